@@ -1,0 +1,136 @@
+#include "settings_store.h"
+
+#include "app_paths.h"
+#include "json_file.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
+#include <memory>
+
+namespace sorvane {
+namespace {
+
+std::unique_ptr<SettingsStore>& globalStore() {
+    static std::unique_ptr<SettingsStore> store;
+    return store;
+}
+
+const QString kComponent = QStringLiteral("[SettingsStore]");
+
+}  // namespace
+
+SettingsStore::SettingsStore(QString filePath, QObject* parent) : QObject(parent), m_path(std::move(filePath)) {
+    JsonReadResult read = readJsonFile(m_path, kComponent);
+    if (read.ok() && read.document.isObject()) {
+        m_values = read.document.object();
+    } else if (read.ok()) {
+        const QString aside = moveAside(m_path);
+        qWarning().noquote() << kComponent << "Settings file is not an object; moved aside to" << aside;
+    }
+}
+
+SettingsStore::~SettingsStore() = default;
+
+SettingsStore& SettingsStore::instance() {
+    auto& store = globalStore();
+    if (!store) store = std::make_unique<SettingsStore>(AppPaths::roamingAppData() + QStringLiteral("/settings.json"));
+    return *store;
+}
+
+void SettingsStore::resetInstance() { globalStore().reset(); }
+
+bool SettingsStore::contains(const QString& key) const { return m_values.contains(key); }
+
+QStringList SettingsStore::keys() const { return m_values.keys(); }
+
+std::optional<bool> SettingsStore::getBool(const QString& key) const {
+    const QJsonValue v = m_values.value(key);
+    if (!v.isBool()) return std::nullopt;
+    return v.toBool();
+}
+
+std::optional<qint64> SettingsStore::getInt(const QString& key) const {
+    const QJsonValue v = m_values.value(key);
+    if (!v.isDouble()) return std::nullopt;
+    const double d = v.toDouble();
+    if (std::trunc(d) != d) return std::nullopt;
+    return static_cast<qint64>(d);
+}
+
+std::optional<double> SettingsStore::getDouble(const QString& key) const {
+    const QJsonValue v = m_values.value(key);
+    if (!v.isDouble()) return std::nullopt;
+    return v.toDouble();
+}
+
+std::optional<QString> SettingsStore::getString(const QString& key) const {
+    const QJsonValue v = m_values.value(key);
+    if (!v.isString()) return std::nullopt;
+    return v.toString();
+}
+
+std::optional<QStringList> SettingsStore::getStringList(const QString& key) const {
+    const QJsonValue v = m_values.value(key);
+    if (!v.isArray()) return std::nullopt;
+    QStringList list;
+    for (const QJsonValue& item : v.toArray()) {
+        if (!item.isString()) return std::nullopt;
+        list.append(item.toString());
+    }
+    return list;
+}
+
+bool SettingsStore::setBool(const QString& key, bool value) { return store(key, value); }
+bool SettingsStore::setInt(const QString& key, qint64 value) { return store(key, static_cast<double>(value)); }
+bool SettingsStore::setDouble(const QString& key, double value) { return store(key, value); }
+bool SettingsStore::setString(const QString& key, const QString& value) { return store(key, value); }
+bool SettingsStore::setStringList(const QString& key, const QStringList& value) {
+    return store(key, QJsonArray::fromStringList(value));
+}
+
+bool SettingsStore::remove(const QString& key) {
+    if (!m_values.contains(key)) return true;
+    m_values.remove(key);
+    const bool written = flush();
+    Q_EMIT changed(key);
+    return written;
+}
+
+bool SettingsStore::clear() {
+    m_values = {};
+    const bool written = flush();
+    Q_EMIT changed(QString());
+    return written;
+}
+
+QString SettingsStore::legacyKey(const QString& key) {
+    static const QString prefix = QStringLiteral("sorvane_");
+    if (!key.startsWith(prefix)) return {};
+    return QStringLiteral("tavrine_") + key.mid(prefix.size());
+}
+
+QString SettingsStore::keyWithLegacyFallback(const QString& key) const {
+    if (m_values.contains(key)) return key;
+    const QString legacy = legacyKey(key);
+    if (!legacy.isEmpty() && m_values.contains(legacy)) return legacy;
+    return key;
+}
+
+bool SettingsStore::flush() {
+    const bool ok = writeJsonFile(m_path, QJsonDocument(m_values));
+    if (!ok) qWarning().noquote() << kComponent << "Cannot write" << m_path;
+    return ok;
+}
+
+bool SettingsStore::store(const QString& key, const QJsonValue& value) {
+    if (m_values.value(key) == value) return true;
+    m_values.insert(key, value);
+    const bool written = flush();
+    Q_EMIT changed(key);
+    return written;
+}
+
+}  // namespace sorvane

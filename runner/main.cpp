@@ -1,0 +1,71 @@
+#include "command_line.h"
+#include "engine_window.h"
+#include "platform/desktop_identity.h"
+
+#include "core/platform/window_manager.h"
+
+#include <QGuiApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+// SIGTERM (session end, `kill`) and SIGINT become a close request, so they take the same orderly
+// shut-down as the window's close button.
+void routeTerminationSignals(QObject* context) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [] {
+        char byte = 0;
+        [[maybe_unused]] auto got = ::read(signalPipe[0], &byte, 1);
+        sorvane::WindowManager::instance().close();
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace sorvane::runner;
+
+    auto identity = createDesktopIdentity();
+    identity->applyProcessIdentity();
+
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Sorvane"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Sorvane"));
+    QGuiApplication::setApplicationVersion(QStringLiteral("0.1.0-beta.pre-release"));
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    routeTerminationSignals(&application);
+
+    identity->ensureLauncherEntry(QCoreApplication::applicationFilePath());
+
+    EngineProject project;
+    project.entryArguments = commandLineArguments(argc, argv);
+
+    int exitCode = 1;
+    {
+        EngineWindow window(std::move(project));
+        if (window.create(QStringLiteral("Sorvane"), QPoint(10, 10), QSize(1280, 720))) {
+            window.setQuitOnClose(true);
+            application.exec();
+            exitCode = 0;
+        }
+    }
+    return exitCode;
+}

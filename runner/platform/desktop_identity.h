@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+namespace sorvane::runner {
+
+inline constexpr const char* kApplicationId = "com.sorvane.sorvane";
+inline constexpr const char* kLauncherDescription = "Sorvane music player";
+
+// The application's identity on the desktop: the process identity the shell groups windows by, and
+// the launcher entry that starts the program and carries the same identity.
+class DesktopIdentity {
+public:
+    virtual ~DesktopIdentity() = default;
+    // Before any window exists.
+    virtual void applyProcessIdentity() = 0;
+    // Writes or overwrites the launcher entry for `executablePath`; failures are silent.
+    virtual void ensureLauncherEntry(const QString& executablePath) = 0;
+};
+
+std::unique_ptr<DesktopIdentity> createDesktopIdentity();
+
+}  // namespace sorvane::runner

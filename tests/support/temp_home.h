@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace sorvane::test {
+
+// Points HOME and the XDG folders at a fresh temporary folder for the life of the object and drops
+// the process-wide stores, so every test starts as a new user and a second TempHome::restart() reads
+// what the first run left, as a restarted program would.
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
+
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& relative) const { return m_dir.filePath(relative); }
+    // Drops the process-wide stores; the next access reads their files again.
+    static void restart();
+
+private:
+    QTemporaryDir m_dir;
+    QHash<QByteArray, QByteArray> m_saved;
+    QList<QByteArray> m_unset;
+};
+
+}  // namespace sorvane::test
