@@ -26,10 +26,9 @@ bool isUnavailable(QKeychain::Error error) {
            error == QKeychain::OtherError || error == QKeychain::AccessDenied;
 }
 
-template <typename Job>
-QCoro::Task<QKeychain::Error> runJob(Job* job) {
+// The caller keeps the job alive to read its result after the wait.
+QCoro::Task<QKeychain::Error> runJob(QKeychain::Job* job) {
     job->setAutoDelete(false);
-    std::unique_ptr<Job> owner(job);
     job->start();
     co_await qCoro(job, &QKeychain::Job::finished);
     co_return job->error();
@@ -52,9 +51,9 @@ bool SecretStore::useKeychain() const { return m_backend != Backend::File && !m_
 
 QCoro::Task<std::optional<QString>> SecretStore::read(const QString& key) {
     if (useKeychain()) {
-        auto* job = new QKeychain::ReadPasswordJob(QString::fromLatin1(kServiceName));
+        auto job = std::make_unique<QKeychain::ReadPasswordJob>(QString::fromLatin1(kServiceName));
         job->setKey(key);
-        const QKeychain::Error error = co_await runJob(job);
+        const QKeychain::Error error = co_await runJob(job.get());
         if (error == QKeychain::NoError) co_return job->textData();
         if (error == QKeychain::EntryNotFound) co_return std::nullopt;
         if (!isUnavailable(error) || m_backend == Backend::Keychain) co_return std::nullopt;
@@ -69,10 +68,10 @@ QCoro::Task<std::optional<QString>> SecretStore::read(const QString& key) {
 
 QCoro::Task<bool> SecretStore::write(const QString& key, const QString& value) {
     if (useKeychain()) {
-        auto* job = new QKeychain::WritePasswordJob(QString::fromLatin1(kServiceName));
+        auto job = std::make_unique<QKeychain::WritePasswordJob>(QString::fromLatin1(kServiceName));
         job->setKey(key);
         job->setTextData(value);
-        const QKeychain::Error error = co_await runJob(job);
+        const QKeychain::Error error = co_await runJob(job.get());
         if (error == QKeychain::NoError) co_return true;
         if (!isUnavailable(error) || m_backend == Backend::Keychain) co_return false;
         qDebug().noquote() << kComponent << "Keychain unavailable, using the private file";
@@ -85,9 +84,9 @@ QCoro::Task<bool> SecretStore::write(const QString& key, const QString& value) {
 
 QCoro::Task<bool> SecretStore::remove(const QString& key) {
     if (useKeychain()) {
-        auto* job = new QKeychain::DeletePasswordJob(QString::fromLatin1(kServiceName));
+        auto job = std::make_unique<QKeychain::DeletePasswordJob>(QString::fromLatin1(kServiceName));
         job->setKey(key);
-        const QKeychain::Error error = co_await runJob(job);
+        const QKeychain::Error error = co_await runJob(job.get());
         if (error == QKeychain::NoError || error == QKeychain::EntryNotFound) co_return true;
         if (!isUnavailable(error) || m_backend == Backend::Keychain) co_return false;
         m_keychainUnavailable = true;
