@@ -1,0 +1,52 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+// The runner as the user starts it: a real child process in a fresh home.
+class RunnerProcessTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir home;
+
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
+        env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
+        env.insert("XDG_CACHE_HOME", home.path() + "/.cache");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        return env;
+    }
+
+private Q_SLOTS:
+    void startsDrawsAndEndsWithCodeZero() {
+        QProcess runner;
+        runner.setProcessEnvironment(environment());
+        runner.setProcessChannelMode(QProcess::MergedChannels);
+        runner.start(SORVANE_RUNNER_PATH, {"--anything", QString::fromUtf8("Кино")});
+        QVERIFY(runner.waitForStarted());
+
+        QByteArray output;
+        const QRegularExpression firstFrame(R"(\[Startup\] First frame: (\d+) ms)");
+        QTRY_VERIFY_WITH_TIMEOUT((output += runner.readAll(), firstFrame.match(QString::fromUtf8(output)).hasMatch()),
+                                 30000);
+
+        // A termination request takes the window's own close path.
+        ::kill(static_cast<pid_t>(runner.processId()), SIGTERM);
+        QVERIFY(runner.waitForFinished(15000));
+        QCOMPARE(runner.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(runner.exitCode(), 0);
+
+        QFile entry(home.path() + "/.local/share/applications/com.sorvane.sorvane.desktop");
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        QVERIFY(entry.readAll().contains(QByteArray("Exec=\"") + SORVANE_RUNNER_PATH + "\""));
+    }
+};
+
+QTEST_GUILESS_MAIN(RunnerProcessTest)
+#include "tst_runner_process.moc"
