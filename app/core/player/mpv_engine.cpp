@@ -1,0 +1,325 @@
+#include "mpv_engine.h"
+
+#include "core/platform/log.h"
+
+#include <QDebug>
+#include <QMetaObject>
+
+#include <mpv/client.h>
+
+#include <clocale>
+#include <cstring>
+
+namespace sorvane {
+namespace {
+
+enum ObservedProperty : uint64_t {
+    kTimePos = 1,
+    kDuration,
+    kPause,
+    kPausedForCache,
+    kSeeking,
+};
+
+void setOption(mpv_handle* mpv, const char* name, const QByteArray& value) {
+    const int rc = mpv_set_option_string(mpv, name, value.constData());
+    if (rc < 0)
+        qDebug().noquote() << "[AudioPlayer] mpv option" << name << "refused:" << mpv_error_string(rc);
+}
+
+QString endFileError(const mpv_event_end_file& end) {
+    return QString::fromUtf8(mpv_error_string(end.error));
+}
+
+}  // namespace
+
+MpvEngine::MpvEngine(Options options, QObject* parent) : QObject(parent) {
+    // libmpv refuses to start when the numeric locale is not "C" (it parses option numbers with it).
+    std::setlocale(LC_NUMERIC, "C");
+    m_mpv = mpv_create();
+    if (!m_mpv) {
+        qDebug().noquote() << "[AudioPlayer] mpv_create failed";
+        return;
+    }
+    setOption(m_mpv, "config", "no");
+    setOption(m_mpv, "terminal", "no");
+    setOption(m_mpv, "input-default-bindings", "no");
+    setOption(m_mpv, "input-vo-keyboard", "no");
+    setOption(m_mpv, "osc", "no");
+    setOption(m_mpv, "video", "no");
+    setOption(m_mpv, "audio-display", "no");
+    setOption(m_mpv, "idle", "yes");
+    setOption(m_mpv, "keep-open", "no");
+    setOption(m_mpv, "cache", "yes");
+    setOption(m_mpv, "demuxer-max-bytes", "64MiB");
+    setOption(m_mpv, "network-timeout", QByteArray::number(options.networkTimeoutSeconds));
+    setOption(m_mpv, "ytdl", "no");
+    setOption(m_mpv, "load-scripts", "no");
+    setOption(m_mpv, "audio-client-name", "sorvane");
+    // Offer only the protocols the player opens on purpose.
+    setOption(m_mpv, "load-unsafe-playlists", "no");
+    if (!options.audioOutput.isEmpty()) setOption(m_mpv, "ao", options.audioOutput.toUtf8());
+    if (options.audioOutput == QLatin1String("pcm") && !options.pcmFile.isEmpty()) {
+        setOption(m_mpv, "ao-pcm-file", options.pcmFile.toUtf8());
+        setOption(m_mpv, "ao-pcm-waveheader", "yes");
+    }
+
+    const int rc = mpv_initialize(m_mpv);
+    if (rc < 0) {
+        qDebug().noquote() << "[AudioPlayer] mpv_initialize failed:" << mpv_error_string(rc);
+        mpv_terminate_destroy(m_mpv);
+        m_mpv = nullptr;
+        return;
+    }
+    mpv_request_log_messages(m_mpv, options.logLevel.constData());
+    mpv_observe_property(m_mpv, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_mpv, kDuration, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_mpv, kPause, "pause", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_mpv, kPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_mpv, kSeeking, "seeking", MPV_FORMAT_FLAG);
+    mpv_set_wakeup_callback(m_mpv, &MpvEngine::wakeup, this);
+}
+
+MpvEngine::~MpvEngine() {
+    if (!m_mpv) return;
+    mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+    mpv_terminate_destroy(m_mpv);
+    m_mpv = nullptr;
+}
+
+void MpvEngine::wakeup(void* context) {
+    // Runs on an mpv thread: never call mpv here, only ask the owner's thread to drain.
+    auto* self = static_cast<MpvEngine*>(context);
+    if (self->m_drainPosted.exchange(true)) return;
+    QMetaObject::invokeMethod(self, &MpvEngine::drain, Qt::QueuedConnection);
+}
+
+void MpvEngine::drain() {
+    m_drainPosted.store(false);
+    while (m_mpv) {
+        mpv_event* event = mpv_wait_event(m_mpv, 0);
+        if (!event || event->event_id == MPV_EVENT_NONE) break;
+        handleEvent(*event);
+    }
+}
+
+quint64 MpvEngine::open(const QUrl& url, const StreamHeaders& headers, double startSeconds, bool paused) {
+    const quint64 serial = ++m_openSerial;
+    if (!m_mpv) {
+        QMetaObject::invokeMethod(
+            this, [this, serial] { Q_EMIT openFinished(serial, false, QStringLiteral("engine unavailable")); },
+            Qt::QueuedConnection);
+        return serial;
+    }
+    // Per-file values are set as global options right before the load; every open sets all of them.
+    QList<QByteArray> fields;
+    for (const auto& [name, value] : headers) fields.append(name + ": " + value);
+    mpv_node_list list{};
+    QList<QByteArray> storage = fields;
+    std::vector<mpv_node> items(static_cast<size_t>(storage.size()));
+    for (qsizetype i = 0; i < storage.size(); ++i) {
+        items[static_cast<size_t>(i)].format = MPV_FORMAT_STRING;
+        items[static_cast<size_t>(i)].u.string = storage[i].data();
+    }
+    list.num = static_cast<int>(items.size());
+    list.values = items.data();
+    mpv_node headerNode{};
+    headerNode.format = MPV_FORMAT_NODE_ARRAY;
+    headerNode.u.list = &list;
+    mpv_set_property(m_mpv, "http-header-fields", MPV_FORMAT_NODE, &headerNode);
+
+    const QByteArray start = startSeconds > 0 ? QByteArray::number(startSeconds, 'f', 3) : QByteArray("none");
+    mpv_set_property_string(m_mpv, "start", start.constData());
+    int pauseFlag = paused ? 1 : 0;
+    mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &pauseFlag);
+
+    const QByteArray target = url.isLocalFile() ? url.toLocalFile().toUtf8() : url.toString(QUrl::FullyEncoded).toUtf8();
+    const char* args[] = {"loadfile", target.constData(), "replace", nullptr};
+    const int rc = mpv_command(m_mpv, args);
+    if (rc < 0) {
+        const QString error = QString::fromUtf8(mpv_error_string(rc));
+        QMetaObject::invokeMethod(
+            this, [this, serial, error] { Q_EMIT openFinished(serial, false, error); }, Qt::QueuedConnection);
+        return serial;
+    }
+    ++m_pendingStarts;
+    m_loading = true;
+    m_position = startSeconds > 0 ? startSeconds : 0;
+    m_duration = 0;
+    setBuffering(true);
+    return serial;
+}
+
+void MpvEngine::stop() {
+    if (!m_mpv) return;
+    const char* args[] = {"stop", nullptr};
+    mpv_command(m_mpv, args);
+}
+
+void MpvEngine::setPaused(bool paused) {
+    if (!m_mpv) return;
+    int flag = paused ? 1 : 0;
+    mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &flag);
+}
+
+void MpvEngine::seek(double seconds) {
+    if (!m_mpv || !m_hasMedia) return;
+    const QByteArray target = QByteArray::number(qMax(0.0, seconds), 'f', 3);
+    const char* args[] = {"seek", target.constData(), "absolute", nullptr};
+    mpv_command_async(m_mpv, 0, args);
+    m_position = qMax(0.0, seconds);
+}
+
+void MpvEngine::setVolume(double volume) {
+    if (!m_mpv) return;
+    double v = qBound(0.0, volume, 100.0);
+    mpv_set_property(m_mpv, "volume", MPV_FORMAT_DOUBLE, &v);
+}
+
+void MpvEngine::setSpeed(double speed) {
+    if (!m_mpv) return;
+    double v = speed;
+    mpv_set_property(m_mpv, "speed", MPV_FORMAT_DOUBLE, &v);
+}
+
+bool MpvEngine::setAudioFilter(const QString& chain) {
+    if (!m_mpv) return false;
+    const QByteArray value = chain.toUtf8();
+    const int rc = mpv_set_property_string(m_mpv, "af", value.constData());
+    if (rc < 0) {
+        qDebug().noquote() << "[AudioPlayer] Audio filter refused:" << mpv_error_string(rc);
+        return false;
+    }
+    return true;
+}
+
+QString MpvEngine::audioFilter() const { return property("af"); }
+
+QString MpvEngine::property(const char* name) const {
+    if (!m_mpv) return {};
+    char* value = mpv_get_property_string(m_mpv, name);
+    if (!value) return {};
+    QString result = QString::fromUtf8(value);
+    mpv_free(value);
+    return result;
+}
+
+void MpvEngine::setBuffering(bool buffering) {
+    if (m_buffering == buffering) return;
+    m_buffering = buffering;
+    Q_EMIT bufferingChanged(buffering);
+}
+
+void MpvEngine::setHasMedia(bool hasMedia) {
+    if (m_hasMedia == hasMedia) return;
+    m_hasMedia = hasMedia;
+    Q_EMIT hasMediaChanged(hasMedia);
+}
+
+void MpvEngine::handleEvent(const mpv_event& event) {
+    switch (event.event_id) {
+    case MPV_EVENT_START_FILE: {
+        const auto* start = static_cast<const mpv_event_start_file*>(event.data);
+        if (m_pendingStarts > 0) --m_pendingStarts;
+        // Opens overtaken before mpv started them never get a START_FILE; the newest open is the one
+        // that starts once no open is pending.
+        if (m_pendingStarts == 0) {
+            m_startedSerial = m_openSerial;
+            m_currentEntry = start ? start->playlist_entry_id : -1;
+        }
+        break;
+    }
+    case MPV_EVENT_FILE_LOADED:
+        if (m_pendingStarts > 0) break;
+        m_loading = false;
+        setHasMedia(true);
+        setBuffering(m_cacheWait);
+        Q_EMIT openFinished(m_startedSerial, true, {});
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        if (m_pendingStarts == 0) setBuffering(m_cacheWait);
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+        if (!end) break;
+        const bool current = end->playlist_entry_id == m_currentEntry;
+        if (!current) break;
+        const quint64 serial = m_startedSerial;
+        const bool superseded = m_pendingStarts > 0;
+        const bool wasLoading = m_loading && !superseded;
+        m_currentEntry = -1;
+        setHasMedia(false);
+        if (!superseded) {
+            m_loading = false;
+            m_cacheWait = false;
+            setBuffering(false);
+        }
+        EndReason reason = EndReason::Stopped;
+        QString error;
+        if (end->reason == MPV_END_FILE_REASON_EOF) {
+            reason = EndReason::Eof;
+        } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
+            reason = EndReason::Error;
+            error = endFileError(*end);
+        }
+        // A file that fails before FILE_LOADED is an open that failed.
+        if (wasLoading) Q_EMIT openFinished(serial, false, error.isEmpty() ? QStringLiteral("stopped") : error);
+        Q_EMIT ended(serial, reason, error);
+        break;
+    }
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto* prop = static_cast<const mpv_event_property*>(event.data);
+        if (!prop) break;
+        switch (event.reply_userdata) {
+        case kTimePos:
+            if (prop->format == MPV_FORMAT_DOUBLE && m_pendingStarts == 0 && m_hasMedia) {
+                m_position = *static_cast<double*>(prop->data);
+                Q_EMIT positionChanged(m_position);
+            }
+            break;
+        case kDuration: {
+            const double d = prop->format == MPV_FORMAT_DOUBLE ? *static_cast<double*>(prop->data) : 0.0;
+            if (m_pendingStarts == 0 && d != m_duration) {
+                m_duration = d;
+                Q_EMIT durationChanged(d);
+            }
+            break;
+        }
+        case kPause:
+            if (prop->format == MPV_FORMAT_FLAG) {
+                const bool paused = *static_cast<int*>(prop->data) != 0;
+                if (paused != m_paused) {
+                    m_paused = paused;
+                    Q_EMIT pausedChanged(paused);
+                }
+            }
+            break;
+        case kPausedForCache:
+            if (prop->format == MPV_FORMAT_FLAG) {
+                m_cacheWait = *static_cast<int*>(prop->data) != 0;
+                if (!m_loading) setBuffering(m_cacheWait);
+            }
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto* msg = static_cast<const mpv_event_log_message*>(event.data);
+        if (!msg) break;
+        const QString text = redactStreamUrls(QString::fromUtf8(msg->text).trimmed());
+        const QString level = QString::fromUtf8(msg->level);
+        const QString prefix = QString::fromUtf8(msg->prefix);
+        qDebug().noquote() << "[AudioPlayer] mpv" << level << prefix + QStringLiteral(":") << text;
+        Q_EMIT logMessage(level, prefix, text);
+        break;
+    }
+    case MPV_EVENT_SHUTDOWN:
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace sorvane

@@ -1,0 +1,122 @@
+#include "stream_resolver.h"
+
+#include "core/services/sorvane_api_config.h"
+
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHostAddress>
+
+namespace sorvane {
+
+DefaultStreamResolver::DefaultStreamResolver() : m_resolveUrl(&SorvaneApiConfig::resolveUrl) {}
+
+void DefaultStreamResolver::setOwnStreamProvider(TrackSource source, OwnStreamProvider provider) {
+    if (provider)
+        m_own.insert(static_cast<int>(source), std::move(provider));
+    else
+        m_own.remove(static_cast<int>(source));
+}
+
+bool DefaultStreamResolver::isPlayableUrl(const QUrl& url) {
+    if (!url.isValid()) return false;
+    if (url.isLocalFile()) return true;
+    const QString scheme = url.scheme().toLower();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
+
+bool DefaultStreamResolver::isShareableStreamUrl(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return false;
+    const QString host = url.host().toLower();
+    if (host.isEmpty() || host == QLatin1String("localhost")) return false;
+    QHostAddress address;
+    if (address.setAddress(host) && address.isLoopback()) return false;
+    if (host == QLatin1String("googlevideo.com") || host.endsWith(QLatin1String(".googlevideo.com"))) return false;
+    return true;
+}
+
+std::optional<StreamChoice> DefaultStreamResolver::cached(const QString& trackId) const {
+    const auto it = m_cache.constFind(trackId);
+    if (it == m_cache.constEnd()) return std::nullopt;
+    return *it;
+}
+
+std::optional<StreamChoice> DefaultStreamResolver::cloudAddress(const Track& track) const {
+    for (const char* key : {"cloudAudioUrl", "directUrl"}) {
+        const QString value = track.extra.value(QLatin1String(key)).toString().trimmed();
+        if (value.isEmpty()) continue;
+        const QUrl url(m_resolveUrl ? m_resolveUrl(value) : value);
+        if (isPlayableUrl(url) && !url.isLocalFile()) return StreamChoice{url, {}, QStringLiteral("cloud")};
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<StreamChoice>> DefaultStreamResolver::resolve(Track track, StreamRequest request) {
+    if (!request.forceFallback && !request.overrideSource) {
+        if (auto hit = cached(track.id)) co_return hit;
+    }
+    std::optional<StreamChoice> choice;
+    if (request.timeoutMs > 0) {
+        // The caller waits at most this long; a late answer is dropped.
+        auto shared = std::make_shared<std::optional<std::optional<StreamChoice>>>();
+        // Runs on by itself when the caller stops waiting; its result is then only cached.
+        [](DefaultStreamResolver* self, Track t, StreamRequest r, decltype(shared) out) -> QCoro::Task<> {
+            *out = co_await self->resolveUncached(std::move(t), r);
+        }(this, track, request, shared);
+        QElapsedTimer waited;
+        waited.start();
+        while (!shared->has_value() && waited.elapsed() < request.timeoutMs)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        if (shared->has_value()) choice = **shared;
+    } else {
+        choice = co_await resolveUncached(track, request);
+    }
+    if (choice && choice->origin != QLatin1String("jam") && !choice->url.isLocalFile())
+        m_cache.insert(track.id, *choice);
+    co_return choice;
+}
+
+QCoro::Task<std::optional<StreamChoice>> DefaultStreamResolver::resolveUncached(Track track, StreamRequest request) {
+    const QUrl jamUrl(track.extra.value(QStringLiteral("jamStreamUrl")).toString());
+    if (isShareableStreamUrl(jamUrl)) co_return StreamChoice{jamUrl, {}, QStringLiteral("jam")};
+
+    if (m_offline) {
+        if (auto file = m_offline->offlineFile(track); file && QFileInfo(*file).isFile())
+            co_return StreamChoice{QUrl::fromLocalFile(*file), {}, QStringLiteral("offline")};
+    }
+    if (track.source == TrackSource::local) {
+        const QFileInfo info(track.sourceId);
+        if (!track.sourceId.isEmpty() && info.isFile())
+            co_return StreamChoice{QUrl::fromLocalFile(info.absoluteFilePath()), {}, QStringLiteral("local")};
+        if (auto cloud = cloudAddress(track)) co_return cloud;
+        co_return std::nullopt;
+    }
+
+    const bool relayed = request.overrideSource && *request.overrideSource != track.source;
+    if (!request.forceFallback && !relayed) {
+        const auto it = m_own.constFind(static_cast<int>(track.source));
+        if (it != m_own.constEnd()) {
+            std::optional<StreamChoice> own = co_await (*it)(track);
+            if (own && isPlayableUrl(own->url)) {
+                own->origin = QStringLiteral("own");
+                co_return own;
+            }
+        }
+        if (auto cloud = cloudAddress(track)) co_return cloud;
+    }
+    if (m_fallback) {
+        std::optional<StreamChoice> found = co_await m_fallback->resolveFallback(track, request.overrideSource);
+        if (found && isPlayableUrl(found->url)) {
+            found->origin = QStringLiteral("fallback");
+            co_return found;
+        }
+    }
+    if (relayed || request.forceFallback) {
+        // Without a fallback result the track's own address still beats silence.
+        if (auto cloud = cloudAddress(track)) co_return cloud;
+    }
+    co_return std::nullopt;
+}
+
+}  // namespace sorvane
