@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/models/soundcloud_user.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+
+namespace sorvane {
+
+// The followed artists of every service, newest first, kept in the settings store as JSON text.
+class FavoriteArtistsManager : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY changed)
+
+public:
+    static constexpr const char* kArtistsKey = "sorvane_favorite_artists";
+
+    explicit FavoriteArtistsManager(QObject* parent = nullptr);
+
+    static FavoriteArtistsManager& instance();
+    static void resetInstance();
+
+    QCoro::Task<> init();
+
+    QList<SoundCloudUser> artists() const { return m_artists; }
+    int count() const { return static_cast<int>(m_artists.size()); }
+    Q_INVOKABLE bool isFavorite(qint64 id) const;
+    void toggleFavorite(const SoundCloudUser& artist);
+    void removeFavorite(qint64 id);
+    // Adds, in list order, the artists with a positive id that are not followed yet.
+    void syncWithCloud(const QList<SoundCloudUser>& artists);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void save();
+
+    QList<SoundCloudUser> m_artists;  // newest first
+    bool m_initialized = false;
+};
+
+}  // namespace sorvane

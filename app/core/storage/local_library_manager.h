@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/models/local_import_summary.h"
+#include "core/models/track.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+namespace sorvane {
+
+// The user's own audio files. Tags and embedded covers are read with TagLib on a worker thread; covers
+// are copied into the library's "covers" folder so that views never parse audio files.
+//
+// "<app support>/local_library/library.json", version 1 (written atomically):
+//   {"version": 1, "tracks": [{<Track JSON; sourceId is the normalised absolute file path>}, …]}
+// in import order. The set of those paths is the imported-files manifest.
+class LocalLibraryManager : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY changed)
+
+public:
+    explicit LocalLibraryManager(QObject* parent = nullptr);
+
+    static LocalLibraryManager& instance();
+    static void resetInstance();
+
+    static const QStringList& supportedExtensions();  // ".mp3", ".flac", …
+    // Absolute and cleaned, the form the manifest keys paths by.
+    static QString normalizePath(const QString& path);
+
+    QCoro::Task<> init();
+
+    int count() const { return static_cast<int>(m_tracks.size()); }
+    QList<Track> tracks() const { return m_tracks; }
+    Q_INVOKABLE bool isImported(const QString& path) const;
+    QString libraryFilePath() const;
+    QString coversPath() const;
+
+    QCoro::Task<LocalImportSummary> addFolder(QString folderPath);
+    QCoro::Task<LocalImportSummary> addFiles(QStringList paths);
+    QCoro::Task<> removeTrack(QString path);
+    // Reloads the library file and drops tracks whose file is gone.
+    QCoro::Task<> refresh();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    bool load();
+    bool save();
+
+    QList<Track> m_tracks;
+    QHash<QString, int> m_indexByPath;
+    bool m_initialized = false;
+};
+
+}  // namespace sorvane

@@ -1,0 +1,736 @@
+#include "core/storage/offline_manager.h"
+
+#include "core/platform/app_paths.h"
+#include "core/platform/json_file.h"
+#include "core/platform/log.h"
+#include "core/platform/settings_store.h"
+
+#include <QCoroNetworkReply>
+#include <QDebug>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMimeDatabase>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+namespace sorvane {
+
+namespace {
+
+std::unique_ptr<OfflineManager>& slot()
+{
+    static std::unique_ptr<OfflineManager> instance;
+    return instance;
+}
+
+constexpr int kManifestVersion = 1;
+const QString kManifestName = QStringLiteral("manifest.json");
+const QStringList kAudioExtensions{QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("opus"),
+                                   QStringLiteral("ogg"), QStringLiteral("webm"), QStringLiteral("flac"),
+                                   QStringLiteral("wav"), QStringLiteral("aac")};
+const QStringList kLegacyPrefixes{QStringLiteral("sc:"), QStringLiteral("ym:"), QStringLiteral("sp:")};
+
+QString extensionFor(const QString& contentType, const QUrl& url)
+{
+    const QString type = contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+    if (type == QLatin1String("audio/mpeg") || type == QLatin1String("audio/mp3"))
+        return QStringLiteral("mp3");
+    if (type == QLatin1String("audio/mp4") || type == QLatin1String("audio/x-m4a") || type == QLatin1String("audio/aac"))
+        return QStringLiteral("m4a");
+    if (type == QLatin1String("audio/ogg") || type == QLatin1String("audio/opus"))
+        return QStringLiteral("opus");
+    if (type == QLatin1String("audio/webm") || type == QLatin1String("video/webm"))
+        return QStringLiteral("webm");
+    if (type == QLatin1String("audio/flac") || type == QLatin1String("audio/x-flac"))
+        return QStringLiteral("flac");
+    if (type == QLatin1String("audio/wav") || type == QLatin1String("audio/x-wav") || type == QLatin1String("audio/wave"))
+        return QStringLiteral("wav");
+    const QString suffix = QFileInfo(url.path()).suffix().toLower();
+    if (kAudioExtensions.contains(suffix))
+        return suffix;
+    return QStringLiteral("mp3");
+}
+
+bool isWebAddress(const QUrl& url)
+{
+    return url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
+        && !url.host().isEmpty();
+}
+
+}  // namespace
+
+OfflineManager::OfflineManager(QObject* parent) : QObject(parent) {}
+
+OfflineManager::~OfflineManager()
+{
+    for (DownloadTask& task : m_queue)
+        task.cancelToken->cancel();
+}
+
+OfflineManager& OfflineManager::instance()
+{
+    auto& instance = slot();
+    if (!instance)
+        instance = std::make_unique<OfflineManager>();
+    return *instance;
+}
+
+void OfflineManager::resetInstance()
+{
+    slot().reset();
+}
+
+QString OfflineManager::fileSafeId(const QString& id)
+{
+    QString out;
+    out.reserve(id.size());
+    for (const QChar c : id.trimmed()) {
+        const bool keep = (c.unicode() < 128 && c.isLetterOrNumber()) || c == QLatin1Char('-')
+            || c == QLatin1Char('_') || c == QLatin1Char('.');
+        out.append(keep ? c : QLatin1Char('_'));
+    }
+    while (out.startsWith(QLatin1Char('.')))
+        out.remove(0, 1);
+    return out.left(150);
+}
+
+QString OfflineManager::defaultFolder() const
+{
+    return QDir(AppPaths::applicationSupport()).filePath(QStringLiteral("offline_tracks"));
+}
+
+QCoro::Task<> OfflineManager::init()
+{
+    if (m_initialized)
+        co_return;
+    try {
+        loadSettings();
+        auto& settings = SettingsStore::instance();
+        const QString custom =
+            settings.getString(settings.keyWithLegacyFallback(QLatin1String(kCustomPathKey))).value_or(QString()).trimmed();
+        m_folder = custom.isEmpty() ? defaultFolder() : custom;
+        if (!QDir().mkpath(m_folder))
+            throw std::runtime_error("cannot create the download folder " + m_folder.toStdString());
+        loadManifest();
+        m_initialized = true;
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "[OfflineManager] Failed to init: " + QString::fromUtf8(e.what());
+    }
+    Q_EMIT changed();
+}
+
+void OfflineManager::loadSettings()
+{
+    auto& settings = SettingsStore::instance();
+    auto flag = [&settings](const char* key) {
+        return settings.getBool(settings.keyWithLegacyFallback(QLatin1String(key))).value_or(false);
+    };
+    m_autoLikes = flag(kAutoLikesKey);
+    m_autoPlaylists = flag(kAutoPlaylistsKey);
+    m_autoOnPlay = flag(kAutoOnPlayKey);
+    m_autoCache = flag(kAutoCacheKey);
+}
+
+QString OfflineManager::pathInFolder(const QString& name) const
+{
+    // Only plain names are kept in the manifest; anything with a separator could leave the folder.
+    if (m_folder.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
+        || name == QLatin1String(".") || name == QLatin1String(".."))
+        return {};
+    return QDir(m_folder).filePath(name);
+}
+
+bool OfflineManager::loadManifest()
+{
+    m_manifest.clear();
+    const QString path = QDir(m_folder).filePath(kManifestName);
+    const JsonReadResult read = readJsonFile(path, QStringLiteral("[OfflineManager]"));
+    if (read.status == JsonReadResult::Status::Missing)
+        return true;
+    if (!read.ok()) {
+        qDebug().noquote() << "[OfflineManager] Failed to init: the manifest could not be read"
+                                  + (read.movedAsidePath.isEmpty() ? QString() : ", kept as " + read.movedAsidePath);
+        return false;
+    }
+    const QJsonArray tracks = read.document.object().value(QLatin1String("tracks")).toArray();
+    QSet<QString> seen;
+    for (const QJsonValue& value : tracks) {
+        const QJsonObject object = value.toObject();
+        Entry entry;
+        entry.id = object.value(QLatin1String("id")).toString();
+        entry.file = object.value(QLatin1String("file")).toString();
+        entry.artwork = object.value(QLatin1String("artwork")).toString();
+        entry.size = object.value(QLatin1String("size")).toInteger();
+        entry.addedAt = QDateTime::fromString(object.value(QLatin1String("addedAt")).toString(), Qt::ISODateWithMs);
+        const auto track = Track::fromJson(object.value(QLatin1String("track")));
+        if (entry.id.isEmpty() || !track || pathInFolder(entry.file).isEmpty() || seen.contains(entry.id))
+            continue;
+        if (!pathInFolder(entry.artwork).isEmpty() || entry.artwork.isEmpty()) {
+        } else {
+            entry.artwork.clear();
+        }
+        entry.track = *track;
+        seen.insert(entry.id);
+        m_manifest.append(entry);
+    }
+    return true;
+}
+
+bool OfflineManager::saveManifest()
+{
+    if (m_folder.isEmpty())
+        return false;
+    QJsonArray tracks;
+    for (const Entry& entry : std::as_const(m_manifest)) {
+        tracks.append(QJsonObject{
+            {QStringLiteral("id"), entry.id},
+            {QStringLiteral("file"), entry.file},
+            {QStringLiteral("artwork"), entry.artwork.isEmpty() ? QJsonValue() : QJsonValue(entry.artwork)},
+            {QStringLiteral("size"), entry.size},
+            {QStringLiteral("addedAt"), entry.addedAt.toUTC().toString(Qt::ISODateWithMs)},
+            {QStringLiteral("track"), entry.track.toJson()},
+        });
+    }
+    const QJsonObject root{{QStringLiteral("version"), kManifestVersion}, {QStringLiteral("tracks"), tracks}};
+    const bool ok = writeJsonFile(QDir(m_folder).filePath(kManifestName), QJsonDocument(root));
+    if (!ok)
+        qDebug().noquote() << "[OfflineManager] Failed to save the manifest in " + m_folder;
+    return ok;
+}
+
+const OfflineManager::Entry* OfflineManager::findEntry(const QString& id) const
+{
+    const QString safe = fileSafeId(id);
+    for (const Entry& entry : m_manifest) {
+        if (entry.id == id || (!safe.isEmpty() && fileSafeId(entry.id) == safe))
+            return &entry;
+    }
+    return nullptr;
+}
+
+QString OfflineManager::legacyAudioFile(const QString& id) const
+{
+    if (m_folder.isEmpty())
+        return {};
+    QStringList names{fileSafeId(id)};
+    const QString bare = Track::withoutPrefix(id);
+    if (bare != id)
+        names << fileSafeId(bare);
+    else
+        for (const QString& prefix : kLegacyPrefixes)
+            names << fileSafeId(prefix + id);
+    const QDir dir(m_folder);
+    for (const QString& name : std::as_const(names)) {
+        if (name.isEmpty())
+            continue;
+        for (const QString& ext : kAudioExtensions) {
+            const QString path = dir.filePath(name + QLatin1Char('.') + ext);
+            if (QFileInfo::exists(path))
+                return path;
+        }
+    }
+    return {};
+}
+
+bool OfflineManager::isDownloaded(const QString& id) const
+{
+    if (id.isEmpty())
+        return false;
+    return findEntry(id) != nullptr || !legacyAudioFile(id).isEmpty();
+}
+
+bool OfflineManager::isDownloading(const QString& id) const
+{
+    return m_inProgress.contains(id) || m_inProgress.contains(fileSafeId(id));
+}
+
+double OfflineManager::getDownloadProgress(const QString& id) const
+{
+    if (!isDownloading(id))
+        return 0;
+    return m_progress.value(fileSafeId(id), m_progress.value(id, 0));
+}
+
+QString OfflineManager::offlineFilePath(const QString& id) const
+{
+    if (const Entry* entry = findEntry(id)) {
+        const QString path = pathInFolder(entry->file);
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return legacyAudioFile(id);
+}
+
+QList<Track> OfflineManager::downloadedTracks() const
+{
+    QList<Track> out;
+    out.reserve(m_manifest.size());
+    for (const Entry& entry : m_manifest)
+        out.append(entry.track);
+    return out;
+}
+
+qint64 OfflineManager::totalBytes() const
+{
+    if (m_folder.isEmpty())
+        return 0;
+    const QDir dir(m_folder);
+    if (!dir.exists())
+        return 0;
+    qint64 total = 0;
+    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks))
+        total += info.size();
+    return total;
+}
+
+bool OfflineManager::setCustomDownloadsPath(const QString& path)
+{
+    const QString trimmed = path.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    const QString previous = m_folder;
+    const QList<Entry> previousManifest = m_manifest;
+    try {
+        const QString absolute = QDir::cleanPath(QFileInfo(trimmed).absoluteFilePath());
+        if (!QDir().mkpath(absolute))
+            throw std::runtime_error("cannot create " + absolute.toStdString());
+        m_folder = absolute;
+        if (!SettingsStore::instance().setString(QLatin1String(kCustomPathKey), absolute))
+            throw std::runtime_error("the settings file could not be written");
+        loadManifest();
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "[OfflineManager] setCustomDownloadsPath error: " + QString::fromUtf8(e.what());
+        m_folder = previous;
+        m_manifest = previousManifest;
+        return false;
+    }
+    Q_EMIT changed();
+    return true;
+}
+
+void OfflineManager::setAutoFlag(bool& flag, const char* key, bool value)
+{
+    flag = value;
+    Q_EMIT changed();
+    SettingsStore::instance().setBool(QLatin1String(key), value);
+}
+
+void OfflineManager::setAutoDownloadLikes(bool value) { setAutoFlag(m_autoLikes, kAutoLikesKey, value); }
+void OfflineManager::setAutoDownloadPlaylists(bool value) { setAutoFlag(m_autoPlaylists, kAutoPlaylistsKey, value); }
+void OfflineManager::setAutoDownloadOnPlay(bool value) { setAutoFlag(m_autoOnPlay, kAutoOnPlayKey, value); }
+void OfflineManager::setAutoCacheEnabled(bool value) { setAutoFlag(m_autoCache, kAutoCacheKey, value); }
+
+DownloadTask* OfflineManager::findTask(const QString& id)
+{
+    for (DownloadTask& task : m_queue) {
+        if (task.trackId == id || task.track.id == id)
+            return &task;
+    }
+    return nullptr;
+}
+
+void OfflineManager::setProgress(const QString& key, double progress)
+{
+    m_progress.insert(key, progress);
+    for (DownloadTask& task : m_queue) {
+        if (task.trackId == key || fileSafeId(task.track.id) == key) {
+            task.progress = progress;
+            break;
+        }
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<OfflineManager::TransferResult> OfflineManager::transfer(QUrl url, HttpHeaders headers, QString partPath,
+                                                                     QString progressKey,
+                                                                     std::shared_ptr<DownloadCancelToken> token)
+{
+    TransferResult result;
+    if (!m_client)
+        m_client = HttpClientFactory::create(this);
+    QFile file(partPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        result.error = QStringLiteral("cannot write ") + partPath;
+        co_return result;
+    }
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
+    QPointer<QNetworkReply> reply = m_client->get(request);
+
+    bool stalled = false;
+    bool writeFailed = false;
+    QTimer stallTimer;
+    stallTimer.setSingleShot(true);
+    stallTimer.setInterval(m_stallTimeoutMs);
+    QObject::connect(&stallTimer, &QTimer::timeout, reply, [&stalled, reply] {
+        stalled = true;
+        if (reply)
+            reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&, reply] {
+        stallTimer.start();
+        const QByteArray chunk = reply->readAll();
+        if (file.write(chunk) != chunk.size()) {
+            writeFailed = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, this, [this, progressKey](qint64 received, qint64 total) {
+        if (total > 0 && m_inProgress.contains(progressKey))
+            setProgress(progressKey, 0.2 + 0.74 * (static_cast<double>(received) / static_cast<double>(total)));
+    });
+    token->onCancel([reply] {
+        if (reply)
+            reply->abort();
+    });
+    stallTimer.start();
+
+    if (!reply->isFinished())
+        co_await qCoro(reply.data()).waitForFinished();
+    token->onCancel({});
+    stallTimer.stop();
+
+    if (reply) {
+        file.write(reply->readAll());
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        result.contentType = QString::fromLatin1(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+        if (token->isCancelled()) {
+            result.cancelled = true;
+            result.error = QStringLiteral("cancelled");
+        } else if (stalled) {
+            result.error = QStringLiteral("no data for %1 ms").arg(m_stallTimeoutMs);
+        } else if (writeFailed) {
+            result.error = QStringLiteral("cannot write ") + partPath;
+        } else if (reply->error() != QNetworkReply::NoError) {
+            result.error = redactStreamUrls(reply->errorString());
+        } else if (status < 200 || status >= 300) {
+            result.error = QStringLiteral("HTTP status %1").arg(status);
+        } else {
+            result.ok = true;
+        }
+        reply->deleteLater();
+    } else {
+        result.error = QStringLiteral("the request was dropped");
+    }
+    if (!file.flush())
+        result.ok = false;
+    file.close();
+    if (result.ok && file.size() == 0) {
+        result.ok = false;
+        result.error = QStringLiteral("empty answer");
+    }
+    co_return result;
+}
+
+QCoro::Task<QString> OfflineManager::downloadArtwork(const Track& track, const QString& baseName)
+{
+    const QString local = track.extra.value(QStringLiteral("localArtworkPath")).toString();
+    const QString target = pathInFolder(baseName + QStringLiteral(".jpg"));
+    if (target.isEmpty())
+        co_return QString();
+    if (!local.isEmpty() && QFileInfo(local).isFile()) {
+        QFile::remove(target);
+        co_return QFile::copy(local, target) ? QFileInfo(target).fileName() : QString();
+    }
+    const QUrl url(track.highResArtworkUrl());
+    if (!isWebAddress(url))
+        co_return QString();
+    if (!m_client)
+        m_client = HttpClientFactory::create(this);
+    const HttpResponse response = co_await httpRequest(m_client, url, HttpRequestOptions{.timeoutMs = 15000});
+    if (!response.ok() || response.body.isEmpty() || !writeFileAtomically(target, response.body))
+        co_return QString();
+    co_return QFileInfo(target).fileName();
+}
+
+QCoro::Task<bool> OfflineManager::downloadTrack(Track track, QString streamUrl, HttpHeaders headers)
+{
+    const QString safe = fileSafeId(track.id);
+    if (safe.isEmpty() || isDownloaded(track.id) || isDownloading(track.id))
+        co_return false;
+    if (m_folder.isEmpty()) {
+        m_folder = defaultFolder();
+        QDir().mkpath(m_folder);
+    }
+
+    m_inProgress.insert(safe);
+    m_progress.insert(safe, 0);
+    std::shared_ptr<DownloadCancelToken> token;
+    if (DownloadTask* task = findTask(safe) ? findTask(safe) : findTask(track.id)) {
+        task->status = DownloadTaskStatus::downloading;
+        task->progress = 0;
+        task->error.clear();
+        task->track = track;
+        if (task->cancelToken->isCancelled())
+            task->cancelToken = std::make_shared<DownloadCancelToken>();
+        token = task->cancelToken;
+    } else {
+        DownloadTask fresh;
+        fresh.track = track;
+        fresh.trackId = safe;
+        fresh.status = DownloadTaskStatus::downloading;
+        token = fresh.cancelToken;
+        m_queue.prepend(fresh);
+    }
+    Q_EMIT changed();
+
+    const QString folder = m_folder;
+    QString partPath;
+    QString finalPath;
+    auto fail = [&](const QString& error, bool cancelled) {
+        if (!partPath.isEmpty())
+            QFile::remove(partPath);
+        m_inProgress.remove(safe);
+        m_progress.remove(safe);
+        if (DownloadTask* task = findTask(safe)) {
+            if (cancelled || task->cancelToken->isCancelled()) {
+                task->status = DownloadTaskStatus::cancelled;
+            } else {
+                task->status = DownloadTaskStatus::failed;
+                task->error = error;
+            }
+        }
+        qDebug().noquote() << "[OfflineManager] Download failed for " + track.id + ": " + error;
+        Q_EMIT changed();
+    };
+
+    OfflineStream stream{streamUrl, headers};
+    if (stream.url.isEmpty()) {
+        if (!m_resolver) {
+            fail(QStringLiteral("no stream resolver"), false);
+            co_return false;
+        }
+        std::optional<OfflineStream> resolved;
+        try {
+            resolved = co_await m_resolver->resolveForDownload(track);
+        } catch (const std::exception& e) {
+            fail(QString::fromUtf8(e.what()), false);
+            co_return false;
+        }
+        if (token->isCancelled()) {
+            fail(QStringLiteral("cancelled"), true);
+            co_return false;
+        }
+        if (!resolved || resolved->url.isEmpty()) {
+            fail(QStringLiteral("no stream"), false);
+            co_return false;
+        }
+        stream = *resolved;
+    }
+    const QUrl url(stream.url);
+    if (!isWebAddress(url)) {
+        fail(QStringLiteral("not a web address"), false);
+        co_return false;
+    }
+    if (token->isCancelled()) {
+        fail(QStringLiteral("cancelled"), true);
+        co_return false;
+    }
+    setProgress(safe, 0.2);
+
+    partPath = QDir(folder).filePath(safe + QStringLiteral(".part"));
+    const TransferResult result = co_await transfer(url, stream.headers, partPath, safe, token);
+    if (!result.ok) {
+        fail(result.error, result.cancelled);
+        co_return false;
+    }
+    if (m_folder != folder) {
+        fail(QStringLiteral("the download folder changed"), false);
+        co_return false;
+    }
+
+    const QString fileName = safe + QLatin1Char('.') + extensionFor(result.contentType, url);
+    finalPath = QDir(folder).filePath(fileName);
+    QFile::remove(finalPath);
+    if (!QFile::rename(partPath, finalPath)) {
+        fail(QStringLiteral("cannot store ") + finalPath, false);
+        co_return false;
+    }
+    partPath.clear();
+    setProgress(safe, 0.94);
+
+    const QString artwork = co_await downloadArtwork(track, safe);
+    if (token->isCancelled() || m_folder != folder) {
+        QFile::remove(finalPath);
+        if (!artwork.isEmpty())
+            QFile::remove(QDir(folder).filePath(artwork));
+        fail(QStringLiteral("cancelled"), token->isCancelled());
+        co_return false;
+    }
+
+    Entry entry;
+    entry.id = track.id;
+    entry.file = fileName;
+    entry.artwork = artwork;
+    entry.size = QFileInfo(finalPath).size();
+    entry.addedAt = QDateTime::currentDateTimeUtc();
+    entry.track = track;
+    if (!artwork.isEmpty())
+        entry.track.extra.insert(QStringLiteral("localArtworkPath"), QDir(folder).filePath(artwork));
+    m_manifest.removeIf([&track](const Entry& e) { return e.id == track.id; });
+    m_manifest.append(entry);
+    saveManifest();
+
+    m_inProgress.remove(safe);
+    m_progress.remove(safe);
+    if (DownloadTask* task = findTask(safe)) {
+        task->progress = 1;
+        task->status = DownloadTaskStatus::completed;
+    }
+    Q_EMIT changed();
+    co_return true;
+}
+
+QCoro::Task<> OfflineManager::deleteTrack(QString id)
+{
+    const Entry* found = findEntry(id);
+    QStringList files;
+    if (found) {
+        files << pathInFolder(found->file) << pathInFolder(found->artwork);
+        const QString entryId = found->id;
+        m_manifest.removeIf([&entryId](const Entry& e) { return e.id == entryId; });
+        saveManifest();
+    }
+    const QString legacy = legacyAudioFile(id);
+    if (!legacy.isEmpty())
+        files << legacy;
+    for (const QString& path : std::as_const(files)) {
+        if (!path.isEmpty() && !QFile::remove(path) && QFileInfo::exists(path))
+            qDebug().noquote() << "[OfflineManager] Could not delete " + path;
+    }
+    Q_EMIT changed();
+    co_return;
+}
+
+QCoro::Task<> OfflineManager::clearAll()
+{
+    try {
+        const QList<Entry> entries = m_manifest;
+        for (const Entry& entry : entries)
+            co_await deleteTrack(entry.id);
+        m_manifest.clear();
+        if (!saveManifest() && !m_folder.isEmpty())
+            throw std::runtime_error("the manifest could not be written");
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "[OfflineManager] Clear all error: " + QString::fromUtf8(e.what());
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<> OfflineManager::downloadPlaylist(QList<Track> tracks, QString playlistId)
+{
+    if (m_playlistRunning)
+        co_return;
+    m_playlistRunning = true;
+    m_playlistId = playlistId;
+    QList<Track> pending;
+    for (const Track& track : tracks) {
+        if (!isDownloaded(track.id))
+            pending.append(track);
+    }
+    m_playlistDone = 0;
+    for (const Track& track : std::as_const(pending)) {
+        const QString safe = fileSafeId(track.id);
+        const bool hasOpenTask = std::any_of(m_queue.cbegin(), m_queue.cend(), [&](const DownloadTask& task) {
+            return (task.trackId == safe || task.track.id == track.id) && task.status != DownloadTaskStatus::completed;
+        });
+        if (hasOpenTask)
+            continue;
+        DownloadTask task;
+        task.track = track;
+        task.trackId = safe;
+        task.status = DownloadTaskStatus::queued;
+        m_queue.prepend(task);
+    }
+    Q_EMIT changed();
+
+    QPointer<OfflineManager> self(this);
+    for (const Track& track : std::as_const(pending)) {
+        if (!m_playlistRunning || m_playlistId != playlistId)
+            break;
+        if (DownloadTask* task = findTask(fileSafeId(track.id)); task && task->status == DownloadTaskStatus::cancelled)
+            continue;
+        co_await downloadTrack(track);
+        if (!self)
+            co_return;
+        ++m_playlistDone;
+        Q_EMIT changed();
+    }
+    if (m_playlistId == playlistId) {
+        m_playlistRunning = false;
+        m_playlistId.clear();
+    }
+    Q_EMIT changed();
+}
+
+bool OfflineManager::isPlaylistDownloading(const QString& playlistId) const
+{
+    return m_playlistRunning && m_playlistId == playlistId;
+}
+
+bool OfflineManager::isPlaylistFullyDownloaded(const QList<Track>& tracks) const
+{
+    if (tracks.isEmpty())
+        return false;
+    return std::all_of(tracks.cbegin(), tracks.cend(), [this](const Track& t) { return isDownloaded(t.id); });
+}
+
+void OfflineManager::cancelPlaylistDownload()
+{
+    m_playlistRunning = false;
+    m_playlistId.clear();
+    Q_EMIT changed();
+}
+
+void OfflineManager::cancelTask(const QString& id)
+{
+    for (DownloadTask& task : m_queue) {
+        if (task.trackId == id || task.track.id == id) {
+            task.cancelToken->cancel();
+            task.status = DownloadTaskStatus::cancelled;
+            m_inProgress.remove(task.trackId);
+            m_progress.remove(task.trackId);
+            break;
+        }
+    }
+    m_inProgress.remove(id);
+    m_progress.remove(id);
+    Q_EMIT changed();
+}
+
+void OfflineManager::cancelAllDownloads()
+{
+    m_playlistRunning = false;
+    m_playlistId.clear();
+    for (DownloadTask& task : m_queue) {
+        if (task.status == DownloadTaskStatus::queued || task.status == DownloadTaskStatus::downloading) {
+            task.cancelToken->cancel();
+            task.status = DownloadTaskStatus::cancelled;
+        }
+    }
+    m_inProgress.clear();
+    m_progress.clear();
+    Q_EMIT changed();
+}
+
+void OfflineManager::clearFinishedTasks()
+{
+    m_queue.removeIf([](const DownloadTask& task) {
+        return task.status == DownloadTaskStatus::completed || task.status == DownloadTaskStatus::failed
+            || task.status == DownloadTaskStatus::cancelled;
+    });
+    Q_EMIT changed();
+}
+
+}  // namespace sorvane
