@@ -132,7 +132,7 @@ QString MprisMediaTransportBridge::artworkAddress(const QString& artworkUrl) {
     const QString text = artworkUrl.trimmed();
     if (text.isEmpty()) return {};
     if (text.startsWith(QLatin1Char('/'))) return QUrl::fromLocalFile(text).toString(QUrl::FullyEncoded);
-    const QUrl url(text, QUrl::StrictMode);
+    const QUrl url(text);
     if (!url.isValid()) return {};
     const QString scheme = url.scheme();
     if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty())
