@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+namespace sorvane {
+
+// Cookies as name and value, in the order they were taken in.
+using CookieList = QList<QPair<QString, QString>>;
+
+// A cookie file the user picked could not be read or held no cookie of the video site; `message()` is
+// the text to show.
+class CookieImportError : public std::runtime_error {
+public:
+    enum class Kind { Read, Format };
+    CookieImportError(Kind kind, const QString& message)
+        : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message) {}
+    Kind kind() const { return m_kind; }
+    QString message() const { return m_message; }
+
+private:
+    Kind m_kind;
+    QString m_message;
+};
+
+// The process-wide cookie jar of the video site: imported from a Netscape cookie file or captured from
+// the sign-in browser, it gives the cookie and SAPISIDHASH authorization headers of the site's internal
+// API, and lets the outside program yt-dlp look a video's audio stream up with the same cookies.
+//
+// The jar itself is a secret and lives in the SecretStore under "sorvane_youtube_cookie_map" (a JSON
+// object); the import time (ms) and the picked file's path are settings
+// ("sorvane_youtube_cookie_imported_at", "sorvane_youtube_cookie_file_path"). The system's own cookie
+// file, which yt-dlp reads, is written readable by the user only.
+class YoutubeCookieService : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool hasCookies READ hasCookies NOTIFY changed)
+    Q_PROPERTY(bool hasAuthCookies READ hasAuthCookies NOTIFY changed)
+    Q_PROPERTY(int cookieCount READ cookieCount NOTIFY changed)
+    Q_PROPERTY(QString cookieFilePath READ cookieFilePath NOTIFY changed)
+    Q_PROPERTY(QDateTime importedAt READ importedAt NOTIFY changed)
+
+public:
+    static constexpr const char* kCookieMapKey = "sorvane_youtube_cookie_map";
+    static constexpr const char* kImportedAtKey = "sorvane_youtube_cookie_imported_at";
+    static constexpr const char* kFilePathKey = "sorvane_youtube_cookie_file_path";
+    // yt-dlp by path; found on PATH when the setting is empty.
+    static constexpr const char* kYtDlpPathKey = "sorvane_ytdlp_path";
+    static constexpr int kYtDlpTimeoutMs = 20000;
+
+    static YoutubeCookieService& instance();
+    // Drops the process-wide jar; the next instance() starts empty (a restart in tests).
+    static void resetInstance();
+
+    // Loads the jar from the secret store (or an older release's settings value), the import time and
+    // the file path from the settings, and, when the jar is still empty, from the cookie file. Does
+    // nothing after its first run; never throws.
+    QCoro::Task<> init();
+
+    const CookieList& cookies() const { return m_cookies; }
+    bool hasCookies() const { return !m_cookies.isEmpty(); }
+    int cookieCount() const { return static_cast<int>(m_cookies.size()); }
+    // A cookie named "SAPISID", "__Secure-3PAPISID", "__Secure-1PAPISID", "LOGIN_INFO" or "SID".
+    bool hasAuthCookies() const;
+    QString cookieFilePath() const { return m_filePath.value_or(QString()); }
+    QDateTime importedAt() const { return m_importedAt.value_or(QDateTime()); }
+
+    // "name=value; name=value" in the jar's order; none for an empty jar.
+    std::optional<QString> cookieHeader() const;
+    // "SAPISIDHASH <t>_<sha1(t + ' ' + v + ' ' + origin)>" from "__Secure-3PAPISID", else "SAPISID"; none
+    // without either. `nowSecs` is the Unix time to sign with (tests); -1 means now.
+    std::optional<QString> authorizationHeader(qint64 nowSecs = -1) const;
+
+    // Replaces the jar with `cookies` (a later duplicate name wins) and rewrites the system cookie file;
+    // answers the number of cookies held afterwards. An empty list answers 0 and changes nothing.
+    QCoro::Task<int> importCookieMap(CookieList cookies);
+    // Replaces the jar with the file's cookies of the video site and Google and copies the file to the
+    // system cookie file. Throws CookieImportError when the file cannot be read or holds none.
+    QCoro::Task<int> importFromNetscapeFile(QString path);
+    // Empties the jar and forgets the import; the cookie file on disk stays.
+    QCoro::Task<> clear();
+
+    static QString getDedicatedProfileDir();
+    static QString getDefaultCookieFilePath();
+
+    struct ParsedCookieFile {
+        CookieList cookies;
+        int skippedLines = 0;  // data lines not taken: malformed, expired, nameless or of other sites
+    };
+    // The Netscape cookie format, keeping cookies of the video site and Google only.
+    static ParsedCookieFile parseNetscapeCookies(const QString& text, qint64 nowSecs);
+    static QByteArray toNetscapeCookieFile(const CookieList& cookies);
+
+    // yt-dlp as configured, else found on PATH; empty when there is none.
+    static QString ytDlpProgram();
+    // The direct audio stream address of a video, asked of yt-dlp with the jar's cookies. None when
+    // yt-dlp is missing, fails, hangs past `timeoutMs` (it is killed) or prints no address.
+    QCoro::Task<std::optional<QString>> resolveStreamUrl(QString videoId, int timeoutMs = kYtDlpTimeoutMs);
+    static bool isValidVideoId(const QString& videoId);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    explicit YoutubeCookieService(QObject* parent = nullptr);
+    friend struct std::default_delete<YoutubeCookieService>;
+
+    static CookieList withoutDuplicates(const CookieList& cookies);
+    bool writeSystemCookieFile(QString* error) const;
+    QCoro::Task<> persist();
+    QCoro::Task<CookieList> loadStoredJar();
+
+    CookieList m_cookies;
+    std::optional<QDateTime> m_importedAt;
+    std::optional<QString> m_filePath;
+    bool m_initialized = false;
+};
+
+}  // namespace sorvane
