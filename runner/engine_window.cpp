@@ -2,7 +2,6 @@
 
 #include "app_entry.h"
 #include "core/platform/window_manager.h"
-#include "now_playing_protocol.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -13,19 +12,12 @@
 
 namespace sorvane::runner {
 
-EngineWindow::EngineWindow(EngineProject project) : m_project(std::move(project)) {
+EngineWindow::EngineWindow(EngineProject project)
+    : m_project(std::move(project)), m_channels(m_project.nativeChannels) {
     if (!m_project.entryPoint) m_project.entryPoint = &sorvane::appMain;
-    if (!m_project.mediaBridgeFactory) m_project.mediaBridgeFactory = &createMediaTransportBridge;
-    if (!m_project.spectrumCaptureFactory)
-        m_project.spectrumCaptureFactory = [] { return std::make_unique<SpectrumCapture>(createLoopbackBackend()); };
 }
 
-EngineWindow::~EngineWindow() {
-    // Whatever the destroy path left, in the order capture, bridge, channels.
-    m_spectrumCapture.reset();
-    m_mediaBridge.reset();
-    destroy();
-}
+EngineWindow::~EngineWindow() { destroy(); }
 
 bool EngineWindow::create(const QString& title, QPoint origin, QSize size) {
     destroy();
@@ -44,21 +36,7 @@ bool EngineWindow::create(const QString& title, QPoint origin, QSize size) {
 
 bool EngineWindow::onCreate() {
     WindowManager::instance().attach(m_view.get());
-    m_nowPlayingChannel = std::make_unique<MethodChannel>(QString::fromLatin1(kNowPlayingChannel), ChannelSide::Runner);
-    m_mediaBridge.reset();
-    m_mediaBridge = m_project.mediaBridgeFactory(m_view.get());
-    // Without working controls no button may reach the application; the channel still answers.
-    if (m_mediaBridge && m_mediaBridge->initialize()) {
-        m_mediaBridge->setButtonCallback([this](int button) { sendMediaButton(button); });
-        m_mediaBridge->setSeekCallback([this](MediaSeekRequest request) { sendMediaSeek(request); });
-    }
-    m_nowPlayingChannel->setMethodCallHandler(
-        [this](const MethodCall& call, MethodReply reply) { handleNowPlayingCall(call, reply); });
-    m_spectrumCapture.reset();
-    m_spectrumCapture = m_project.spectrumCaptureFactory();
-    m_spectrumChannel = std::make_unique<MethodChannel>(QString::fromLatin1(kAudioSpectrumChannel), ChannelSide::Runner);
-    m_spectrumChannel->setMethodCallHandler(
-        [this](const MethodCall& call, MethodReply reply) { handleSpectrumCall(call, reply); });
+    m_channels.open(m_view.get());
 
     if (!m_project.entryPoint(*m_view, m_project.entryArguments)) {
         std::fputs("Failed to create view controller.\n", stderr);
@@ -77,34 +55,8 @@ void EngineWindow::show() {
     if (m_view) m_view->show();
 }
 
-void EngineWindow::handleNowPlayingCall(const MethodCall& call, const MethodReply& reply) {
-    runner::handleNowPlayingCall(call, m_mediaBridge.get(), reply);
-}
-
-void EngineWindow::handleSpectrumCall(const MethodCall& call, const MethodReply& reply) {
-    runner::handleSpectrumCall(call, m_spectrumCapture.get(), reply);
-}
-
-void EngineWindow::sendMediaButton(int button) {
-    if (!m_nowPlayingChannel) return;
-    if (const std::optional<MethodCall> call = mediaButtonCall(button))
-        m_nowPlayingChannel->invokeMethod(call->method, call->arguments);
-}
-
-void EngineWindow::sendMediaSeek(MediaSeekRequest request) {
-    if (!m_nowPlayingChannel) return;
-    const MethodCall call = mediaSeekCall(request);
-    m_nowPlayingChannel->invokeMethod(call.method, call.arguments);
-}
-
 void EngineWindow::onDestroy() {
-    if (m_spectrumCapture) {
-        m_spectrumCapture->stop();
-        m_spectrumCapture.reset();
-    }
-    m_spectrumChannel.reset();
-    m_mediaBridge.reset();
-    m_nowPlayingChannel.reset();
+    m_channels.close();
     if (WindowManager::instance().window() == m_view.get()) WindowManager::instance().attach(nullptr);
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/platform/method_channel.h"
-#include "media_transport_bridge.h"
-#include "spectrum_capture.h"
+#include "native_channels.h"
 
 #include <QPoint>
 #include <QSize>
@@ -14,7 +13,6 @@
 #include <memory>
 
 class QQuickView;
-class QWindow;
 
 namespace sorvane::runner {
 
@@ -24,8 +22,7 @@ struct EngineProject {
     // The application entry; the default is the application library's own.
     std::function<bool(QQuickView&, const QStringList&)> entryPoint;
     // The native halves of the two channels; the defaults are the platform's own.
-    std::function<std::unique_ptr<MediaTransportBridge>(QWindow*)> mediaBridgeFactory;
-    std::function<std::unique_ptr<SpectrumCapture>()> spectrumCaptureFactory;
+    NativeChannelFactories nativeChannels;
 };
 
 // The main window: hosts the application's view, registers the plug-ins the application steers it
@@ -47,25 +44,16 @@ public:
 
     QQuickView* view() const { return m_view.get(); }
     bool isCreated() const { return m_view != nullptr; }
-    MediaTransportBridge* mediaBridge() const { return m_mediaBridge.get(); }
-    SpectrumCapture* spectrumCapture() const { return m_spectrumCapture.get(); }
-
-    // A media button pressed in the desktop's controls, handed on to the application.
-    void sendMediaButton(int button);
-    void sendMediaSeek(MediaSeekRequest request);
+    NativeChannels& nativeChannels() { return m_channels; }
 
 private:
     bool onCreate();
     void onDestroy();
-    void handleNowPlayingCall(const MethodCall& call, const MethodReply& reply);
-    void handleSpectrumCall(const MethodCall& call, const MethodReply& reply);
 
     EngineProject m_project;
     std::unique_ptr<QQuickView> m_view;
-    std::unique_ptr<MethodChannel> m_nowPlayingChannel;
-    std::unique_ptr<MethodChannel> m_spectrumChannel;
-    std::unique_ptr<MediaTransportBridge> m_mediaBridge;
-    std::unique_ptr<SpectrumCapture> m_spectrumCapture;
+    // The two channels with the media controls and the spectrum capture behind them.
+    NativeChannels m_channels;
 };
 
 }  // namespace sorvane::runner
