@@ -36,6 +36,11 @@ bool waitWhileServing(QProcess& process, int timeoutMs = 10000) {
 
 bool isRoot() { return ::getuid() == 0; }
 
+#define SKIP_WITHOUT_BUS()                                 \
+    do {                                                   \
+        if (!m_busSkip.isEmpty()) QSKIP(qPrintable(m_busSkip)); \
+    } while (false)
+
 }  // namespace
 
 class MediaBridgesSystemTest : public QObject {
@@ -49,6 +54,7 @@ private:
     QString m_busAddress;
     QString m_pulseServer;
     QString m_pulseSkip;
+    QString m_busSkip;
     std::unique_ptr<NativeChannels> m_channels;
     std::unique_ptr<MethodChannel> m_appNowPlaying;
     std::unique_ptr<MethodChannel> m_appSpectrum;
@@ -81,7 +87,6 @@ private:
     }
 
     bool startBus() {
-        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) return false;
         m_bus.start(QStringLiteral("dbus-daemon"),
                     {QStringLiteral("--session"), QStringLiteral("--print-address"), QStringLiteral("--nofork")});
         if (!m_bus.waitForStarted()) return false;
@@ -126,15 +131,20 @@ private Q_SLOTS:
 
     void initTestCase() {
         QVERIFY(m_runtime.isValid());
-        if (!startBus()) QSKIP("dbus-daemon is not installed");
-        if (QStandardPaths::findExecutable(QStringLiteral("playerctl")).isEmpty()) QSKIP("playerctl is not installed");
-
-        const QDBusConnection bus = QDBusConnection::connectToBus(m_busAddress, QStringLiteral("sorvane-test-bus"));
-        QVERIFY2(bus.isConnected(), qPrintable(m_busAddress));
+        QDBusConnection bus(QStringLiteral("sorvane-no-bus"));
+        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+            m_busSkip = QStringLiteral("dbus-daemon is not installed");
+        else if (QStandardPaths::findExecutable(QStringLiteral("playerctl")).isEmpty())
+            m_busSkip = QStringLiteral("playerctl is not installed");
+        if (m_busSkip.isEmpty()) {
+            QVERIFY2(startBus(), "the test's session bus did not start");
+            bus = QDBusConnection::connectToBus(m_busAddress, QStringLiteral("sorvane-test-bus"));
+            QVERIFY2(bus.isConnected(), qPrintable(m_busAddress));
         // Heard as another client would hear it, on a connection of its own.
         QDBusConnection listener = QDBusConnection::connectToBus(m_busAddress, QStringLiteral("sorvane-test-listener"));
         QVERIFY(listener.connect(QString(), QString::fromLatin1(kMprisObjectPath), QStringLiteral("org.mpris.MediaPlayer2.Player"),
                             QStringLiteral("Seeked"), this, SLOT(onSeeked(qlonglong))));
+        }
 
         if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty() ||
             QStandardPaths::findExecutable(QStringLiteral("paplay")).isEmpty())
@@ -146,7 +156,7 @@ private Q_SLOTS:
         factories.mediaBridge = [bus](QWindow* window) { return std::make_unique<MprisMediaTransportBridge>(window, bus); };
         m_channels = std::make_unique<NativeChannels>(std::move(factories));
         m_channels->open(nullptr);
-        QCOMPARE(mpris()->serviceName(), QString::fromLatin1(kMprisServiceName));
+        if (m_busSkip.isEmpty()) QCOMPARE(mpris()->serviceName(), QString::fromLatin1(kMprisServiceName));
         m_appNowPlaying = std::make_unique<MethodChannel>(QString::fromLatin1(kNowPlayingChannel), ChannelSide::Application);
         m_appSpectrum = std::make_unique<MethodChannel>(QString::fromLatin1(kAudioSpectrumChannel), ChannelSide::Application);
         installApplicationHandler();
@@ -174,6 +184,7 @@ private Q_SLOTS:
     }
 
     void playerctlSeesThePlayingTrack() {
+        SKIP_WITHOUT_BUS();
         const QVariantMap track{{"title", "Тестовая песня"},
                                 {"artist", "Sorvane Tester"},
                                 {"album", "Первый альбом"},
@@ -188,6 +199,27 @@ private Q_SLOTS:
         // The position runs on from 12.5 s while playing.
         const double position = playerctl({"position"}).toDouble();
         QVERIFY2(position >= 12.5 && position < 20.0, qPrintable(QString::number(position)));
+    }
+
+    void brokenTextStillReachesTheDesktop() {
+        SKIP_WITHOUT_BUS();
+        // A lone surrogate cannot travel as UTF-8; it must show as a replacement, not break the bus.
+        const QString broken = QStringLiteral("A") + QChar(0xD800) + QStringLiteral("B");
+        QVERIFY(toRunner(*m_appNowPlaying, QStringLiteral("updateTrack"),
+                         QVariantMap{{"title", broken}, {"isPlaying", true}, {"duration", 200.0}}).isSuccess());
+        const QString shown = playerctl({"metadata", "--format", "{{title}}"});
+        QVERIFY2(shown.startsWith(QLatin1Char('A')) && shown.endsWith(QLatin1Char('B')) && shown.size() == 3,
+                 qPrintable(shown));
+        QVERIFY(mpris()->serviceName() == QString::fromLatin1(kMprisServiceName));
+    }
+
+    void secondCopyTakesAnInstanceName() {
+        SKIP_WITHOUT_BUS();
+        const QDBusConnection other = QDBusConnection::connectToBus(m_busAddress, QStringLiteral("sorvane-second-copy"));
+        MprisMediaTransportBridge second(nullptr, other);
+        QVERIFY(second.initialize());
+        QCOMPARE(second.serviceName(), QString::fromLatin1(kMprisServiceName) + QStringLiteral(".instance") +
+                                           QString::number(QCoreApplication::applicationPid()));
     }
 
     void playerctlCommandsReachTheApplication_data() {
@@ -206,6 +238,7 @@ private Q_SLOTS:
                                    << QVariant(QVariantMap{{"position", qint64(-5000)}});
     }
     void playerctlCommandsReachTheApplication() {
+        SKIP_WITHOUT_BUS();
         QFETCH(QStringList, command);
         QFETCH(QString, method);
         QFETCH(QVariant, arguments);
@@ -219,6 +252,7 @@ private Q_SLOTS:
     }
 
     void stopAndPositionsOutsideTheTrackSendNothing() {
+        SKIP_WITHOUT_BUS();
         m_appCalls.clear();
         playerctl({"stop"});
         playerctl({"position", "500"});  // past the 200 s track
@@ -228,6 +262,7 @@ private Q_SLOTS:
     }
 
     void pausedStateTogglesToPlayAndSignalsTheSeek() {
+        SKIP_WITHOUT_BUS();
         m_seeked.clear();
         QVERIFY(toRunner(*m_appNowPlaying, QStringLiteral("updatePlaybackState"),
                          QVariantMap{{"isPlaying", false}, {"position", 30.0}}).isSuccess());
@@ -253,6 +288,7 @@ private Q_SLOTS:
         QTest::newRow("https again") << "https://img.example/b.jpg" << "https://img.example/b.jpg";
     }
     void artworkReachesTheDesktopOnlyWhenSafe() {
+        SKIP_WITHOUT_BUS();
         QFETCH(QString, artwork);
         QFETCH(QString, shown);
         // Each row starts from a track that had a picture.
@@ -264,12 +300,14 @@ private Q_SLOTS:
     }
 
     void clearStopsAndEmptiesTheDisplay() {
+        SKIP_WITHOUT_BUS();
         QVERIFY(toRunner(*m_appNowPlaying, QStringLiteral("clear"), QVariantMap{}).isSuccess());
         QCOMPARE(playerctl({"status"}), QStringLiteral("Stopped"));
         QCOMPARE(playerctl({"metadata", "--format", "{{title}}"}), QString());
     }
 
     void mediaKeysOfTheBridgeReachTheApplication() {
+        SKIP_WITHOUT_BUS();
         m_appCalls.clear();
         m_channels->mediaBridge()->dispatchButton(int(MediaButton::FastForward));
         m_channels->mediaBridge()->dispatchButton(int(MediaButton::Stop));
@@ -280,7 +318,6 @@ private Q_SLOTS:
     }
 
     void noSoundServerAnswersZerosAndRetries() {
-        if (!m_pulseSkip.isEmpty()) QSKIP(qPrintable(m_pulseSkip));
         // Set while no capture thread runs: the client library reads it when it connects.
         qputenv("PULSE_SERVER", "unix:" + m_runtime.filePath(QStringLiteral("no-server")).toUtf8());
         SpectrumCapture capture(std::make_unique<PulseLoopbackBackend>());

@@ -1,7 +1,9 @@
+#include "native_channels.h"
 #include "now_playing_protocol.h"
 #include "platform/linux/mpris_media_transport_bridge.h"
 #include "recording_bridge.h"
 
+#include <QCoroTask>
 #include <QTest>
 
 using namespace sorvane;
@@ -165,6 +167,41 @@ private Q_SLOTS:
         bridge.setButtonCallback([&](int b) { received << b; });
         bridge.dispatchButton(6);
         QCOMPARE(received, QList<int>{6});
+    }
+
+    void failedControlsSendNoButtonsButTheChannelAnswers() {
+        test::RecordingBridge* bridge = nullptr;
+        NativeChannelFactories factories;
+        factories.mediaBridge = [&](QWindow*) {
+            auto made = std::make_unique<test::RecordingBridge>(false);
+            bridge = made.get();
+            return made;
+        };
+        factories.spectrumCapture = [] { return std::unique_ptr<SpectrumCapture>(); };
+        NativeChannels channels(std::move(factories));
+        channels.open(nullptr);
+
+        MethodChannel app(QString::fromLatin1(kNowPlayingChannel), ChannelSide::Application);
+        MethodChannel appSpectrum(QString::fromLatin1(kAudioSpectrumChannel), ChannelSide::Application);
+        QStringList received;
+        app.setMethodCallHandler([&](const MethodCall& call, MethodReply reply) {
+            received << call.method;
+            reply(MethodResult::success());
+        });
+        bridge->dispatchButton(int(MediaButton::Play));
+        const MethodResult update = QCoro::waitFor(app.invoke(QStringLiteral("updateTrack"), QVariantMap{{"title", "T"}}));
+        QVERIFY(update.isSuccess());
+        QCOMPARE(bridge->calls.size(), 1);
+        // Sent from the runner directly, a button does reach the application.
+        channels.sendMediaButton(int(MediaButton::Next));
+        QTRY_COMPARE(received, QStringList{"next"});
+        QCOMPARE(QCoro::waitFor(appSpectrum.invoke(QStringLiteral("getSpectrum"))).kind, MethodResult::Kind::NotImplemented);
+
+        channels.close();
+        QCOMPARE(QCoro::waitFor(app.invoke(QStringLiteral("ping"))).kind, MethodResult::Kind::NotImplemented);
+        channels.sendMediaButton(int(MediaButton::Play));  // after close: nothing, no crash
+        QTest::qWait(20);
+        QCOMPARE(received, QStringList{"next"});
     }
 
     void artworkAddresses_data() {
