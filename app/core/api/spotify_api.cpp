@@ -148,8 +148,10 @@ QCoro::Task<QList<Track>> SpotifyApi::searchTracks(QString query, int limit) {
     const QString token = currentToken();
     const QString key = text.toLower() + QLatin1Char('\n') + QString::number(limit);
     if (const auto cached = m_searchCache.constFind(key);
-        cached != m_searchCache.constEnd() && isFresh(*cached, kSearchCacheMs, token))
-        co_return cached->value;
+        cached != m_searchCache.constEnd() && isFresh(*cached, kSearchCacheMs, token)) {
+        auto kept = cached->value;  // co_return moves from what it is given
+        co_return kept;
+    }
     if (const auto running = m_searchesInFlight.constFind(key); running != m_searchesInFlight.constEnd()) {
         const QFuture<QList<Track>> shared = *running;
         co_return co_await shared;
@@ -236,8 +238,15 @@ QCoro::Task<QList<Track>> SpotifyApi::getPlaylistTracks(QString playlistId) {
 
 QCoro::Task<QList<Track>> SpotifyApi::getUserSavedTracks() {
     const QString token = currentToken();
-    if (m_savedTracks && isFresh(*m_savedTracks, kSavedTracksCacheMs, token)) co_return m_savedTracks->value;
-    if (isRateLimited()) co_return m_savedTracks && m_savedTracks->token == token ? m_savedTracks->value : QList<Track>{};
+    if (m_savedTracks && isFresh(*m_savedTracks, kSavedTracksCacheMs, token)) {
+        QList<Track> kept = m_savedTracks->value;  // co_return moves from what it is given
+        co_return kept;
+    }
+    if (isRateLimited()) {
+        QList<Track> kept;
+        if (m_savedTracks && m_savedTracks->token == token) kept = m_savedTracks->value;
+        co_return kept;
+    }
 
     // The endpoint serves at most 50 per page, so the 200 come in four pages.
     QList<Track> tracks;
@@ -268,11 +277,15 @@ QCoro::Task<QList<QJsonObject>> SpotifyApi::getUserPlaylists(int limit) {
     limit = std::clamp(limit, 1, 50);
     const QString token = currentToken();
     if (const auto cached = m_playlists.constFind(limit);
-        cached != m_playlists.constEnd() && isFresh(*cached, kPlaylistsCacheMs, token))
-        co_return cached->value;
+        cached != m_playlists.constEnd() && isFresh(*cached, kPlaylistsCacheMs, token)) {
+        auto kept = cached->value;  // co_return moves from what it is given
+        co_return kept;
+    }
     if (isRateLimited()) {
-        const auto cached = m_playlists.constFind(limit);
-        co_return cached != m_playlists.constEnd() && cached->token == token ? cached->value : QList<QJsonObject>{};
+        QList<QJsonObject> kept;
+        if (const auto cached = m_playlists.constFind(limit); cached != m_playlists.constEnd() && cached->token == token)
+            kept = cached->value;
+        co_return kept;
     }
 
     const QList<QPair<QString, QString>> query{{QStringLiteral("limit"), QString::number(limit)}};

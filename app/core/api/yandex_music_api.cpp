@@ -20,7 +20,7 @@
 namespace sorvane {
 namespace {
 
-constexpr int kRequestTimeoutMs = 15000;
+constexpr int kRequestTimeoutMs = 10000;
 constexpr int kLikedTrackCap = 2000;
 // The salt every Yandex Music client signs storage addresses with; kept replaceable in the secret store.
 constexpr const char* kDefaultSignSalt = "XGRlBW9FXlekgbPrRHuSiA";
@@ -490,7 +490,8 @@ QCoro::Task<QString> YandexMusicApi::signSalt() {
         const auto stored = co_await SecretStore::instance().read(key);
         m_signSalt = stored && !stored->trimmed().isEmpty() ? stored->trimmed() : QString::fromLatin1(kDefaultSignSalt);
     }
-    co_return *m_signSalt;
+    QString salt = *m_signSalt;  // co_return moves from what it is given
+    co_return salt;
 }
 
 QCoro::Task<std::optional<QString>> YandexMusicApi::getStreamUrl(QString trackId) {
