@@ -51,7 +51,7 @@ QCoro::Task<QString> ClientIdProvider::discover() {
 QCoro::Task<QString> ClientIdProvider::runDiscovery() {
     const QUrl page(WebServiceHosts::soundCloudWeb() + QLatin1Char('/'));
     HttpRequestOptions options;
-    options.timeoutMs = kRequestTimeoutMs;
+    options.timeoutMs = m_timeoutMs;
     options.headers = {{"User-Agent", webclient::kDesktopUserAgent}, {"Accept", "text/html,*/*;q=0.8"}};
     const HttpResponse response = co_await httpRequest(m_client, page, options);
     if (!response.ok()) {

@@ -31,6 +31,7 @@ public:
     QCoro::Task<QString> refresh(const QString& rejected);
 
     QString cachedClientId() const { return m_clientId; }
+    void setRequestTimeoutMs(int timeoutMs) { m_timeoutMs = timeoutMs; }
     void invalidate();
 
     // The script addresses of the page in the order they appear, resolved against `page`; only http(s).
@@ -48,6 +49,7 @@ private:
     QNetworkAccessManager* m_client;
     QString m_clientId;
     bool m_discovering = false;
+    int m_timeoutMs = kRequestTimeoutMs;
 };
 
 }  // namespace sorvane

@@ -186,7 +186,12 @@ QCoro::Task<std::optional<SoundCloudTrack>> fetchTrack(Context ctx, qint64 track
         logError("Get track error: ", answer.ok() ? QStringLiteral("unexpected answer") : answer.error);
         co_return std::nullopt;
     }
-    co_return SoundCloudTrack::fromJson(answer.json.toObject());
+    auto track = SoundCloudTrack::fromJson(answer.json.toObject());
+    if (!track || track->id <= 0) {
+        logError("Get track error: ", QStringLiteral("unexpected answer"));
+        co_return std::nullopt;
+    }
+    co_return track;
 }
 
 QCoro::Task<std::optional<QString>> streamUrlOf(Context ctx, SoundCloudTrack track) {
@@ -270,6 +275,7 @@ QCoro::Task<std::optional<SoundCloudPlaylist>> SoundCloudApi::getPlaylist(qint64
         co_await getJson(ctx, apiUrl(QStringLiteral("/playlists/") + idSegment(playlistId), q), false, ctx.timeoutMs);
     std::optional<SoundCloudPlaylist> playlist;
     if (answer.ok() && answer.json.isObject()) playlist = SoundCloudPlaylist::fromJson(answer.json.toObject());
+    if (playlist && playlist->id <= 0) playlist.reset();
     if (!playlist) {
         logError("Get playlist error: ", answer.ok() ? QStringLiteral("unexpected answer") : answer.error);
         co_return std::nullopt;
@@ -326,6 +332,7 @@ QCoro::Task<std::optional<SoundCloudUser>> SoundCloudApi::getUserDetails(qint64 
     const Answer answer = co_await getJson(ctx, apiUrl(QStringLiteral("/users/") + idSegment(userId)), false, ctx.timeoutMs);
     std::optional<SoundCloudUser> user;
     if (answer.ok() && answer.json.isObject()) user = SoundCloudUser::fromJson(answer.json.toObject());
+    if (user && user->id <= 0) user.reset();
     if (!user) {
         logError("Get user details error: ", answer.ok() ? QStringLiteral("unexpected answer") : answer.error);
         co_return std::nullopt;
@@ -479,7 +486,7 @@ QCoro::Task<QList<SoundCloudPlaylist>> SoundCloudApi::getUserPlaylists() const {
 QStringList SoundCloudApi::playableTranscodings(const QJsonObject& trackJson) {
     const QJsonArray transcodings =
         trackJson.value(QStringLiteral("media")).toObject().value(QStringLiteral("transcodings")).toArray();
-    // Rank: whole MP3 file, HLS MP3, HLS Opus; anything encrypted or cut to a preview is left out.
+    // Rank: whole MP3 file, HLS MP3, HLS Opus, adaptive HLS; anything encrypted or cut to a preview is left out.
     QList<QPair<int, QString>> ranked;
     for (const QJsonValue& value : transcodings) {
         const QJsonObject t = value.toObject();
@@ -490,9 +497,11 @@ QStringList SoundCloudApi::playableTranscodings(const QJsonObject& trackJson) {
         const QUrl url(t.value(QStringLiteral("url")).toString());
         if (!webclient::isWebAddress(url)) continue;
         int rank = -1;
-        if (protocol == QLatin1String("progressive") && mime.startsWith(QLatin1String("audio/mpeg"))) rank = 0;
-        else if (protocol == QLatin1String("hls") && mime.startsWith(QLatin1String("audio/mpeg"))) rank = 1;
+        const bool mp3 = mime == QLatin1String("audio/mpeg");
+        if (protocol == QLatin1String("progressive") && mp3) rank = 0;
+        else if (protocol == QLatin1String("hls") && mp3) rank = 1;
         else if (protocol == QLatin1String("hls") && mime.contains(QLatin1String("opus"))) rank = 2;
+        else if (protocol == QLatin1String("hls")) rank = 3;
         if (rank >= 0) ranked.append({rank, url.toString()});
     }
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -57,7 +57,7 @@ public:
     QCoro::Task<QList<SoundCloudPlaylist>> getUserPlaylists() const;
 
     // A playable address for the track from its transcodings: a whole MP3 file first, then HLS (MP3,
-    // then Opus). Encrypted streams and 30-second previews are not offered. The record is read again
+    // Opus, then the adaptive playlist). Encrypted streams and 30-second previews are not offered. The record is read again
     // when it carries no transcodings. The address is signed and must not be logged.
     QCoro::Task<std::optional<QString>> getStreamUrl(SoundCloudTrack track) const;
     QCoro::Task<std::optional<QString>> getStreamUrl(Track track) const;

@@ -1,0 +1,4 @@
+# The SoundCloud, YouTube (Music) and Hitmo clients against loopback fakes serving recorded answers.
+# The secret store runs on its private-file fallback (no session bus).
+sorvane_add_test(tst_soundcloud_api LABELS clients SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_soundcloud_api.cpp
+  LIBS sorvane_api_web ENV "DBUS_SESSION_BUS_ADDRESS=disabled:" "DISPLAY=" TIMEOUT 180)
