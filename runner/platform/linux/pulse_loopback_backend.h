@@ -2,7 +2,6 @@
 
 #include "spectrum_capture.h"
 
-#include <QByteArray>
 
 namespace sorvane::runner {
 
