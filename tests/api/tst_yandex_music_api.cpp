@@ -496,7 +496,7 @@ private Q_SLOTS:
         FakeResponse response;
         switch (kind) {
             case 0: response = FakeResponse::json(R"({"result":{"tracks":{"results":[{"id":)"); break;
-            case 1: response = FakeResponse::json(R"("result")"); break;
+            case 1: response = FakeResponse::json(R"([{"result":[]}])"); break;
             case 2: response = FakeResponse::json(R"({"error":{"name":"validate","message":"Parameters requirements are not met"}})", 400); break;
             case 3: response = FakeResponse::withStatus(500, "Internal Server Error"); break;
             case 4: response = FakeResponse::withStatus(429); response.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("3"))); break;

@@ -65,8 +65,11 @@ std::optional<QJsonObject> parseObject(const QByteArray& body, QString* error) {
 
 QString describeFailure(const HttpResponse& response) {
     if (response.timedOut) return QStringLiteral("timed out");
-    if (response.status != 0) return QStringLiteral("HTTP %1").arg(response.status);
-    return response.errorString.isEmpty() ? QStringLiteral("no answer") : response.errorString;
+    if (response.error != QNetworkReply::NoError) {
+        const QString text = response.errorString.isEmpty() ? QStringLiteral("no answer") : response.errorString;
+        return response.status != 0 ? QStringLiteral("%1 (HTTP %2)").arg(text).arg(response.status) : text;
+    }
+    return QStringLiteral("HTTP %1").arg(response.status);
 }
 
 int retryAfterSeconds(const HttpResponse& response, int fallbackSeconds) {
