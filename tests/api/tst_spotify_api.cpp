@@ -55,7 +55,7 @@ private Q_SLOTS:
         home = std::make_unique<test::TempHome>();
         server = new LoopbackHttpServer(this);
         QVERIFY(server->listen());
-        SettingsStore::instance().setString(QLatin1String(SpotifyApi::kApiUrlKey), server->url("/v1").toString());
+        SettingsStore::instance().setString(QLatin1String(SpotifyApi::kApiHostKey), server->url("/").toString());
         catalog::setClockForTesting([this] { return now; });
         tokens = new FakeSpotifyTokens;
         api = new SpotifyApi(tokens);
@@ -392,9 +392,9 @@ private Q_SLOTS:
     }
 
     void brokenHostSettingFallsBackToTheService() {
-        SettingsStore::instance().setString(QLatin1String(SpotifyApi::kApiUrlKey), QStringLiteral("file:///etc"));
-        QCOMPARE(catalog::configuredBaseUrl(QLatin1String(SpotifyApi::kApiUrlKey), QLatin1String(SpotifyApi::kDefaultApiUrl)),
-                 QStringLiteral("https://api.spotify.com/v1"));
+        SettingsStore::instance().setString(QLatin1String(SpotifyApi::kApiHostKey), QStringLiteral("file:///etc"));
+        QCOMPARE(catalog::configuredBaseUrl(QLatin1String(SpotifyApi::kApiHostKey), QLatin1String(SpotifyApi::kDefaultApiHost)),
+                 QStringLiteral("https://api.spotify.com"));
     }
 };
 

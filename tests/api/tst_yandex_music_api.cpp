@@ -69,7 +69,7 @@ private Q_SLOTS:
         home = std::make_unique<test::TempHome>();
         server = new LoopbackHttpServer(this);
         QVERIFY(server->listen());
-        SettingsStore::instance().setString(QLatin1String(YandexMusicApi::kApiUrlKey), server->url("/").toString());
+        SettingsStore::instance().setString(QLatin1String(YandexMusicApi::kApiHostKey), server->url("/").toString());
         tokens = new FakeYandexTokens;
         api = new YandexMusicApi(tokens);
     }

@@ -65,10 +65,12 @@ std::optional<QJsonObject> parseObject(const QByteArray& body, QString* error) {
 
 QString describeFailure(const HttpResponse& response) {
     if (response.timedOut) return QStringLiteral("timed out");
-    if (response.error != QNetworkReply::NoError) {
-        const QString text = response.errorString.isEmpty() ? QStringLiteral("no answer") : response.errorString;
-        return response.status != 0 ? QStringLiteral("%1 (HTTP %2)").arg(text).arg(response.status) : text;
-    }
+    const QString transport = response.errorString.isEmpty() ? QStringLiteral("no answer") : response.errorString;
+    if (response.status == 0) return transport;
+    // Codes below 100 are transport failures (a body cut short); the others only restate the status,
+    // with the address in the text.
+    const int code = static_cast<int>(response.error);
+    if (code > 0 && code < 100) return QStringLiteral("HTTP %1, then %2").arg(response.status).arg(transport);
     return QStringLiteral("HTTP %1").arg(response.status);
 }
 

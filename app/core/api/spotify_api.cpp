@@ -27,6 +27,7 @@ constexpr int kSavedTrackCap = 200;
 
 // Coroutine calls take these as named values: GCC 12 miscompiles literals inside co_await expressions.
 const QByteArray kGet("GET");
+const QString kApiVersion("/v1");
 const QString kSearchPath("/search");
 const QString kSavedTracksPath("/me/tracks");
 const QString kPlaylistsPath("/me/playlists");
@@ -112,7 +113,7 @@ QCoro::Task<SpotifyApi::Answer> SpotifyApi::send(QByteArray method, QString path
     options.headers = {{"Authorization", "Bearer " + token.toUtf8()}, {"Accept", "application/json"}};
     if (method != "GET") options.headers.append(qMakePair(QByteArray("Content-Length"), QByteArray("0")));
     const QUrl url = catalog::joinUrl(
-        catalog::configuredBaseUrl(QLatin1String(kApiUrlKey), QLatin1String(kDefaultApiUrl)), path, query);
+        catalog::configuredBaseUrl(QLatin1String(kApiHostKey), QLatin1String(kDefaultApiHost)), kApiVersion + path, query);
     const HttpResponse response = co_await httpRequest(m_network, url, options);
 
     if (response.status == 401) {

@@ -27,9 +27,9 @@ struct HttpResponse;
 class SpotifyApi : public QObject {
     Q_OBJECT
 public:
-    // Settings key of the Web API base address (default "https://api.spotify.com/v1").
-    static constexpr const char* kApiUrlKey = "sorvane_spotify_api_url";
-    static constexpr const char* kDefaultApiUrl = "https://api.spotify.com/v1";
+    // Settings key of the Web API host: scheme and host, optionally a port (default "https://api.spotify.com").
+    static constexpr const char* kApiHostKey = "sorvane_spotify_api_host";
+    static constexpr const char* kDefaultApiHost = "https://api.spotify.com";
 
     // `tokens` may be null (never signed in); it must outlive the client. Without `network` the client
     // makes its own through the application's HTTP client set-up.

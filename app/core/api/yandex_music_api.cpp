@@ -69,8 +69,8 @@ QString coverAddress(const QString& uri, const QString& size) {
 }
 
 QString apiBase() {
-    return catalog::configuredBaseUrl(QLatin1String(YandexMusicApi::kApiUrlKey),
-                                      QLatin1String(YandexMusicApi::kDefaultApiUrl));
+    return catalog::configuredBaseUrl(QLatin1String(YandexMusicApi::kApiHostKey),
+                                      QLatin1String(YandexMusicApi::kDefaultApiHost));
 }
 
 }  // namespace
@@ -125,7 +125,7 @@ std::optional<SoundCloudUser> YandexMusicApi::artistFromJson(const QJsonObject& 
     if (!id || *id <= 0) return std::nullopt;
     QString name = json.value(QLatin1String("name")).toString().trimmed();
     if (name.isEmpty()) name = QStringLiteral("Исполнитель");
-    const QString web = catalog::configuredBaseUrl(QLatin1String(kWebUrlKey), QLatin1String(kDefaultWebUrl));
+    const QString web = catalog::configuredBaseUrl(QLatin1String(kWebHostKey), QLatin1String(kDefaultWebHost));
     SoundCloudUser artist(*id, name,
                           coverAddress(json.value(QLatin1String("cover")).toObject().value(QLatin1String("uri")).toString(),
                                        QStringLiteral("400x400")),

@@ -26,11 +26,12 @@ class YandexTokenSource;
 class YandexMusicApi : public QObject {
     Q_OBJECT
 public:
-    // Settings keys of the API base address and of the web site that artist pages link to.
-    static constexpr const char* kApiUrlKey = "sorvane_yandex_music_api_url";
-    static constexpr const char* kDefaultApiUrl = "https://api.music.yandex.net";
-    static constexpr const char* kWebUrlKey = "sorvane_yandex_music_web_url";
-    static constexpr const char* kDefaultWebUrl = "https://music.yandex.ru";
+    // Settings keys of the API host and of the web site that artist pages link to: scheme and host,
+    // optionally a port.
+    static constexpr const char* kApiHostKey = "sorvane_yandex_music_api_host";
+    static constexpr const char* kDefaultApiHost = "https://api.music.yandex.net";
+    static constexpr const char* kWebHostKey = "sorvane_yandex_music_web_host";
+    static constexpr const char* kDefaultWebHost = "https://music.yandex.ru";
     // Secret-store key of the salt that signs stream addresses; the service's published value is the default.
     static constexpr const char* kSignSaltKey = "ym_stream_sign_salt";
     // The personal stream's station.
