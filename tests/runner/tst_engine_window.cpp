@@ -19,7 +19,9 @@ class EngineWindowTest : public QObject {
 
 private Q_SLOTS:
     void showsTheRootViewWithContent() {
-        EngineWindow window(EngineProject{{"ignored"}, {}});
+        EngineProject project;
+        project.entryArguments = {"ignored"};
+        EngineWindow window(project);
         QVERIFY(window.create("Sorvane", QPoint(10, 10), QSize(1280, 720)));
         QQuickView* view = window.view();
         QCOMPARE(view->title(), QStringLiteral("Sorvane"));
@@ -64,10 +66,11 @@ private Q_SLOTS:
         {
             EngineWindow window(EngineProject{});
             QVERIFY(window.create("Sorvane", QPoint(0, 0), QSize(320, 200)));
-            // The runner side exists but answers nothing it does not handle.
-            QCOMPARE(QCoro::waitFor(app.invoke("bogus")).kind, MethodResult::Kind::NotImplemented);
+            // The runner side answers while the window lives ...
+            QVERIFY(QCoro::waitFor(app.invoke("ping")).kind != MethodResult::Kind::NotImplemented);
         }
-        QCOMPARE(QCoro::waitFor(app.invoke("bogus")).kind, MethodResult::Kind::NotImplemented);
+        // ... and nobody does once it is gone.
+        QCOMPARE(QCoro::waitFor(app.invoke("ping")).kind, MethodResult::Kind::NotImplemented);
     }
 
     void closeInterceptionHandsTheRequestToTheApplication() {
