@@ -17,6 +17,8 @@ packages=(
   qtkeychain-qt6-dev libpulse-dev zlib1g-dev
   # running and testing: virtual display, session bus and keyring, locales, audio conversion
   xvfb xauth dbus-daemon dbus-x11 gnome-keyring locales
+  # the player benchmark: Debian's mpv player to compare with, and an MP3 encoder for its fixture
+  mpv lame
   # media controls and spectrum tests: an MPRIS client, a sound server with its players
   playerctl pulseaudio pulseaudio-utils
 )

@@ -80,6 +80,7 @@ AudioPlayerService::AudioPlayerService(Options options, std::shared_ptr<StreamRe
         setBuffering(buffering);
     });
     connect(m_engine.get(), &MpvEngine::ended, this, &AudioPlayerService::onEngineEnded);
+    connect(m_engine.get(), &MpvEngine::openFinished, this, &AudioPlayerService::settleOpen);
 
     m_positionTimer.setSingleShot(true);
     connect(&m_positionTimer, &QTimer::timeout, this, &AudioPlayerService::notifyPosition);
@@ -93,6 +94,11 @@ AudioPlayerService::AudioPlayerService(Options options, std::shared_ptr<StreamRe
 
 AudioPlayerService::~AudioPlayerService() {
     savePlaybackState();
+    // Suspended operations resume once more, see that the player is gone and end.
+    *m_alive = false;
+    ++m_playGeneration;
+    ++m_fadeGeneration;
+    settleAllOpens(QStringLiteral("shutdown"));
     m_engine.reset();
     if (s_instance == this) s_instance = nullptr;
 }
@@ -197,6 +203,7 @@ int AudioPlayerService::fadeDurationMs() const {
 void AudioPlayerService::applyEngineVolume() { m_engine->setVolume(m_volume * m_fadeFactor); }
 
 QCoro::Task<bool> AudioPlayerService::fadeTo(double factor, quint64 fadeGeneration) {
+    const auto alive = m_alive;
     const int duration = fadeDurationMs();
     const double from = m_fadeFactor;
     QElapsedTimer clock;
@@ -207,6 +214,7 @@ QCoro::Task<bool> AudioPlayerService::fadeTo(double factor, quint64 fadeGenerati
         m_fadeFactor = from + (factor - from) * t;
         applyEngineVolume();
         co_await QCoro::sleepFor(std::chrono::milliseconds(kFadeStepMs));
+        if (!*alive) co_return false;
     }
     if (fadeGeneration != m_fadeGeneration) co_return false;
     m_fadeFactor = factor;
@@ -307,7 +315,9 @@ QCoro::Task<> AudioPlayerService::playInRoom(Track track, PlayOptions options) {
         Q_EMIT queueChanged();
     }
     std::optional<StreamChoice> choice = m_resolver->cached(track.id);
+    const auto alive = m_alive;
     if (!choice) choice = co_await m_resolver->resolve(track, StreamRequest{false, m_streamOverride, 2000});
+    if (!*alive) co_return;
     if (choice && DefaultStreamResolver::isShareableStreamUrl(choice->url))
         track.extra.insert(QStringLiteral("jamStreamUrl"), choice->url.toString());
     if (m_jam) m_jam->requestPlayTrack(track, options.initialPositionMs.value_or(0));
@@ -315,19 +325,20 @@ QCoro::Task<> AudioPlayerService::playInRoom(Track track, PlayOptions options) {
 }
 
 QCoro::Task<> AudioPlayerService::startPlayback(Track track, PlayOptions options, quint64 generation) {
+    const auto alive = m_alive;
     if (m_isPlaying && m_engine->hasMedia() && fadeEnabled()) {
         co_await fadeTo(0.0, ++m_fadeGeneration);
-        if (generation != m_playGeneration) co_return;
+        if (!*alive || generation != m_playGeneration) co_return;
     }
     qDebug().noquote() << "[AudioPlayer] Play" << describeTrack(track);
     StreamRequest request{options.forceFallback, m_streamOverride, 0};
     std::optional<StreamChoice> choice = co_await m_resolver->resolve(track, request);
-    if (generation != m_playGeneration) co_return;
+    if (!*alive || generation != m_playGeneration) co_return;
     if (!choice && options.allowStreamRetry && !options.forceFallback) {
         m_resolver->forget(track.id);
         request.forceFallback = true;
         choice = co_await m_resolver->resolve(track, request);
-        if (generation != m_playGeneration) co_return;
+        if (!*alive || generation != m_playGeneration) co_return;
     }
     if (!choice) {
         m_engine->stop();
@@ -355,25 +366,11 @@ QCoro::Task<> AudioPlayerService::startPlayback(Track track, PlayOptions options
         }
     } guard{this, serial};
 
-    bool ok = false;
-    QString error;
-    QElapsedTimer waited;
-    waited.start();
-    while (true) {
-        const qint64 left = kOpenTimeoutMs - waited.elapsed();
-        if (left <= 0) {
-            error = QStringLiteral("timed out");
-            break;
-        }
-        auto result = co_await qCoro(m_engine.get(), &MpvEngine::openFinished, std::chrono::milliseconds(left));
-        if (generation != m_playGeneration) co_return;
-        if (!result) continue;
-        const auto& [doneSerial, doneOk, doneError] = *result;
-        if (doneSerial != serial) continue;
-        ok = doneOk;
-        error = doneError;
-        break;
-    }
+    settleAllOpens(QStringLiteral("superseded"), serial);
+    const OpenResult opened = co_await OpenAwaiter{this, serial, kOpenTimeoutMs, {}};
+    if (!*alive || generation != m_playGeneration) co_return;
+    const bool ok = opened.ok;
+    const QString error = opened.error;
     if (!ok) {
         m_engine->stop();
         if (m_retryAllowed) {
@@ -392,6 +389,32 @@ QCoro::Task<> AudioPlayerService::startPlayback(Track track, PlayOptions options
     updateNowPlayingTrack();
     if (options.fromWave && m_wave) m_wave->trackPlayed(track);
     if (fade) co_await fadeTo(1.0, m_fadeGeneration);
+}
+
+void AudioPlayerService::OpenAwaiter::await_suspend(std::coroutine_handle<> handle) {
+    OpenWaiter waiter{handle, &result, new QTimer(self)};
+    waiter.deadline->setSingleShot(true);
+    QObject::connect(waiter.deadline, &QTimer::timeout, self,
+                     [self = self, serial = serial] { self->settleOpen(serial, false, QStringLiteral("timed out")); });
+    waiter.deadline->start(timeoutMs);
+    self->m_openWaiters.insert(serial, std::move(waiter));
+}
+
+void AudioPlayerService::settleOpen(quint64 serial, bool ok, const QString& error) {
+    const auto it = m_openWaiters.find(serial);
+    if (it == m_openWaiters.end()) return;
+    OpenWaiter waiter = std::move(*it);
+    m_openWaiters.erase(it);
+    waiter.deadline->stop();
+    waiter.deadline->deleteLater();
+    *waiter.result = OpenResult{ok, error};
+    waiter.handle.resume();
+}
+
+void AudioPlayerService::settleAllOpens(const QString& error, quint64 except) {
+    const QList<quint64> serials = m_openWaiters.keys();
+    for (quint64 serial : serials)
+        if (serial != except) settleOpen(serial, false, error);
 }
 
 void AudioPlayerService::failPlayback(const QString& message) {
@@ -443,8 +466,9 @@ QCoro::Task<> AudioPlayerService::onCompleted(quint64 serial) {
         co_return;
     }
     const int before = m_currentIndex;
+    const auto alive = m_alive;
     co_await next();
-    if (m_currentIndex == before && serial == m_activeSerial) {
+    if (*alive && m_currentIndex == before && serial == m_activeSerial) {
         // The end of the queue: the track stays current, ready to play again from its start.
         m_positionUs = 0;
         notifyPosition();
@@ -474,8 +498,9 @@ QCoro::Task<> AudioPlayerService::next() {
         co_return;
     }
     if (m_waveMode && m_wave) {
+        const auto alive = m_alive;
         co_await m_wave->fillAtEnd();
-        if (m_currentIndex + 1 < m_queue.size()) co_await playIndex(m_currentIndex + 1, true);
+        if (*alive && m_currentIndex + 1 < m_queue.size()) co_await playIndex(m_currentIndex + 1, true);
     }
 }
 
@@ -537,8 +562,11 @@ QCoro::Task<> AudioPlayerService::pause(bool fromJam) {
     setPlaying(false);
     if (inRoom || fromJam || !fadeEnabled() || !m_engine->hasMedia()) {
         m_engine->setPaused(true);
-    } else if (co_await fadeTo(0.0, fadeGeneration)) {
-        m_engine->setPaused(true);
+    } else {
+        const auto alive = m_alive;
+        const bool faded = co_await fadeTo(0.0, fadeGeneration);
+        if (!*alive) co_return;
+        if (faded) m_engine->setPaused(true);
     }
     if (inRoom) {
         m_jam->requestPause();
@@ -699,7 +727,9 @@ void AudioPlayerService::clearQueue() {
 }
 
 QCoro::Task<> AudioPlayerService::dislikeTrackFromQueue(int index, Track track) {
+    const auto alive = m_alive;
     if (m_dislikeHook) co_await m_dislikeHook(track);
+    if (!*alive) co_return;
     int at = -1;
     if (index >= 0 && index < m_queue.size() && m_queue[index].id == track.id)
         at = index;
@@ -707,6 +737,7 @@ QCoro::Task<> AudioPlayerService::dislikeTrackFromQueue(int index, Track track) 
         at = indexOfTrack(m_queue, track);
     if (at >= 0) {
         co_await removeFromQueue(at);
+        if (!*alive) co_return;
     } else {
         savePlaybackState();
         notify();
@@ -761,8 +792,9 @@ QCoro::Task<> AudioPlayerService::setStreamOverrideSource(std::optional<TrackSou
     const Track track = *m_currentTrack;
     m_resolver->forget(track.id);
     const quint64 generation = m_playGeneration;
+    const auto alive = m_alive;
     std::optional<StreamChoice> choice = co_await m_resolver->resolve(track, StreamRequest{false, source, 0});
-    if (!choice || generation != m_playGeneration || !m_currentTrack || m_currentTrack->id != track.id) co_return;
+    if (!*alive || !choice || generation != m_playGeneration || !m_currentTrack || m_currentTrack->id != track.id) co_return;
     PlayOptions options;
     options.queue = m_queue;
     options.index = m_currentIndex;

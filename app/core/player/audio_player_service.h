@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <coroutine>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -183,6 +184,28 @@ Q_SIGNALS:
     void playbackError(const QString& message);
 
 private:
+    struct OpenResult {
+        bool ok = false;
+        QString error;
+    };
+    struct OpenWaiter {
+        std::coroutine_handle<> handle;
+        OpenResult* result = nullptr;
+        QTimer* deadline = nullptr;  // owned by the service, deleted once settled
+    };
+    // Awaits the engine's answer to one open; resumed by settleOpen().
+    struct OpenAwaiter {
+        AudioPlayerService* self;
+        quint64 serial;
+        int timeoutMs;
+        OpenResult result;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle);
+        OpenResult await_resume() const { return result; }
+    };
+    void settleOpen(quint64 serial, bool ok, const QString& error);
+    void settleAllOpens(const QString& error, quint64 except = 0);
+
     QCoro::Task<> startPlayback(Track track, PlayOptions options, quint64 generation);
     QCoro::Task<> playInRoom(Track track, PlayOptions options);
     QCoro::Task<> playIndex(int index, bool fromWave = false);
@@ -250,7 +273,10 @@ private:
     QTimer m_saveTimer;
     QElapsedTimer m_sinceSave;
 
+    QHash<quint64, OpenWaiter> m_openWaiters;
     QHash<int, std::function<void()>> m_listeners;
+    // Shared with suspended operations so they can tell that the player is gone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     int m_nextListenerId = 1;
 };
 

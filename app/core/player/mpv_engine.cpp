@@ -134,15 +134,45 @@ quint64 MpvEngine::open(const QUrl& url, const StreamHeaders& headers, double st
     mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &pauseFlag);
 
     const QByteArray target = url.isLocalFile() ? url.toLocalFile().toUtf8() : url.toString(QUrl::FullyEncoded).toUtf8();
-    const char* args[] = {"loadfile", target.constData(), "replace", nullptr};
-    const int rc = mpv_command(m_mpv, args);
-    if (rc < 0) {
-        const QString error = QString::fromUtf8(mpv_error_string(rc));
+    QByteArray command = "loadfile";
+    QByteArray mode = "replace";
+    mpv_node words[3];
+    char* texts[] = {command.data(), const_cast<char*>(target.constData()), mode.data()};
+    for (int i = 0; i < 3; ++i) {
+        words[i].format = MPV_FORMAT_STRING;
+        words[i].u.string = texts[i];
+    }
+    mpv_node_list wordList{};
+    wordList.num = 3;
+    wordList.values = words;
+    mpv_node commandNode{};
+    commandNode.format = MPV_FORMAT_NODE_ARRAY;
+    commandNode.u.list = &wordList;
+    mpv_node result{};
+    const int rc = mpv_command_node(m_mpv, &commandNode, &result);
+    qint64 entry = -1;
+    if (rc >= 0 && result.format == MPV_FORMAT_NODE_MAP && result.u.list) {
+        for (int i = 0; i < result.u.list->num; ++i)
+            if (qstrcmp(result.u.list->keys[i], "playlist_entry_id") == 0 &&
+                result.u.list->values[i].format == MPV_FORMAT_INT64)
+                entry = result.u.list->values[i].u.int64;
+    }
+    if (rc >= 0) mpv_free_node_contents(&result);
+    if (rc < 0 || entry < 0) {
+        const QString error = QString::fromUtf8(mpv_error_string(rc < 0 ? rc : MPV_ERROR_GENERIC));
         QMetaObject::invokeMethod(
             this, [this, serial, error] { Q_EMIT openFinished(serial, false, error); }, Qt::QueuedConnection);
         return serial;
     }
-    ++m_pendingStarts;
+    // Only the newest open counts; events of the entries it replaced are dropped by their id.
+    for (auto it = m_entrySerials.begin(); it != m_entrySerials.end();) {
+        if (it.key() != m_currentEntry)
+            it = m_entrySerials.erase(it);
+        else
+            ++it;
+    }
+    m_entrySerials.insert(entry, serial);
+    m_latestEntry = entry;
     m_loading = true;
     m_position = startSeconds > 0 ? startSeconds : 0;
     m_duration = 0;
@@ -220,40 +250,27 @@ void MpvEngine::handleEvent(const mpv_event& event) {
     switch (event.event_id) {
     case MPV_EVENT_START_FILE: {
         const auto* start = static_cast<const mpv_event_start_file*>(event.data);
-        if (m_pendingStarts > 0) --m_pendingStarts;
-        // Opens overtaken before mpv started them never get a START_FILE; the newest open is the one
-        // that starts once no open is pending.
-        if (m_pendingStarts == 0) {
-            m_startedSerial = m_openSerial;
-            m_currentEntry = start ? start->playlist_entry_id : -1;
+        if (start && start->playlist_entry_id == m_latestEntry) {
+            m_currentEntry = start->playlist_entry_id;
+            m_startedSerial = m_entrySerials.value(m_currentEntry);
         }
         break;
     }
     case MPV_EVENT_FILE_LOADED:
-        if (m_pendingStarts > 0) break;
+        if (!isCurrent()) break;
         m_loading = false;
         setHasMedia(true);
         setBuffering(m_cacheWait);
         Q_EMIT openFinished(m_startedSerial, true, {});
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
-        if (m_pendingStarts == 0) setBuffering(m_cacheWait);
+        if (isCurrent()) setBuffering(m_cacheWait);
         break;
     case MPV_EVENT_END_FILE: {
         const auto* end = static_cast<const mpv_event_end_file*>(event.data);
         if (!end) break;
-        const bool current = end->playlist_entry_id == m_currentEntry;
-        if (!current) break;
-        const quint64 serial = m_startedSerial;
-        const bool superseded = m_pendingStarts > 0;
-        const bool wasLoading = m_loading && !superseded;
-        m_currentEntry = -1;
-        setHasMedia(false);
-        if (!superseded) {
-            m_loading = false;
-            m_cacheWait = false;
-            setBuffering(false);
-        }
+        const qint64 entry = end->playlist_entry_id;
+        const quint64 serial = m_entrySerials.take(entry);
         EndReason reason = EndReason::Stopped;
         QString error;
         if (end->reason == MPV_END_FILE_REASON_EOF) {
@@ -262,9 +279,19 @@ void MpvEngine::handleEvent(const mpv_event& event) {
             reason = EndReason::Error;
             error = endFileError(*end);
         }
-        // A file that fails before FILE_LOADED is an open that failed.
-        if (wasLoading) Q_EMIT openFinished(serial, false, error.isEmpty() ? QStringLiteral("stopped") : error);
-        Q_EMIT ended(serial, reason, error);
+        if (entry == m_currentEntry) {
+            m_currentEntry = -1;
+            setHasMedia(false);
+        }
+        if (entry == m_latestEntry) {
+            // The newest file ended: at its end, by an error, or before it ever loaded.
+            const bool wasLoading = m_loading;
+            m_loading = false;
+            m_cacheWait = false;
+            setBuffering(false);
+            if (wasLoading) Q_EMIT openFinished(serial, false, error.isEmpty() ? QStringLiteral("stopped") : error);
+        }
+        if (serial != 0) Q_EMIT ended(serial, reason, error);
         break;
     }
     case MPV_EVENT_PROPERTY_CHANGE: {
@@ -272,14 +299,14 @@ void MpvEngine::handleEvent(const mpv_event& event) {
         if (!prop) break;
         switch (event.reply_userdata) {
         case kTimePos:
-            if (prop->format == MPV_FORMAT_DOUBLE && m_pendingStarts == 0 && m_hasMedia) {
+            if (prop->format == MPV_FORMAT_DOUBLE && isCurrent() && m_hasMedia) {
                 m_position = *static_cast<double*>(prop->data);
                 Q_EMIT positionChanged(m_position);
             }
             break;
         case kDuration: {
             const double d = prop->format == MPV_FORMAT_DOUBLE ? *static_cast<double*>(prop->data) : 0.0;
-            if (m_pendingStarts == 0 && d != m_duration) {
+            if (isCurrent() && d != m_duration) {
                 m_duration = d;
                 Q_EMIT durationChanged(d);
             }

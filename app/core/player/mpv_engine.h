@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -81,13 +82,15 @@ private:
     void handleEvent(const mpv_event& event);
     void setBuffering(bool buffering);
     void setHasMedia(bool hasMedia);
+    bool isCurrent() const { return m_currentEntry >= 0 && m_currentEntry == m_latestEntry; }
 
     mpv_handle* m_mpv = nullptr;
     std::atomic_bool m_drainPosted{false};
     quint64 m_openSerial = 0;       // serial of the last open()
     quint64 m_startedSerial = 0;    // serial whose file mpv is playing now
-    int m_pendingStarts = 0;        // opens whose START_FILE has not come yet
-    qint64 m_currentEntry = -1;     // mpv playlist entry of m_startedSerial
+    qint64 m_latestEntry = -1;      // mpv playlist entry of the newest open
+    qint64 m_currentEntry = -1;     // mpv playlist entry that started and is loaded or loading
+    QHash<qint64, quint64> m_entrySerials;
     bool m_hasMedia = false;
     bool m_paused = false;
     bool m_buffering = false;

@@ -1,0 +1,426 @@
+// The player on real libmpv (null output) with generated files and a loopback HTTP server.
+#include "loopback_http_server.h"
+#include "player_test_util.h"
+#include "temp_home.h"
+
+#include "core/platform/app_paths.h"
+#include "core/player/audio_player_service.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace sorvane;
+using namespace sorvane::test;
+
+namespace {
+
+// Serves `body` as the track's own stream, with the headers a service needs.
+void serveOwnStream(AudioPlayerService& player, TrackSource source, const QUrl& url) {
+    player.defaultResolver()->setOwnStreamProvider(source, [url](Track) -> QCoro::Task<std::optional<StreamChoice>> {
+        co_return StreamChoice{url,
+                               {{"Referer", "https://music.example/"}, {"X-Sorvane-Test", "token-123"}},
+                               {}};
+    });
+}
+
+Track remoteTrack(const QString& id, TrackSource source = TrackSource::hitmo) {
+    return Track(QStringLiteral("hitmo:") + id, id, source, QStringLiteral("Remote ") + id, QStringLiteral("Artist"), 1000);
+}
+
+}  // namespace
+
+class TestAudioPlayer : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        m_home = std::make_unique<TempHome>();
+        disableFades();
+    }
+    void cleanup() { m_home.reset(); }
+
+    void playsLocalFilesAndReportsPosition_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("wav") << "wav";
+        QTest::newRow("flac") << "flac";
+    }
+    void playsLocalFilesAndReportsPosition() {
+        QFETCH(QString, kind);
+        AudioPlayerService player(nullOutput());
+        const Track track = kind == QLatin1String("wav") ? wavTrack(m_home->path(), "a", 2.0)
+                                                         : flacTrack(m_home->path(), "a", 2.0);
+        QSignalSpy positions(&player, &AudioPlayerService::positionChanged);
+        player.playTrack(track);
+        QVERIFY(player.isBuffering());
+        QCOMPARE(player.currentTrack()->id, track.id);
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.positionMs() > 300, 5000);
+        QVERIFY(!player.isBuffering());
+        QVERIFY(player.hasMedia());
+        QTRY_COMPARE_WITH_TIMEOUT(player.durationMs(), 2000, 3000);
+        QVERIFY(player.progress() > 0.0 && player.progress() < 1.0);
+        // Position notifications are throttled to one per 60 ms at most.
+        positions.clear();
+        QTest::qWait(600);
+        QVERIFY2(positions.count() <= 11, qPrintable(QString::number(positions.count())));
+        QVERIFY(positions.count() >= 3);
+    }
+
+    void listenersRunOnEveryChange() {
+        AudioPlayerService player(nullOutput());
+        int calls = 0;
+        const int id = player.addListener([&calls] { ++calls; });
+        player.playTrack(wavTrack(m_home->path(), "a", 1.0));
+        QTRY_VERIFY_WITH_TIMEOUT(calls > 3, 5000);
+        player.removeListener(id);
+        const int before = calls;
+        player.toggleShuffle();
+        QCOMPARE(calls, before);
+    }
+
+    void httpStreamCarriesRequestHeaders() {
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        ToneSpec spec;
+        spec.seconds = 1.5;
+        server.route("GET", "/stream/1", FakeResponse::text(makeWav(spec), "audio/wav"));
+        AudioPlayerService player(nullOutput());
+        serveOwnStream(player, TrackSource::hitmo, server.url("/stream/1"));
+        player.playTrack(remoteTrack("1"));
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.positionMs() > 200, 5000);
+        const auto requests = server.requestsTo("/stream/1");
+        QVERIFY(!requests.isEmpty());
+        QCOMPARE(requests.first().header("Referer"), QByteArray("https://music.example/"));
+        QCOMPARE(requests.first().header("X-Sorvane-Test"), QByteArray("token-123"));
+    }
+
+    void badStreamsLeaveAClearState_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("404") << 0;
+        QTest::newRow("stall") << 1;
+        QTest::newRow("not audio") << 2;
+        QTest::newRow("closed at once") << 3;
+    }
+    void badStreamsLeaveAClearState() {
+        QFETCH(int, kind);
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        FakeResponse response;
+        switch (kind) {
+        case 0: response = FakeResponse::withStatus(404, "missing"); break;
+        case 1: response.stall = true; break;
+        case 2: response = FakeResponse::text("this is not audio at all", "audio/mpeg"); break;
+        case 3: response.closeConnection = true; break;
+        }
+        server.route("GET", "/bad", response);
+        AudioPlayerService player(nullOutput());
+        serveOwnStream(player, TrackSource::hitmo, server.url("/bad"));
+        const Track other = wavTrack(m_home->path(), "other", 1.0);
+        player.addToQueue(other);
+        QSignalSpy errors(&player, &AudioPlayerService::playbackError);
+        player.playTrack(remoteTrack("bad"));
+        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 15000);
+        QVERIFY(!player.isBuffering());
+        QVERIFY(!player.isPlaying());
+        QCOMPARE(player.queue().size(), 2);
+        QCOMPARE(player.currentTrack()->id, QStringLiteral("hitmo:bad"));
+        // No stream address reaches a log or an error text.
+        QVERIFY(!errors.first().first().toString().contains(QStringLiteral("127.0.0.1")));
+        // The player still works afterwards.
+        player.playTrack(other);
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 5000);
+    }
+
+    void notAudioLocalFileFails() {
+        const QString path = m_home->file("fake.mp3");
+        QVERIFY(writeBytes(path, QByteArray(4096, 'x')));
+        AudioPlayerService player(nullOutput());
+        QSignalSpy errors(&player, &AudioPlayerService::playbackError);
+        player.playTrack(localTrack(path, "fake"));
+        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 8000);
+        QVERIFY(!player.isBuffering());
+        QVERIFY(!player.isPlaying());
+    }
+
+    void serverClosingMidwayEndsCleanly() {
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        ToneSpec spec;
+        spec.seconds = 3.0;
+        FakeResponse response = FakeResponse::text(makeWav(spec), "audio/wav");
+        response.closeAfterBytes = response.body.size() / 4;
+        server.route("GET", "/cut", response);
+        AudioPlayerService player(nullOutput());
+        serveOwnStream(player, TrackSource::hitmo, server.url("/cut"));
+        player.playTrack(remoteTrack("cut"));
+        // Either the end of what arrived or an error: both end playback without buffering.
+        QTRY_VERIFY_WITH_TIMEOUT(player.positionMs() > 0 || !player.isBuffering(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying() && !player.isBuffering(), 15000);
+        QCOMPARE(player.queue().size(), 1);
+    }
+
+    void newerPlayTrackWins() {
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        ToneSpec spec;
+        FakeResponse slow = FakeResponse::text(makeWav(spec), "audio/wav");
+        slow.delayMs = 1500;
+        server.route("GET", "/slow", slow);
+        AudioPlayerService player(nullOutput());
+        serveOwnStream(player, TrackSource::hitmo, server.url("/slow"));
+        const Track fast = wavTrack(m_home->path(), "fast", 3.0);
+        player.playTrack(remoteTrack("slow"));
+        QTest::qWait(100);
+        player.playTrack(fast);
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 5000);
+        QTest::qWait(2500);
+        QCOMPARE(player.currentTrack()->id, fast.id);
+        QVERIFY(player.isPlaying());
+        QCOMPARE(player.queue().size(), 2);
+    }
+
+    void endOfTrackGoesToNext() {
+        AudioPlayerService player(nullOutput());
+        const TrackList queue{wavTrack(m_home->path(), "one", 0.6), wavTrack(m_home->path(), "two", 2.0)};
+        QSignalSpy completed(&player, &AudioPlayerService::trackCompleted);
+        PlayOptions options;
+        options.queue = queue;
+        options.index = 0;
+        player.playTrack(queue[0], options);
+        QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, 6000);
+        QTRY_COMPARE_WITH_TIMEOUT(player.currentIndex(), 1, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 5000);
+        QCOMPARE(player.currentTrack()->title, QStringLiteral("two"));
+    }
+
+    void endOfQueueStops() {
+        AudioPlayerService player(nullOutput());
+        const Track only = wavTrack(m_home->path(), "only", 0.5);
+        QSignalSpy completed(&player, &AudioPlayerService::trackCompleted);
+        player.playTrack(only);
+        QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, 6000);
+        QTRY_VERIFY(!player.isPlaying());
+        QCOMPARE(player.currentIndex(), 0);
+        QCOMPARE(player.positionMs(), 0);
+        // Playing again opens the track anew.
+        player.playOrPause();
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 5000);
+    }
+
+    void repeatOnePlaysTheTrackAgain() {
+        AudioPlayerService player(nullOutput());
+        const TrackList queue{wavTrack(m_home->path(), "one", 0.5), wavTrack(m_home->path(), "two", 1.0)};
+        player.toggleRepeat();
+        QVERIFY(player.isRepeatOne());
+        QSignalSpy completed(&player, &AudioPlayerService::trackCompleted);
+        PlayOptions options;
+        options.queue = queue;
+        player.playTrack(queue[0], options);
+        QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 2, 8000);
+        QCOMPARE(player.currentIndex(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 5000);
+    }
+
+    void shuffleWrapsAndShuffleQueueKeepsCurrentFirst() {
+        AudioPlayerService player(nullOutput());
+        TrackList queue;
+        for (int i = 0; i < 6; ++i) queue << wavTrack(m_home->path(), QStringLiteral("t%1").arg(i), 3.0);
+        PlayOptions options;
+        options.queue = queue;
+        options.index = 5;
+        player.playTrack(queue[5], options);
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 5000);
+        // Without shuffle the end of the queue goes nowhere.
+        QCoro::waitFor(player.next());
+        QCOMPARE(player.currentIndex(), 5);
+        player.toggleShuffle();
+        QCoro::waitFor(player.next());
+        QCOMPARE(player.currentIndex(), 0);
+        QCOMPARE(player.currentTrack()->title, QStringLiteral("t0"));
+
+        QCoro::waitFor(player.next());  // now t1
+        player.shuffleQueue();
+        QCOMPARE(player.currentIndex(), 0);
+        QCOMPARE(player.queue().first().title, QStringLiteral("t1"));
+        QStringList titles;
+        for (const Track& t : player.queue()) titles << t.title;
+        titles.sort();
+        QCOMPARE(titles, (QStringList{"t0", "t1", "t2", "t3", "t4", "t5"}));
+    }
+
+    void previousUnderAndOverFourSeconds() {
+        AudioPlayerService player(nullOutput());
+        const TrackList queue{wavTrack(m_home->path(), "one", 8.0), wavTrack(m_home->path(), "two", 8.0)};
+        PlayOptions options;
+        options.queue = queue;
+        options.index = 1;
+        options.initialPositionMs = 5000;
+        player.playTrack(queue[1], options);
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying() && player.positionMs() >= 5000, 5000);
+        QCoro::waitFor(player.previous());
+        QCOMPARE(player.currentIndex(), 1);  // over 4 s: back to the start
+        QVERIFY(player.positionMs() < 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.positionMs() > 100, 3000);
+        QCoro::waitFor(player.previous());
+        QCOMPARE(player.currentIndex(), 0);  // under 4 s: the previous entry
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 5000);
+        // At the first entry under 4 s it seeks to the start.
+        QCoro::waitFor(player.previous());
+        QCOMPARE(player.currentIndex(), 0);
+    }
+
+    void sleepTimerAtEndOfTrackPauses() {
+        AudioPlayerService player(nullOutput());
+        const TrackList queue{wavTrack(m_home->path(), "one", 0.6), wavTrack(m_home->path(), "two", 2.0)};
+        PlayOptions options;
+        options.queue = queue;
+        player.playTrack(queue[0], options);
+        player.startSleepTimerAtEndOfTrack();
+        QVERIFY(player.stopAtEndOfTrack());
+        QSignalSpy completed(&player, &AudioPlayerService::trackCompleted);
+        QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, 6000);
+        QTest::qWait(300);
+        QCOMPARE(player.currentIndex(), 0);
+        QVERIFY(!player.isPlaying());
+        QVERIFY(!player.stopAtEndOfTrack());
+    }
+
+    void timedSleepTimerPausesAndCounts() {
+        AudioPlayerService player(nullOutput());
+        player.playTrack(wavTrack(m_home->path(), "long", 10.0));
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 5000);
+        player.startSleepTimerAtEndOfTrack();
+        player.startSleepTimer(1500);
+        QVERIFY(!player.stopAtEndOfTrack());  // one replaces the other
+        QVERIFY(player.hasSleepTimer());
+        QVERIFY(*player.sleepTimerRemainingMs() <= 1500);
+        QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 4000);
+        QVERIFY(!player.hasSleepTimer());
+        QVERIFY(!player.sleepTimerRemainingMs());
+        player.startSleepTimer(60000);
+        player.cancelSleepTimer();
+        QVERIFY(!player.hasSleepTimer());
+    }
+
+    void savedStateIsRestoredByANewInstance() {
+        const TrackList queue{wavTrack(m_home->path(), "one", 5.0), wavTrack(m_home->path(), "two", 5.0)};
+        {
+            AudioPlayerService player(nullOutput());
+            player.setVolume(42);
+            QCoro::waitFor(player.setPlaybackRate(1.25, true));
+            PlayOptions options;
+            options.queue = queue;
+            options.index = 1;
+            player.playTrack(queue[1], options);
+            QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 5000);
+            QCoro::waitFor(player.seek(2000));
+            QCoro::waitFor(player.pause());
+        }
+        TempHome::restart();
+        AudioPlayerService restored(nullOutput());
+        QCOMPARE(restored.queue().size(), 2);
+        QCOMPARE(restored.currentIndex(), 1);
+        QCOMPARE(restored.currentTrack()->id, queue[1].id);
+        QVERIFY(restored.positionMs() >= 2000 && restored.positionMs() < 2500);
+        QCOMPARE(restored.volume(), 42.0);
+        QCOMPARE(restored.playbackRate(), 1.25);
+        QVERIFY(!restored.hasMedia());
+        // Nothing loaded yet: play opens the saved track at the saved position.
+        QCoro::waitFor(restored.playOrPause());
+        QTRY_VERIFY_WITH_TIMEOUT(restored.isPlaying(), 5000);
+        QVERIFY(restored.positionMs() >= 2000);
+        QCOMPARE(restored.player()->property("speed").toDouble(), 1.25);
+    }
+
+    void corruptSavedStateStartsEmpty_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("movedAside");
+        QTest::newRow("not json") << QByteArray("{\"queue\": [oops") << true;
+        QTest::newRow("index out of range") << QByteArray(R"({"queue": [], "currentIndex": 7, "positionMs": 99})") << false;
+        QTest::newRow("wrong types") << QByteArray(R"({"queue": 5, "currentTrack": "x", "currentIndex": "a"})") << false;
+    }
+    void corruptSavedStateStartsEmpty() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, movedAside);
+        const QString path = QDir(AppPaths::applicationSupport()).filePath(QStringLiteral("player_state.json"));
+        QVERIFY(writeBytes(path, content));
+        AudioPlayerService player(nullOutput());
+        QVERIFY(!player.currentTrack());
+        QCOMPARE(player.currentIndex(), -1);
+        QVERIFY(player.queue().isEmpty());
+        QCOMPARE(player.positionMs(), 0);
+        const QStringList aside = QDir(AppPaths::applicationSupport()).entryList({QStringLiteral("player_state.json.corrupt-*")});
+        QCOMPARE(!aside.isEmpty(), movedAside);
+        QCoro::waitFor(player.playOrPause());  // nothing to play, nothing happens
+        QVERIFY(!player.isPlaying());
+    }
+
+    void pauseResumeAndSeek() {
+        AudioPlayerService player(nullOutput());
+        player.playTrack(wavTrack(m_home->path(), "long", 10.0));
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 5000);
+        QCoro::waitFor(player.playOrPause());
+        QVERIFY(!player.isPlaying());
+        QTRY_COMPARE(player.player()->isPaused(), true);
+        const qint64 at = player.positionMs();
+        QTest::qWait(300);
+        QVERIFY(qAbs(player.positionMs() - at) < 100);
+        QCoro::waitFor(player.seek(6000));
+        QCOMPARE(player.positionMs(), 6000);
+        QCoro::waitFor(player.playOrPause());
+        QVERIFY(player.isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(player.positionMs() > 6100, 3000);
+    }
+
+    void volumeFadeOnPause() {
+        SettingsStore::instance().setBool(QStringLiteral("sorvane_enable_volume_fade"), true);
+        SettingsStore::instance().setInt(QStringLiteral("sorvane_volume_fade_duration"), 400);
+        AudioPlayerService player(nullOutput());
+        player.setVolume(80);
+        player.playTrack(wavTrack(m_home->path(), "long", 10.0));
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(player.player()->property("volume").toDouble(), 80.0, 3000);  // faded in
+        player.pause();
+        QVERIFY(!player.isPlaying());      // marked at once
+        QTest::qWait(150);
+        const double mid = player.player()->property("volume").toDouble();
+        QVERIFY2(mid > 0 && mid < 80, qPrintable(QString::number(mid)));
+        QVERIFY(!player.player()->isPaused());  // still fading
+        QTRY_VERIFY_WITH_TIMEOUT(player.player()->isPaused(), 2000);
+        QCOMPARE(player.volume(), 80.0);
+    }
+
+    void volumeAndRateAreClamped_data() {
+        QTest::addColumn<double>("volume");
+        QTest::addColumn<double>("expectedVolume");
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<double>("expectedRate");
+        QTest::newRow("below") << -5.0 << 0.0 << 0.1 << 0.5;
+        QTest::newRow("inside") << 55.5 << 55.5 << 1.15 << 1.15;
+        QTest::newRow("above") << 250.0 << 100.0 << 3.0 << 2.0;
+    }
+    void volumeAndRateAreClamped() {
+        QFETCH(double, volume);
+        QFETCH(double, expectedVolume);
+        QFETCH(double, rate);
+        QFETCH(double, expectedRate);
+        AudioPlayerService player(nullOutput());
+        player.setVolume(volume);
+        QCOMPARE(player.volume(), expectedVolume);
+        QCOMPARE(*SettingsStore::instance().getDouble(QStringLiteral("last_played_volume")), expectedVolume);
+        QCoro::waitFor(player.setPlaybackRate(rate));
+        QCOMPARE(player.playbackRate(), expectedRate);
+        QVERIFY(!SettingsStore::instance().contains(QStringLiteral("playback_rate")));  // not remembered
+        QCoro::waitFor(player.setBpm(138));
+        QCOMPARE(player.playbackRate(), 1.15);
+    }
+
+private:
+    std::unique_ptr<TempHome> m_home;
+};
+
+QTEST_GUILESS_MAIN(TestAudioPlayer)
+#include "tst_audio_player.moc"
