@@ -131,6 +131,25 @@ private Q_SLOTS:
         QVERIFY(first.highResArtworkUrl().endsWith(QLatin1String("/400x400")));
     }
 
+    void trackRecordEdges() {
+        SORVANE_REQUIRE_REAL_FIXTURE("yandex/search_track_dolphin_sumerki.json");
+        const QJsonArray results = QJsonDocument::fromJson(test::readRealFixture("yandex/search_track_dolphin_sumerki.json"))
+                                       .object().value("result").toObject().value("tracks").toObject().value("results").toArray();
+        // Several artists read as one text, in the service's order.
+        QCOMPARE(YandexMusicApi::trackFromJson(results.at(13).toObject())->artist, QStringLiteral("Rocworthy, Kurt Codeine"));
+
+        const auto bare = YandexMusicApi::trackFromJson(QJsonObject{{"id", 5}, {"title", "T"}, {"contentWarning", "explicit"}});
+        QVERIFY(bare);
+        QCOMPARE(bare->id, QStringLiteral("ym:5"));
+        QVERIFY(bare->album.isNull());
+        QVERIFY(bare->artworkUrl.isNull());
+        QVERIFY(bare->artist.isEmpty());
+        QVERIFY(bare->isExplicit);
+        QVERIFY(!bare->extra.contains("artistId"));
+        QVERIFY(!YandexMusicApi::trackFromJson(QJsonObject{{"title", "no id"}}));
+        QVERIFY(!YandexMusicApi::trackFromJson(QJsonObject{{"id", 0}}));
+    }
+
     void searchGoesOutWithoutTokenWhenSignedOut() {
         SORVANE_REQUIRE_REAL_FIXTURE("yandex/search_track_massive_attack_angel.json");
         server->route("GET", "/search", recorded("yandex/search_track_massive_attack_angel.json"));

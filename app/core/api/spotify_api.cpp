@@ -183,7 +183,10 @@ QCoro::Task<QList<Track>> SpotifyApi::fetchSearchTracks(QString text, int limit)
         if (tracks.size() >= limit) break;
     }
     const QString key = text.toLower() + QLatin1Char('\n') + QString::number(limit);
-    m_searchCache.insert(key, {catalog::nowMs(), currentToken(), tracks});
+    // Expired answers are dropped as new ones come, so a long session does not pile them up.
+    const QString token = currentToken();
+    m_searchCache.removeIf([&](const auto& entry) { return !isFresh(entry.value(), kSearchCacheMs, token); });
+    m_searchCache.insert(key, {catalog::nowMs(), token, tracks});
     co_return tracks;
 }
 
