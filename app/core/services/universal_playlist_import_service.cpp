@@ -37,6 +37,37 @@ HttpHeaders browserHeaders(bool withLanguage)
     return headers;
 }
 
+// g++ 12 destroys some temporaries of a full expression that holds co_await twice; the helpers below
+// take everything by value and the callers keep the task in a named variable.
+QCoro::Task<HttpResponse> fetch(QNetworkAccessManager* client, QUrl url, HttpHeaders headers)
+{
+    HttpRequestOptions options;
+    options.headers = std::move(headers);
+    options.timeoutMs = kRequestTimeoutMs;
+    auto call = httpRequest(client, url, options);
+    co_return co_await std::move(call);
+}
+
+QCoro::Task<QJsonObject> postJson(QNetworkAccessManager* client, QUrl url, QJsonObject body, HttpHeaders headers)
+{
+    HttpRequestOptions options;
+    options.method = QByteArrayLiteral("POST");
+    options.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    options.headers = std::move(headers);
+    options.timeoutMs = kRequestTimeoutMs;
+    auto call = httpRequest(client, url, options);
+    const HttpResponse response = co_await std::move(call);
+    if (!response.ok()) {
+        qDebug().noquote() << QStringLiteral("[UniversalPlaylistImportService] YouTube error: status %1 %2")
+                                  .arg(response.status)
+                                  .arg(response.errorString);
+        co_return QJsonObject();
+    }
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(response.body, &error);
+    co_return doc.isObject() ? doc.object() : QJsonObject();
+}
+
 // The web client's request body: its client context and one member of the call's own.
 QJsonObject youTubeBody(const QString& key, const QString& value)
 {
@@ -387,26 +418,16 @@ QCoro::Task<std::optional<UniversalImportedPlaylist>> UniversalPlaylistImportSer
     QUrl endpoint(host + QStringLiteral("/youtubei/v1/browse"));
     endpoint.setQuery(QStringLiteral("prettyPrint=false"));
     const HttpHeaders headers = youTubeHeaders(host);
-    auto post = [&](QJsonObject body) -> QCoro::Task<QJsonObject> {
-        const HttpResponse response = co_await httpRequest(
-            client(), endpoint,
-            HttpRequestOptions{.method = QByteArrayLiteral("POST"), .body = QJsonDocument(body).toJson(QJsonDocument::Compact),
-                               .headers = headers, .timeoutMs = kRequestTimeoutMs});
-        if (!response.ok()) {
-            qDebug().noquote() << QStringLiteral("[UniversalPlaylistImportService] YouTube error: status %1 %2")
-                                      .arg(response.status)
-                                      .arg(response.errorString);
-            co_return QJsonObject();
-        }
-        co_return parseObject(response.body);
-    };
-    const QJsonObject first = co_await post(youTubeBody(QStringLiteral("browseId"), QStringLiteral("VL") + listId));
+    auto firstCall = postJson(client(), endpoint, youTubeBody(QStringLiteral("browseId"), QStringLiteral("VL") + listId),
+                              headers);
+    const QJsonObject first = co_await std::move(firstCall);
     auto playlist = parseYouTubeBrowse(first);
     if (!playlist)
         co_return std::nullopt;
     QString token = youTubeContinuation(first);
     for (int page = 1; !token.isEmpty() && page < kMaxYouTubePages; ++page) {
-        const QJsonObject next = co_await post(youTubeBody(QStringLiteral("continuation"), token));
+        auto nextCall = postJson(client(), endpoint, youTubeBody(QStringLiteral("continuation"), token), headers);
+        const QJsonObject next = co_await std::move(nextCall);
         const QList<Track> more = youTubeTracks(next);
         if (more.isEmpty())
             break;
@@ -503,8 +524,8 @@ QCoro::Task<std::optional<UniversalImportedPlaylist>> UniversalPlaylistImportSer
         co_return std::nullopt;
     const QString id = match.captured(1);
     const QString host = hostSetting(kDeezerApiHostKey, QStringLiteral("https://api.deezer.com"));
-    const HttpResponse response = co_await httpRequest(client(), QUrl(host + QStringLiteral("/playlist/") + id),
-                                                       HttpRequestOptions{.timeoutMs = kRequestTimeoutMs});
+    auto call = fetch(client(), QUrl(host + QStringLiteral("/playlist/") + id), {});
+    const HttpResponse response = co_await std::move(call);
     if (!response.ok()) {
         qDebug().noquote() << QStringLiteral("[UniversalPlaylistImportService] Deezer error: status %1").arg(response.status);
         co_return std::nullopt;
@@ -569,8 +590,8 @@ QCoro::Task<std::optional<UniversalImportedPlaylist>> UniversalPlaylistImportSer
     } else {
         co_return std::nullopt;
     }
-    const HttpResponse response =
-        co_await httpRequest(client(), endpoint, HttpRequestOptions{.timeoutMs = kRequestTimeoutMs});
+    auto call = fetch(client(), endpoint, {});
+    const HttpResponse response = co_await std::move(call);
     if (!response.ok()) {
         qDebug().noquote() << QStringLiteral("[UniversalPlaylistImportService] Yandex error: status %1").arg(response.status);
         co_return std::nullopt;
@@ -641,9 +662,8 @@ QCoro::Task<std::optional<UniversalImportedPlaylist>> UniversalPlaylistImportSer
         co_return std::nullopt;
     const QString id = match.captured(1);
     const QString host = hostSetting(kSpotifyWebHostKey, QStringLiteral("https://open.spotify.com"));
-    const HttpResponse response = co_await httpRequest(
-        client(), QUrl(host + QStringLiteral("/embed/playlist/") + id),
-        HttpRequestOptions{.headers = browserHeaders(false), .timeoutMs = kRequestTimeoutMs});
+    auto call = fetch(client(), QUrl(host + QStringLiteral("/embed/playlist/") + id), browserHeaders(false));
+    const HttpResponse response = co_await std::move(call);
     if (!response.ok()) {
         qDebug().noquote() << QStringLiteral("[UniversalPlaylistImportService] Spotify error: status %1").arg(response.status);
         co_return std::nullopt;
@@ -709,9 +729,8 @@ QCoro::Task<std::optional<UniversalImportedPlaylist>> UniversalPlaylistImportSer
     const QUrl& link, const char* hostKey, const QString& defaultHost, Platform platform)
 {
     const QUrl url = onHost(hostSetting(hostKey, defaultHost), link);
-    const HttpResponse response = co_await httpRequest(
-        client(), url,
-        HttpRequestOptions{.headers = browserHeaders(true), .timeoutMs = kRequestTimeoutMs});
+    auto call = fetch(client(), url, browserHeaders(true));
+    const HttpResponse response = co_await std::move(call);
     if (!response.ok()) {
         qDebug().noquote() << QStringLiteral("[UniversalPlaylistImportService] Page error: status %1 for %2")
                                   .arg(response.status)

@@ -159,6 +159,15 @@ ReadResult readTrack(const QString& path, const QString& coversDir)
     return track;
 }
 
+QList<ReadResult> readTracks(const QStringList& paths, const QString& coversDir)
+{
+    QList<ReadResult> out;
+    out.reserve(paths.size());
+    for (const QString& path : paths)
+        out.append(readTrack(path, coversDir));
+    return out;
+}
+
 struct ScanResult {
     QStringList files;
     QString error;  // the first listing error; the scan stops there
@@ -308,7 +317,8 @@ QCoro::Task<LocalImportSummary> LocalLibraryManager::addFolder(QString folderPat
     if (folderPath.trimmed().isEmpty() || !info.isDir())
         co_return LocalImportSummary{0, 0, 1};
     const QString root = normalizePath(folderPath);
-    const ScanResult scan = co_await QtConcurrent::run(scanFolder, root);
+    QFuture<ScanResult> scanning = QtConcurrent::run(scanFolder, root);
+    const ScanResult scan = co_await scanning;
     if (!scan.error.isEmpty())
         qDebug().noquote() << "[LocalLibraryManager] Error scanning folder \"" + root + "\": " + scan.error;
     if (scan.files.isEmpty())
@@ -342,13 +352,9 @@ QCoro::Task<LocalImportSummary> LocalLibraryManager::addFiles(QStringList paths)
 
     const QString covers = coversPath();
     QDir().mkpath(covers);
-    const QList<ReadResult> results = co_await QtConcurrent::run([toRead, covers] {
-        QList<ReadResult> out;
-        out.reserve(toRead.size());
-        for (const QString& path : toRead)
-            out.append(readTrack(path, covers));
-        return out;
-    });
+    // A named future: g++ 12 mishandles temporaries (a capturing lambda) inside co_await.
+    QFuture<QList<ReadResult>> reading = QtConcurrent::run(readTracks, toRead, covers);
+    const QList<ReadResult> results = co_await reading;
 
     for (int i = 0; i < results.size(); ++i) {
         const QString& path = toRead.at(i);

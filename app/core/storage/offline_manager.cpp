@@ -412,10 +412,12 @@ QCoro::Task<OfflineManager::TransferResult> OfflineManager::transfer(QUrl url, H
             result.error = QStringLiteral("no data for %1 ms").arg(m_stallTimeoutMs);
         } else if (writeFailed) {
             result.error = QStringLiteral("cannot write ") + partPath;
+        } else if (status != 0 && (status < 200 || status >= 300)) {
+            result.error = QStringLiteral("HTTP status %1").arg(status);
         } else if (reply->error() != QNetworkReply::NoError) {
             result.error = redactStreamUrls(reply->errorString());
-        } else if (status < 200 || status >= 300) {
-            result.error = QStringLiteral("HTTP status %1").arg(status);
+        } else if (status == 0) {
+            result.error = QStringLiteral("no answer");
         } else {
             result.ok = true;
         }
@@ -448,7 +450,10 @@ QCoro::Task<QString> OfflineManager::downloadArtwork(const Track& track, const Q
         co_return QString();
     if (!m_client)
         m_client = HttpClientFactory::create(this);
-    const HttpResponse response = co_await httpRequest(m_client, url, HttpRequestOptions{.timeoutMs = 15000});
+    HttpRequestOptions options;
+    options.timeoutMs = 15000;
+    auto call = httpRequest(m_client, url, options);
+    const HttpResponse response = co_await std::move(call);
     if (!response.ok() || response.body.isEmpty() || !writeFileAtomically(target, response.body))
         co_return QString();
     co_return QFileInfo(target).fileName();

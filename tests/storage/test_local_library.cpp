@@ -1,0 +1,274 @@
+#include "core/storage/local_library_manager.h"
+
+#include "audio_fixtures.h"
+#include "temp_home.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <taglib/attachedpictureframe.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/wavfile.h>
+
+#include <unistd.h>
+
+using namespace sorvane;
+
+namespace {
+
+void restartLibrary()
+{
+    test::TempHome::restart();
+    LocalLibraryManager::resetInstance();
+}
+
+const test::ToneSpec kShort{44100, 1, 0.2, 440.0};
+
+bool writeCoverIntoWav(const QString& path, const QByteArray& jpeg)
+{
+    TagLib::RIFF::WAV::File file(QFile::encodeName(path).constData());
+    if (!file.isValid())
+        return false;
+    auto* frame = new TagLib::ID3v2::AttachedPictureFrame;
+    frame->setMimeType("image/jpeg");
+    frame->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
+    frame->setPicture(TagLib::ByteVector(jpeg.constData(), static_cast<unsigned>(jpeg.size())));
+    file.ID3v2Tag()->addFrame(frame);
+    return file.save();
+}
+
+}  // namespace
+
+class TestLocalLibrary : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_home = std::make_unique<test::TempHome>();
+        restartLibrary();
+        m_music = m_home->file("Music");
+    }
+    void cleanup()
+    {
+        restartLibrary();
+        m_home.reset();
+    }
+
+    void importSummary_data();
+    void importSummary();
+    void tagsAndCoversAreRead();
+    void libraryFileSurvivesRestart();
+    void corruptLibraryFileIsMovedAside();
+    void linksAreNotFollowed();
+    void unreadableFolderStopsTheScan();
+    void removeAndRefresh();
+
+private:
+    QString makeTree();
+
+    std::unique_ptr<test::TempHome> m_home;
+    QString m_music;
+};
+
+// Music/a.flac, Music/Sub/b.wav, Music/Sub/Deep/c.FLAC, Music/Sub/broken.flac (not audio),
+// Music/notes.txt and Music/cover.jpg (not collected).
+QString TestLocalLibrary::makeTree()
+{
+    const QDir root(m_music);
+    const bool ok = test::writeFlac(root.filePath("a.flac"), kShort, {"Песня А", "Исполнитель", "Альбом", "Рок"})
+        && test::writeTaggedWav(root.filePath("Sub/b.wav"), kShort, {"Song B", "Band", "", ""})
+        && test::writeFlac(root.filePath("Sub/Deep/c.FLAC"), kShort, {})
+        && test::writeBytes(root.filePath("Sub/broken.flac"), "this is not audio at all")
+        && test::writeBytes(root.filePath("notes.txt"), "hello")
+        && test::writeBytes(root.filePath("cover.jpg"), "jpeg");
+    return ok ? m_music : QString();
+}
+
+void TestLocalLibrary::importSummary_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<int>("added");
+    QTest::addColumn<int>("present");
+    QTest::addColumn<int>("failed");
+    QTest::newRow("folder tree with an unreadable file") << "tree" << 3 << 0 << 1;
+    QTest::newRow("same tree again") << "tree twice" << 0 << 3 << 1;
+    QTest::newRow("missing folder") << "missing" << 0 << 0 << 1;
+    QTest::newRow("folder without audio") << "empty" << 0 << 0 << 0;
+    QTest::newRow("files: unsupported, duplicate, missing") << "files" << 1 << 1 << 3;
+}
+
+void TestLocalLibrary::importSummary()
+{
+    QFETCH(QString, scenario);
+    QFETCH(int, added);
+    QFETCH(int, present);
+    QFETCH(int, failed);
+    QVERIFY(!makeTree().isEmpty());
+    auto& library = LocalLibraryManager::instance();
+    QCoro::waitFor(library.init());
+    QSignalSpy changed(&library, &LocalLibraryManager::changed);
+
+    LocalImportSummary summary;
+    if (scenario == "tree") {
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[LocalLibraryManager\\] Failed to import \".*broken\\.flac\": "));
+        summary = QCoro::waitFor(library.addFolder(m_music));
+    } else if (scenario == "tree twice") {
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Failed to import"));
+        QCoro::waitFor(library.addFolder(m_music));
+        changed.clear();
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Failed to import"));
+        summary = QCoro::waitFor(library.addFolder(m_music + "/"));
+    } else if (scenario == "missing") {
+        summary = QCoro::waitFor(library.addFolder(m_music + "/nope"));
+    } else if (scenario == "empty") {
+        QDir().mkpath(m_home->file("Empty/Inner"));
+        test::writeBytes(m_home->file("Empty/Inner/readme.md"), "x");
+        summary = QCoro::waitFor(library.addFolder(m_home->file("Empty")));
+    } else {
+        const QString a = QDir(m_music).filePath("a.flac");
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Failed to import \".*gone\\.mp3\": file not found"));
+        summary = QCoro::waitFor(library.addFiles(
+            {a, m_music + "/./a.flac", m_music + "/notes.txt", m_music + "/cover.jpg", m_music + "/gone.mp3"}));
+    }
+    QCOMPARE(summary.added, added);
+    QCOMPARE(summary.alreadyPresent, present);
+    QCOMPARE(summary.failed, failed);
+    // Listeners hear of an import only when it added something.
+    QCOMPARE(changed.count(), added > 0 ? 1 : 0);
+}
+
+void TestLocalLibrary::tagsAndCoversAreRead()
+{
+    const QString wav = m_home->file("Music/covered.wav");
+    QVERIFY(test::writeTaggedWav(wav, kShort, {"Covered", "Painter", "Gallery", ""}));
+    const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(200, 'j');
+    QVERIFY(writeCoverIntoWav(wav, jpeg));
+    QVERIFY(test::writeFlac(m_home->file("Music/untitled.flac"), kShort, {}));
+
+    auto& library = LocalLibraryManager::instance();
+    QCoro::waitFor(library.init());
+    const LocalImportSummary summary = QCoro::waitFor(library.addFolder(m_home->file("Music")));
+    QCOMPARE(summary.added, 2);
+    QHash<QString, Track> byTitle;
+    for (const Track& track : library.tracks())
+        byTitle.insert(track.title, track);
+
+    const Track covered = byTitle.value("Covered");
+    QCOMPARE(covered.source, TrackSource::local);
+    QCOMPARE(covered.sourceId, LocalLibraryManager::normalizePath(wav));
+    QCOMPARE(covered.id, Track::localId(covered.sourceId));
+    QCOMPARE(covered.artist, QStringLiteral("Painter"));
+    QCOMPARE(covered.album, QStringLiteral("Gallery"));
+    QVERIFY(qAbs(covered.duration - 200) <= 5);
+    const QString coverPath = covered.extra.value("localArtworkPath").toString();
+    QVERIFY(coverPath.startsWith(library.coversPath()));
+    QFile coverFile(coverPath);
+    QVERIFY(coverFile.open(QIODevice::ReadOnly));
+    QCOMPARE(coverFile.readAll(), jpeg);
+    QCOMPARE(covered.highResArtworkUrl(), QUrl::fromLocalFile(coverPath).toString());
+
+    QVERIFY(byTitle.contains("untitled"));  // no title tag: the file name
+    QVERIFY(!byTitle.value("untitled").extra.contains("localArtworkPath"));
+}
+
+void TestLocalLibrary::libraryFileSurvivesRestart()
+{
+    QVERIFY(!makeTree().isEmpty());
+    auto& library = LocalLibraryManager::instance();
+    QCoro::waitFor(library.init());
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Failed to import"));
+    QCoro::waitFor(library.addFolder(m_music));
+    const QList<Track> before = library.tracks();
+    QCOMPARE(before.size(), 3);
+
+    restartLibrary();
+    auto& reloaded = LocalLibraryManager::instance();
+    QCOMPARE(reloaded.count(), 0);
+    QCoro::waitFor(reloaded.init());
+    QCOMPARE(reloaded.count(), 3);
+    for (int i = 0; i < before.size(); ++i) {
+        QCOMPARE(reloaded.tracks().at(i).id, before.at(i).id);
+        QCOMPARE(reloaded.tracks().at(i).title, before.at(i).title);
+        QCOMPARE(reloaded.tracks().at(i).duration, before.at(i).duration);
+    }
+    QVERIFY(reloaded.isImported(m_music + "/Sub/../a.flac"));
+    QVERIFY(!reloaded.isImported(m_music + "/notes.txt"));
+}
+
+void TestLocalLibrary::corruptLibraryFileIsMovedAside()
+{
+    auto& first = LocalLibraryManager::instance();
+    QCoro::waitFor(first.init());
+    const QString file = first.libraryFilePath();
+    QVERIFY(test::writeBytes(file, "{\"version\":1,\"tracks\":[{\"id\""));
+    restartLibrary();
+
+    auto& library = LocalLibraryManager::instance();
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[LocalLibraryManager\\] Failed to init: "));
+    QCoro::waitFor(library.init());
+    QCOMPARE(library.count(), 0);
+    const QStringList aside = QDir(QFileInfo(file).path()).entryList({"library.json.corrupt-*"});
+    QCOMPARE(aside.size(), 1);
+    QFile kept(QFileInfo(file).path() + "/" + aside.first());
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QVERIFY(kept.readAll().startsWith("{\"version\":1,\"tracks\":[{\"id\""));
+}
+
+void TestLocalLibrary::linksAreNotFollowed()
+{
+    QVERIFY(test::writeFlac(m_home->file("Elsewhere/x.flac"), kShort, {"X", "Y", "", ""}));
+    QVERIFY(test::writeFlac(m_home->file("Music/own.flac"), kShort, {"Own", "Y", "", ""}));
+    QVERIFY(QFile::link(m_home->file("Elsewhere"), m_home->file("Music/linked")));
+    QVERIFY(QFile::link(m_home->file("Elsewhere/x.flac"), m_home->file("Music/link.flac")));
+    auto& library = LocalLibraryManager::instance();
+    QCoro::waitFor(library.init());
+    const LocalImportSummary summary = QCoro::waitFor(library.addFolder(m_home->file("Music")));
+    QCOMPARE(summary.added, 1);
+    QCOMPARE(library.tracks().first().title, QStringLiteral("Own"));
+}
+
+void TestLocalLibrary::unreadableFolderStopsTheScan()
+{
+    if (::geteuid() == 0)
+        QSKIP("permissions do not bind the superuser");
+    QVERIFY(test::writeFlac(m_home->file("Music/a.flac"), kShort, {"A", "B", "", ""}));
+    QVERIFY(test::writeFlac(m_home->file("Music/Locked/z.flac"), kShort, {"Z", "B", "", ""}));
+    QFile::setPermissions(m_home->file("Music/Locked"), QFileDevice::WriteOwner);
+    auto& library = LocalLibraryManager::instance();
+    QCoro::waitFor(library.init());
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[LocalLibraryManager\\] Error scanning folder \".*\": "));
+    const LocalImportSummary summary = QCoro::waitFor(library.addFolder(m_home->file("Music")));
+    QFile::setPermissions(m_home->file("Music/Locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(summary.added, 1);  // what was found before the error is still imported
+}
+
+void TestLocalLibrary::removeAndRefresh()
+{
+    QVERIFY(!makeTree().isEmpty());
+    auto& library = LocalLibraryManager::instance();
+    QCoro::waitFor(library.init());
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Failed to import"));
+    QCoro::waitFor(library.addFolder(m_music));
+    QSignalSpy changed(&library, &LocalLibraryManager::changed);
+
+    QCoro::waitFor(library.removeTrack(m_music + "/not-imported.flac"));
+    QCOMPARE(changed.count(), 0);
+    QCoro::waitFor(library.removeTrack(m_music + "/Sub/Deep/../../a.flac"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(library.count(), 2);
+    QVERIFY(!library.isImported(m_music + "/a.flac"));
+
+    QVERIFY(QFile::remove(m_music + "/Sub/b.wav"));
+    QCoro::waitFor(library.refresh());
+    QCOMPARE(library.count(), 1);
+    restartLibrary();
+    QCoro::waitFor(LocalLibraryManager::instance().init());
+    QCOMPARE(LocalLibraryManager::instance().count(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestLocalLibrary)
+#include "test_local_library.moc"

@@ -1,0 +1,419 @@
+#include "core/platform/settings_store.h"
+#include "core/storage/offline_manager.h"
+
+#include "audio_fixtures.h"
+#include "loopback_http_server.h"
+#include "temp_home.h"
+
+#include <QCoroTask>
+#include <QCoroTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace sorvane;
+using test::FakeResponse;
+
+namespace {
+
+void restartOffline()
+{
+    test::TempHome::restart();
+    OfflineManager::resetInstance();
+}
+
+class FixedResolver : public OfflineStreamResolver {
+public:
+    explicit FixedResolver(QString url) : url(std::move(url)) {}
+    QString url;
+    int calls = 0;
+    QCoro::Task<std::optional<OfflineStream>> resolveForDownload(const Track&) override
+    {
+        ++calls;
+        if (url.isEmpty())
+            co_return std::nullopt;
+        co_return OfflineStream{url, {{"X-Service", "fake"}}};
+    }
+};
+
+Track track(const QString& id)
+{
+    Track t(id, Track::withoutPrefix(id), TrackSource::soundCloud, "Title " + id, "Artist", 1000);
+    return t;
+}
+
+// Files of the download folder other than the manifest.
+QStringList leftovers(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    names.removeAll("manifest.json");
+    return names;
+}
+
+}  // namespace
+
+class TestOfflineManager : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_home = std::make_unique<test::TempHome>();
+        restartOffline();
+        m_serverOwner = std::make_unique<test::LoopbackHttpServer>();
+        m_server_ = m_serverOwner.get();
+        QVERIFY(m_server_->listen());
+    }
+    void cleanup()
+    {
+        restartOffline();
+        m_serverOwner.reset();
+        m_home.reset();
+    }
+
+    void fileSafeIds_data();
+    void fileSafeIds();
+    void downloadStoresFileArtworkAndManifest();
+    void downloadsSurviveRestart();
+    void resolverProvidesTheStream();
+    void failuresLeaveNoPartialFile_data();
+    void failuresLeaveNoPartialFile();
+    void cancelMidwayLeavesNoPartialFile();
+    void cancelAllStopsPlaylistJob();
+    void playlistJobRunsOnceAndCounts();
+    void deleteAndClearAll();
+    void corruptManifestIsMovedAside();
+    void customFolderAndFlags();
+    void legacyFileNamesCountAsDownloaded();
+
+private:
+    std::unique_ptr<test::TempHome> m_home;
+    std::unique_ptr<test::LoopbackHttpServer> m_serverOwner;
+    test::LoopbackHttpServer* m_server_ = nullptr;
+};
+
+void TestOfflineManager::fileSafeIds_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("safe");
+    QTest::newRow("prefixed") << "sc:123" << "sc_123";
+    QTest::newRow("path separators") << "local:../../etc/passwd" << "local_.._.._etc_passwd";
+    QTest::newRow("leading dots") << "..hidden" << "hidden";
+    QTest::newRow("only dots") << ".." << "";
+    QTest::newRow("unicode") << "ym:Песня" << "ym______";
+    QTest::newRow("blank") << "   " << "";
+}
+
+void TestOfflineManager::fileSafeIds()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, safe);
+    QCOMPARE(OfflineManager::fileSafeId(id), safe);
+    QVERIFY(!OfflineManager::fileSafeId(id).contains('/'));
+}
+
+void TestOfflineManager::downloadStoresFileArtworkAndManifest()
+{
+    const QByteArray audio(200 * 1024, 'x');
+    FakeResponse slow = FakeResponse::text(audio, "audio/mpeg");
+    slow.chunkSize = 16 * 1024;
+    slow.chunkDelayMs = 10;
+    m_server_->route("GET", "/stream/1", slow);
+    m_server_->route("GET", "/art/1-t500x500.jpg", FakeResponse::text("JPEGDATA", "image/jpeg"));
+
+    auto& offline = OfflineManager::instance();
+    QCoro::waitFor(offline.init());
+    Track t = track("sc:1");
+    t.artworkUrl = m_server_->url("/art/1-large.jpg").toString();
+
+    QList<double> progress;
+    connect(&offline, &OfflineManager::changed, this, [&] {
+        if (offline.isDownloading("sc:1"))
+            progress << offline.getDownloadProgress("sc:1");
+    });
+    QVERIFY(QCoro::waitFor(offline.downloadTrack(t, m_server_->url("/stream/1").toString())));
+    QVERIFY(offline.isDownloaded("sc:1"));
+    QVERIFY(!offline.isDownloading("sc:1"));
+    QCOMPARE(offline.getDownloadProgress("sc:1"), 0.0);
+    QCOMPARE(offline.activeDownloadsCount(), 0);
+    QVERIFY(progress.size() >= 3);
+    QCOMPARE(progress.first(), 0.0);
+    QVERIFY(std::is_sorted(progress.begin(), progress.end()));
+    QVERIFY(progress.last() <= 0.94 + 1e-9);
+
+    const QString path = offline.offlineFilePath("sc:1");
+    QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("sc_1.mp3"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), audio);
+    QCOMPARE(leftovers(offline.downloadsPath()), QStringList({"sc_1.jpg", "sc_1.mp3"}));
+    QCOMPARE(offline.totalBytes(), audio.size() + 8 + QFileInfo(offline.downloadsPath() + "/manifest.json").size());
+    QCOMPARE(offline.queue().size(), 1);
+    QCOMPARE(offline.queue().first().status, DownloadTaskStatus::completed);
+    QCOMPARE(offline.queue().first().progress, 1.0);
+    QCOMPARE(offline.downloadedTracks().first().extra.value("localArtworkPath").toString(),
+             offline.downloadsPath() + "/sc_1.jpg");
+
+    // Already stored: nothing new.
+    QVERIFY(!QCoro::waitFor(offline.downloadTrack(t, m_server_->url("/stream/1").toString())));
+    QCOMPARE(m_server_->requestsTo("/stream/1").size(), 1);
+}
+
+void TestOfflineManager::downloadsSurviveRestart()
+{
+    m_server_->route("GET", "/a", FakeResponse::text("AAAA", "audio/mp4"));
+    m_server_->route("GET", "/b", FakeResponse::text("BBBB", "audio/ogg"));
+    auto& offline = OfflineManager::instance();
+    QCoro::waitFor(offline.init());
+    QVERIFY(QCoro::waitFor(offline.downloadTrack(track("sc:1"), m_server_->url("/a").toString())));
+    QVERIFY(QCoro::waitFor(offline.downloadTrack(track("ym:2"), m_server_->url("/b").toString())));
+
+    restartOffline();
+    auto& reloaded = OfflineManager::instance();
+    QCoro::waitFor(reloaded.init());
+    QCOMPARE(reloaded.downloadedCount(), 2);
+    QCOMPARE(reloaded.downloadedTracks().first().id, QStringLiteral("sc:1"));  // oldest first
+    QCOMPARE(reloaded.downloadedTracks().last().title, QStringLiteral("Title ym:2"));
+    QVERIFY(reloaded.isDownloaded("ym:2"));
+    QVERIFY(reloaded.isDownloaded("ym_2"));  // the file-safe form finds it too
+    QCOMPARE(QFileInfo(reloaded.offlineFilePath("sc:1")).suffix(), QStringLiteral("m4a"));
+    QCOMPARE(QFileInfo(reloaded.offlineFilePath("ym:2")).suffix(), QStringLiteral("opus"));
+}
+
+void TestOfflineManager::resolverProvidesTheStream()
+{
+    m_server_->route("GET", "/resolved", FakeResponse::text("DATA", "audio/mpeg"));
+    auto& offline = OfflineManager::instance();
+    QCoro::waitFor(offline.init());
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[OfflineManager\\] Download failed for sc:5: no stream resolver"));
+    QVERIFY(!QCoro::waitFor(offline.downloadTrack(track("sc:5"))));
+    QCOMPARE(offline.queue().first().status, DownloadTaskStatus::failed);
+
+    auto resolver = std::make_shared<FixedResolver>(m_server_->url("/resolved").toString());
+    offline.setStreamResolver(resolver);
+    QVERIFY(QCoro::waitFor(offline.downloadTrack(track("sc:5"))));  // reuses the failed task
+    QCOMPARE(resolver->calls, 1);
+    QCOMPARE(offline.queue().size(), 1);
+    QCOMPARE(offline.queue().first().status, DownloadTaskStatus::completed);
+    QCOMPARE(m_server_->requestsTo("/resolved").first().header("X-Service"), QByteArray("fake"));
+}
+
+void TestOfflineManager::failuresLeaveNoPartialFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("server error") << "500" << "HTTP status 500";
+    QTest::newRow("connection cut midway") << "cut" << "";
+    QTest::newRow("stalled transfer") << "stall" << "no data for 300 ms";
+    QTest::newRow("not a web address") << "file" << "not a web address";
+    QTest::newRow("empty answer") << "empty" << "empty answer";
+}
+
+void TestOfflineManager::failuresLeaveNoPartialFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+    FakeResponse response = FakeResponse::withStatus(500, "boom");
+    if (kind == "cut") {
+        response = FakeResponse::text(QByteArray(100000, 'c'), "audio/mpeg");
+        response.closeAfterBytes = 30000;
+    } else if (kind == "stall") {
+        response = FakeResponse::text(QByteArray(100000, 's'), "audio/mpeg");
+        response.chunkSize = 10000;
+        response.chunkDelayMs = 5000;
+    } else if (kind == "empty") {
+        response = FakeResponse::text({}, "audio/mpeg");
+    }
+    m_server_->route("GET", "/x", response);
+    auto& offline = OfflineManager::instance();
+    QCoro::waitFor(offline.init());
+    offline.setStallTimeoutMs(300);
+    const QString url = kind == "file" ? QStringLiteral("file:///etc/hostname") : m_server_->url("/x").toString();
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[OfflineManager\\] Download failed for sc:9: "));
+    QVERIFY(!QCoro::waitFor(offline.downloadTrack(track("sc:9"), url)));
+    QVERIFY(!offline.isDownloaded("sc:9"));
+    QVERIFY(!offline.isDownloading("sc:9"));
+    QCOMPARE(offline.activeDownloadsCount(), 0);
+    QCOMPARE(leftovers(offline.downloadsPath()), QStringList());
+    const DownloadTask task = offline.queue().first();
+    QCOMPARE(task.status, DownloadTaskStatus::failed);
+    if (!error.isEmpty())
+        QCOMPARE(task.error, error);
+    else
+        QVERIFY(!task.error.isEmpty());
+}
+
+void TestOfflineManager::cancelMidwayLeavesNoPartialFile()
+{
+    FakeResponse slow = FakeResponse::text(QByteArray(400000, 'z'), "audio/mpeg");
+    slow.chunkSize = 8000;
+    slow.chunkDelayMs = 20;
+    m_server_->route("GET", "/slow", slow);
+    auto& offline = OfflineManager::instance();
+    QCoro::waitFor(offline.init());
+    bool cancelled = false;
+    connect(&offline, &OfflineManager::changed, this, [&] {
+        if (!cancelled && offline.getDownloadProgress("sc:3") > 0.3) {
+            cancelled = true;
+            QVERIFY(QFileInfo::exists(offline.downloadsPath() + "/sc_3.part"));
+            offline.cancelTask("sc_3");
+        }
+    });
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Download failed for sc:3: cancelled"));
+    QVERIFY(!QCoro::waitFor(offline.downloadTrack(track("sc:3"), m_server_->url("/slow").toString())));
+    QVERIFY(cancelled);
+    QCOMPARE(offline.queue().first().status, DownloadTaskStatus::cancelled);
+    QVERIFY(offline.queue().first().error.isEmpty());
+    QVERIFY(!offline.isDownloading("sc:3"));
+    QCOMPARE(leftovers(offline.downloadsPath()), QStringList());
+    QCOMPARE(offline.downloadedCount(), 0);
+}
+
+void TestOfflineManager::cancelAllStopsPlaylistJob()
+{
+    FakeResponse slow = FakeResponse::text(QByteArray(200000, 'p'), "audio/mpeg");
+    slow.chunkSize = 5000;
+    slow.chunkDelayMs = 20;
+    m_server_->route("GET", "/p", slow);
+    auto& offline = OfflineManager::instance();
+    QCoro::waitFor(offline.init());
+    offline.setStreamResolver(std::make_shared<FixedResolver>(m_server_->url("/p").toString()));
+    bool stopped = false;
+    connect(&offline, &OfflineManager::changed, this, [&] {
+        if (!stopped && offline.getDownloadProgress("sc:1") > 0.25) {
+            stopped = true;
+            offline.cancelAllDownloads();
+        }
+    });
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Download failed for sc:1: cancelled"));
+    QCoro::waitFor(offline.downloadPlaylist({track("sc:1"), track("sc:2"), track("sc:3")}, "pl"));
+    QVERIFY(!offline.isPlaylistDownloading("pl"));
+    QCOMPARE(m_server_->requestsTo("/p").size(), 1);
+    for (const DownloadTask& task : offline.queue())
+        QCOMPARE(task.status, DownloadTaskStatus::cancelled);
+    QCOMPARE(leftovers(offline.downloadsPath()), QStringList());
+}
+
+void TestOfflineManager::playlistJobRunsOnceAndCounts()
+{
+    m_server_->route("GET", "/t", FakeResponse::text("TTTT", "audio/mpeg"));
+    auto& offline = OfflineManager::instance();
+    QCoro::waitFor(offline.init());
+    offline.setStreamResolver(std::make_shared<FixedResolver>(m_server_->url("/t").toString()));
+    QVERIFY(QCoro::waitFor(offline.downloadTrack(track("sc:1"))));
+    const QList<Track> tracks{track("sc:1"), track("sc:2"), track("sc:3")};
+    QVERIFY(!offline.isPlaylistFullyDownloaded(tracks));
+    QVERIFY(!offline.isPlaylistFullyDownloaded({}));
+
+    int queuedAtStart = -1;
+    bool sawRunning = false;
+    connect(&offline, &OfflineManager::changed, this, [&] {
+        if (queuedAtStart < 0)
+            queuedAtStart = static_cast<int>(offline.queue().size());
+        sawRunning = sawRunning || offline.isPlaylistDownloading("page:42");
+    });
+    auto job = offline.downloadPlaylist(tracks, "page:42");
+    QVERIFY(offline.isPlaylistDownloading("page:42"));
+    QVERIFY(!offline.isPlaylistDownloading("card:42"));
+    QCoro::waitFor(offline.downloadPlaylist(tracks, "other"));  // ignored while one runs
+    QCoro::waitFor(std::move(job));
+    QCOMPARE(queuedAtStart, 3);  // the two missing tracks were queued beside the finished one
+    QVERIFY(sawRunning);
+    QCOMPARE(offline.playlistDoneCount(), 2);
+    QVERIFY(!offline.isPlaylistDownloading("page:42"));
+    QVERIFY(offline.isPlaylistFullyDownloaded(tracks));
+    QCOMPARE(m_server_->requestsTo("/t").size(), 3);
+
+    offline.clearFinishedTasks();
+    QVERIFY(offline.queue().isEmpty());
+}
+
+void TestOfflineManager::deleteAndClearAll()
+{
+    m_server_->route("GET", "/d", FakeResponse::text("DDDD", "audio/mpeg"));
+    auto& offline = OfflineManager::instance();
+    QCoro::waitFor(offline.init());
+    for (const QString& id : {"sc:1", "sc:2", "sc:3"})
+        QVERIFY(QCoro::waitFor(offline.downloadTrack(track(id), m_server_->url("/d").toString())));
+    QCoro::waitFor(offline.deleteTrack("sc:2"));
+    QVERIFY(!offline.isDownloaded("sc:2"));
+    QCOMPARE(leftovers(offline.downloadsPath()), QStringList({"sc_1.mp3", "sc_3.mp3"}));
+    QCoro::waitFor(offline.deleteTrack("sc:404"));  // unknown: nothing happens
+
+    QCoro::waitFor(offline.clearAll());
+    QCOMPARE(offline.downloadedCount(), 0);
+    QCOMPARE(leftovers(offline.downloadsPath()), QStringList());
+    restartOffline();
+    QCoro::waitFor(OfflineManager::instance().init());
+    QCOMPARE(OfflineManager::instance().downloadedCount(), 0);
+}
+
+void TestOfflineManager::corruptManifestIsMovedAside()
+{
+    auto& first = OfflineManager::instance();
+    QCoro::waitFor(first.init());
+    const QString folder = first.downloadsPath();
+    QVERIFY(test::writeBytes(folder + "/manifest.json", "{\"version\":1,\"tracks\":["));
+    restartOffline();
+    auto& offline = OfflineManager::instance();
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[OfflineManager\\] Failed to init: the manifest could not be read"));
+    QCoro::waitFor(offline.init());
+    QCOMPARE(offline.downloadedCount(), 0);
+    QCOMPARE(QDir(folder).entryList({"manifest.json.corrupt-*"}).size(), 1);
+
+    // A manifest naming files outside its folder is not trusted.
+    const QJsonObject evil{{"version", 1},
+                           {"tracks", QJsonArray{QJsonObject{{"id", "sc:1"}, {"file", "../../outside.mp3"},
+                                                             {"track", track("sc:1").toJson()}}}}};
+    QVERIFY(test::writeBytes(folder + "/manifest.json", QJsonDocument(evil).toJson()));
+    restartOffline();
+    QCoro::waitFor(OfflineManager::instance().init());
+    QCOMPARE(OfflineManager::instance().downloadedCount(), 0);
+}
+
+void TestOfflineManager::customFolderAndFlags()
+{
+    m_server_->route("GET", "/c", FakeResponse::text("CCCC", "audio/mpeg"));
+    auto& offline = OfflineManager::instance();
+    QCoro::waitFor(offline.init());
+    QVERIFY(QCoro::waitFor(offline.downloadTrack(track("sc:1"), m_server_->url("/c").toString())));
+    QVERIFY(!offline.setCustomDownloadsPath("   "));
+    const QString custom = m_home->file("My Music/Offline");
+    QSignalSpy changed(&offline, &OfflineManager::changed);
+    QVERIFY(offline.setCustomDownloadsPath("  " + custom + "  "));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(offline.downloadsPath(), custom);
+    QVERIFY(QFileInfo(custom).isDir());
+    QVERIFY(!offline.isDownloaded("sc:1"));  // the manifest of the new folder is empty
+    QCOMPARE(offline.totalBytes(), 0);
+
+    offline.setAutoDownloadLikes(true);
+    offline.setAutoDownloadOnPlay(true);
+    restartOffline();
+    auto& reloaded = OfflineManager::instance();
+    QCoro::waitFor(reloaded.init());
+    QCOMPARE(reloaded.downloadsPath(), custom);
+    QVERIFY(reloaded.autoDownloadLikes());
+    QVERIFY(reloaded.autoDownloadOnPlay());
+    QVERIFY(!reloaded.autoDownloadPlaylists());
+    QVERIFY(!reloaded.autoCacheEnabled());
+    QCOMPARE(SettingsStore::instance().getBool("sorvane_auto_download_on_play"), std::optional<bool>(true));
+}
+
+void TestOfflineManager::legacyFileNamesCountAsDownloaded()
+{
+    auto& offline = OfflineManager::instance();
+    QCoro::waitFor(offline.init());
+    QVERIFY(test::writeBytes(offline.downloadsPath() + "/123.mp3", "old"));
+    QVERIFY(offline.isDownloaded("sc:123"));  // an older release named files by the bare id
+    QVERIFY(offline.isDownloaded("123"));
+    QVERIFY(!offline.isDownloaded("sc:124"));
+    QCoro::waitFor(offline.deleteTrack("sc:123"));
+    QVERIFY(!offline.isDownloaded("sc:123"));
+}
+
+QTEST_GUILESS_MAIN(TestOfflineManager)
+#include "test_offline_manager.moc"
