@@ -1,0 +1,173 @@
+#include "service_tree.h"
+
+#include <QMetaMethod>
+
+namespace sorvane {
+namespace {
+
+using K = ServiceTree::Kind;
+
+const std::array<ServiceTree::Declaration, ServiceTree::kEntryCount> kDeclarations{{
+    {"LocaleService", K::ObservableValue},
+    {"ListeningStatsService", K::ObservableValue},
+    {"PlaylistVisibilityService", K::ObservableValue},
+    {"UniversalPlaylistImportService", K::ObservableValue},
+    {"SorvaneApiConfig", K::ObservableValue},
+    {"SorvaneAccountService", K::ObservableValue},
+    {"SorvanePlaylistService", K::ObservableValue},
+    {"SorvaneSpeakerService", K::ObservableValue},
+    {"SorvaneSocialService", K::ObservableValue},
+    {"WorkshopService", K::ObservableValue},
+    {"JamService", K::ObservableValue},
+    {"ClientIdProvider", K::PlainValue},
+    {"AuthService", K::ObservableValue},
+    {"YandexAuthService", K::ObservableValue},
+    {"YandexMusicApi", K::PlainValue},
+    {"HitmoApi", K::PlainValue},
+    {"YouTubeMusicApi", K::PlainValue},
+    {"YouTubeAuthService", K::ObservableValue},
+    {"SpotifyAuthService", K::ObservableValue},
+    {"SpotifyApi", K::PlainValue},
+    {"PluginManager", K::ObservableValue},
+    {"OfflineManager", K::ObservableValue},
+    {"LocalLibraryManager", K::ObservableValue},
+    {"FavoritesManager", K::ObservableValue},
+    {"FavoriteArtistsManager", K::ObservableValue},
+    {"ThemeService", K::ObservableValue},
+    {"FontService", K::ObservableValue},
+    {"BackgroundService", K::ObservableValue},
+    {"CustomThemeManager", K::ObservableValue},
+    {"YoutubeCookieService", K::ObservableValue},
+    {"KaraokeService", K::ObservableValue},
+    {"PlayerUiService", K::ObservableValue},
+    {"UiScaleService", K::ObservableValue},
+    {"GlyphService", K::ObservableValue},
+    {"EqualizerService", K::ObservableValue},
+    {"ObsWidgetService", K::ObservableValue},
+    {"OnboardingService", K::ObservableValue},
+    {"SoundCloudApi", K::DerivedPlain, {11, 12}},
+    {"AudioPlayerService", K::DerivedObservable, {37, -1}},
+    {"LyricsService", K::DerivedObservable, {38, -1}},
+    {"HomeRecommendationsService", K::DerivedObservable, {37, -1}},
+}};
+
+ServiceTree* g_current = nullptr;
+
+}  // namespace
+
+const std::array<ServiceTree::Declaration, ServiceTree::kEntryCount>& ServiceTree::declarations() {
+    return kDeclarations;
+}
+
+int ServiceTree::indexOf(const QString& type) {
+    for (int i = 0; i < kEntryCount; ++i)
+        if (type == QLatin1String(kDeclarations[i].type)) return i;
+    return -1;
+}
+
+ServiceTree::ServiceTree(QObject* parent) : QObject(parent) {}
+
+ServiceTree::~ServiceTree() {
+    if (g_current == this) g_current = nullptr;
+    for (Entry& entry : m_entries) disconnect(entry.notifier);
+}
+
+ServiceTree* ServiceTree::current() { return g_current; }
+void ServiceTree::setCurrent(ServiceTree* tree) { g_current = tree; }
+
+void ServiceTree::setValue(const QString& type, QObject* object) {
+    const int index = indexOf(type);
+    Q_ASSERT_X(index >= 0, "ServiceTree::setValue", "unknown entry");
+    if (index < 0) return;
+    Q_ASSERT(kDeclarations[index].kind == Kind::ObservableValue || kDeclarations[index].kind == Kind::PlainValue);
+    m_entries[index].made = true;
+    hold(index, object);
+}
+
+void ServiceTree::setRules(const QString& type, MakeRule make, UpdateRule update) {
+    const int index = indexOf(type);
+    Q_ASSERT_X(index >= 0, "ServiceTree::setRules", "unknown entry");
+    if (index < 0) return;
+    Entry& entry = m_entries[index];
+    entry.make = std::move(make);
+    entry.update = std::move(update);
+}
+
+QObject* ServiceTree::service(const QString& type) {
+    const int index = indexOf(type);
+    return index < 0 ? nullptr : read(index);
+}
+
+QObject* ServiceTree::peek(const QString& type) const {
+    const int index = indexOf(type);
+    return index < 0 ? nullptr : m_entries[index].object.data();
+}
+
+bool ServiceTree::isMade(const QString& type) const {
+    const int index = indexOf(type);
+    return index >= 0 && m_entries[index].made;
+}
+
+QStringList ServiceTree::absentEntries() const {
+    QStringList absent;
+    for (int i = 0; i < kEntryCount; ++i)
+        if (!m_entries[i].object && !m_entries[i].make) absent << QString::fromLatin1(kDeclarations[i].type);
+    return absent;
+}
+
+QObject* ServiceTree::read(int index) {
+    Entry& entry = m_entries[index];
+    const Kind kind = kDeclarations[index].kind;
+    if (kind == Kind::ObservableValue || kind == Kind::PlainValue) return entry.object;
+    if (!entry.make) return entry.object;
+    if (!entry.made || (kind == Kind::DerivedPlain && entry.stale)) {
+        entry.made = true;
+        entry.stale = false;
+        QObject* made = entry.make(*this);
+        if (entry.update) made = entry.update(*this, made);
+        hold(index, made);
+    }
+    return entry.object;
+}
+
+void ServiceTree::hold(int index, QObject* object) {
+    Entry& entry = m_entries[index];
+    if (entry.object == object) return;
+    disconnect(entry.notifier);
+    entry.object = object;
+    const Kind kind = kDeclarations[index].kind;
+    if (!object || kind == Kind::PlainValue || kind == Kind::DerivedPlain) return;
+    const int signal = object->metaObject()->indexOfSignal("changed()");
+    if (signal < 0) return;
+    const int slot = metaObject()->indexOfSlot("onHeldObjectNotified()");
+    entry.notifier = connect(object, object->metaObject()->method(signal), this, metaObject()->method(slot));
+}
+
+void ServiceTree::onHeldObjectNotified() {
+    QObject* notifier = sender();
+    for (int i = 0; i < kEntryCount; ++i) {
+        if (m_entries[i].object != notifier) continue;
+        Q_EMIT entryChanged(QString::fromLatin1(kDeclarations[i].type));
+        sourceChanged(i);
+    }
+}
+
+void ServiceTree::sourceChanged(int index) {
+    for (int i = 0; i < kEntryCount; ++i) {
+        const Declaration& d = kDeclarations[i];
+        if (d.sources[0] != index && d.sources[1] != index) continue;
+        Entry& entry = m_entries[i];
+        if (!entry.made) continue;  // not read yet: made from the current sources at its first read
+        if (d.kind == Kind::DerivedPlain) {
+            entry.stale = true;
+            Q_EMIT entryChanged(QString::fromLatin1(d.type));
+            // Dependants of a plain entry see its new object when they next read it.
+            sourceChanged(i);
+        } else if (entry.update) {
+            QObject* kept = entry.update(*this, entry.object);
+            hold(i, kept);
+        }
+    }
+}
+
+}  // namespace sorvane
