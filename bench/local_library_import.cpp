@@ -1,0 +1,70 @@
+// Imports a generated folder of tagged FLAC files into the local library in a temporary home, then
+// restarts the library and measures how long loading it takes. Usage: bench_local_library_import [files]
+#include "core/storage/local_library_manager.h"
+
+#include "audio_fixtures.h"
+#include "temp_home.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace sorvane;
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int files = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5000;
+    test::TempHome home;
+    const QString root = home.file("Music");
+
+    // 100 files per album folder, 10 albums per artist folder; one short mono tone shared by all.
+    QElapsedTimer timer;
+    timer.start();
+    const test::ToneSpec tone{8000, 1, 0.25, 440.0};
+    for (int i = 0; i < files; ++i) {
+        const int album = i / 100;
+        const int artist = album / 10;
+        const test::AudioTags tags{QStringLiteral("Track %1").arg(i), QStringLiteral("Artist %1").arg(artist),
+                                   QStringLiteral("Album %1").arg(album), QStringLiteral("Genre"), 2020, i % 100 + 1};
+        const QString path = QStringLiteral("%1/Artist %2/Album %3/%4.flac").arg(root).arg(artist).arg(album).arg(i, 5, 10, QLatin1Char('0'));
+        if (!test::writeBytes(path, test::makeFlac(tone, tags))) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    std::printf("generated %d tagged FLAC files in %.2f s\n", files, timer.elapsed() / 1000.0);
+
+    auto& library = LocalLibraryManager::instance();
+    QCoro::waitFor(library.init());
+    timer.restart();
+    const LocalImportSummary summary = QCoro::waitFor(library.addFolder(root));
+    const double importSeconds = timer.nsecsElapsed() / 1e9;
+    std::printf("import: %d added, %d already present, %d failed in %.3f s = %.0f files/s\n", summary.added,
+                summary.alreadyPresent, summary.failed, importSeconds, summary.added / importSeconds);
+    const qint64 libraryBytes = QFileInfo(library.libraryFilePath()).size();
+
+    std::vector<double> loads;
+    for (int run = 0; run < 5; ++run) {
+        test::TempHome::restart();
+        LocalLibraryManager::resetInstance();
+        auto& reloaded = LocalLibraryManager::instance();
+        timer.restart();
+        QCoro::waitFor(reloaded.init());
+        loads.push_back(timer.nsecsElapsed() / 1e6);
+        if (reloaded.count() != summary.added) {
+            std::fprintf(stderr, "reload found %d tracks, expected %d\n", reloaded.count(), summary.added);
+            return 1;
+        }
+    }
+    std::sort(loads.begin(), loads.end());
+    std::printf("start-up load of %d tracks (%.1f MB library file): median %.1f ms, best %.1f ms, worst %.1f ms\n",
+                summary.added, libraryBytes / 1e6, loads[loads.size() / 2], loads.front(), loads.back());
+    LocalLibraryManager::resetInstance();
+    return summary.failed == 0 ? 0 : 1;
+}
