@@ -115,6 +115,10 @@ void WindowManager::startDragging() {
     if (m_window) m_window->startSystemMove();
 }
 
+void WindowManager::startResizing(Qt::Edges edges) {
+    if (m_window && edges) m_window->startSystemResize(edges);
+}
+
 bool WindowManager::isVisible() const { return m_window && m_window->isVisible(); }
 bool WindowManager::isMaximized() const { return m_window && (m_window->windowStates() & Qt::WindowMaximized); }
 bool WindowManager::isMinimized() const { return m_window && (m_window->windowStates() & Qt::WindowMinimized); }

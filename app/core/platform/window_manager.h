@@ -46,6 +46,8 @@ public:
     void setAlwaysOnTop(bool onTop);
     void setOpacity(double opacity);
     void startDragging();
+    // The frameless window's own resize edges hand the drag to the system.
+    void startResizing(Qt::Edges edges);
     void toggleMaximize();
 
     bool isVisible() const;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/platform/http_client.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+namespace sorvane {
+
+// Downloads pictures once and keeps them on disk, so artwork and avatars survive restarts. Views ask
+// for an address (with the request headers its service wants) and get a local file back.
+class NetworkImageCache : public QObject {
+    Q_OBJECT
+public:
+    static NetworkImageCache& instance();
+
+    // The local file for `url`, downloading it on a miss; empty when the address is not http(s), the
+    // download fails or the answer is not a picture. Concurrent requests for one address share the
+    // download.
+    QCoro::Task<QString> fetch(QUrl url, HttpHeaders headers = {});
+    // The cached file for `url` without downloading; empty on a miss.
+    QString cachedPath(const QUrl& url) const;
+
+    QString directory() const;
+    void setDirectory(const QString& directory);  // tests
+    void setClient(QNetworkAccessManager* client) { m_client = client; }
+
+    static constexpr int kTimeoutMs = 15000;
+    static constexpr qint64 kMaxBytes = 25 * 1024 * 1024;
+
+Q_SIGNALS:
+    void fetched(const QString& key, const QString& path);
+
+private:
+    NetworkImageCache() = default;
+    static QString keyFor(const QUrl& url);
+    QCoro::Task<QString> download(QUrl url, HttpHeaders headers, QString key);
+
+    QString m_directory;
+    QPointer<QNetworkAccessManager> m_client;
+    QHash<QString, bool> m_inFlight;
+};
+
+}  // namespace sorvane

@@ -1,0 +1,191 @@
+import QtQuick
+import QtQuick.Layouts
+import Sorvane
+
+// The home view after the first-run setup: the four tabs Home, Search, Library and Player, in a
+// wide layout with the navigation rail (800 px and wider) or a narrow one with a bottom bar and the
+// now-playing view sliding over the page.
+Item {
+    id: screen
+    objectName: "mainScreen"
+
+    property int initialIndex: 0
+    // Preview inputs, set only by the theme preview renderer; handed to the now-playing view.
+    property var previewTheme: null
+    property var previewTrack: null
+    property var previewPosition: null
+    property bool initialShowLyrics: false
+
+    // Whether a track is loaded; the frame only follows the flips of this value.
+    property bool hasTrack: ShellServices.hasCurrentTrack
+
+    readonly property bool wide: MainScreenController.isWideWidth(width)
+    readonly property alias controller: ctl
+    readonly property int selected: ctl.selected
+    readonly property int page: wide ? ctl.selected : ctl.narrowPage
+    readonly property bool playerBarShown: hasTrack && (!wide || ctl.selected !== 3)
+    // The search query that Home and Search share.
+    readonly property QtObject searchController: QtObject {
+        property string text: ""
+    }
+    property bool _touched: false
+
+    function setIndex(index) {
+        _touched = true;
+        ctl.setIndex(index);
+    }
+    function closePlayer() {
+        _touched = true;
+        ctl.closePlayer();
+    }
+    // A back request; answers whether it may leave the screen.
+    function handleBack() {
+        _touched = true;
+        return ctl.handleBack();
+    }
+
+    MainScreenController {
+        id: ctl
+        wide: screen.wide
+        nowPlayingHasState: nowPlaying.view !== null && nowPlaying.wasShown
+        onDismissRequested: {
+            const card = nowPlaying.view;
+            if (card && typeof card.dismiss === "function") card.dismiss(function () { ctl.dismissFinished(); });
+            else ctl.dismissFinished();
+        }
+    }
+    Component.onCompleted: ctl.reset(initialIndex)
+    onInitialIndexChanged: if (!_touched) ctl.reset(initialIndex)
+
+    Keys.onBackPressed: (event) => { screen.handleBack(); event.accepted = true; }
+    Shortcut {
+        sequences: [StandardKey.Back]
+        onActivated: screen.handleBack()
+    }
+
+    // The ambient backdrop, when the appearance subsystem provides it.
+    ShellPage {
+        anchors.fill: parent
+        viewName: "AmbientAuraBackground"
+        z: -1
+    }
+
+    ColumnLayout {
+        id: body
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: bottomBar.visible ? bottomBar.top : parent.bottom
+        spacing: 0
+
+        SorvaneTitleBar {
+            id: titleBar
+            Layout.fillWidth: true
+            currentIndex: screen.wide ? ctl.selected : ctl.narrowPage
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            SorvaneNavigationRail {
+                id: rail
+                visible: screen.wide
+                Layout.fillHeight: true
+                Layout.preferredWidth: 60
+                currentIndex: ctl.selected
+                onSelect: (index) => screen.setIndex(index)
+            }
+
+            AnimatedIndexedStack {
+                id: pages
+                objectName: "pageStack"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                index: screen.page
+                duration: 200
+                clip: true
+
+                ShellPage {
+                    objectName: "homePage"
+                    viewName: "HomeScreen"
+                    titleRu: "Главная"
+                    titleEn: "Home"
+                    inputs: ({ searchController: screen.searchController,
+                               onSearch: function () { screen.setIndex(1); } })
+                }
+                ShellPage {
+                    objectName: "searchPage"
+                    viewName: "SearchScreen"
+                    titleRu: "Поиск"
+                    titleEn: "Search"
+                    inputs: ({ searchController: screen.searchController, active: screen.page === 1 })
+                }
+                ShellPage {
+                    objectName: "libraryPage"
+                    viewName: "LibraryScreen"
+                    titleRu: "Медиатека"
+                    titleEn: "Library"
+                }
+                // The now-playing view sits here in the wide layout.
+                Item {
+                    id: widePlayerSlot
+                    objectName: "playerPage"
+                }
+            }
+        }
+
+        ShellPage {
+            id: playerBar
+            objectName: "playerBar"
+            viewName: "PlayerBar"
+            visible: screen.playerBarShown && available
+            Layout.fillWidth: true
+            Layout.preferredHeight: view ? view.implicitHeight : 0
+            layer.enabled: visible
+            inputs: ({ onExpand: function () { screen.setIndex(3); }, onTap: function () { screen.setIndex(3); } })
+        }
+    }
+
+    // The narrow layout's now-playing view, over everything but the bottom bar.
+    Item {
+        id: narrowPlayerSlot
+        anchors.fill: body
+        visible: !screen.wide && (ctl.selected === 3 || ctl.isClosingPlayer)
+        enabled: !screen.wide && ctl.selected === 3
+        z: 2
+    }
+
+    ShellPage {
+        id: nowPlaying
+        objectName: "nowPlaying"
+        property bool wasShown: false
+        parent: screen.wide ? widePlayerSlot : narrowPlayerSlot
+        anchors.fill: parent
+        viewName: "SorvaneNowPlayingCard"
+        titleRu: "Плеер"
+        titleEn: "Player"
+        frameColor: "#080809"
+        readonly property bool isActive: ctl.selected === 3
+        onIsActiveChanged: if (isActive) wasShown = true
+        inputs: ({ onClose: function () { screen.closePlayer(); },
+                   isActive: ctl.selected === 3,
+                   previewTheme: screen.previewTheme,
+                   previewTrack: screen.previewTrack,
+                   previewPosition: screen.previewPosition,
+                   initialShowLyrics: screen.initialShowLyrics })
+    }
+
+    SorvaneBottomBar {
+        id: bottomBar
+        objectName: "bottomBar"
+        visible: !screen.wide
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        currentIndex: ctl.selected
+        onSelect: (index) => screen.setIndex(index)
+        z: 3
+    }
+}

@@ -1,0 +1,55 @@
+import QtQuick
+import Sorvane
+
+// Hosts one page of the main screen by its view name. While that view is not part of the build the
+// page shows only its frame: the section title.
+Item {
+    id: page
+
+    property string viewName
+    property string titleRu
+    property string titleEn
+    // Given to the view when it declares a property of that name.
+    property var inputs: ({})
+    // Fills the frame while the view is absent.
+    property color frameColor: "transparent"
+    readonly property Item view: loader.item
+    readonly property bool available: url.toString() !== ""
+    readonly property url url: MainScreenController.viewUrl(viewName)
+
+    function pushInputs() {
+        if (!loader.item) return;
+        for (const key in inputs) {
+            if (key in loader.item) loader.item[key] = inputs[key];
+        }
+    }
+    onInputsChanged: pushInputs()
+
+    Rectangle {
+        anchors.fill: parent
+        visible: !page.available
+        color: page.frameColor
+    }
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        active: page.available
+        source: page.url
+        onLoaded: page.pushInputs()
+    }
+
+    Text {
+        visible: !page.available || loader.status === Loader.Error
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.leftMargin: 28
+        anchors.topMargin: 22
+        text: ShellLanguage.pick(page.titleRu, page.titleEn)
+        color: "#ededf2"
+        font.family: ShellAppearance.fontFamily
+        font.pixelSize: 26
+        font.weight: Font.Bold
+        font.letterSpacing: -0.4
+    }
+}

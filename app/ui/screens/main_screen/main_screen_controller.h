@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QTimer>
+#include <QUrl>
+
+namespace sorvane {
+
+// The tab state of MainScreen: the selected tab, the page kept under the Player tab in the narrow
+// layout, and the slide-out of the now-playing view when the narrow layout leaves the Player tab.
+class MainScreenController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY changed)
+    Q_PROPERTY(int lastNonPlayerIndex READ lastNonPlayerIndex NOTIFY changed)
+    Q_PROPERTY(bool isClosingPlayer READ isClosingPlayer NOTIFY changed)
+    Q_PROPERTY(bool wide READ wide WRITE setWide NOTIFY changed)
+    // Whether the now-playing view has been shown (has a state that can slide it out).
+    Q_PROPERTY(bool nowPlayingHasState READ nowPlayingHasState WRITE setNowPlayingHasState NOTIFY changed)
+    // Clamped values the layouts show.
+    Q_PROPERTY(int selected READ selected NOTIFY changed)
+    Q_PROPERTY(int narrowPage READ narrowPage NOTIFY changed)
+
+public:
+    static constexpr double kWideMinWidth = 800;
+    static constexpr int kDismissFallbackMs = 550;
+
+    explicit MainScreenController(QObject* parent = nullptr);
+
+    int selectedIndex() const { return m_selectedIndex; }
+    int lastNonPlayerIndex() const { return m_lastNonPlayerIndex; }
+    bool isClosingPlayer() const { return m_isClosingPlayer; }
+    bool wide() const { return m_wide; }
+    void setWide(bool wide);
+    bool nowPlayingHasState() const { return m_nowPlayingHasState; }
+    void setNowPlayingHasState(bool has);
+    int selected() const;
+    int narrowPage() const;
+
+    // The module's view named `name` ("HomeScreen.qml" anywhere under the module), or an empty
+    // address while no such view is part of the build.
+    Q_INVOKABLE static QUrl viewUrl(const QString& name);
+    Q_INVOKABLE static bool isWideWidth(double logicalWidth) { return logicalWidth >= kWideMinWidth; }
+
+    // The state of a newly created screen.
+    Q_INVOKABLE void reset(int initialIndex);
+    Q_INVOKABLE void setIndex(int index);
+    Q_INVOKABLE void closePlayer();
+    // A back request: answers whether it may leave the screen; on the Player tab it closes the
+    // player instead.
+    Q_INVOKABLE bool handleBack();
+    // The now-playing view finished sliding out after dismissRequested().
+    Q_INVOKABLE void dismissFinished();
+
+Q_SIGNALS:
+    void changed();
+    // Ask the now-playing view to slide out, then call dismissFinished().
+    void dismissRequested();
+
+private:
+    enum class AfterDismiss { None, SelectTarget, ClosePlayer };
+
+    int m_selectedIndex = 0;
+    int m_lastNonPlayerIndex = 0;
+    bool m_isClosingPlayer = false;
+    bool m_wide = true;
+    bool m_nowPlayingHasState = false;
+    int m_pendingIndex = -1;
+    AfterDismiss m_afterDismiss = AfterDismiss::None;
+    QTimer m_dismissTimer;
+};
+
+}  // namespace sorvane

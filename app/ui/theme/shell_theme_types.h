@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/theme/shell_appearance.h"
+#include "core/theme/sorvane_theme.h"
+
+#include <QJSEngine>
+#include <QQmlEngine>
+
+namespace sorvane::qml {
+
+// The appearance values the shell reads, as the QML singleton ShellAppearance.
+struct ShellAppearanceForeign {
+    Q_GADGET
+    QML_FOREIGN(sorvane::ShellAppearance)
+    QML_NAMED_ELEMENT(ShellAppearance)
+    QML_SINGLETON
+public:
+    static sorvane::ShellAppearance* create(QQmlEngine*, QJSEngine*) {
+        auto* appearance = &sorvane::ShellAppearance::instance();
+        QJSEngine::setObjectOwnership(appearance, QJSEngine::CppOwnership);
+        return appearance;
+    }
+};
+
+struct SorvaneThemeForeign {
+    Q_GADGET
+    QML_FOREIGN(sorvane::SorvaneTheme)
+    QML_VALUE_TYPE(sorvaneTheme)
+    QML_UNCREATABLE("Read from ShellAppearance.theme")
+};
+
+struct DownloadQueueNotifierForeign {
+    Q_GADGET
+    QML_FOREIGN(sorvane::DownloadQueueNotifier)
+    QML_NAMED_ELEMENT(DownloadQueueNotifier)
+    QML_SINGLETON
+public:
+    static sorvane::DownloadQueueNotifier* create(QQmlEngine*, QJSEngine*) {
+        auto* notifier = &sorvane::DownloadQueueNotifier::instance();
+        QJSEngine::setObjectOwnership(notifier, QJSEngine::CppOwnership);
+        return notifier;
+    }
+};
+
+}  // namespace sorvane::qml

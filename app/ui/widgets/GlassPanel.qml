@@ -1,0 +1,59 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Sorvane
+
+// The surface of the title bar, the navigation rail, the player bar and dialogs: frosted glass over
+// an image or animated backdrop, a solid surface otherwise.
+Item {
+    id: panel
+
+    property color color: "#080809"
+    property color glassColor: "transparent"
+    property real blur: 30
+    property real radius: 0
+    // What lies behind the panel; blurred under it when glass is on.
+    property Item backdrop: null
+    default property alias content: contentHolder.data
+
+    readonly property var look: {
+        ShellAppearance.solidBackdrop; ShellAppearance.glassEnabled;
+        ShellAppearance.glassOpacity; ShellAppearance.backgroundOpacity;
+        return ShellAppearance.glassFill(panel.color, panel.glassColor);
+    }
+    readonly property color fillColor: look.fill
+    readonly property bool blurred: look.blur
+
+    Item {
+        id: blurLayer
+        anchors.fill: parent
+        visible: panel.blurred && panel.backdrop !== null
+        clip: true
+        ShaderEffectSource {
+            id: behind
+            anchors.fill: parent
+            visible: false
+            sourceItem: blurLayer.visible ? panel.backdrop : null
+            sourceRect: panel.backdrop ? panel.mapToItem(panel.backdrop, 0, 0, panel.width, panel.height)
+                                       : Qt.rect(0, 0, 0, 0)
+            live: true
+        }
+        FastBlur {
+            anchors.fill: parent
+            source: behind
+            radius: panel.blur * 2
+        }
+    }
+
+    Rectangle {
+        id: surface
+        anchors.fill: parent
+        radius: panel.radius
+        color: panel.fillColor
+    }
+
+    Item {
+        id: contentHolder
+        anchors.fill: parent
+        clip: panel.radius === 0 ? false : true
+    }
+}

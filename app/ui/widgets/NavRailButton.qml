@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Controls
+import Sorvane
+
+// A 44 × 44 button of the navigation rail: a tab item, or the settings button.
+Rectangle {
+    id: button
+
+    property string icon
+    property string activeIcon: icon
+    property real iconSize: 24
+    property bool selected: false
+    property string tooltip
+    readonly property bool hovered: mouse.containsMouse
+    signal tapped()
+
+    width: 44
+    height: 44
+    radius: 10
+    color: hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
+    Behavior on color { ColorAnimation { duration: 140 } }
+
+    SvgIcon {
+        anchors.centerIn: parent
+        width: button.iconSize
+        height: button.iconSize
+        source: button.selected ? button.activeIcon : button.icon
+        color: button.selected || button.hovered ? "#ffffff" : "#6e6e73"
+        Behavior on color { ColorAnimation { duration: 140 } }
+    }
+
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: button.tapped()
+    }
+
+    ToolTip.visible: hovered && tooltip !== ""
+    ToolTip.delay: 400
+    ToolTip.text: tooltip
+}

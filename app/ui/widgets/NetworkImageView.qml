@@ -1,0 +1,57 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Sorvane
+
+// A picture from a network address (through the disk cache, with per-request headers) or a local
+// file, with a placeholder while it loads and a fallback when it fails.
+Item {
+    id: view
+
+    property string source
+    property var headers: ({})
+    property int fillMode: Image.PreserveAspectCrop
+    property real radius: 0
+    property Component placeholder: null
+    property Component errorFallback: null
+    readonly property int status: image.status === Image.Error ? NetworkImageLoader.Error : loader.status
+
+    NetworkImageLoader {
+        id: loader
+        source: view.source
+        headers: view.headers
+    }
+
+    Image {
+        id: image
+        anchors.fill: parent
+        visible: loader.status === NetworkImageLoader.Ready && status === Image.Ready
+        source: loader.localUrl
+        fillMode: view.fillMode
+        asynchronous: true
+        cache: true
+        smooth: true
+        mipmap: true
+        sourceSize.width: Math.max(1, view.width) * 2
+        onStatusChanged: if (status === Image.Error) loader.markFailed()
+        layer.enabled: view.radius > 0
+        layer.effect: OpacityMask {
+            maskSource: Rectangle {
+                width: image.width
+                height: image.height
+                radius: view.radius
+            }
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: view.placeholder !== null && (loader.status === NetworkImageLoader.Loading
+                                               || (loader.status === NetworkImageLoader.Ready && image.status !== Image.Ready && image.status !== Image.Error))
+        sourceComponent: view.placeholder
+    }
+    Loader {
+        anchors.fill: parent
+        active: view.errorFallback !== null && (view.status === NetworkImageLoader.Error || loader.status === NetworkImageLoader.Null)
+        sourceComponent: view.errorFallback
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QVariantMap>
+
+namespace sorvane {
+
+class AudioPlayerService;
+
+// The few values of other services that the shell's frame shows (whether a track is loaded, the
+// running downloads), and the requests it makes of views that other screens own (the download
+// queue, settings, sign-in and social screens open on these signals).
+class ShellServices : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool hasCurrentTrack READ hasCurrentTrack NOTIFY hasCurrentTrackChanged)
+    Q_PROPERTY(int activeDownloadsCount READ activeDownloadsCount NOTIFY activeDownloadsCountChanged)
+    Q_PROPERTY(bool hasAccountService READ hasAccountService NOTIFY accountChanged)
+    Q_PROPERTY(QVariantMap currentUser READ currentUser NOTIFY accountChanged)
+    Q_PROPERTY(bool hasAccountToken READ hasAccountToken NOTIFY accountChanged)
+
+public:
+    static ShellServices* create(QQmlEngine*, QJSEngine*);
+    static ShellServices& instance();
+
+    bool hasCurrentTrack() const { return m_hasCurrentTrack; }
+    int activeDownloadsCount() const;
+    bool hasAccountService() const { return false; }
+    QVariantMap currentUser() const { return m_user; }
+    bool hasAccountToken() const { return m_hasToken; }
+
+    // Stand-ins for the account service in previews and tests: a user record (displayName,
+    // username, avatarUrl) and whether a token is held.
+    Q_INVOKABLE void setAccountForPreview(const QVariantMap& user, bool hasToken);
+    // Re-reads the player (after the service tree made it).
+    Q_INVOKABLE void refreshPlayer();
+
+    Q_INVOKABLE void showDownloadQueue() { Q_EMIT downloadQueueRequested(); }
+    Q_INVOKABLE void showSettings() { Q_EMIT settingsRequested(); }
+    Q_INVOKABLE void showSignIn() { Q_EMIT signInRequested(); }
+    Q_INVOKABLE void openSocial() { Q_EMIT socialRequested(); }
+
+Q_SIGNALS:
+    void hasCurrentTrackChanged();
+    void activeDownloadsCountChanged();
+    void accountChanged();
+    void downloadQueueRequested();
+    void settingsRequested();
+    void signInRequested();
+    void socialRequested();
+
+private:
+    ShellServices();
+    void attachPlayer(AudioPlayerService* player);
+    void updateHasTrack();
+
+    QPointer<AudioPlayerService> m_player;
+    QMetaObject::Connection m_playerConnection;
+    bool m_hasCurrentTrack = false;
+    int m_lastDownloads = 0;
+    QVariantMap m_user;
+    bool m_hasToken = false;
+};
+
+}  // namespace sorvane
