@@ -1,40 +1,294 @@
 #include "app_entry.h"
 
+#include "core/config/experimental_features.h"
+#include "core/config/onboarding_service.h"
+#include "core/config/service_tree.h"
+#include "core/config/shutdown_sequence.h"
+#include "core/config/sorvane_app_state.h"
+#include "core/config/startup_sequence.h"
+#include "core/config/window_listener.h"
+#include "core/localization/locale_service.h"
+#include "core/models/track_source.h"
+#include "core/platform/window_manager.h"
+
+#include "core/api/spotify_api.h"
+#include "core/api/yandex_music_api.h"
+#include "core/player/audio_player_service.h"
+#include "core/player/equalizer_service.h"
+#include "core/player/listening_stats_service.h"
+#include "core/services/sorvane_api_config.h"
+#include "core/services/sorvane_http_overrides.h"
+#include "core/storage/favorite_artists_manager.h"
+#include "core/storage/favorites_manager.h"
+#include "core/storage/local_library_manager.h"
+#include "core/storage/offline_manager.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QQmlEngine>
 #include <QQuickView>
+#include <QSurfaceFormat>
+#include <QTimer>
 
 #include <clocale>
 #include <memory>
+#include <stdexcept>
 
 namespace sorvane {
+namespace {
 
-bool appMain(QQuickView& view, const QStringList& /*arguments*/) {
-    auto stopwatch = std::make_shared<QElapsedTimer>();
-    stopwatch->start();
+// What the entry builds and keeps for the whole process.
+struct Startup {
+    QQuickView* view = nullptr;
+    QElapsedTimer stopwatch;
+    std::unique_ptr<StartupSequence> sequence;
+    ServiceTree* tree = nullptr;
+    SorvaneWindowListener* windowListener = nullptr;
+    bool rootBuilt = false;
+    bool firstFrameSeen = false;
 
-    // The media engine refuses to start under a non-C numeric locale.
-    std::setlocale(LC_NUMERIC, "C");
+    // Built by the start-up itself (the plain and sign-in entries of the tree).
+    YandexMusicApi* yandexMusicApi = nullptr;
+    SpotifyApi* spotifyApi = nullptr;
+};
 
-    // frameSwapped comes from the render thread: hop to the UI thread and act on the first one only.
-    auto logged = std::make_shared<bool>(false);
-    QObject::connect(
-        &view, &QQuickWindow::frameSwapped, &view,
-        [stopwatch, logged] {
-            if (*logged) return;
-            *logged = true;
-            qDebug().noquote() << QStringLiteral("[Startup] First frame: %1 ms").arg(stopwatch->elapsed());
+QObject* processParent() { return QCoreApplication::instance(); }
+
+template <class F>
+std::function<QCoro::Task<>()> sync(F f) {
+    return [f]() -> QCoro::Task<> {
+        f();
+        co_return;
+    };
+}
+
+// ---- steps that are more than one call
+
+void installErrorHandlers(QQmlEngine& engine) {
+    // Framework errors go to the debug log in one line each; nothing is shown to the user.
+    engine.setOutputWarningsToStandardError(false);
+    QObject::connect(&engine, &QQmlEngine::warnings, &engine, [](const QList<QQmlError>& warnings) {
+        for (const QQmlError& error : warnings) {
+            const QString where = error.url().isValid()
+                                      ? QStringLiteral("%1:%2:%3").arg(error.url().toString()).arg(error.line()).arg(error.column())
+                                      : QStringLiteral("(no location)");
+            qDebug().noquote() << QStringLiteral("[Sorvane FrameworkError] %1\n    at %2").arg(error.description(), where);
+        }
+    });
+}
+
+void runShutdown() {
+    WindowManager& windows = WindowManager::instance();
+    ShutdownSequence::Hooks hooks;
+    hooks.hideWindow = [&windows] { windows.hide(); };
+    // NetworkRoutingService.stop and DiscordRpcService.dispose join here once those services exist.
+    if (AudioPlayerService* player = AudioPlayerService::instance()) {
+        QPointer<AudioPlayerService> guard(player);
+        hooks.stopPlayer = [guard]() -> QCoro::Task<> {
+            if (guard && guard->player()) guard->player()->stop();
+            co_return;
+        };
+    }
+    hooks.destroyWindow = [&windows] { windows.destroy(); };
+    ShutdownSequence::run(std::move(hooks));
+}
+
+void prepareWindow(Startup& s) {
+    try {
+        WindowManager& windows = WindowManager::instance();
+        QWindow* window = windows.window();
+        if (!window) throw std::runtime_error("no main window attached");
+        windows.setPreventClose(true);
+        window->setWindowStates(Qt::WindowNoState);
+        // A transparent backdrop needs an alpha channel, chosen before the window is first shown.
+        if (!window->isVisible()) {
+            QSurfaceFormat format = window->format();
+            format.setAlphaBufferSize(8);
+            window->setFormat(format);
+        }
+        s.view->setColor(Qt::transparent);
+        WindowManager::Options options;
+        options.hiddenTitleBar = true;
+        options.size = QSize(1120, 760);
+        options.center = true;
+        options.minimumSize = QSize(860, 600);
+        options.backgroundColor = QColor(0, 0, 0, 0);
+        options.skipTaskbar = false;
+        options.title = QStringLiteral("Sorvane");
+        windows.applyOptions(options);
+        QTimer::singleShot(0, &windows, [&windows] {
+            windows.setTitleBarHidden(true);
+            windows.show();
+            windows.focus();
+        });
+        delete s.windowListener;
+        s.windowListener = new SorvaneWindowListener(windows, &runShutdown, processParent());
+        // BackgroundService.setWindowState receives the focus and minimise reports once it exists.
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "WindowManager init warning: " + QString::fromUtf8(error.what());
+    }
+}
+
+// The offline store as the player's stream choice reads it.
+class OfflineStoreFiles : public OfflineFileSource {
+public:
+    std::optional<QString> offlineFile(const Track& track) const override {
+        const QString path = OfflineManager::instance().offlineFilePath(track.id);
+        if (path.isEmpty() || !QFileInfo::exists(path)) return std::nullopt;
+        return path;
+    }
+};
+
+void declareTreeEntries(Startup& s) {
+    ServiceTree& tree = *s.tree;
+    tree.setValue(QStringLiteral("LocaleService"), &LocaleService::instance());
+    tree.setValue(QStringLiteral("ListeningStatsService"), &ListeningStatsService::instance());
+    tree.setValue(QStringLiteral("SorvaneApiConfig"), &SorvaneApiConfig::instance());
+    tree.setValue(QStringLiteral("YandexMusicApi"), s.yandexMusicApi);
+    tree.setValue(QStringLiteral("SpotifyApi"), s.spotifyApi);
+    tree.setValue(QStringLiteral("OfflineManager"), &OfflineManager::instance());
+    tree.setValue(QStringLiteral("LocalLibraryManager"), &LocalLibraryManager::instance());
+    tree.setValue(QStringLiteral("FavoritesManager"), &FavoritesManager::instance());
+    tree.setValue(QStringLiteral("FavoriteArtistsManager"), &FavoriteArtistsManager::instance());
+    tree.setValue(QStringLiteral("EqualizerService"), &EqualizerService::instance());
+    tree.setValue(QStringLiteral("OnboardingService"), &OnboardingService::instance());
+
+    // One player per process; a newer SoundCloud client is not handed to it.
+    tree.setRules(
+        QStringLiteral("AudioPlayerService"),
+        [&s](ServiceTree&) -> QObject* {
+            auto resolver = std::make_shared<DefaultStreamResolver>();
+            resolver->setUrlResolver([](const QString& url) { return SorvaneApiConfig::resolveUrl(url); });
+            resolver->setOfflineSource(std::make_shared<OfflineStoreFiles>());
+            if (QPointer<YandexMusicApi> yandex = s.yandexMusicApi) {
+                resolver->setOwnStreamProvider(
+                    TrackSource::yandex, [yandex](Track track) -> QCoro::Task<std::optional<StreamChoice>> {
+                        if (!yandex) co_return std::nullopt;
+                        const std::optional<QString> url = co_await yandex->getStreamUrl(track.sourceId);
+                        if (!url || url->isEmpty()) co_return std::nullopt;
+                        co_return StreamChoice{QUrl(*url), {}, QStringLiteral("own")};
+                    });
+            }
+            auto* player = new AudioPlayerService({}, resolver, processParent());
+            EqualizerService::instance().init(player);
+            // DiscordRpcService.init and ObsWidgetService.init join here once those services exist.
+            return player;
         },
-        Qt::QueuedConnection);
+        [](ServiceTree&, QObject* current) { return current; });
+}
 
-    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+// ---- the start-up order
+//
+// Every step of the start-up, in its order. Steps without a call belong to services that are not part
+// of this build yet; they keep their place so that each joins where it belongs. Not in the table: the
+// back-navigation hand-over and the loading of date-formatting data, which this toolkit does not need
+// (no back navigation on the desktop; QLocale carries every locale's data).
+QList<StartupStep> startupTable(Startup& s) {
+    using G = StartupGroup;
+    return {
+        {"SorvaneEngineBinding.ensureInitialized", G::Ordered, sync([&s] {
+             // The view's engine is the binding; SorvaneBinaryMessenger wraps its channel once it exists.
+             s.view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+         })},
+        {"registerSpicyLyricsLicenses", G::Ordered, {}},
+        // libmpv refuses to start under a non-C numeric locale.
+        {"MediaEngine.ensureInitialized", G::Ordered, sync([] { std::setlocale(LC_NUMERIC, "C"); })},
+        {"SorvaneHttpOverrides.install", G::Ordered, sync([&s] { SorvaneHttpOverrides::install(*s.view->engine()); })},
+        {"ErrorHandlers.install", G::Ordered, sync([&s] { installErrorHandlers(*s.view->engine()); })},
+        {"WindowManager (main window)", G::Ordered, sync([&s] { prepareWindow(s); })},
+        {"NetworkRoutingService.init", G::Ordered, {}},
+
+        {"OfflineManager.init", G::Parallel, [] { return OfflineManager::instance().init(); }},
+        {"PluginManager.init", G::Parallel, {}},
+        {"LocalLibraryManager.init", G::Parallel, [] { return LocalLibraryManager::instance().init(); }},
+        {"FavoritesManager.init", G::Parallel, [] { return FavoritesManager::instance().init(); }},
+        {"FavoriteArtistsManager.init", G::Parallel, [] { return FavoriteArtistsManager::instance().init(); }},
+        {"ThemeService.init", G::Parallel, {}},
+        {"FontService.init", G::Parallel, {}},
+        {"BackgroundService.init", G::Parallel, {}},
+        {"KaraokeService.init", G::Parallel, {}},
+        {"PlayerUiService.init", G::Parallel, {}},
+        {"UiScaleService.init", G::Parallel, {}},
+        {"LyricsCache.init", G::Parallel, {}},
+        {"OnboardingService.init", G::Parallel, [] { return OnboardingService::instance().init(); }},
+
+        {"CustomThemeManager.init", G::Ordered, {}},
+        {"YoutubeCookieService.init", G::Ordered, {}},
+        {"NetworkRoutingService.start", G::Ordered, {}},
+        {"YouTubeAuthService.init", G::Ordered, {}},
+        {"SorvaneApiConfig.init", G::Ordered, [] { return SorvaneApiConfig::instance().init(); }},
+        {"SorvaneAccountService.init", G::Ordered, {}},
+        {"GlyphService.init", G::Ordered, {}},
+        {"JamService.init", G::Ordered, {}},
+
+        // Sign-in state is read from storage only: nothing asks a service before the first frame.
+        {"ClientIdProvider", G::Ordered, {}},
+        {"AuthService.initialize(validate: false)", G::Ordered, {}},
+        {"YandexAuthService.init(validate: false)", G::Ordered, {}},
+        // Until the Yandex and Spotify sign-in services exist the clients run signed out.
+        {"YandexMusicApi", G::Ordered, sync([&s] { s.yandexMusicApi = new YandexMusicApi(nullptr, nullptr, processParent()); })},
+        {"HitmoApi", G::Ordered, {}},
+        {"YouTubeMusicApi", G::Ordered, {}},
+        {"SpotifyAuthService.init(validate: false)", G::Ordered, {}},
+        {"SpotifyApi", G::Ordered, sync([&s] { s.spotifyApi = new SpotifyApi(nullptr, nullptr, processParent()); })},
+
+        {"PlaylistVisibilityService.init", G::Ordered, {}},
+        {"UniversalPlaylistImportService.init", G::Ordered, {}},
+        {"LocaleService.init", G::Ordered, [] { return LocaleService::instance().init(); }},
+        {"ListeningStatsService.init", G::Ordered, [] { return ListeningStatsService::instance().init(); }},
+
+        // Step 16 and 17 of the entry follow the table: the tree, the root view and the first-frame action.
+
+        {"Sign-ins re-validation (AuthService, YandexAuthService, SpotifyAuthService)", G::AfterFirstFrame, {}},
+        {"SorvanePlaylistService.init", G::AfterFirstFrame, {}},
+        {"WorkshopService.init", G::AfterFirstFrame, {}},
+    };
+}
+
+void onFirstFrame(Startup& s) {
+    if (s.firstFrameSeen) return;
+    s.firstFrameSeen = true;
+    qDebug().noquote() << QStringLiteral("[Startup] First frame: %1 ms").arg(s.stopwatch.elapsed());
+    s.sequence->startAfterFirstFrame();
+}
+
+bool buildRoot(Startup& s) {
+    s.tree = new ServiceTree(processParent());
+    ServiceTree::setCurrent(s.tree);
+    declareTreeEntries(s);
+    TrackSourceExtension::setEnglishProvider([] { return LocaleService::instance().isEn(); });
+
+    QQuickView& view = *s.view;
+    // frameSwapped comes from the render thread: hop to the UI thread and act on the first one only.
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&s] { onFirstFrame(s); }, Qt::QueuedConnection);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.setSource(QUrl(QString::fromLatin1(kRootViewUrl)));
     if (view.status() != QQuickView::Ready) {
         for (const auto& error : view.errors()) qWarning().noquote() << "[Startup]" << error.toString();
         return false;
     }
+    return true;
+}
+
+QCoro::Task<> run(Startup& s) {
+    co_await s.sequence->runUntilFirstFrame();
+    s.rootBuilt = buildRoot(s);
+}
+
+}  // namespace
+
+bool appMain(QQuickView& view, const QStringList& /*arguments*/) {
+    static Startup s;
+    s.stopwatch.start();
+    s.view = &view;
+    s.sequence = std::make_unique<StartupSequence>(startupTable(s));
+    QCoro::waitFor(run(s));
+    if (!s.rootBuilt) return false;
+    if (const QStringList absent = s.sequence->absentSteps(); !absent.isEmpty())
+        qDebug().noquote() << "[Startup] Not part of this build:" << absent.join(QStringLiteral(", "));
     return true;
 }
 

@@ -70,12 +70,16 @@ private Q_SLOTS:
     void homeView_data() {
         QTest::addColumn<QByteArray>("settings");
         QTest::addColumn<QString>("screen");
-        QTest::newRow("fresh home") << QByteArray() << "first-run setup";
-        QTest::newRow("setup completed") << QByteArray(R"({"sorvane_onboarding_completed":true})") << "main screen";
-        QTest::newRow("legacy flag") << QByteArray(R"({"tavrine_onboarding_completed":true})") << "main screen";
+        // Direct API routing: the automatic host choice would probe the product's real host.
+        QTest::newRow("fresh home") << QByteArray(R"({"sorvane_routing_mode":"direct"})") << "first-run setup";
+        QTest::newRow("setup completed")
+            << QByteArray(R"({"sorvane_routing_mode":"direct","sorvane_onboarding_completed":true})") << "main screen";
+        QTest::newRow("legacy flag")
+            << QByteArray(R"({"sorvane_routing_mode":"direct","tavrine_onboarding_completed":true})") << "main screen";
         QTest::newRow("wrong-typed settings")
-            << QByteArray(R"({"sorvane_onboarding_completed":"yes","sorvane_app_language_v1":5,)"
-                          R"("sorvane_routing_mode":false,"sorvane_custom_downloads_path_v1":[1]})")
+            << QByteArray(R"({"sorvane_routing_mode":"direct","sorvane_onboarding_completed":"yes",)"
+                          R"("sorvane_app_language_v1":5,"sorvane_custom_downloads_path_v1":[1],)"
+                          R"("sorvane_hidden_playlist_keys_v1":"x","sorvane_player_state":{"a":1}})")
             << "first-run setup";
     }
     void homeView() {

@@ -1,0 +1,113 @@
+import QtQuick
+import Sorvane
+
+// The root view: the application frame around the home view, which is the first-run setup until it
+// has been completed and the main screen after.
+Item {
+    id: app
+    objectName: "sorvaneApp"
+
+    readonly property string title: SorvaneAppState.title
+    readonly property string localeName: SorvaneAppState.localeName
+    readonly property double textScale: SorvaneAppState.textScale
+    readonly property bool showsMainScreen: SorvaneAppState.showsMainScreen
+    // "main", "onboarding", "pending" (that screen is not part of this build) or "error".
+    readonly property string homeView: home.state
+    property color backgroundColor: "#000000"
+
+    Component.onCompleted: SorvaneAppState.attach()
+
+    Rectangle {
+        anchors.fill: parent
+        color: app.backgroundColor
+        Behavior on color { ColorAnimation { duration: SorvaneAppState.themeAnimationMs } }
+    }
+
+    Item {
+        id: home
+        anchors.fill: parent
+
+        readonly property url wanted: app.showsMainScreen
+            ? (SorvaneAppState.mainScreenAvailable ? SorvaneAppState.mainScreenUrl : "")
+            : (SorvaneAppState.onboardingScreenAvailable ? SorvaneAppState.onboardingScreenUrl : "")
+        property string errorText: ""
+        property var component: null
+
+        state: errorText !== "" ? "error"
+             : wanted.toString() === "" ? "pending"
+             : app.showsMainScreen ? "main" : "onboarding"
+
+        function rebuild() {
+            errorText = "";
+            loader.sourceComponent = undefined;
+            component = null;
+            if (wanted.toString() === "") return;
+            const c = Qt.createComponent(wanted, Component.PreferSynchronous);
+            if (c.status === Component.Error) {
+                fail(c.errorString());
+                return;
+            }
+            component = c;
+            loader.sourceComponent = c;
+        }
+        function fail(text) {
+            errorText = text && text.length > 0 ? text : "view could not be built";
+            SorvaneAppState.reportFailedView(errorText);
+        }
+
+        onWantedChanged: rebuild()
+        property string reported: ""
+        function report() {
+            if (reported === state) return;
+            reported = state;
+            SorvaneAppState.reportHomeView(state);
+        }
+        onStateChanged: report()
+        Component.onCompleted: {
+            rebuild();
+            report();
+        }
+
+        Loader {
+            id: loader
+            anchors.fill: parent
+            visible: home.errorText === ""
+            onLoaded: {
+                if (app.showsMainScreen && item && "initialIndex" in item) item.initialIndex = 0;
+            }
+            onStatusChanged: {
+                if (status === Loader.Error) home.fail(home.component ? home.component.errorString() : "");
+            }
+        }
+
+        SorvaneErrorView {
+            anchors.fill: parent
+            anchors.margins: 16
+            visible: home.errorText !== ""
+            errorText: home.errorText
+        }
+
+        // Until the first-run setup and the main screen are part of the build.
+        Column {
+            anchors.centerIn: parent
+            spacing: 12
+            visible: home.state === "pending"
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Sorvane"
+                color: "#f2f2f7"
+                font.pixelSize: 48 * app.textScale
+                font.weight: Font.DemiBold
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                color: Qt.rgba(1, 1, 1, 0.7)
+                font.pixelSize: 14 * app.textScale
+                text: app.showsMainScreen
+                    ? LocaleService.pick("Главный экран ещё не готов", "The main screen is not ready yet")
+                    : LocaleService.pick("Первоначальная настройка ещё не готова",
+                                         "The first-run setup is not ready yet")
+            }
+        }
+    }
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+// The shell's services as QML singletons. Each hands out the C++-owned instance; the engine must never
+// delete it. Views name languages by their stored form: LocaleService.languageName, select("en").
+#include "core/config/experimental_features.h"
+#include "core/config/onboarding_service.h"
+#include "core/config/service_tree.h"
+#include "core/config/sorvane_app_state.h"
+#include "core/localization/app_strings.h"
+#include "core/localization/locale_service.h"
+
+#include <QJSEngine>
+#include <QQmlEngine>
+
+namespace sorvane::qml {
+
+template <class T>
+T* cppOwned(T* object) {
+    QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
+    return object;
+}
+
+struct LocaleServiceForeign {
+    Q_GADGET
+    QML_FOREIGN(sorvane::LocaleService)
+    QML_NAMED_ELEMENT(LocaleService)
+    QML_SINGLETON
+public:
+    static LocaleService* create(QQmlEngine*, QJSEngine*) { return cppOwned(&LocaleService::instance()); }
+};
+
+struct AppStringsForeign {
+    Q_GADGET
+    QML_FOREIGN(sorvane::AppStrings)
+    QML_NAMED_ELEMENT(AppStrings)
+    QML_SINGLETON
+public:
+    static AppStrings* create(QQmlEngine*, QJSEngine*) { return cppOwned(&AppStrings::instance()); }
+};
+
+struct OnboardingServiceForeign {
+    Q_GADGET
+    QML_FOREIGN(sorvane::OnboardingService)
+    QML_NAMED_ELEMENT(OnboardingService)
+    QML_SINGLETON
+public:
+    static OnboardingService* create(QQmlEngine*, QJSEngine*) { return cppOwned(&OnboardingService::instance()); }
+};
+
+struct ExperimentalFeaturesForeign {
+    Q_GADGET
+    QML_FOREIGN(sorvane::ExperimentalFeatures)
+    QML_NAMED_ELEMENT(ExperimentalFeatures)
+    QML_SINGLETON
+public:
+    static ExperimentalFeatures* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(&ExperimentalFeatures::instance());
+    }
+};
+
+// Views ask the tree for a service by its type name: ServiceTree.service("FavoritesManager").
+struct ServiceTreeForeign {
+    Q_GADGET
+    QML_FOREIGN(sorvane::ServiceTree)
+    QML_NAMED_ELEMENT(ServiceTree)
+    QML_SINGLETON
+public:
+    static ServiceTree* create(QQmlEngine*, QJSEngine*) {
+        if (!ServiceTree::current()) ServiceTree::setCurrent(new ServiceTree(QCoreApplication::instance()));
+        return cppOwned(ServiceTree::current());
+    }
+};
+
+struct SorvaneAppStateForeign {
+    Q_GADGET
+    QML_FOREIGN(sorvane::SorvaneAppState)
+    QML_NAMED_ELEMENT(SorvaneAppState)
+    QML_SINGLETON
+public:
+    static SorvaneAppState* create(QQmlEngine*, QJSEngine*) { return cppOwned(&SorvaneAppState::instance()); }
+};
+
+}  // namespace sorvane::qml
