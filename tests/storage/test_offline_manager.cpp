@@ -82,6 +82,7 @@ private Q_SLOTS:
     void failuresLeaveNoPartialFile_data();
     void failuresLeaveNoPartialFile();
     void cancelMidwayLeavesNoPartialFile();
+    void secondStartAndUnsafeIdsAreRefused();
     void cancelAllStopsPlaylistJob();
     void playlistJobRunsOnceAndCounts();
     void deleteAndClearAll();
@@ -270,6 +271,33 @@ void TestOfflineManager::cancelMidwayLeavesNoPartialFile()
     QVERIFY(!offline.isDownloading("sc:3"));
     QCOMPARE(leftovers(offline.downloadsPath()), QStringList());
     QCOMPARE(offline.downloadedCount(), 0);
+}
+
+void TestOfflineManager::secondStartAndUnsafeIdsAreRefused()
+{
+    FakeResponse slow = FakeResponse::text(QByteArray(50000, 'q'), "audio/mpeg");
+    slow.chunkSize = 10000;
+    slow.chunkDelayMs = 20;
+    m_server_->route("GET", "/q", slow);
+    auto& offline = OfflineManager::instance();
+    QCoro::waitFor(offline.init());
+    const QString url = m_server_->url("/q").toString();
+    auto first = offline.downloadTrack(track("sc:4"), url);
+    QVERIFY(offline.isDownloading("sc:4"));
+    QVERIFY(offline.isDownloading("sc_4"));
+    QCOMPARE(offline.activeDownloadsCount(), 1);
+    QVERIFY(!QCoro::waitFor(offline.downloadTrack(track("sc:4"), url)));
+    QVERIFY(QCoro::waitFor(std::move(first)));
+    QCOMPARE(m_server_->requestsTo("/q").size(), 1);
+    QCOMPARE(offline.queue().size(), 1);
+
+    QVERIFY(!QCoro::waitFor(offline.downloadTrack(track("..."), url)));  // nothing file-safe is left
+    QVERIFY(!QCoro::waitFor(offline.downloadTrack(track(""), url)));
+    QCOMPARE(offline.queue().size(), 1);
+    // An id that looks like a path stays a plain name inside the folder.
+    QVERIFY(QCoro::waitFor(offline.downloadTrack(track("../../escape"), url)));
+    QCOMPARE(leftovers(offline.downloadsPath()), QStringList({"_.._escape.mp3", "sc_4.mp3"}));
+    QVERIFY(!QFileInfo::exists(QFileInfo(offline.downloadsPath()).dir().filePath("escape.mp3")));
 }
 
 void TestOfflineManager::cancelAllStopsPlaylistJob()
