@@ -7,7 +7,9 @@
 #include "core/player/audio_player_service.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -15,6 +17,13 @@ using namespace sorvane;
 using namespace sorvane::test;
 
 namespace {
+
+QStringList g_logLines;
+QtMessageHandler g_previousHandler = nullptr;
+void captureLog(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    g_logLines << message;
+    if (g_previousHandler) g_previousHandler(type, context, message);
+}
 
 // Serves `body` as the track's own stream, with the headers a service needs.
 void serveOwnStream(AudioPlayerService& player, TrackSource source, const QUrl& url) {
@@ -66,6 +75,20 @@ private Q_SLOTS:
         QTest::qWait(600);
         QVERIFY2(positions.count() <= 11, qPrintable(QString::number(positions.count())));
         QVERIFY(positions.count() >= 3);
+    }
+
+    void pcmOutputRunsUntimed() {
+        AudioPlayerOptions options = nullOutput();
+        options.engine.audioOutput = QStringLiteral("pcm");
+        options.engine.pcmFile = m_home->file("out.wav");
+        AudioPlayerService player(options);
+        QSignalSpy completed(&player, &AudioPlayerService::trackCompleted);
+        QElapsedTimer clock;
+        clock.start();
+        player.playTrack(wavTrack(m_home->path(), "a", 6.0));
+        QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, 5000);
+        QVERIFY2(clock.elapsed() < 5000, "pcm output should not wait for real time");
+        QTRY_VERIFY(QFileInfo(m_home->file("out.wav")).size() > 44100 * 4);
     }
 
     void listenersRunOnEveryChange() {
@@ -121,8 +144,14 @@ private Q_SLOTS:
         const Track other = wavTrack(m_home->path(), "other", 1.0);
         player.addToQueue(other);
         QSignalSpy errors(&player, &AudioPlayerService::playbackError);
+        g_logLines.clear();
+        g_previousHandler = qInstallMessageHandler(captureLog);
         player.playTrack(remoteTrack("bad"));
         QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 15000);
+        qInstallMessageHandler(g_previousHandler);
+        QVERIFY(g_logLines.filter(QStringLiteral("[AudioPlayer]")).size() >= 2);
+        // Stream addresses never reach the log.
+        QVERIFY2(g_logLines.filter(QStringLiteral("127.0.0.1")).isEmpty(), qPrintable(g_logLines.join('\n')));
         QVERIFY(!player.isBuffering());
         QVERIFY(!player.isPlaying());
         QCOMPARE(player.queue().size(), 2);

@@ -312,7 +312,15 @@ QCoro::Task<> AudioPlayerService::playInRoom(Track track, PlayOptions options) {
     // The room decides: take over the queue, find an address the others can open, and ask the room.
     if (options.queue && !options.queue->isEmpty()) {
         m_queue = *options.queue;
+        int index = options.index && *options.index >= 0 && *options.index < m_queue.size() ? *options.index
+                                                                                           : indexOfTrack(m_queue, track);
+        if (index < 0) {
+            m_queue.prepend(track);
+            index = 0;
+        }
+        m_currentIndex = index;
         Q_EMIT queueChanged();
+        savePlaybackState();
     }
     std::optional<StreamChoice> choice = m_resolver->cached(track.id);
     const auto alive = m_alive;
@@ -385,7 +393,7 @@ QCoro::Task<> AudioPlayerService::startPlayback(Track track, PlayOptions options
         co_return;
     }
     setBuffering(m_engine->isBuffering());
-    setPlaying(options.autoPlay && !m_engine->isPaused());
+    setPlaying(!m_engine->isPaused());
     updateNowPlayingTrack();
     if (options.fromWave && m_wave) m_wave->trackPlayed(track);
     if (fade) co_await fadeTo(1.0, m_fadeGeneration);
@@ -531,6 +539,11 @@ QCoro::Task<> AudioPlayerService::play(bool fromJam) {
         co_return;
     }
     if (!m_currentTrack) co_return;
+    if (m_opening && m_activeSerial != 0) {
+        // The stream is still opening: it starts playing once it is open.
+        m_engine->setPaused(false);
+        co_return;
+    }
     if (!m_engine->hasMedia()) {
         // Nothing loaded (after a restart, a failure or the end): open the current track where it stood.
         PlayOptions options;
@@ -720,7 +733,8 @@ void AudioPlayerService::shuffleQueue() {
 void AudioPlayerService::clearQueue() {
     m_queue.clear();
     if (m_currentTrack) m_queue.append(*m_currentTrack);
-    m_currentIndex = 0;
+    // An empty queue has no current entry.
+    m_currentIndex = m_currentTrack ? 0 : -1;
     savePlaybackState();
     Q_EMIT queueChanged();
     notify();

@@ -130,8 +130,7 @@ quint64 MpvEngine::open(const QUrl& url, const StreamHeaders& headers, double st
 
     const QByteArray start = startSeconds > 0 ? QByteArray::number(startSeconds, 'f', 3) : QByteArray("none");
     mpv_set_property_string(m_mpv, "start", start.constData());
-    int pauseFlag = paused ? 1 : 0;
-    mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &pauseFlag);
+    setPaused(paused);
 
     const QByteArray target = url.isLocalFile() ? url.toLocalFile().toUtf8() : url.toString(QUrl::FullyEncoded).toUtf8();
     QByteArray command = "loadfile";
@@ -190,6 +189,11 @@ void MpvEngine::setPaused(bool paused) {
     if (!m_mpv) return;
     int flag = paused ? 1 : 0;
     mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &flag);
+    // The property event confirms it later; callers read the new state at once.
+    if (m_paused != paused) {
+        m_paused = paused;
+        Q_EMIT pausedChanged(paused);
+    }
 }
 
 void MpvEngine::seek(double seconds) {

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QCoroSignal>
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace sorvane {
+
+class GatherLatch : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void done();
+};
+
+namespace detail {
+
+template <typename T>
+struct GatherState {
+    QList<std::optional<T>> results;
+    qsizetype pending = 0;
+    GatherLatch latch;
+};
+
+template <typename T>
+QCoro::Task<> gatherOne(QCoro::Task<T> task, std::shared_ptr<GatherState<T>> state, qsizetype index) {
+    T value = co_await std::move(task);
+    state->results[index] = std::move(value);
+    if (--state->pending == 0) Q_EMIT state->latch.done();
+}
+
+}  // namespace detail
+
+// Runs the tasks side by side and completes when all have finished or `deadlineMs` has passed,
+// whichever comes first. Results are in task order; a task that was too late gives std::nullopt (it
+// still runs to its end, and its result is dropped).
+template <typename T>
+QCoro::Task<QList<std::optional<T>>> gatherWithin(std::vector<QCoro::Task<T>> tasks, int deadlineMs) {
+    auto state = std::make_shared<detail::GatherState<T>>();
+    state->results.resize(static_cast<qsizetype>(tasks.size()));
+    state->pending = static_cast<qsizetype>(tasks.size());
+    for (std::size_t i = 0; i < tasks.size(); ++i)
+        detail::gatherOne<T>(std::move(tasks[i]), state, static_cast<qsizetype>(i));
+    if (state->pending > 0)
+        co_await qCoro(&state->latch, &GatherLatch::done, std::chrono::milliseconds(qMax(1, deadlineMs)));
+    co_return state->results;
+}
+
+// One task with a deadline: its result, or std::nullopt when it was too late.
+template <typename T>
+QCoro::Task<std::optional<T>> awaitWithin(QCoro::Task<T> task, int deadlineMs) {
+    std::vector<QCoro::Task<T>> one;
+    one.push_back(std::move(task));
+    QList<std::optional<T>> results = co_await gatherWithin<T>(std::move(one), deadlineMs);
+    co_return results.value(0);
+}
+
+}  // namespace sorvane
