@@ -2,3 +2,7 @@
 # The secret store runs on its private-file fallback (no session bus).
 sorvane_add_test(tst_soundcloud_api LABELS clients SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_soundcloud_api.cpp
   LIBS sorvane_api_web ENV "DBUS_SESSION_BUS_ADDRESS=disabled:" "DISPLAY=" TIMEOUT 180)
+sorvane_add_test(tst_youtube_music_api LABELS clients SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_youtube_music_api.cpp
+  LIBS sorvane_api_web ENV "DBUS_SESSION_BUS_ADDRESS=disabled:" "DISPLAY=" TIMEOUT 180)
+sorvane_add_test(tst_youtube_cookie_service LABELS clients SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_youtube_cookie_service.cpp
+  LIBS sorvane_api_web ENV "DBUS_SESSION_BUS_ADDRESS=disabled:" "DISPLAY=" TIMEOUT 180)

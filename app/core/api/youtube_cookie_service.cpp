@@ -300,18 +300,26 @@ QCoro::Task<int> YoutubeCookieService::importCookieMap(CookieList cookies) {
     co_return cookieCount();
 }
 
-QCoro::Task<int> YoutubeCookieService::importFromNetscapeFile(QString path) {
+QCoro::Task<CookieImportResult> YoutubeCookieService::importFromNetscapeFile(QString path) {
+    CookieImportResult result;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw CookieImportError(CookieImportError::Kind::Read,
-                                QStringLiteral("Не удалось прочитать файл: ") + file.errorString());
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = CookieImportResult::Error::Read;
+        result.message = QStringLiteral("Не удалось прочитать файл: ") + file.errorString();
+        result.count = cookieCount();
+        co_return result;
+    }
     const QByteArray bytes = file.readAll();
     file.close();
     const ParsedCookieFile parsed = parseNetscapeCookies(QString::fromUtf8(bytes), QDateTime::currentSecsSinceEpoch());
-    if (parsed.cookies.isEmpty())
-        throw CookieImportError(CookieImportError::Kind::Format,
-                                QStringLiteral("В файле не найдено куки для ") + kYouTubeDomain + QLatin1Char('/') +
-                                    kGoogleDomain);
+    if (parsed.cookies.isEmpty()) {
+        qDebug().noquote() << QStringLiteral("[YoutubeCookieService] No cookies of the video site, skipped %1 lines")
+                                  .arg(parsed.skippedLines);
+        result.error = CookieImportResult::Error::Format;
+        result.message = QStringLiteral("В файле не найдено куки для ") + kYouTubeDomain + QLatin1Char('/') + kGoogleDomain;
+        result.count = cookieCount();
+        co_return result;
+    }
     qDebug().noquote() << QStringLiteral("[YoutubeCookieService] Imported %1 cookies, skipped %2 lines")
                               .arg(parsed.cookies.size())
                               .arg(parsed.skippedLines);
@@ -325,7 +333,8 @@ QCoro::Task<int> YoutubeCookieService::importFromNetscapeFile(QString path) {
     }
     Q_EMIT changed();
     co_await persist();
-    co_return cookieCount();
+    result.count = cookieCount();
+    co_return result;
 }
 
 QCoro::Task<> YoutubeCookieService::clear() {

@@ -8,26 +8,21 @@
 #include <QString>
 
 #include <optional>
-#include <stdexcept>
 
 namespace sorvane {
 
 // Cookies as name and value, in the order they were taken in.
 using CookieList = QList<QPair<QString, QString>>;
 
-// A cookie file the user picked could not be read or held no cookie of the video site; `message()` is
-// the text to show.
-class CookieImportError : public std::runtime_error {
-public:
-    enum class Kind { Read, Format };
-    CookieImportError(Kind kind, const QString& message)
-        : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message) {}
-    Kind kind() const { return m_kind; }
-    QString message() const { return m_message; }
+// The outcome of importing a cookie file the user picked. A file that cannot be read or holds no cookie
+// of the video site is refused with `message` as the text to show; the jar then stays as it was.
+struct CookieImportResult {
+    enum class Error { None, Read, Format };
+    int count = 0;  // cookies in the jar afterwards
+    Error error = Error::None;
+    QString message;
 
-private:
-    Kind m_kind;
-    QString m_message;
+    bool ok() const { return error == Error::None; }
 };
 
 // The process-wide cookie jar of the video site: imported from a Netscape cookie file or captured from
@@ -81,8 +76,8 @@ public:
     // answers the number of cookies held afterwards. An empty list answers 0 and changes nothing.
     QCoro::Task<int> importCookieMap(CookieList cookies);
     // Replaces the jar with the file's cookies of the video site and Google and copies the file to the
-    // system cookie file. Throws CookieImportError when the file cannot be read or holds none.
-    QCoro::Task<int> importFromNetscapeFile(QString path);
+    // system cookie file. Refused (see CookieImportResult) when the file cannot be read or holds none.
+    QCoro::Task<CookieImportResult> importFromNetscapeFile(QString path);
     // Empties the jar and forgets the import; the cookie file on disk stays.
     QCoro::Task<> clear();
 

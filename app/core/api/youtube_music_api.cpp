@@ -43,23 +43,25 @@ bool YouTubeMusicApi::isMusicVideoCandidate(const YouTubeVideo& video) {
 
 QCoro::Task<QList<Track>> YouTubeMusicApi::searchTracks(QString query, int limit) const {
     const YouTubeWebClient web = m_web;
+    const int musicTimeoutMs = m_musicTimeoutMs;
+    const int videoTimeoutMs = m_videoTimeoutMs;
     query = query.trimmed();
     if (query.isEmpty() || limit <= 0) co_return {};
 
     QString error;
     QList<YouTubeVideo> found;
-    auto page = co_await web.searchMusicSongs(query, kMusicSearchTimeoutMs, &error);
+    auto page = co_await web.searchMusicSongs(query, musicTimeoutMs, &error);
     for (int pages = 1; page; ++pages) {
         found.append(page->videos);
         if (found.size() >= limit || page->continuation.isEmpty() || pages >= kMaxMusicPages) break;
         QString pageError;
-        page = co_await web.searchMusicContinuation(page->continuation, kMusicSearchTimeoutMs, &pageError);
+        page = co_await web.searchMusicContinuation(page->continuation, musicTimeoutMs, &pageError);
     }
     if (!found.isEmpty()) co_return toTracks(found, limit);
     if (!error.isEmpty()) log(QStringLiteral("Music search error: ") + error);
 
     error.clear();
-    const auto videos = co_await web.searchVideos(query, kVideoSearchTimeoutMs, &error);
+    const auto videos = co_await web.searchVideos(query, videoTimeoutMs, &error);
     if (!videos) {
         log(QStringLiteral("Video search error: ") + error);
         co_return {};
@@ -72,8 +74,9 @@ QCoro::Task<QList<Track>> YouTubeMusicApi::searchTracks(QString query, int limit
 
 QCoro::Task<QList<Track>> YouTubeMusicApi::getPlaylistTracks(QString playlistId, int limit) const {
     const YouTubeWebClient web = m_web;
+    const int timeoutMs = m_requestTimeoutMs;
     QString error;
-    const auto videos = co_await web.playlistVideos(playlistId.trimmed(), limit, kRequestTimeoutMs, &error);
+    const auto videos = co_await web.playlistVideos(playlistId.trimmed(), limit, timeoutMs, &error);
     if (!videos) {
         log(QStringLiteral("Playlist error: ") + error);
         co_return {};
@@ -83,8 +86,9 @@ QCoro::Task<QList<Track>> YouTubeMusicApi::getPlaylistTracks(QString playlistId,
 
 QCoro::Task<QList<Track>> YouTubeMusicApi::getRelatedTracks(QString videoId, int limit) const {
     const YouTubeWebClient web = m_web;
+    const int timeoutMs = m_requestTimeoutMs;
     QString error;
-    const auto videos = co_await web.mixVideos(videoId, kRequestTimeoutMs, &error);
+    const auto videos = co_await web.mixVideos(videoId, timeoutMs, &error);
     if (!videos) {
         log(QStringLiteral("Related tracks error: ") + error);
         co_return {};
@@ -97,8 +101,9 @@ QCoro::Task<QList<Track>> YouTubeMusicApi::getRelatedTracks(QString videoId, int
 
 QCoro::Task<std::optional<Track>> YouTubeMusicApi::getTrack(QString videoId) const {
     const YouTubeWebClient web = m_web;
+    const int timeoutMs = m_requestTimeoutMs;
     QString error;
-    const auto info = co_await web.player(videoId, kRequestTimeoutMs, &error);
+    const auto info = co_await web.player(videoId, timeoutMs, &error);
     if (!info || info->video.videoId.isEmpty()) {
         log(QStringLiteral("Video details error: ") + (error.isEmpty() ? QStringLiteral("no details") : error));
         co_return std::nullopt;
@@ -108,8 +113,9 @@ QCoro::Task<std::optional<Track>> YouTubeMusicApi::getTrack(QString videoId) con
 
 QCoro::Task<std::optional<QString>> YouTubeMusicApi::getStreamUrl(QString videoId) const {
     const YouTubeWebClient web = m_web;
+    const int timeoutMs = m_requestTimeoutMs;
     QString error;
-    const auto info = co_await web.player(videoId, kRequestTimeoutMs, &error);
+    const auto info = co_await web.player(videoId, timeoutMs, &error);
     if (info && info->isPlayable()) {
         if (const auto audio = info->bestAudio()) co_return audio->url;
         log(QStringLiteral("No direct audio stream for ") + videoId);

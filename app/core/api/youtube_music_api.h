@@ -27,6 +27,13 @@ public:
 
     explicit YouTubeMusicApi(QNetworkAccessManager* client = nullptr);
 
+    // The limits of the music search, the video search and the other requests.
+    void setTimeouts(int musicSearchMs, int videoSearchMs, int requestMs) {
+        m_musicTimeoutMs = musicSearchMs;
+        m_videoTimeoutMs = videoSearchMs;
+        m_requestTimeoutMs = requestMs;
+    }
+
     // The music site's songs for the trimmed query, at most `limit`; when that gives nothing or fails,
     // the video search (8 s) kept to music-video candidates. Empty for a blank query.
     QCoro::Task<QList<Track>> searchTracks(QString query, int limit = 20) const;
@@ -43,6 +50,9 @@ public:
 
 private:
     YouTubeWebClient m_web;
+    int m_musicTimeoutMs = kMusicSearchTimeoutMs;
+    int m_videoTimeoutMs = kVideoSearchTimeoutMs;
+    int m_requestTimeoutMs = kRequestTimeoutMs;
 };
 
 }  // namespace sorvane
