@@ -11,13 +11,22 @@
 #include "core/models/track_source.h"
 #include "core/platform/window_manager.h"
 
+#include "core/api/auth_service.h"
+#include "core/api/client_id_provider.h"
+#include "core/api/hitmo_api.h"
+#include "core/api/soundcloud_api.h"
 #include "core/api/spotify_api.h"
 #include "core/api/yandex_music_api.h"
+#include "core/api/youtube_cookie_service.h"
+#include "core/api/youtube_music_api.h"
 #include "core/player/audio_player_service.h"
 #include "core/player/equalizer_service.h"
 #include "core/player/listening_stats_service.h"
+#include "core/platform/http_client.h"
+#include "core/services/playlist_visibility_service.h"
 #include "core/services/sorvane_api_config.h"
 #include "core/services/sorvane_http_overrides.h"
+#include "core/services/universal_playlist_import_service.h"
 #include "core/storage/favorite_artists_manager.h"
 #include "core/storage/favorites_manager.h"
 #include "core/storage/local_library_manager.h"
@@ -51,7 +60,11 @@ struct Startup {
     bool firstFrameSeen = false;
 
     // Built by the start-up itself (the plain and sign-in entries of the tree).
+    ClientIdProvider* clientIdProvider = nullptr;
+    AuthService* authService = nullptr;
     YandexMusicApi* yandexMusicApi = nullptr;
+    std::unique_ptr<HitmoApi> hitmoApi;
+    std::unique_ptr<YouTubeMusicApi> youTubeMusicApi;
     SpotifyApi* spotifyApi = nullptr;
 };
 
@@ -146,15 +159,27 @@ void declareTreeEntries(Startup& s) {
     ServiceTree& tree = *s.tree;
     tree.setValue(QStringLiteral("LocaleService"), &LocaleService::instance());
     tree.setValue(QStringLiteral("ListeningStatsService"), &ListeningStatsService::instance());
+    tree.setValue(QStringLiteral("PlaylistVisibilityService"), &PlaylistVisibilityService::instance());
+    tree.setValue(QStringLiteral("UniversalPlaylistImportService"), &UniversalPlaylistImportService::instance());
     tree.setValue(QStringLiteral("SorvaneApiConfig"), &SorvaneApiConfig::instance());
+    tree.setValue(QStringLiteral("ClientIdProvider"), s.clientIdProvider);
+    tree.setValue(QStringLiteral("AuthService"), s.authService);
     tree.setValue(QStringLiteral("YandexMusicApi"), s.yandexMusicApi);
+    tree.setPlainValue(QStringLiteral("HitmoApi"), s.hitmoApi.get());
+    tree.setPlainValue(QStringLiteral("YouTubeMusicApi"), s.youTubeMusicApi.get());
     tree.setValue(QStringLiteral("SpotifyApi"), s.spotifyApi);
     tree.setValue(QStringLiteral("OfflineManager"), &OfflineManager::instance());
     tree.setValue(QStringLiteral("LocalLibraryManager"), &LocalLibraryManager::instance());
     tree.setValue(QStringLiteral("FavoritesManager"), &FavoritesManager::instance());
     tree.setValue(QStringLiteral("FavoriteArtistsManager"), &FavoriteArtistsManager::instance());
+    tree.setValue(QStringLiteral("YoutubeCookieService"), &YoutubeCookieService::instance());
     tree.setValue(QStringLiteral("EqualizerService"), &EqualizerService::instance());
     tree.setValue(QStringLiteral("OnboardingService"), &OnboardingService::instance());
+
+    // A new client at every sign-in change, all sharing the one client-id provider and sign-in state.
+    tree.setPlainRule<SoundCloudApi>(QStringLiteral("SoundCloudApi"), [&s](ServiceTree&) {
+        return std::make_shared<SoundCloudApi>(s.clientIdProvider, s.authService);
+    });
 
     // One player per process; a newer SoundCloud client is not handed to it.
     tree.setRules(
@@ -163,6 +188,32 @@ void declareTreeEntries(Startup& s) {
             auto resolver = std::make_shared<DefaultStreamResolver>();
             resolver->setUrlResolver([](const QString& url) { return SorvaneApiConfig::resolveUrl(url); });
             resolver->setOfflineSource(std::make_shared<OfflineStoreFiles>());
+            // The SoundCloud stream goes through the client the tree holds when the track is played.
+            QPointer<ServiceTree> tree = s.tree;
+            resolver->setOwnStreamProvider(
+                TrackSource::soundCloud, [tree](Track track) -> QCoro::Task<std::optional<StreamChoice>> {
+                    SoundCloudApi* soundCloud = tree ? tree->plain<SoundCloudApi>(QStringLiteral("SoundCloudApi")) : nullptr;
+                    if (!soundCloud) co_return std::nullopt;
+                    const std::optional<QString> url = co_await soundCloud->getStreamUrl(std::move(track));
+                    if (!url || url->isEmpty()) co_return std::nullopt;
+                    co_return StreamChoice{QUrl(*url), {}, QStringLiteral("own")};
+                });
+            if (HitmoApi* hitmo = s.hitmoApi.get()) {
+                resolver->setOwnStreamProvider(
+                    TrackSource::hitmo, [hitmo](Track track) -> QCoro::Task<std::optional<StreamChoice>> {
+                        const std::optional<QString> url = co_await hitmo->getStreamUrl(std::move(track));
+                        if (!url || url->isEmpty()) co_return std::nullopt;
+                        co_return StreamChoice{QUrl(*url), {}, QStringLiteral("own")};
+                    });
+            }
+            if (YouTubeMusicApi* youTube = s.youTubeMusicApi.get()) {
+                resolver->setOwnStreamProvider(
+                    TrackSource::youtube, [youTube](Track track) -> QCoro::Task<std::optional<StreamChoice>> {
+                        const std::optional<QString> url = co_await youTube->getStreamUrl(track.sourceId);
+                        if (!url || url->isEmpty()) co_return std::nullopt;
+                        co_return StreamChoice{QUrl(*url), {}, QStringLiteral("own")};
+                    });
+            }
             if (QPointer<YandexMusicApi> yandex = s.yandexMusicApi) {
                 resolver->setOwnStreamProvider(
                     TrackSource::yandex, [yandex](Track track) -> QCoro::Task<std::optional<StreamChoice>> {
@@ -216,7 +267,7 @@ QList<StartupStep> startupTable(Startup& s) {
         {"OnboardingService.init", G::Parallel, [] { return OnboardingService::instance().init(); }},
 
         {"CustomThemeManager.init", G::Ordered, {}},
-        {"YoutubeCookieService.init", G::Ordered, {}},
+        {"YoutubeCookieService.init", G::Ordered, [] { return YoutubeCookieService::instance().init(); }},
         {"NetworkRoutingService.start", G::Ordered, {}},
         {"YouTubeAuthService.init", G::Ordered, {}},
         {"SorvaneApiConfig.init", G::Ordered, [] { return SorvaneApiConfig::instance().init(); }},
@@ -225,24 +276,32 @@ QList<StartupStep> startupTable(Startup& s) {
         {"JamService.init", G::Ordered, {}},
 
         // Sign-in state is read from storage only: nothing asks a service before the first frame.
-        {"ClientIdProvider", G::Ordered, {}},
-        {"AuthService.initialize(validate: false)", G::Ordered, {}},
+        {"ClientIdProvider", G::Ordered, sync([&s] { s.clientIdProvider = new ClientIdProvider(processParent()); })},
+        {"AuthService.initialize(validate: false)", G::Ordered, [&s] {
+             s.authService = new AuthService(s.clientIdProvider, processParent());
+             return s.authService->initialize(false);
+         }},
         {"YandexAuthService.init(validate: false)", G::Ordered, {}},
         // Until the Yandex and Spotify sign-in services exist the clients run signed out.
         {"YandexMusicApi", G::Ordered, sync([&s] { s.yandexMusicApi = new YandexMusicApi(nullptr, nullptr, processParent()); })},
-        {"HitmoApi", G::Ordered, {}},
-        {"YouTubeMusicApi", G::Ordered, {}},
+        {"HitmoApi", G::Ordered, sync([&s] { s.hitmoApi = std::make_unique<HitmoApi>(); })},
+        {"YouTubeMusicApi", G::Ordered, sync([&s] {
+             s.youTubeMusicApi = std::make_unique<YouTubeMusicApi>(HttpClientFactory::create(processParent()));
+         })},
         {"SpotifyAuthService.init(validate: false)", G::Ordered, {}},
         {"SpotifyApi", G::Ordered, sync([&s] { s.spotifyApi = new SpotifyApi(nullptr, nullptr, processParent()); })},
 
-        {"PlaylistVisibilityService.init", G::Ordered, {}},
-        {"UniversalPlaylistImportService.init", G::Ordered, {}},
+        {"PlaylistVisibilityService.init", G::Ordered, [] { return PlaylistVisibilityService::instance().init(); }},
+        {"UniversalPlaylistImportService.init", G::Ordered, [] { return UniversalPlaylistImportService::instance().init(); }},
         {"LocaleService.init", G::Ordered, [] { return LocaleService::instance().init(); }},
         {"ListeningStatsService.init", G::Ordered, [] { return ListeningStatsService::instance().init(); }},
 
         // Step 16 and 17 of the entry follow the table: the tree, the root view and the first-frame action.
 
-        {"Sign-ins re-validation (AuthService, YandexAuthService, SpotifyAuthService)", G::AfterFirstFrame, {}},
+        // YandexAuthService.init and SpotifyAuthService.init join this group once they exist.
+        {"Sign-ins re-validation (AuthService, YandexAuthService, SpotifyAuthService)", G::AfterFirstFrame, [&s]() -> QCoro::Task<> {
+             if (s.authService) co_await s.authService->initialize(true);
+         }},
         {"SorvanePlaylistService.init", G::AfterFirstFrame, {}},
         {"WorkshopService.init", G::AfterFirstFrame, {}},
     };

@@ -16,6 +16,11 @@ Q_SIGNALS:
     void changed();
 };
 
+// A client that is no QObject, as the SoundCloud client is.
+struct FakeSoundCloud {
+    int serial = 0;
+};
+
 // Counts how often each rule ran.
 struct Counts {
     int soundCloudMade = 0;
@@ -36,17 +41,15 @@ struct Fixture {
     Fixture() {
         tree.setValue("ClientIdProvider", &clientIds);
         tree.setValue("AuthService", &auth);
-        tree.setRules("SoundCloudApi", [this](ServiceTree& t) -> QObject* {
+        tree.setPlainRule<FakeSoundCloud>("SoundCloudApi", [this](ServiceTree&) {
             ++counts.soundCloudMade;
-            auto* api = new QObject(&t);
-            api->setObjectName(QString::number(counts.soundCloudMade));
-            return api;
+            return std::make_shared<FakeSoundCloud>(FakeSoundCloud{counts.soundCloudMade});
         });
         tree.setRules(
             "AudioPlayerService",
             [this](ServiceTree& t) -> QObject* {
                 ++counts.playerMade;
-                t.service("SoundCloudApi");
+                t.plain<FakeSoundCloud>("SoundCloudApi");
                 return new Observable(&t);
             },
             [this](ServiceTree&, QObject* current) {
@@ -67,7 +70,7 @@ struct Fixture {
             "HomeRecommendationsService",
             [this](ServiceTree& t) -> QObject* {
                 ++counts.homeMade;
-                t.service("SoundCloudApi");
+                t.plain<FakeSoundCloud>("SoundCloudApi");
                 return new Observable(&t);
             },
             [](ServiceTree&, QObject* current) { return current; });
@@ -112,12 +115,14 @@ private Q_SLOTS:
         Fixture f;
         QObject* player = f.tree.service("AudioPlayerService");
         QObject* home = f.tree.service("HomeRecommendationsService");
-        QObject* first = f.tree.service("SoundCloudApi");
+        FakeSoundCloud* first = f.tree.plain<FakeSoundCloud>("SoundCloudApi");
+        QVERIFY(first);
         QCOMPARE(f.counts.soundCloudMade, 1);
+        QVERIFY(!f.tree.plain<QString>("SoundCloudApi"));  // typed: another type reads as absent
 
         QSignalSpy changes(&f.tree, &ServiceTree::entryChanged);
         f.auth.notify();
-        QObject* second = f.tree.service("SoundCloudApi");
+        FakeSoundCloud* second = f.tree.plain<FakeSoundCloud>("SoundCloudApi");
         QVERIFY(second != first);
         QCOMPARE(f.counts.soundCloudMade, 2);
         QVERIFY(changes.contains(QVariantList{QString("SoundCloudApi")}));
@@ -126,7 +131,8 @@ private Q_SLOTS:
         QCOMPARE(f.counts.playerMade, 1);
         QCOMPARE(f.counts.homeMade, 1);
         // The replaced client is kept alive: objects handed out earlier stay valid.
-        QCOMPARE(first->objectName(), QString("1"));
+        QCOMPARE(first->serial, 1);
+        QCOMPARE(second->serial, 2);
     }
 
     void everyPlayerNotificationSyncsTheLyrics() {

@@ -84,6 +84,35 @@ void ServiceTree::setValue(const QString& type, QObject* object) {
     hold(index, object);
 }
 
+void ServiceTree::setPlain(const QString& type, void* object, std::type_index objectType) {
+    const int index = indexOf(type);
+    Q_ASSERT_X(index >= 0 && kDeclarations[index].kind == Kind::PlainValue, "ServiceTree::setPlainValue", "no plain entry");
+    if (index < 0) return;
+    Entry& entry = m_entries[index];
+    entry.made = true;
+    entry.plain = object;
+    entry.plainType = objectType;
+}
+
+void ServiceTree::setPlainMaker(const QString& type, std::type_index objectType, PlainMaker make) {
+    const int index = indexOf(type);
+    Q_ASSERT_X(index >= 0 && kDeclarations[index].kind == Kind::DerivedPlain, "ServiceTree::setPlainRule", "no derived plain entry");
+    if (index < 0) return;
+    Entry& entry = m_entries[index];
+    entry.plainType = objectType;
+    entry.makePlain = std::move(make);
+}
+
+void* ServiceTree::plainObject(const QString& type, std::type_index objectType) {
+    const int index = indexOf(type);
+    if (index < 0) return nullptr;
+    read(index);
+    const Entry& entry = m_entries[index];
+    return entry.plainType == objectType ? entry.plain : nullptr;
+}
+
+bool ServiceTree::hasMaker(int index) const { return m_entries[index].make || m_entries[index].makePlain; }
+
 void ServiceTree::setRules(const QString& type, MakeRule make, UpdateRule update) {
     const int index = indexOf(type);
     Q_ASSERT_X(index >= 0, "ServiceTree::setRules", "unknown entry");
@@ -111,7 +140,8 @@ bool ServiceTree::isMade(const QString& type) const {
 QStringList ServiceTree::absentEntries() const {
     QStringList absent;
     for (int i = 0; i < kEntryCount; ++i)
-        if (!m_entries[i].object && !m_entries[i].make) absent << QString::fromLatin1(kDeclarations[i].type);
+        if (!m_entries[i].object && !m_entries[i].plain && !hasMaker(i))
+            absent << QString::fromLatin1(kDeclarations[i].type);
     return absent;
 }
 
@@ -119,6 +149,16 @@ QObject* ServiceTree::read(int index) {
     Entry& entry = m_entries[index];
     const Kind kind = kDeclarations[index].kind;
     if (kind == Kind::ObservableValue || kind == Kind::PlainValue) return entry.object;
+    if (kind == Kind::DerivedPlain && entry.makePlain) {
+        if (!entry.made || entry.stale) {
+            entry.made = true;
+            entry.stale = false;
+            std::shared_ptr<void> made = entry.makePlain(*this);
+            entry.plain = made.get();
+            entry.madePlain.push_back(std::move(made));
+        }
+        return nullptr;
+    }
     if (!entry.make) return entry.object;
     if (!entry.made || (kind == Kind::DerivedPlain && entry.stale)) {
         entry.made = true;

@@ -9,6 +9,8 @@
 
 #include <array>
 #include <functional>
+#include <memory>
+#include <typeindex>
 #include <vector>
 
 namespace sorvane {
@@ -50,8 +52,28 @@ public:
 
     // Value entries.
     void setValue(const QString& type, QObject* object);
-    // Derived entries. Plain ones are made again at the next read after a source changed.
+    // A plain value that is no QObject (not owned).
+    template <class T>
+    void setPlainValue(const QString& type, T* object) {
+        setPlain(type, object, std::type_index(typeid(T)));
+    }
+    // Derived observable entries.
     void setRules(const QString& type, MakeRule make, UpdateRule update = {});
+    // A derived plain entry: made again at the next read after one of its sources changed; the tree
+    // keeps every object it made (never disposed while the tree lives), so holders of an older one
+    // stay valid.
+    template <class T>
+    void setPlainRule(const QString& type, std::function<std::shared_ptr<T>(ServiceTree&)> make) {
+        setPlainMaker(type, std::type_index(typeid(T)), [make = std::move(make)](ServiceTree& tree) {
+            return std::static_pointer_cast<void>(make(tree));
+        });
+    }
+    // The object of a plain entry (made on the first read of a derived one); null when absent or of
+    // another type.
+    template <class T>
+    T* plain(const QString& type) {
+        return static_cast<T*>(plainObject(type, std::type_index(typeid(T))));
+    }
 
     // The held object, making a derived entry on its first read. Null for an absent entry.
     Q_INVOKABLE QObject* service(const QString& type);
@@ -72,8 +94,17 @@ private Q_SLOTS:
     void onHeldObjectNotified();
 
 private:
+    using PlainMaker = std::function<std::shared_ptr<void>(ServiceTree&)>;
+    void setPlain(const QString& type, void* object, std::type_index objectType);
+    void setPlainMaker(const QString& type, std::type_index objectType, PlainMaker make);
+    void* plainObject(const QString& type, std::type_index objectType);
+
     struct Entry {
         QPointer<QObject> object;
+        void* plain = nullptr;
+        std::type_index plainType = std::type_index(typeid(void));
+        PlainMaker makePlain;
+        std::vector<std::shared_ptr<void>> madePlain;
         MakeRule make;
         UpdateRule update;
         bool made = false;
@@ -84,6 +115,7 @@ private:
     void hold(int index, QObject* object);
     void sourceChanged(int index);
     QObject* read(int index);
+    bool hasMaker(int index) const;
 
     std::array<Entry, kEntryCount> m_entries;
 };

@@ -12,7 +12,7 @@ Item {
     readonly property double textScale: SorvaneAppState.textScale
     readonly property bool showsMainScreen: SorvaneAppState.showsMainScreen
     // "main", "onboarding", "pending" (that screen is not part of this build) or "error".
-    readonly property string homeView: home.state
+    readonly property string homeView: home.homeView
     property color backgroundColor: "#000000"
 
     Component.onCompleted: SorvaneAppState.attach()
@@ -32,12 +32,15 @@ Item {
             : (SorvaneAppState.onboardingScreenAvailable ? SorvaneAppState.onboardingScreenUrl : "")
         property string errorText: ""
         property var component: null
+        property string built: "-"
 
-        state: errorText !== "" ? "error"
+        readonly property string homeView: errorText !== "" ? "error"
              : wanted.toString() === "" ? "pending"
              : app.showsMainScreen ? "main" : "onboarding"
 
         function rebuild() {
+            if (built === wanted.toString()) return;
+            built = wanted.toString();
             errorText = "";
             loader.sourceComponent = undefined;
             component = null;
@@ -51,18 +54,20 @@ Item {
             loader.sourceComponent = c;
         }
         function fail(text) {
-            errorText = text && text.length > 0 ? text : "view could not be built";
-            SorvaneAppState.reportFailedView(errorText);
+            const message = text && text.length > 0 ? text : "view could not be built";
+            if (message === errorText) return;
+            SorvaneAppState.reportFailedView(message);
+            errorText = message;
         }
 
-        onWantedChanged: rebuild()
+        onWantedChanged: Qt.callLater(rebuild)
         property string reported: ""
         function report() {
-            if (reported === state) return;
-            reported = state;
-            SorvaneAppState.reportHomeView(state);
+            if (reported === homeView) return;
+            reported = homeView;
+            SorvaneAppState.reportHomeView(homeView);
         }
-        onStateChanged: report()
+        onHomeViewChanged: report()
         Component.onCompleted: {
             rebuild();
             report();
@@ -91,7 +96,7 @@ Item {
         Column {
             anchors.centerIn: parent
             spacing: 12
-            visible: home.state === "pending"
+            visible: home.homeView === "pending"
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Sorvane"
