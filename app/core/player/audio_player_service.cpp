@@ -263,6 +263,33 @@ void AudioPlayerService::setWaveState(bool on, WaveEngine engine, const QString&
     notify();
 }
 
+QList<TrackSource> AudioPlayerService::waveSources() const { return m_wave ? m_wave->waveSources() : QList<TrackSource>{}; }
+
+// The wave hooks may be replaced while one of these runs: each keeps its own reference.
+QCoro::Task<> AudioPlayerService::startMyWave(WaveEngine engine, std::optional<Track> seed) {
+    if (const auto wave = m_wave) co_await wave->startMyWave(engine, std::move(seed));
+}
+
+void AudioPlayerService::stopMyWave() {
+    if (m_wave) m_wave->stopMyWave();
+}
+
+QCoro::Task<> AudioPlayerService::setWaveEngine(WaveEngine engine) {
+    if (const auto wave = m_wave) co_await wave->setWaveEngine(engine);
+}
+
+QCoro::Task<> AudioPlayerService::toggleWaveSource(TrackSource source) {
+    if (const auto wave = m_wave) co_await wave->toggleWaveSource(source);
+}
+
+QCoro::Task<> AudioPlayerService::configureWave(QString mode) {
+    if (const auto wave = m_wave) co_await wave->configureWave(std::move(mode));
+}
+
+QCoro::Task<> AudioPlayerService::resetWaveProfile() {
+    if (const auto wave = m_wave) co_await wave->resetWaveProfile();
+}
+
 // ---------------------------------------------------------------- playback
 
 QCoro::Task<> AudioPlayerService::playTrack(const SoundCloudTrack& track, PlayOptions options) {

@@ -101,6 +101,16 @@ public:
     bool isWaveMode() const { return m_waveMode; }
     WaveEngine waveEngine() const { return m_waveEngine; }
     QString waveMode() const { return m_waveModeName; }
+    // The enabled sources of the own wave engine that the experimental-features gate allows.
+    QList<TrackSource> waveSources() const;
+
+    // ---- My Wave (carried out by the wave hooks; without them these do nothing)
+    QCoro::Task<> startMyWave(WaveEngine engine, std::optional<Track> seed = std::nullopt);
+    void stopMyWave();
+    QCoro::Task<> setWaveEngine(WaveEngine engine);
+    QCoro::Task<> toggleWaveSource(TrackSource source);
+    QCoro::Task<> configureWave(QString mode);
+    QCoro::Task<> resetWaveProfile();
 
     bool hasSleepTimer() const { return m_sleepEnd.has_value(); }
     std::optional<qint64> sleepTimerRemainingMs() const;

@@ -4,6 +4,9 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QString>
+
+#include <optional>
 
 namespace sorvane {
 
@@ -20,10 +23,21 @@ public:
     virtual void requestSeek(qint64 positionMs) = 0;
 };
 
+enum class WaveEngine;  // audio_player_service.h
+
 // My Wave as the player sees it: it keeps the queue filled while wave mode is on.
 class WaveHooks {
 public:
     virtual ~WaveHooks() = default;
+    // The player's wave operations (AudioPlayerService::startMyWave …) are carried out here.
+    virtual QCoro::Task<> startMyWave(WaveEngine, std::optional<Track>) { co_return; }
+    virtual void stopMyWave() {}
+    virtual QCoro::Task<> setWaveEngine(WaveEngine) { co_return; }
+    virtual QCoro::Task<> toggleWaveSource(TrackSource) { co_return; }
+    virtual QCoro::Task<> configureWave(QString) { co_return; }
+    virtual QCoro::Task<> resetWaveProfile() { co_return; }
+    // The enabled sources of the own engine, in the order of the source chips.
+    virtual QList<TrackSource> waveSources() const { return {}; }
     // Appends more tracks after the current one (called when few remain).
     virtual QCoro::Task<> topUp() = 0;
     // Called at the end of the queue in wave mode: appends tracks; the player then moves on.

@@ -114,7 +114,7 @@ QCoro::Task<QList<Track>> WaveRecommender::recommend(WaveRequest request) {
     if (request.seed) {
         const Track& seed = *request.seed;
         relatedTo(seed);
-        search(seed.user().username.isEmpty() ? seed.artist : seed.user().username, seed.source,
+        search(seed.artist, seed.source,
                mode == QLatin1String("new") ? 1 : 2);
         if (mode != QLatin1String("familiar") && !seed.genre.trimmed().isEmpty())
             search(seed.genre, request.sources.value(rng->bounded(static_cast<int>(request.sources.size()))), 1);
