@@ -1,31 +1,80 @@
 // Start-up time of the player: milliseconds from starting the process to the first frame of the
-// root view, over several cold starts in fresh homes. Usage: bench_startup [runs] [path-to-sorvane]
+// root view, over several starts, in three homes: empty, and holding a 5,000-track local library;
+// next to the floor, a bare Qt Quick window started the same way in the same run.
+// Usage: bench_startup [runs] [path-to-sorvane] [library-tracks]
 // Draws offscreen unless QT_QPA_PLATFORM says otherwise (run under xvfb-run for a real X server).
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QQuickView>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#ifdef SORVANE_BENCH_LIBRARY
+#include "audio_fixtures.h"
+#include "core/storage/local_library_manager.h"
+#include "temp_home.h"
+
+#include <QCoroTask>
+#endif
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
 
 struct Sample {
     qint64 processToFrameMs = -1;  // measured here, from the spawn
-    qint64 entryToFrameMs = -1;    // the application's own "[Startup] First frame" figure
+    qint64 entryToFrameMs = -1;    // the program's own "[Startup] First frame" figure
 };
 
-Sample runOnce(const QString& program) {
-    QTemporaryDir home;
+// The floor: a bare window with one rectangle, reporting its first frame as the player does.
+int runFloor(int argc, char** argv) {
+    QElapsedTimer clock;
+    clock.start();
+    QGuiApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString qml = dir.filePath("Floor.qml");
+    QFile file(qml);
+    if (!file.open(QIODevice::WriteOnly)) return 1;
+    file.write("import QtQuick\nRectangle { color: \"#0b0b10\" }\n");
+    file.close();
+    QQuickView view;
+    view.resize(1120, 760);
+    QObject::connect(
+        &view, &QQuickWindow::frameSwapped, &view,
+        [&] {
+            std::printf("[Startup] First frame: %lld ms\n", static_cast<long long>(clock.elapsed()));
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        },
+        Qt::QueuedConnection);
+    view.setSource(QUrl::fromLocalFile(qml));
+    view.show();
+    return app.exec();
+}
+
+// A home for one start: the settings keep the API host choice from probing the real service.
+void prepareHome(const QString& home) {
+    const QString config = home + "/.config/Sorvane";
+    QDir().mkpath(config);
+    QFile settings(config + "/settings.json");
+    if (settings.open(QIODevice::WriteOnly)) settings.write(R"({"sorvane_routing_mode":"direct"})");
+}
+
+Sample runOnce(const QString& program, const QStringList& arguments, const QString& home) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
-    env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
-    env.insert("XDG_CACHE_HOME", home.path() + "/.cache");
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/.config");
+    env.insert("XDG_DATA_HOME", home + "/.local/share");
+    env.insert("XDG_CACHE_HOME", home + "/.cache");
+    env.insert("XDG_STATE_HOME", home + "/.local/state");
     if (!env.contains("QT_QPA_PLATFORM")) env.insert("QT_QPA_PLATFORM", "offscreen");
 
     QProcess process;
@@ -34,11 +83,11 @@ Sample runOnce(const QString& program) {
     const QRegularExpression line(R"(\[Startup\] First frame: (\d+) ms)");
     QElapsedTimer clock;
     clock.start();
-    process.start(program, {});
+    process.start(program, arguments);
     Sample sample;
     QByteArray output;
     while (clock.elapsed() < 60000 && process.state() != QProcess::NotRunning) {
-        process.waitForReadyRead(50);
+        process.waitForReadyRead(20);
         output += process.readAll();
         const auto match = line.match(QString::fromUtf8(output));
         if (match.hasMatch()) {
@@ -59,29 +108,94 @@ qint64 median(std::vector<qint64> values) {
     return values.empty() ? -1 : values[values.size() / 2];
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
-    const QString program = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(SORVANE_RUNNER_PATH);
-
-    runOnce(program);  // warm the file cache, as a user's second start would be
+// Runs `runs` starts (after one warm-up) and prints one row; false when a start never drew.
+bool measure(const char* label, int runs, const QString& program, const QStringList& arguments,
+             const std::function<QString()>& home) {
+    runOnce(program, arguments, home());  // warm the file cache, as a user's second start would be
     std::vector<qint64> process, entry;
     for (int i = 0; i < runs; ++i) {
-        const Sample s = runOnce(program);
+        const Sample s = runOnce(program, arguments, home());
         if (s.processToFrameMs < 0) {
-            std::fprintf(stderr, "run %d: no first frame within 60 s\n", i + 1);
-            return 1;
+            std::fprintf(stderr, "%s, run %d: no first frame within 60 s\n", label, i + 1);
+            return false;
         }
         process.push_back(s.processToFrameMs);
         entry.push_back(s.entryToFrameMs);
     }
-    std::printf("startup (empty home, %d runs, platform %s)\n", runs,
+    std::printf("  %-34s process start -> first frame: median %4lld ms (min %lld, max %lld); entry -> first frame: median %lld ms\n",
+                label, static_cast<long long>(median(process)),
+                static_cast<long long>(*std::min_element(process.begin(), process.end())),
+                static_cast<long long>(*std::max_element(process.begin(), process.end())),
+                static_cast<long long>(median(entry)));
+    std::fflush(stdout);
+    return true;
+}
+
+#ifdef SORVANE_BENCH_LIBRARY
+// A home whose local library holds `tracks` imported tagged files (made once, reused by every start).
+bool buildLibraryHome(const QString& home, int tracks) {
+    // This process's folders point at the home (the started players get their own environment).
+    const QList<QPair<const char*, QString>> layout = {
+        {"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"}, {"XDG_DATA_HOME", home + "/.local/share"},
+        {"XDG_CACHE_HOME", home + "/.cache"}, {"XDG_STATE_HOME", home + "/.local/state"}};
+    for (const auto& [name, path] : layout) {
+        QDir().mkpath(path);
+        qputenv(name, path.toUtf8());
+    }
+    sorvane::test::TempHome::restart();
+    const QString root = home + "/Music";
+    const sorvane::test::ToneSpec tone{8000, 1, 0.1, 440.0};
+    for (int i = 0; i < tracks; ++i) {
+        const int album = i / 100;
+        const sorvane::test::AudioTags tags{QStringLiteral("Track %1").arg(i), QStringLiteral("Artist %1").arg(album / 10),
+                                            QStringLiteral("Album %1").arg(album), QStringLiteral("Genre"), 2020, i % 100 + 1};
+        const QString path = QStringLiteral("%1/Album %2/%3.flac").arg(root).arg(album).arg(i, 5, 10, QLatin1Char('0'));
+        if (!sorvane::test::writeBytes(path, sorvane::test::makeFlac(tone, tags))) return false;
+    }
+    auto& library = sorvane::LocalLibraryManager::instance();
+    QCoro::waitFor(library.init());
+    const auto summary = QCoro::waitFor(library.addFolder(root));
+    sorvane::LocalLibraryManager::resetInstance();
+    sorvane::test::TempHome::restart();
+    return summary.added == tracks;
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--floor") == 0) return runFloor(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
+    const QString program = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(SORVANE_RUNNER_PATH);
+    const int libraryTracks = argc > 3 ? std::max(1, atoi(argv[3])) : 5000;
+
+    std::printf("startup (%d runs each, platform %s)\n", runs,
                 qEnvironmentVariable("QT_QPA_PLATFORM", "offscreen").toLocal8Bit().constData());
-    std::printf("  process start -> first frame: median %lld ms, min %lld ms, max %lld ms\n",
-                static_cast<long long>(median(process)), static_cast<long long>(*std::min_element(process.begin(), process.end())),
-                static_cast<long long>(*std::max_element(process.begin(), process.end())));
-    std::printf("  application entry -> first frame: median %lld ms\n", static_cast<long long>(median(entry)));
+    std::vector<std::unique_ptr<QTemporaryDir>> homes;
+    auto freshHome = [&homes] {
+        homes.push_back(std::make_unique<QTemporaryDir>());
+        prepareHome(homes.back()->path());
+        return homes.back()->path();
+    };
+    if (!measure("floor (bare Qt Quick window)", runs, QCoreApplication::applicationFilePath(), {"--floor"}, freshHome))
+        return 1;
+    if (!measure("player, empty home", runs, program, {}, freshHome)) return 1;
+#ifdef SORVANE_BENCH_LIBRARY
+    QTemporaryDir libraryHome;
+    QElapsedTimer clock;
+    clock.start();
+    if (!buildLibraryHome(libraryHome.path(), libraryTracks)) {
+        std::fprintf(stderr, "could not build the %d-track library\n", libraryTracks);
+        return 1;
+    }
+    prepareHome(libraryHome.path());
+    std::printf("  (library of %d tracks built in %.1f s)\n", libraryTracks, clock.elapsed() / 1000.0);
+    const QByteArray label = QStringLiteral("player, %1-track local library").arg(libraryTracks).toUtf8();
+    if (!measure(label.constData(), runs, program, {}, [&] { return libraryHome.path(); })) return 1;
+#else
+    std::printf("  (library case not built: needs the storage and test support libraries)\n");
+#endif
     return 0;
 }
