@@ -77,7 +77,7 @@ QCoro::Task<AuthService::ProfileAnswer> AuthService::fetchProfile(QString token,
                            {"Authorization", "OAuth " + token.toUtf8()}};
         if (datadome && !datadome->isEmpty()) options.headers.append(HttpHeaders::value_type{"Cookie", "datadome=" + datadome->toUtf8()});
         const HttpResponse response =
-            co_await httpRequest(m_client, webclient::joinUrl(WebServiceHosts::soundCloudApi(), QStringLiteral("/me"), query),
+            co_await webclient::fetch(m_client, webclient::joinUrl(WebServiceHosts::soundCloudApi(), QStringLiteral("/me"), query),
                                  options);
         answer.status = response.status;
         if (response.status == 401 && attempt == 0) {

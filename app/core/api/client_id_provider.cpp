@@ -53,7 +53,7 @@ QCoro::Task<QString> ClientIdProvider::runDiscovery() {
     HttpRequestOptions options;
     options.timeoutMs = m_timeoutMs;
     options.headers = {{"User-Agent", webclient::kDesktopUserAgent}, {"Accept", "text/html,*/*;q=0.8"}};
-    const HttpResponse response = co_await httpRequest(m_client, page, options);
+    const HttpResponse response = co_await webclient::fetch(m_client, page, options);
     if (!response.ok()) {
         qDebug().noquote() << "[ClientIdProvider] Web page error: " + webclient::describeFailure(response);
         co_return QString();
@@ -66,7 +66,7 @@ QCoro::Task<QString> ClientIdProvider::runDiscovery() {
     std::reverse(scripts.begin(), scripts.end());
     if (scripts.size() > kMaxScripts) scripts = scripts.mid(0, kMaxScripts);
     for (const QString& script : scripts) {
-        const HttpResponse js = co_await httpRequest(m_client, QUrl(script), options);
+        const HttpResponse js = co_await webclient::fetch(m_client, QUrl(script), options);
         if (!js.ok()) continue;
         if (const QString id = findClientId(QString::fromUtf8(js.body)); !id.isEmpty()) {
             qDebug().noquote() << "[ClientIdProvider] Client id discovered";

@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QDebug>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
@@ -33,7 +34,15 @@ QString htmlText(const QString& fragment) {
     static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
     QString text = fragment;
     text.replace(tags, QStringLiteral(" "));
-    static const QRegularExpression entity(QStringLiteral("&(#x?[0-9A-Fa-f]+|amp|lt|gt|quot|apos|nbsp);"));
+    static const QRegularExpression entity(QStringLiteral("&(#[xX][0-9A-Fa-f]+|#[0-9]+|[A-Za-z]+);"));
+    static const QHash<QString, QString> named = {
+        {QStringLiteral("amp"), QStringLiteral("&")},     {QStringLiteral("lt"), QStringLiteral("<")},
+        {QStringLiteral("gt"), QStringLiteral(">")},      {QStringLiteral("quot"), QStringLiteral("\"")},
+        {QStringLiteral("apos"), QStringLiteral("'")},    {QStringLiteral("nbsp"), QStringLiteral(" ")},
+        {QStringLiteral("laquo"), QStringLiteral("\u00AB")}, {QStringLiteral("raquo"), QStringLiteral("\u00BB")},
+        {QStringLiteral("mdash"), QStringLiteral("\u2014")}, {QStringLiteral("ndash"), QStringLiteral("\u2013")},
+        {QStringLiteral("hellip"), QStringLiteral("\u2026")}, {QStringLiteral("copy"), QStringLiteral("\u00A9")},
+    };
     QString out;
     qsizetype last = 0;
     auto it = entity.globalMatch(text);
@@ -41,13 +50,9 @@ QString htmlText(const QString& fragment) {
         const auto m = it.next();
         out += text.mid(last, m.capturedStart() - last);
         const QString name = m.captured(1);
-        if (name == QLatin1String("amp")) out += QLatin1Char('&');
-        else if (name == QLatin1String("lt")) out += QLatin1Char('<');
-        else if (name == QLatin1String("gt")) out += QLatin1Char('>');
-        else if (name == QLatin1String("quot")) out += QLatin1Char('"');
-        else if (name == QLatin1String("apos")) out += QLatin1Char('\'');
-        else if (name == QLatin1String("nbsp")) out += QLatin1Char(' ');
-        else {
+        if (!name.startsWith(QLatin1Char('#'))) {
+            out += named.value(name, m.captured(0));
+        } else {
             bool ok = false;
             const uint code = name.startsWith(QLatin1String("#x")) || name.startsWith(QLatin1String("#X"))
                                   ? name.mid(2).toUInt(&ok, 16)
@@ -95,9 +100,9 @@ QString firstMp3Link(const QString& html, const QUrl& page) {
     return {};
 }
 
-HttpRequestOptions pageOptions() {
+HttpRequestOptions pageOptions(int timeoutMs) {
     HttpRequestOptions options;
-    options.timeoutMs = HitmoApi::kRequestTimeoutMs;
+    options.timeoutMs = timeoutMs;
     options.headers = {{"User-Agent", webclient::kDesktopUserAgent},
                        {"Accept", "text/html,application/xhtml+xml,*/*;q=0.8"},
                        {"Accept-Language", "ru-RU,ru;q=0.9"}};
@@ -215,12 +220,13 @@ std::optional<QString> HitmoApi::parseTrackPage(const QString& html, const QUrl&
 
 QCoro::Task<QList<Track>> HitmoApi::searchTracks(QString query, int limit) const {
     QNetworkAccessManager* client = m_client;
+    const int timeoutMs = m_timeoutMs;
     query = query.trimmed();
     if (query.isEmpty() || limit <= 0) co_return {};
     QUrlQuery q;
     q.addQueryItem(QStringLiteral("q"), query);
     const QUrl url = webclient::joinUrl(WebServiceHosts::hitmo(), QStringLiteral("/search"), q);
-    const HttpResponse response = co_await httpRequest(client, url, pageOptions());
+    const HttpResponse response = co_await webclient::fetch(client, url, pageOptions(timeoutMs));
     rememberSid(response);
     if (!response.ok()) {
         log(QStringLiteral("Search error: ") + webclient::describeFailure(response));
@@ -233,12 +239,13 @@ QCoro::Task<QList<Track>> HitmoApi::searchTracks(QString query, int limit) const
 
 QCoro::Task<std::optional<QString>> HitmoApi::getStreamUrl(Track track) const {
     QNetworkAccessManager* client = m_client;
+    const int timeoutMs = m_timeoutMs;
     const QUrl direct(track.extra.value(QStringLiteral("directUrl")).toString());
     if (webclient::isWebAddress(direct)) co_return direct.toString(QUrl::FullyEncoded);
     static const QRegularExpression digits(QStringLiteral("^\\d+$"));
     if (track.source != TrackSource::hitmo || !digits.match(track.sourceId).hasMatch()) co_return std::nullopt;
     const QUrl url = webclient::joinUrl(WebServiceHosts::hitmo(), QStringLiteral("/song/") + track.sourceId);
-    const HttpResponse response = co_await httpRequest(client, url, pageOptions());
+    const HttpResponse response = co_await webclient::fetch(client, url, pageOptions(timeoutMs));
     rememberSid(response);
     if (!response.ok()) {
         log(QStringLiteral("Track page error: ") + webclient::describeFailure(response));

@@ -23,6 +23,7 @@ public:
     static constexpr int kRequestTimeoutMs = 10000;
 
     explicit HitmoApi(QNetworkAccessManager* client = nullptr);
+    void setRequestTimeoutMs(int timeoutMs) { m_timeoutMs = timeoutMs; }
 
     QCoro::Task<QList<Track>> searchTracks(QString query, int limit = 20) const;
     // The track's direct address: the one its search entry carried ("directUrl" in `extra`), else the
@@ -45,6 +46,7 @@ public:
 
 private:
     QNetworkAccessManager* m_client;
+    int m_timeoutMs = kRequestTimeoutMs;
 };
 
 }  // namespace sorvane

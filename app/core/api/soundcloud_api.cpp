@@ -62,7 +62,7 @@ QCoro::Task<Answer> getJson(Context ctx, QUrl url, bool signedIn, int timeoutMs)
                            {"Origin", WebServiceHosts::soundCloudWeb().toUtf8()}};
         if (token && !token->isEmpty()) options.headers.append(HttpHeaders::value_type{"Authorization", "OAuth " + token->toUtf8()});
         if (datadome && !datadome->isEmpty()) options.headers.append(HttpHeaders::value_type{"Cookie", "datadome=" + datadome->toUtf8()});
-        const HttpResponse response = co_await httpRequest(ctx.client, target, options);
+        const HttpResponse response = co_await webclient::fetch(ctx.client, target, options);
         answer.status = response.status;
         if (response.status == 401 && attempt == 0 && ctx.clientIds) {
             const QString renewed = co_await ctx.clientIds->refresh(clientId);

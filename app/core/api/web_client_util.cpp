@@ -6,6 +6,20 @@
 
 namespace sorvane::webclient {
 
+QCoro::Task<HttpResponse> fetch(QNetworkAccessManager* client, QUrl url, HttpRequestOptions options) {
+    const bool head = options.method == "HEAD";
+    HttpResponse response = co_await httpRequest(client, std::move(url), std::move(options));
+    bool hasLength = false;
+    const qint64 length = response.header("Content-Length").toLongLong(&hasLength);
+    // A compressed answer is longer once unpacked, never shorter.
+    if (!head && hasLength && response.error == QNetworkReply::NoError && response.body.size() < length &&
+        response.header("Content-Encoding").isEmpty()) {
+        response.error = QNetworkReply::RemoteHostClosedError;
+        response.errorString = QStringLiteral("truncated answer (%1 of %2 bytes)").arg(response.body.size()).arg(length);
+    }
+    co_return response;
+}
+
 QUrl joinUrl(const QString& base, const QString& path, const QUrlQuery& query) {
     QString text = base;
     while (text.endsWith(QLatin1Char('/'))) text.chop(1);
@@ -46,6 +60,8 @@ std::optional<QJsonArray> parseArray(const QByteArray& body, QString* error) {
 
 QString describeFailure(const HttpResponse& response) {
     if (response.timedOut) return QStringLiteral("timed out");
+    if (response.error == QNetworkReply::RemoteHostClosedError && response.status >= 200 && response.status < 300)
+        return response.errorString;
     if (response.status != 0 && (response.status < 200 || response.status >= 300))
         return QStringLiteral("HTTP %1").arg(response.status);
     if (response.error != QNetworkReply::NoError) return response.errorString;

@@ -18,6 +18,10 @@ namespace sorvane::webclient {
 inline constexpr const char* kDesktopUserAgent =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/124.0.0.0 Safari/537.36";
 
+// httpRequest, with an answer cut short counted as failed: the network layer hands over a body
+// shorter than its Content-Length as if it were whole.
+QCoro::Task<HttpResponse> fetch(QNetworkAccessManager* client, QUrl url, HttpRequestOptions options = {});
+
 // `base` followed by `path` (starting with "/") and the query.
 QUrl joinUrl(const QString& base, const QString& path, const QUrlQuery& query = {});
 

@@ -261,7 +261,7 @@ QCoro::Task<std::optional<QJsonObject>> YouTubeWebClient::post(QString base, QSt
         options.headers.append(HttpHeaders::value_type{"X-YouTube-Client-Version", (music ? kMusicClientVersion : kWebClientVersion).toUtf8()});
     }
     const HttpResponse response =
-        co_await httpRequest(client, webclient::joinUrl(base, QStringLiteral("/youtubei/v1/") + endpoint, query), options);
+        co_await webclient::fetch(client, webclient::joinUrl(base, QStringLiteral("/youtubei/v1/") + endpoint, query), options);
     if (!response.ok()) {
         if (error) *error = webclient::describeFailure(response);
         co_return std::nullopt;
@@ -297,7 +297,7 @@ QCoro::Task<std::optional<YouTubePage>> YouTubeWebClient::searchMusicContinuatio
                        {"X-YouTube-Client-Name", "67"},
                        {"X-YouTube-Client-Version", kMusicClientVersion.toUtf8()}};
     const HttpResponse response =
-        co_await httpRequest(client, webclient::joinUrl(base, QStringLiteral("/youtubei/v1/search"), query), options);
+        co_await webclient::fetch(client, webclient::joinUrl(base, QStringLiteral("/youtubei/v1/search"), query), options);
     if (!response.ok()) {
         if (error) *error = webclient::describeFailure(response);
         co_return std::nullopt;
