@@ -24,8 +24,6 @@ private Q_SLOTS:
         EngineWindow window(project);
         QVERIFY(window.create("Sorvane", QPoint(10, 10), QSize(1280, 720)));
         QQuickView* view = window.view();
-        QCOMPARE(view->title(), QStringLiteral("Sorvane"));
-        QCOMPARE(view->size(), QSize(1280, 720));
         QVERIFY(view->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(view));
         QCOMPARE(WindowManager::instance().window(), static_cast<QWindow*>(view));
@@ -47,24 +45,31 @@ private Q_SLOTS:
         QVERIFY(WindowManager::instance().window() == nullptr);
     }
 
-    void argumentsReachTheEntryUnchanged() {
+    void argumentsAndGeometryReachTheEntryUnchanged() {
         QStringList seen;
+        QString title;
+        QSize size;
         EngineProject project;
         project.entryArguments = {"a", "", "Кино"};
-        project.entryPoint = [&seen](QQuickView& view, const QStringList& args) {
+        project.entryPoint = [&](QQuickView& view, const QStringList& args) {
             seen = args;
-            view.setSource(QUrl("data:text/plain,"));  // nothing to show; the window still exists
+            title = view.title();
+            size = view.size();
             return true;
         };
         EngineWindow window(project);
-        QVERIFY(window.create("Sorvane", QPoint(0, 0), QSize(320, 200)));
+        QVERIFY(window.create("Sorvane", QPoint(10, 10), QSize(1280, 720)));
         QCOMPARE(seen, (QStringList{"a", "", "Кино"}));
+        QCOMPARE(title, QStringLiteral("Sorvane"));
+        QCOMPARE(size, QSize(1280, 720));  // logical pixels; Qt scales them to the screen
     }
 
     void channelsLiveWithTheWindow() {
         MethodChannel app(QString::fromLatin1(kNowPlayingChannel), ChannelSide::Application);
         {
-            EngineWindow window(EngineProject{});
+            EngineProject project;
+            project.entryPoint = [](QQuickView&, const QStringList&) { return true; };
+            EngineWindow window(project);
             QVERIFY(window.create("Sorvane", QPoint(0, 0), QSize(320, 200)));
             // The runner side answers while the window lives ...
             QVERIFY(QCoro::waitFor(app.invoke("ping")).kind != MethodResult::Kind::NotImplemented);
@@ -74,7 +79,10 @@ private Q_SLOTS:
     }
 
     void closeInterceptionHandsTheRequestToTheApplication() {
-        EngineWindow window(EngineProject{});
+        // A bare entry: the application's own shut-down must not run inside the test.
+        EngineProject project;
+        project.entryPoint = [](QQuickView&, const QStringList&) { return true; };
+        EngineWindow window(project);
         QVERIFY(window.create("Sorvane", QPoint(0, 0), QSize(320, 200)));
         auto& manager = WindowManager::instance();
         QSignalSpy requests(&manager, &WindowManager::closeRequested);

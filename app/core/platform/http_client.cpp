@@ -129,6 +129,16 @@ QCoro::Task<HttpResponse> httpRequest(QNetworkAccessManager* client, QUrl url, H
     response.body = raw->readAll();
     response.headers = raw->rawHeaderPairs();
     response.url = raw->url();
+    // A connection cut before the announced length is a failure, however the transport reported it.
+    bool hasLength = false;
+    const qint64 announced = response.header("Content-Length").toLongLong(&hasLength);
+    if (response.error == QNetworkReply::NoError && hasLength && response.header("Content-Encoding").isEmpty() &&
+        options.method != "HEAD" && response.body.size() < announced) {
+        response.error = QNetworkReply::RemoteHostClosedError;
+        response.errorString = QStringLiteral("connection closed after %1 of %2 bytes")
+                                   .arg(response.body.size())
+                                   .arg(announced);
+    }
     co_return response;
 }
 
