@@ -390,36 +390,58 @@ QCoro::Task<std::optional<QString>> YoutubeCookieService::resolveStreamUrl(QStri
     }
     arguments << QStringLiteral("--") << WebServiceHosts::youTube() + QStringLiteral("/watch?v=") + videoId;
 
-    QProcess process;
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.setStandardInputFile(QProcess::nullDevice());
-    const bool started = co_await qCoro(process).start(program, arguments, QIODevice::ReadOnly,
-                                                       std::chrono::milliseconds(std::min(timeoutMs, 5000)));
-    if (!started) {
-        qDebug().noquote() << "[YoutubeCookieService] yt-dlp could not be started: " + process.errorString();
+    const YtDlpRun run = co_await runYtDlp(arguments, timeoutMs);
+    if (!run.started) {
+        qDebug().noquote() << "[YoutubeCookieService] yt-dlp could not be started: " + run.error;
         co_return std::nullopt;
     }
-    const bool finished = co_await qCoro(process).waitForFinished(std::chrono::milliseconds(timeoutMs));
-    if (!finished) {
-        process.kill();
-        co_await qCoro(process).waitForFinished(std::chrono::milliseconds(2000));
+    if (run.timedOut) {
         qDebug().noquote() << QStringLiteral("[YoutubeCookieService] yt-dlp timed out after %1 ms").arg(timeoutMs);
         co_return std::nullopt;
     }
-    const QString output = QString::fromUtf8(process.readAllStandardOutput());
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        const QString detail = QString::fromUtf8(process.readAllStandardError()).trimmed().section(QLatin1Char('\n'), -1);
+    if (!run.succeeded()) {
+        const QString detail = QString::fromUtf8(run.standardError).trimmed().section(QLatin1Char('\n'), -1);
         qDebug().noquote() << QStringLiteral("[YoutubeCookieService] yt-dlp failed (exit code %1): %2")
-                                  .arg(process.exitCode())
+                                  .arg(run.exitCode)
                                   .arg(redactStreamUrls(detail.left(300)));
         co_return std::nullopt;
     }
+    const QString output = QString::fromUtf8(run.standardOutput);
     for (const QString& line : output.split(QLatin1Char('\n'))) {
         const QUrl url(line.trimmed(), QUrl::StrictMode);
         if (webclient::isWebAddress(url)) co_return url.toString(QUrl::FullyEncoded);
     }
     qDebug().noquote() << "[YoutubeCookieService] yt-dlp printed no stream address";
     co_return std::nullopt;
+}
+
+QCoro::Task<YoutubeCookieService::YtDlpRun> YoutubeCookieService::runYtDlp(QStringList arguments, int timeoutMs) {
+    YtDlpRun run;
+    const QString program = ytDlpProgram();
+    if (program.isEmpty()) {
+        run.error = QStringLiteral("yt-dlp not found");
+        co_return run;
+    }
+    run.found = true;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    run.started = co_await qCoro(process).start(program, arguments, QIODevice::ReadOnly,
+                                                std::chrono::milliseconds(std::clamp(timeoutMs, 1, 5000)));
+    if (!run.started) {
+        run.error = process.errorString();
+        co_return run;
+    }
+    if (!co_await qCoro(process).waitForFinished(std::chrono::milliseconds(timeoutMs))) {
+        run.timedOut = true;
+        process.kill();
+        co_await qCoro(process).waitForFinished(std::chrono::milliseconds(2000));
+        co_return run;
+    }
+    run.standardOutput = process.readAllStandardOutput();
+    run.standardError = process.readAllStandardError();
+    if (process.exitStatus() == QProcess::NormalExit) run.exitCode = process.exitCode();
+    co_return run;
 }
 
 }  // namespace sorvane

@@ -94,6 +94,20 @@ public:
 
     // yt-dlp as configured, else found on PATH; empty when there is none.
     static QString ytDlpProgram();
+
+    struct YtDlpRun {
+        bool found = false;     // a program was there to start
+        bool started = false;
+        bool timedOut = false;  // killed after the limit
+        int exitCode = -1;      // -1 unless it ended by itself
+        QByteArray standardOutput;
+        QByteArray standardError;
+        QString error;          // why it did not start
+        bool succeeded() const { return started && !timedOut && exitCode == 0; }
+    };
+    // Runs yt-dlp with `arguments` handed over as they are (no shell), its input closed, and kills it
+    // when it runs past `timeoutMs`. For the stream lookup and the sign-in's cookie extraction.
+    static QCoro::Task<YtDlpRun> runYtDlp(QStringList arguments, int timeoutMs);
     // The direct audio stream address of a video, asked of yt-dlp with the jar's cookies. None when
     // yt-dlp is missing, fails, hangs past `timeoutMs` (it is killed) or prints no address.
     QCoro::Task<std::optional<QString>> resolveStreamUrl(QString videoId, int timeoutMs = kYtDlpTimeoutMs);
