@@ -148,6 +148,25 @@ private Q_SLOTS:
         QCOMPARE(SettingsStore::instance().getString(QString::fromLatin1(ClientIdProvider::kSettingsKey)), kClientId);
     }
 
+    // Several requests refused at once share one look at the web page.
+    void concurrentRefusalsShareOneDiscovery() {
+        TempHome home;
+        SettingsStore::instance().setString(QString::fromLatin1(ClientIdProvider::kSettingsKey), QStringLiteral("staleid0000000000000000000000000"));
+        SoundCloudFake fake;
+        fake.api(QStringLiteral("/search/tracks"), fixture("search_tracks.json"));
+        fake.api(QStringLiteral("/search/users"), fixture("search_users.json"));
+        fake.api(QStringLiteral("/tracks/135535700/related"), fixture("track_related.json"));
+        ClientIdProvider provider;
+        SoundCloudApi api(&provider, nullptr);
+        auto tracks = api.searchTracks(QStringLiteral("a"), 10);
+        auto users = api.searchUsers(QStringLiteral("a"), 10);
+        auto related = api.getRelatedTracks(135535700, 10);
+        QCOMPARE(QCoro::waitFor(std::move(tracks)).size(), 10);
+        QCOMPARE(QCoro::waitFor(std::move(users)).size(), fixtureObject("search_users.json").value("collection").toArray().size());
+        QCOMPARE(QCoro::waitFor(std::move(related)).size(), 6);
+        QCOMPARE(fake.pageLoads(), 1);
+    }
+
     // When the renewed id is refused as well, the call ends after one retry.
     void persistent401EndsAfterOneRetry() {
         TempHome home;
