@@ -29,7 +29,9 @@ void captureLog(QtMsgType type, const QMessageLogContext& context, const QString
 void serveOwnStream(AudioPlayerService& player, TrackSource source, const QUrl& url) {
     player.defaultResolver()->setOwnStreamProvider(source, [url](Track) -> QCoro::Task<std::optional<StreamChoice>> {
         co_return StreamChoice{url,
-                               {{"Referer", "https://music.example/"}, {"X-Sorvane-Test", "token-123"}},
+                               {{"Referer", "https://music.example/"},
+                                {"X-Sorvane-Test", "token-123"},
+                                {"User-Agent", "SorvaneTest/1.0"}},
                                {}};
     });
 }
@@ -118,6 +120,11 @@ private Q_SLOTS:
         QVERIFY(!requests.isEmpty());
         QCOMPARE(requests.first().header("Referer"), QByteArray("https://music.example/"));
         QCOMPARE(requests.first().header("X-Sorvane-Test"), QByteArray("token-123"));
+        QCOMPARE(requests.first().header("User-Agent"), QByteArray("SorvaneTest/1.0"));
+        int agents = 0;
+        for (const auto& [name, value] : requests.first().headers)
+            if (name.compare("User-Agent", Qt::CaseInsensitive) == 0) ++agents;
+        QCOMPARE(agents, 1);
     }
 
     void badStreamsLeaveAClearState_data() {
@@ -420,6 +427,28 @@ private Q_SLOTS:
         QVERIFY(!player.player()->isPaused());  // still fading
         QTRY_VERIFY_WITH_TIMEOUT(player.player()->isPaused(), 2000);
         QCOMPARE(player.volume(), 80.0);
+    }
+
+    void volumeFadesAcrossATrackChange() {
+        SettingsStore::instance().setBool(QStringLiteral("sorvane_enable_volume_fade"), true);
+        SettingsStore::instance().setInt(QStringLiteral("sorvane_volume_fade_duration"), 200);
+        AudioPlayerService player(nullOutput());
+        player.setVolume(60);
+        const Track first = wavTrack(m_home->path(), "first", 10.0);
+        const Track second = wavTrack(m_home->path(), "second", 10.0);
+        PlayOptions options;
+        options.initialPositionMs = 6000;
+        player.playTrack(first, options);
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying() && player.positionMs() > 6000, 5000);
+        player.playTrack(second);
+        // While the first track fades out its positions no longer count.
+        for (int i = 0; i < 10; ++i) {
+            QVERIFY2(player.positionMs() < 3000, qPrintable(QString::number(player.positionMs())));
+            QTest::qWait(30);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(player.player()->property("volume").toDouble(), 60.0, 3000);
+        QVERIFY(player.isPlaying());
+        QVERIFY(player.positionMs() < 3000);
     }
 
     void volumeAndRateAreClamped_data() {

@@ -152,7 +152,7 @@ private:
     std::optional<CachedStream> cachedStream(const QString& key);
     void storeStream(const QString& key, const CachedStream& entry);
     std::optional<CandidateList> cachedCandidates(const QString& trackId);
-    void storeCandidates(const QString& trackId, const CandidateList& list);
+    void storeCandidates(const Track& wanted, const CandidateList& list);
     QString streamFile(const QString& key) const;
     QString candidatesFile(const QString& trackId) const;
     QDateTime expiryOf(const QUrl& url) const;

@@ -323,6 +323,8 @@ QCoro::Task<> AudioPlayerService::playTrack(Track track, PlayOptions options) {
         }
     }
     const quint64 generation = ++m_playGeneration;
+    // The stream still sounding (fading out) no longer reports positions or its end.
+    m_activeSerial = 0;
     m_currentFromWave = options.fromWave;
     setCurrent(index, track);
     m_positionUs = options.initialPositionMs.value_or(0) * 1000;

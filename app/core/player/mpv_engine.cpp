@@ -72,6 +72,7 @@ MpvEngine::MpvEngine(Options options, QObject* parent) : QObject(parent) {
         return;
     }
     mpv_request_log_messages(m_mpv, options.logLevel.constData());
+    m_defaultUserAgent = property("user-agent").toUtf8();
     mpv_observe_property(m_mpv, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_mpv, kDuration, "duration", MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_mpv, kPause, "pause", MPV_FORMAT_FLAG);
@@ -113,7 +114,15 @@ quint64 MpvEngine::open(const QUrl& url, const StreamHeaders& headers, double st
     }
     // Per-file values are set as global options right before the load; every open sets all of them.
     QList<QByteArray> fields;
-    for (const auto& [name, value] : headers) fields.append(name + ": " + value);
+    QByteArray userAgent = m_defaultUserAgent;
+    for (const auto& [name, value] : headers) {
+        // mpv sends a User-Agent of its own; a second one in the extra fields would make two.
+        if (name.compare("User-Agent", Qt::CaseInsensitive) == 0)
+            userAgent = value;
+        else
+            fields.append(name + ": " + value);
+    }
+    mpv_set_property_string(m_mpv, "user-agent", userAgent.constData());
     mpv_node_list list{};
     QList<QByteArray> storage = fields;
     std::vector<mpv_node> items(static_cast<size_t>(storage.size()));
@@ -171,6 +180,7 @@ quint64 MpvEngine::open(const QUrl& url, const StreamHeaders& headers, double st
             ++it;
     }
     m_entrySerials.insert(entry, serial);
+    m_seekPending = false;
     m_latestEntry = entry;
     m_loading = true;
     m_position = startSeconds > 0 ? startSeconds : 0;
@@ -202,6 +212,8 @@ void MpvEngine::seek(double seconds) {
     const char* args[] = {"seek", target.constData(), "absolute", nullptr};
     mpv_command_async(m_mpv, 0, args);
     m_position = qMax(0.0, seconds);
+    // Reports still under way from before the seek would jump the position back.
+    m_seekPending = true;
 }
 
 void MpvEngine::setVolume(double volume) {
@@ -268,6 +280,7 @@ void MpvEngine::handleEvent(const mpv_event& event) {
         Q_EMIT openFinished(m_startedSerial, true, {});
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
+        m_seekPending = false;
         if (isCurrent()) setBuffering(m_cacheWait);
         break;
     case MPV_EVENT_END_FILE: {
@@ -303,7 +316,7 @@ void MpvEngine::handleEvent(const mpv_event& event) {
         if (!prop) break;
         switch (event.reply_userdata) {
         case kTimePos:
-            if (prop->format == MPV_FORMAT_DOUBLE && isCurrent() && m_hasMedia) {
+            if (prop->format == MPV_FORMAT_DOUBLE && isCurrent() && m_hasMedia && !m_seekPending) {
                 m_position = *static_cast<double*>(prop->data);
                 Q_EMIT positionChanged(m_position);
             }

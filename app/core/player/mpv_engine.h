@@ -91,11 +91,13 @@ private:
     qint64 m_latestEntry = -1;      // mpv playlist entry of the newest open
     qint64 m_currentEntry = -1;     // mpv playlist entry that started and is loaded or loading
     QHash<qint64, quint64> m_entrySerials;
+    QByteArray m_defaultUserAgent;
     bool m_hasMedia = false;
     bool m_paused = false;
     bool m_buffering = false;
     bool m_loading = false;
     bool m_cacheWait = false;
+    bool m_seekPending = false;
     double m_position = 0;
     double m_duration = 0;
 };

@@ -55,6 +55,8 @@ public:
     virtual ~FallbackStreamResolver() = default;
     // `preferred` is the relay source when one is set.
     virtual QCoro::Task<std::optional<StreamChoice>> resolveFallback(Track track, std::optional<TrackSource> preferred) = 0;
+    // The address it gave for the track failed or is no longer wanted (see StreamResolver::forget).
+    virtual void forget(const QString& trackId) { (void)trackId; }
 };
 
 // The order every track goes through: the address of a listening room, the offline file, the local
@@ -74,7 +76,10 @@ public:
     void setUrlResolver(UrlResolver resolver) { m_resolveUrl = std::move(resolver); }
 
     QCoro::Task<std::optional<StreamChoice>> resolve(Track track, StreamRequest request) override;
-    void forget(const QString& trackId) override { m_cache.remove(trackId); }
+    void forget(const QString& trackId) override {
+        m_cache.remove(trackId);
+        if (m_fallback) m_fallback->forget(trackId);
+    }
     std::optional<StreamChoice> cached(const QString& trackId) const override;
 
     // An http(s) address that other room members can open: not loopback, not YouTube's video host
