@@ -46,6 +46,7 @@ int runFloor(int argc, char** argv) {
     file.write("import QtQuick\nRectangle { color: \"#0b0b10\" }\n");
     file.close();
     QQuickView view;
+    view.setResizeMode(QQuickView::SizeRootObjectToView);  // else the empty root shrinks the window to nothing
     view.resize(1120, 760);
     QObject::connect(
         &view, &QQuickWindow::frameSwapped, &view,
