@@ -24,6 +24,10 @@ TextStyle text(const QColor& color, double size, int weight, const QString& fami
 void AppTheme::setFontFamilies(FontFamilies families) { fontFamilies() = std::move(families); }
 void AppTheme::resetFontFamilies() { fontFamilies() = {}; }
 
+QColor AppTheme::contrastColorForLuminance(double luminance) {
+    return luminance > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
 QString AppTheme::fontSans() {
     const auto& f = fontFamilies();
     if (f.currentFontFamily) {
@@ -64,7 +68,7 @@ ThemeData AppTheme::createTheme(std::optional<QColor> buttonColorArg, std::optio
 
     const QColor button = buttonColorArg.value_or(scheme.primary);
     const double buttonLuminance = relativeLuminance(button);
-    const QColor contrast = buttonLuminance > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
+    const QColor contrast = contrastColorForLuminance(buttonLuminance);
     const bool buttonReadable = buttonLuminance >= 0.25;
     t.buttonColor = button;
     t.contrastColor = contrast;

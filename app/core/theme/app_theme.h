@@ -133,6 +133,9 @@ public:
     // Times, counts and numbers: tabular figures in the mono family.
     static TextStyle monoStyle(const QColor& color, double fontSize, std::optional<int> fontWeight = std::nullopt);
 
+    // Text on a button: black above luminance 0.5, white at 0.5 and below.
+    static QColor contrastColorForLuminance(double luminance);
+
     static QString fontSans();
     static QString monoFontFamily();
 

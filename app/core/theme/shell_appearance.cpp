@@ -55,3 +55,12 @@ void ShellAppearance::resetForTests() {
 }
 
 }  // namespace sorvane
+
+namespace sorvane {
+
+DownloadQueueNotifier& DownloadQueueNotifier::instance() {
+    static DownloadQueueNotifier notifier;
+    return notifier;
+}
+
+}  // namespace sorvane

@@ -84,5 +84,5 @@ Item {
     ToolTip.visible: hovered
     ToolTip.delay: 400
     ToolTip.text: signedIn ? (user.displayName || "") + " (@" + (user.username || "") + ")"
-                           : ShellLanguage.pick("Войти в Sorvane", "Sign in to Sorvane")
+                           : (ShellLanguage.isEn ? "Sign in to Sorvane" : "Войти в Sorvane")
 }

@@ -13,11 +13,11 @@ Item {
     readonly property bool active: count >= 1
     readonly property bool hovered: mouse.containsMouse
     readonly property string label: active
-        ? ShellLanguage.pick("Загрузка (" + count + ")", "Downloading (" + count + ")")
-        : ShellLanguage.pick("Загрузки", "Downloads")
+        ? (ShellLanguage.isEn ? ("Downloading (" + count + ")") : ("Загрузка (" + count + ")"))
+        : (ShellLanguage.isEn ? "Downloads" : "Загрузки")
     readonly property string tooltip: active
-        ? ShellLanguage.pick("Очередь: загружается " + count, "Queue: downloading " + count)
-        : ShellLanguage.pick("Очередь загрузок", "Download Queue")
+        ? (ShellLanguage.isEn ? ("Queue: downloading " + count) : ("Очередь: загружается " + count))
+        : (ShellLanguage.isEn ? "Download Queue" : "Очередь загрузок")
     // The impact controller's value, 0..1 over 650 ms.
     property real impact: 1
     readonly property bool impactRunning: impactAnimation.running

@@ -12,6 +12,7 @@ Rectangle {
     property bool selected: false
     property string tooltip
     readonly property bool hovered: mouse.containsMouse
+    readonly property string shownIcon: selected ? activeIcon : icon
     signal tapped()
 
     width: 44
@@ -24,7 +25,7 @@ Rectangle {
         anchors.centerIn: parent
         width: button.iconSize
         height: button.iconSize
-        source: button.selected ? button.activeIcon : button.icon
+        source: button.shownIcon
         color: button.selected || button.hovered ? "#ffffff" : "#6e6e73"
         Behavior on color { ColorAnimation { duration: 140 } }
     }

@@ -56,10 +56,10 @@ Rectangle {
                     Text {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
-                        text: ShellLanguage.pick(destination.modelData.ru, destination.modelData.en)
+                        text: (ShellLanguage.isEn ? destination.modelData.en : destination.modelData.ru)
                         color: destination.selected ? "#ffffff" : Qt.rgba(1, 1, 1, 0.42)
                         font.family: ShellAppearance.fontFamily
-                        font.pixelSize: 10.5
+                        font.pixelSize: 11
                         font.letterSpacing: -0.2
                         font.weight: destination.selected ? Font.DemiBold : Font.Medium
                         elide: Text.ElideRight

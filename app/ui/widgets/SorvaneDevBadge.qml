@@ -58,7 +58,7 @@ Item {
                 font.family: ShellAppearance.fontFamily
                 font.weight: Font.ExtraBold
                 font.letterSpacing: 0.5
-                font.pixelSize: 0.72 * badge.size
+                font.pixelSize: Math.max(1, Math.round(0.72 * badge.size))
             }
         }
         MouseArea {
@@ -67,6 +67,6 @@ Item {
             hoverEnabled: true
         }
         ToolTip.visible: mouse.containsMouse
-        ToolTip.text: ShellLanguage.pick("Разработчик Sorvane", "Sorvane Core Developer")
+        ToolTip.text: (ShellLanguage.isEn ? "Sorvane Core Developer" : "Разработчик Sorvane")
     }
 }

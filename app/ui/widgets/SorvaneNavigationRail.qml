@@ -33,7 +33,7 @@ GlassPanel {
                     icon: "qrc:/sorvane/icons/" + modelData.icon + ".svg"
                     activeIcon: "qrc:/sorvane/icons/" + modelData.activeIcon + ".svg"
                     selected: rail.currentIndex === modelData.index
-                    tooltip: ShellLanguage.pick(modelData.labelRu, modelData.labelEn)
+                    tooltip: (ShellLanguage.isEn ? modelData.labelEn : modelData.labelRu)
                     onTapped: rail.select(modelData.index)
                 }
                 Item { width: 1; height: modelData.gap }
@@ -49,7 +49,7 @@ GlassPanel {
             anchors.horizontalCenter: parent.horizontalCenter
             icon: "qrc:/sorvane/icons/settings.svg"
             iconSize: 22
-            tooltip: ShellLanguage.pick("Настройки", "Settings")
+            tooltip: (ShellLanguage.isEn ? "Settings" : "Настройки")
             onTapped: ShellServices.showSettings()
         }
         Item { width: 1; height: 16 }

@@ -31,6 +31,12 @@ Flickable {
 
     function measure(animate) {
         if (selectedIndex < 0 || selectedIndex >= repeater.count) return;
+        // Widths change with the selected tab's weight: lay the tabs out before reading them.
+        for (let i = 0; i < repeater.count; ++i) {
+            const t = repeater.itemAt(i);
+            if (t) t.settle();
+        }
+        row.forceLayout();
         const tab = repeater.itemAt(selectedIndex);
         if (!tab || tab.width <= 0) return;
         const p = tab.mapToItem(stack, 0, 0);
@@ -39,10 +45,28 @@ Flickable {
     function scheduleMeasure(animate) {
         Qt.callLater(animate ? tabs.measureAnimated : tabs.measureStill);
     }
-    function measureAnimated() { measure(true); }
+    // A label changed width: a running slide heads for the new place, a resting indicator jumps.
+    function scheduleRetarget() { Qt.callLater(tabs.retarget); }
+    function retarget() {
+        if (_selectionPending) return;  // the new selection's own measurement follows
+        if (!indicatorState.running) { measure(false); return; }
+        if (selectedIndex < 0 || selectedIndex >= repeater.count) return;
+        const tab = repeater.itemAt(selectedIndex);
+        if (!tab) return;
+        const p = tab.mapToItem(stack, 0, 0);
+        indicatorState.retarget(p.x, tab.width);
+    }
+    function measureAnimated() {
+        _selectionPending = false;
+        measure(true);
+    }
     function measureStill() { measure(false); }
 
-    onSelectedIndexChanged: scheduleMeasure(true)
+    property bool _selectionPending: false
+    onSelectedIndexChanged: {
+        _selectionPending = true;
+        scheduleMeasure(true);
+    }
     onItemsChanged: scheduleMeasure(false)
     Component.onCompleted: scheduleMeasure(false)
 
@@ -60,7 +84,7 @@ Flickable {
 
         Row {
             id: row
-            onWidthChanged: if (!indicatorState.running) tabs.scheduleMeasure(false)
+            onWidthChanged: tabs.scheduleRetarget()
             Repeater {
                 id: repeater
                 model: tabs.items
@@ -73,6 +97,7 @@ Flickable {
                     readonly property string countText: modelData.count !== undefined && modelData.count !== null
                                                         ? String(modelData.count) : ""
                     objectName: "tab" + index
+                    function settle() { content.forceLayout(); }
                     width: content.implicitWidth + 28
                     height: content.implicitHeight + 20
 
@@ -103,13 +128,13 @@ Flickable {
                             visible: tab.countText !== ""
                             text: "(" + tab.countText + ")"
                             font.family: ShellAppearance.fontFamily
-                            font.pixelSize: 11.5
+                            font.pixelSize: 12
                             font.weight: tab.selected ? Font.DemiBold : Font.Normal
                             color: tab.selected ? Qt.rgba(1, 1, 1, 0.85) : tab.hovered ? Qt.rgba(1, 1, 1, 0.60) : Qt.rgba(1, 1, 1, 0.32)
                             Behavior on color { ColorAnimation { duration: 180 } }
                         }
                     }
-                    onWidthChanged: if (tab.selected && !indicatorState.running) tabs.scheduleMeasure(false)
+                    onWidthChanged: if (tab.selected) tabs.scheduleRetarget()
 
                     MouseArea {
                         id: mouse

@@ -103,7 +103,7 @@ GlassPanel {
             Text {
                 objectName: "titleBarTitle"
                 anchors.verticalCenter: parent.verticalCenter
-                text: ShellLanguage.pick(bar.section.ru, bar.section.en)
+                text: (ShellLanguage.isEn ? bar.section.en : bar.section.ru)
                 color: Qt.rgba(1, 1, 1, 0.75)
                 font.family: ShellAppearance.fontFamily
                 font.pixelSize: 12
@@ -129,8 +129,8 @@ GlassPanel {
             anchors.verticalCenter: parent.verticalCenter
             icon: bar.isAlwaysOnTop ? "qrc:/sorvane/icons/pin_fill.svg" : "qrc:/sorvane/icons/pin.svg"
             iconSize: 13
-            tooltip: bar.isAlwaysOnTop ? ShellLanguage.pick("Открепить", "Unpin")
-                                       : ShellLanguage.pick("Поверх всех окон", "Keep on top")
+            tooltip: bar.isAlwaysOnTop ? (ShellLanguage.isEn ? "Unpin" : "Открепить")
+                                       : (ShellLanguage.isEn ? "Keep on top" : "Поверх всех окон")
             onTapped: bar.toggleAlwaysOnTop()
         }
         Item { width: 4; height: 1 }
@@ -138,7 +138,7 @@ GlassPanel {
             anchors.verticalCenter: parent.verticalCenter
             icon: "qrc:/sorvane/icons/minus.svg"
             iconSize: 13
-            tooltip: ShellLanguage.pick("Свернуть", "Minimize")
+            tooltip: (ShellLanguage.isEn ? "Minimize" : "Свернуть")
             onTapped: bar.minimize()
         }
         WindowControlButton {
@@ -146,8 +146,8 @@ GlassPanel {
             anchors.verticalCenter: parent.verticalCenter
             icon: bar.isMaximized ? "qrc:/sorvane/icons/squares.svg" : "qrc:/sorvane/icons/square.svg"
             iconSize: 12
-            tooltip: bar.isMaximized ? ShellLanguage.pick("Восстановить", "Restore")
-                                     : ShellLanguage.pick("Развернуть", "Maximize")
+            tooltip: bar.isMaximized ? (ShellLanguage.isEn ? "Restore" : "Восстановить")
+                                     : (ShellLanguage.isEn ? "Maximize" : "Развернуть")
             onTapped: bar.toggleMaximize()
         }
         WindowControlButton {
@@ -155,7 +155,7 @@ GlassPanel {
             icon: "qrc:/sorvane/icons/close.svg"
             iconSize: 12
             isClose: true
-            tooltip: ShellLanguage.pick("Закрыть", "Close")
+            tooltip: (ShellLanguage.isEn ? "Close" : "Закрыть")
             onTapped: bar.close()
         }
     }

@@ -32,7 +32,8 @@ public:
     int currentIndex() const { return m_current; }
     int previousIndex() const { return m_previous; }
     double value() const { return m_value; }
-    bool animating() const { return m_animation.state() == QAbstractAnimation::Running; }
+    // Paused counts as under way: the pages stay where the switch left them.
+    bool animating() const { return m_animation.state() != QAbstractAnimation::Stopped; }
     bool animationsDisabled() const { return m_animationsDisabled; }
     void setAnimationsDisabled(bool disabled);
 

@@ -28,6 +28,12 @@ void SlidingTabsIndicator::measure(double left, double width, bool animate) {
     Q_EMIT changed();
 }
 
+void SlidingTabsIndicator::retarget(double left, double width) {
+    if (!running()) return measure(left, width, false);
+    m_to = {left, width};
+    setProgress(m_animation.currentValue().toDouble());
+}
+
 void SlidingTabsIndicator::setProgress(double t) {
     const shell::Span next = shell::slidingIndicatorAt(m_from, m_to, t);
     if (next == m_current) return;

@@ -24,11 +24,13 @@ public:
     bool measured() const { return m_measured; }
     double left() const { return m_current.left; }
     double width() const { return m_current.width; }
-    bool running() const { return m_animation.state() == QAbstractAnimation::Running; }
+    bool running() const { return m_animation.state() != QAbstractAnimation::Stopped; }
 
     // A measurement of the selected tab; `animate` slides there from what is drawn now, otherwise
     // (or before the first measurement) the underline jumps.
     Q_INVOKABLE void measure(double left, double width, bool animate);
+    // The target moved while sliding (a label changed width): keep going, towards the new place.
+    Q_INVOKABLE void retarget(double left, double width);
 
     // Tests step the motion by time.
     QVariantAnimation& animation() { return m_animation; }

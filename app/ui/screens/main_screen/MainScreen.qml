@@ -1,5 +1,7 @@
 import QtQuick
+import QtQuick.Window
 import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
 import Sorvane
 
 // The home view after the first-run setup: the four tabs Home, Search, Library and Player, in a
@@ -19,7 +21,7 @@ Item {
     // Whether a track is loaded; the frame only follows the flips of this value.
     property bool hasTrack: ShellServices.hasCurrentTrack
 
-    readonly property bool wide: MainScreenController.isWideWidth(width)
+    readonly property bool wide: ShellMetrics.isWideWidth(width)
     readonly property alias controller: ctl
     readonly property int selected: ctl.selected
     readonly property int page: wide ? ctl.selected : ctl.narrowPage
@@ -63,8 +65,30 @@ Item {
         onActivated: screen.handleBack()
     }
 
-    // The ambient backdrop, when the appearance subsystem provides it.
+    // The ambient backdrop, when the appearance subsystem provides it; a quiet gradient until then.
+    Rectangle {
+        anchors.fill: parent
+        visible: !aura.available
+        z: -2
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: "#0e100f" }
+            GradientStop { position: 0.55; color: "#09090a" }
+            GradientStop { position: 1.0; color: "#060607" }
+        }
+        RadialGradient {
+            anchors.fill: parent
+            horizontalOffset: parent.width * 0.32
+            verticalOffset: -parent.height * 0.42
+            horizontalRadius: parent.width * 0.7
+            verticalRadius: parent.height * 0.6
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: Qt.rgba(0x2e / 255, 0xd9 / 255, 0x70 / 255, 0.07) }
+                GradientStop { position: 1.0; color: "transparent" }
+            }
+        }
+    }
     ShellPage {
+        id: aura
         anchors.fill: parent
         viewName: "AmbientAuraBackground"
         z: -1
@@ -175,6 +199,12 @@ Item {
                    previewTrack: screen.previewTrack,
                    previewPosition: screen.previewPosition,
                    initialShowLyrics: screen.initialShowLyrics })
+    }
+
+    // Not while maximised; the title bar's own flag follows its button only, so ask the window.
+    WindowResizeEdges {
+        active: screen.Window.window !== null && screen.Window.window.visibility !== Window.Maximized
+                 && screen.Window.window.visibility !== Window.FullScreen
     }
 
     SorvaneBottomBar {

@@ -15,7 +15,7 @@ Item {
     property color frameColor: "transparent"
     readonly property Item view: loader.item
     readonly property bool available: url.toString() !== ""
-    readonly property url url: MainScreenController.viewUrl(viewName)
+    readonly property url url: ShellMetrics.viewUrl(viewName)
 
     function pushInputs() {
         if (!loader.item) return;
@@ -45,7 +45,7 @@ Item {
         anchors.top: parent.top
         anchors.leftMargin: 28
         anchors.topMargin: 22
-        text: ShellLanguage.pick(page.titleRu, page.titleEn)
+        text: (ShellLanguage.isEn ? page.titleEn : page.titleRu)
         color: "#ededf2"
         font.family: ShellAppearance.fontFamily
         font.pixelSize: 26

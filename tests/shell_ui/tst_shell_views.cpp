@@ -1,0 +1,478 @@
+// The shell's views in a real Qt Quick scene: the sliding tab bar at stated times, the page stack
+// keeping its pages, the main screen's wide/narrow switch, the title bar and the navigation rail.
+#include "core/platform/window_manager.h"
+#include "core/theme/shell_appearance.h"
+#include "core/theme/shell_metrics.h"
+#include "temp_home.h"
+#include "ui/screens/main_screen/main_screen_controller.h"
+#include "ui/theme/shell_language.h"
+#include "ui/widgets/indexed_stack_controller.h"
+#include "ui/widgets/sliding_tabs_indicator.h"
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtTest>
+
+#include <memory>
+
+using namespace sorvane;
+
+namespace {
+
+class Scene {
+public:
+    Scene(const QByteArray& qml, QSize size = {800, 400}) {
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.resize(size);
+        view.setColor(Qt::black);
+        QQmlComponent component(view.engine());
+        component.setData("import QtQuick\nimport Sorvane\n" + qml, QUrl(QStringLiteral("qrc:/tests/Scene.qml")));
+        if (component.isError()) qWarning().noquote() << component.errorString();
+        root = qobject_cast<QQuickItem*>(component.create());
+        if (!root) return;
+        root->setParentItem(view.contentItem());
+        view.show();
+        ok = QTest::qWaitForWindowExposed(&view);
+    }
+    ~Scene() { delete root; }
+    QQuickItem* find(const char* name) const { return root ? findItem(root, QString::fromLatin1(name)) : nullptr; }
+    // Repeater delegates are visual children only, so walk the item tree.
+    static QQuickItem* findItem(QQuickItem* item, const QString& name) {
+        if (item->objectName() == name) return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* hit = findItem(child, name)) return hit;
+        return nullptr;
+    }
+    QQuickView view;
+    QQuickItem* root = nullptr;
+    bool ok = false;
+};
+
+QRectF geometryIn(QQuickItem* item, QQuickItem* ancestor) {
+    return item->mapRectToItem(ancestor, QRectF(0, 0, item->width(), item->height()));
+}
+
+QQuickItem* tabAt(QQuickItem* tabs, int i) {
+    QVariant item;
+    QMetaObject::invokeMethod(tabs, "tabAt", Q_RETURN_ARG(QVariant, item), Q_ARG(QVariant, i));
+    return qvariant_cast<QQuickItem*>(item);
+}
+
+}  // namespace
+
+class TestShellViews : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TempHome> m_home;
+
+private Q_SLOTS:
+    void init() {
+        m_home = std::make_unique<test::TempHome>();
+        ShellLanguage::instance().setOverride(QStringLiteral("ru"));
+        ShellAppearance::instance().resetForTests();
+    }
+    void cleanup() { m_home.reset(); }
+
+    // ---- sliding tabs
+
+    void tabsIndicatorFollowsTheSelection() {
+        Scene s("            SorvaneSlidingTabs {\n"
+"                width: 700\n"
+"                selectedIndex: 0\n"
+"                items: [{ label: \"Все\", count: \"12\" }, { label: \"SoundCloud\" }, { label: \"YouTube Music\", count: \"3\" },\n"
+"                        { label: \"Hitmo\" }]\n"
+"                property int changedCount: 0\n"
+"                property int lastChanged: -1\n"
+"                onChanged: (index) => { changedCount++; lastChanged = index; }\n"
+"            }\n");
+        QVERIFY(s.ok);
+        auto* indicator = s.root->property("indicator").value<SlidingTabsIndicator*>();
+        QVERIFY(indicator);
+        // No indicator before the first layout; then it appears under the tab without motion.
+        QTRY_VERIFY(indicator->measured());
+        QVERIFY(!indicator->running());
+        auto tab = [&](int i) { return tabAt(s.root, i); };
+        QQuickItem* stack = tab(0)->parentItem()->parentItem();
+        const QRectF t0 = geometryIn(tab(0), stack), t2 = geometryIn(tab(2), stack);
+        QCOMPARE(indicator->left(), t0.left());
+        QCOMPARE(indicator->width(), t0.width());
+
+        // Moving right: at the stated times the edges are where the motion puts them.
+        s.root->setProperty("selectedIndex", 2);
+        QTRY_VERIFY(indicator->running());
+        indicator->animation().pause();
+        const QRectF t2now = geometryIn(tab(2), stack);
+        const shell::Span from{t0.left(), t0.width()}, to{t2now.left(), t2now.width()};
+        QVERIFY(t2now.width() >= t2.width());  // the selected label is bold
+        for (int ms : {0, 56, 140, 210, 250}) {
+            indicator->animation().setCurrentTime(ms);
+            const shell::Span want = shell::slidingIndicatorAt(from, to, ms / 280.0);
+            QCOMPARE(indicator->left(), want.left);
+            QCOMPARE(indicator->width(), want.width);
+        }
+        indicator->animation().setCurrentTime(56);
+        QCOMPARE(indicator->left(), from.left);  // the trailing edge waits until 20 %
+        indicator->animation().setCurrentTime(210);
+        QCOMPARE(indicator->left() + indicator->width(), to.right());  // the leading edge is there at 75 %
+
+        // Re-targeting mid-motion starts from what is drawn now; moving left the left edge leads.
+        indicator->animation().setCurrentTime(140);
+        const shell::Span drawn{indicator->left(), indicator->width()};
+        s.root->setProperty("selectedIndex", 1);
+        // The paused slide is replaced by a new one once the bar has measured.
+        QTRY_COMPARE(indicator->animation().state(), QAbstractAnimation::Running);
+        indicator->animation().pause();
+        const QRectF t1now = geometryIn(tab(1), stack);
+        indicator->animation().setCurrentTime(0);
+        QCOMPARE(indicator->left(), drawn.left);
+        indicator->animation().setCurrentTime(210);
+        QCOMPARE(indicator->left(), t1now.left());
+        QVERIFY(indicator->left() + indicator->width() > t1now.right());
+        indicator->animation().setCurrentTime(280);
+        QCOMPARE(indicator->left(), t1now.left());
+        QCOMPARE(indicator->width(), t1now.width());
+
+        // A selection outside the items leaves the indicator where it was.
+        s.root->setProperty("selectedIndex", 9);
+        QTest::qWait(50);
+        QVERIFY(!indicator->running());
+        QCOMPARE(indicator->left(), t1now.left());
+    }
+
+    void tabsTapAndChangingItems() {
+        Scene s("            SorvaneSlidingTabs {\n"
+"                width: 700\n"
+"                selectedIndex: 1\n"
+"                items: [{ label: \"Лайки\", count: \"9\" }, { label: \"Плейлисты\", count: \"9\" }, { label: \"Скачанные\" }]\n"
+"                property int changedCount: 0\n"
+"                property int lastChanged: -1\n"
+"                onChanged: (index) => { changedCount++; lastChanged = index; }\n"
+"            }\n");
+        QVERIFY(s.ok);
+        auto* indicator = s.root->property("indicator").value<SlidingTabsIndicator*>();
+        QTRY_VERIFY(indicator->measured());
+        auto tab = [&](int i) { return tabAt(s.root, i); };
+        auto centre = [&](int i) { return tab(i)->mapToScene(QPointF(tab(i)->width() / 2, tab(i)->height() / 2)).toPoint(); };
+
+        // Tapping the selected tab does nothing; another tab reports its index (the owner selects).
+        QTest::mouseClick(&s.view, Qt::LeftButton, {}, centre(1));
+        QCOMPARE(s.root->property("changedCount").toInt(), 0);
+        QTest::mouseClick(&s.view, Qt::LeftButton, {}, centre(2));
+        QCOMPARE(s.root->property("changedCount").toInt(), 1);
+        QCOMPARE(s.root->property("lastChanged").toInt(), 2);
+        QCOMPARE(s.root->property("selectedIndex").toInt(), 1);
+
+        // A count growing from 9 to 10 with the same selection: the new width at once.
+        const double before = indicator->width();
+        QQmlExpression grow(s.view.engine()->rootContext(), s.root,
+                            QStringLiteral("items = [{ label: \"Лайки\", count: \"9\" }, { label: \"Плейлисты\", count: \"10\" }, { label: \"Скачанные\" }]"));
+        grow.evaluate();
+        QTRY_VERIFY(indicator->width() > before);
+        QVERIFY(!indicator->running());
+        QCOMPARE(indicator->width(), tab(1)->width());
+
+        // Another number of tabs: the indicator jumps without animation.
+        QQmlExpression add(s.view.engine()->rootContext(), s.root,
+                           QStringLiteral("items = [{ label: \"Новый\" }, { label: \"Лайки\", count: \"9\" }, { label: \"Плейлисты\", count: \"10\" }, { label: \"Скачанные\" }]"));
+        add.evaluate();
+        QTRY_COMPARE(indicator->left(), geometryIn(tab(1), tab(0)->parentItem()->parentItem()).left());
+        QVERIFY(!indicator->running());
+    }
+
+    // ---- page stack
+
+    void stackKeepsPagesAcrossSwitches() {
+        Scene s("            AnimatedIndexedStack {\n"
+"                width: 400; height: 300\n"
+"                index: 0\n"
+"                Flickable {\n"
+"                    objectName: \"p0\"\n"
+"                    contentHeight: 3000\n"
+"                    Rectangle { width: 400; height: 3000; color: \"#334\" }\n"
+"                }\n"
+"                Item { objectName: \"p1\"; property int counter: 0 }\n"
+"                Item { objectName: \"p2\" }\n"
+"            }\n");
+        QVERIFY(s.ok);
+        auto* p0 = s.find("p0");
+        auto* p1 = s.find("p1");
+        auto* p2 = s.find("p2");
+        QVERIFY(p0 && p1 && p2);
+        QVERIFY(p0->isVisible());
+        QVERIFY(!p1->isVisible());
+        QVERIFY(!p2->isVisible());
+        QCOMPARE(p0->width(), 400.0);
+        p0->setProperty("contentY", 750);
+
+        auto* ctl = s.root->property("controller").value<IndexedStackController*>();
+        QVERIFY(ctl);
+        s.root->setProperty("index", 1);
+        QVERIFY(ctl->animating());
+        ctl->animation().pause();
+        ctl->animation().setCurrentTime(100);
+        const double v = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(0.5);
+        QCOMPARE(p1->opacity(), v);
+        QCOMPARE(p1->y(), (1 - v) * 14);
+        QCOMPARE(p1->scale(), 0.988 + 0.012 * v);
+        QCOMPARE(p0->opacity(), 1 - v);
+        QCOMPARE(p0->y(), -6 * v);
+        QVERIFY(p0->isVisible());
+        QVERIFY(!p0->isEnabled());  // the outgoing page takes no input
+        QVERIFY(p1->isEnabled());
+        ctl->animation().resume();
+        QTRY_VERIFY(!p0->isVisible());
+        QCOMPARE(p1->opacity(), 1.0);
+        QCOMPARE(p1->y(), 0.0);
+        p1->setProperty("counter", 5);
+
+        // Back to the first page: the same object with its scroll position.
+        s.root->setProperty("index", 0);
+        QTRY_VERIFY(!ctl->animating());
+        QCOMPARE(s.find("p0"), p0);
+        QCOMPARE(p0->property("contentY").toDouble(), 750.0);
+        QVERIFY(!p1->isVisible());
+        QCOMPARE(p1->property("counter").toInt(), 5);
+    }
+
+    void stackSwitchesTwiceAndWithoutAnimations() {
+        Scene s("            AnimatedIndexedStack {\n"
+"                width: 400; height: 300\n"
+"                index: 0\n"
+"                Item { objectName: \"p0\" }\n"
+"                Item { objectName: \"p1\" }\n"
+"                Item { objectName: \"p2\" }\n"
+"            }\n");
+        QVERIFY(s.ok);
+        auto* ctl = s.root->property("controller").value<IndexedStackController*>();
+        auto* p0 = s.find("p0");
+        auto* p1 = s.find("p1");
+        auto* p2 = s.find("p2");
+        s.root->setProperty("index", 1);
+        QTest::qWait(40);
+        s.root->setProperty("index", 2);
+        // The page that was fading out is gone at once; the incoming one becomes the outgoing one.
+        QVERIFY(!p0->isVisible());
+        QVERIFY(p1->isVisible());
+        QVERIFY(p2->isVisible());
+        QCOMPARE(ctl->previousIndex(), 1);
+        QCOMPARE(ctl->currentIndex(), 2);
+        QTRY_VERIFY(!p1->isVisible());
+
+        s.root->setProperty("animationsDisabled", true);
+        s.root->setProperty("index", 0);
+        QVERIFY(!ctl->animating());
+        QVERIFY(p0->isVisible());
+        QCOMPARE(p0->opacity(), 1.0);
+        QVERIFY(!p2->isVisible());
+    }
+
+    // ---- main screen
+
+    void wideAndNarrowAtTheStatedWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("800 is wide") << 800 << true;
+        QTest::newRow("799 is narrow") << 799 << false;
+        QTest::newRow("1120 is wide") << 1120 << true;
+    }
+    void wideAndNarrowAtTheStatedWidth() {
+        QFETCH(int, width);
+        QFETCH(bool, wide);
+        Scene s(QByteArray("MainScreen { width: ") + QByteArray::number(width) + "; height: 700; hasTrack: false }",
+                {width, 700});
+        QVERIFY(s.ok);
+        QCOMPARE(s.root->property("wide").toBool(), wide);
+        auto* rail = s.find("railItem0");
+        QVERIFY(rail);
+        QCOMPARE(rail->isVisible(), wide);
+        QCOMPARE(s.find("bottomBar")->isVisible(), !wide);
+        QVERIFY(!s.root->property("playerBarShown").toBool());
+    }
+
+    void mainScreenTitlesAndPlayerBar() {
+        Scene s("MainScreen { width: 760; height: 700; hasTrack: true; initialIndex: 2 }", {760, 700});
+        QVERIFY(s.ok);
+        auto* ctl = s.root->property("controller").value<MainScreenController*>();
+        auto* title = s.find("titleBarTitle");
+        QCOMPARE(title->property("text").toString(), QStringLiteral("Медиатека"));
+        QMetaObject::invokeMethod(s.root, "setIndex", Q_ARG(QVariant, 3));
+        QCOMPARE(ctl->selected(), 3);
+        // Narrow: the title names the page under the player, and the player bar stays.
+        QCOMPARE(title->property("text").toString(), QStringLiteral("Медиатека"));
+        QVERIFY(s.root->property("playerBarShown").toBool());
+        QVERIFY(s.find("nowPlaying")->isVisible());
+        // Wide: the Player tab hides the player bar and titles the section "Player".
+        s.view.resize(1000, 700);
+        s.root->setWidth(1000);
+        QVERIFY(s.root->property("wide").toBool());
+        QVERIFY(!s.root->property("playerBarShown").toBool());
+        QCOMPARE(title->property("text").toString(), QStringLiteral("Плеер"));
+        ShellLanguage::instance().setOverride(QStringLiteral("en"));
+        QCOMPARE(title->property("text").toString(), QStringLiteral("Player"));
+    }
+
+    void tabChangesOfTheController() {
+        // Narrow, Player open over Library, choosing Home: Home shows under the sliding view at once,
+        // the tab changes when the slide-out ends, or after 550 ms.
+        MainScreenController c;
+        c.setWide(false);
+        c.reset(2);
+        c.setIndex(3);
+        c.setNowPlayingHasState(true);
+        QSignalSpy dismiss(&c, &MainScreenController::dismissRequested);
+        QElapsedTimer clock;
+        clock.start();
+        c.setIndex(0);
+        QCOMPARE(dismiss.count(), 1);
+        QVERIFY(c.isClosingPlayer());
+        QCOMPARE(c.narrowPage(), 0);
+        QCOMPARE(c.selected(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(c.selected(), 0, 2000);
+        QVERIFY(clock.elapsed() >= 540);
+        QVERIFY(!c.isClosingPlayer());
+
+        // When the slide-out reports its end first, the tab changes then.
+        c.setIndex(3);
+        c.setIndex(1);
+        c.dismissFinished();
+        QCOMPARE(c.selected(), 1);
+
+        // Never shown: no slide, the tab changes at once.
+        c.setIndex(3);
+        c.setNowPlayingHasState(false);
+        c.setIndex(2);
+        QCOMPARE(c.selected(), 2);
+        QVERIFY(!c.isClosingPlayer());
+
+        // Wide: Search, then Player, then back returns to Search.
+        MainScreenController w;
+        w.reset(0);
+        w.setIndex(1);
+        w.setIndex(3);
+        QVERIFY(w.handleBack() == false);
+        QCOMPARE(w.selected(), 1);
+        QVERIFY(w.handleBack());  // not on the Player tab: the back request may leave
+
+        // Narrow back with a shown player slides it out first.
+        MainScreenController n;
+        n.setWide(false);
+        n.reset(1);
+        n.setIndex(3);
+        n.setNowPlayingHasState(true);
+        QSignalSpy back(&n, &MainScreenController::dismissRequested);
+        QVERIFY(!n.handleBack());
+        QCOMPARE(back.count(), 1);
+        QVERIFY(n.isClosingPlayer());
+        n.dismissFinished();
+        QCOMPARE(n.selected(), 1);
+
+        // Created on the Player tab: closing returns Home.
+        MainScreenController p;
+        p.reset(3);
+        p.closePlayer();
+        QCOMPARE(p.selected(), 0);
+        // Selecting the current tab again changes nothing.
+        QSignalSpy changed(&p, &MainScreenController::changed);
+        p.setIndex(0);
+        QCOMPARE(changed.count(), 0);
+    }
+
+    // ---- title bar and rail
+
+    void titleBarReadsTheWindowOnce() {
+        QQuickView host;
+        host.resize(900, 600);
+        WindowManager::instance().attach(&host);
+        host.showMaximized();
+        QTRY_VERIFY(WindowManager::instance().isMaximized());
+        QQmlComponent component(host.engine());
+        host.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        component.setData("import QtQuick\nimport Sorvane\nSorvaneTitleBar { width: 900 }", QUrl(QStringLiteral("qrc:/tests/Bar.qml")));
+        std::unique_ptr<QQuickItem> bar(qobject_cast<QQuickItem*>(component.create()));
+        QVERIFY2(bar, qPrintable(component.errorString()));
+        bar->setParentItem(host.contentItem());
+        QVERIFY(bar->property("isMaximized").toBool());
+        auto* button = Scene::findItem(bar.get(), QStringLiteral("maximizeButton"));
+        QCOMPARE(button->property("tooltip").toString(), QStringLiteral("Восстановить"));
+        QVERIFY(button->property("icon").toString().endsWith(QStringLiteral("squares.svg")));
+        QCOMPARE(bar->height(), 38.0);
+        WindowManager::instance().attach(nullptr);
+    }
+
+    void downloadQueueButton() {
+        ShellLanguage::instance().setOverride(QStringLiteral("en"));
+        Scene s("DownloadQueueButton { x: 100; y: 100 }");
+        QVERIFY(s.ok);
+        QCOMPARE(s.root->property("label").toString(), QStringLiteral("Downloads"));
+        QCOMPARE(s.root->property("tooltip").toString(), QStringLiteral("Download Queue"));
+        s.root->setProperty("count", 3);
+        QCOMPARE(s.root->property("label").toString(), QStringLiteral("Downloading (3)"));
+        QCOMPARE(s.root->property("tooltip").toString(), QStringLiteral("Queue: downloading 3"));
+        QVERIFY(s.root->property("active").toBool());
+        s.root->setProperty("count", 0);
+        QCOMPARE(s.root->property("label").toString(), QStringLiteral("Downloads"));
+        QVERIFY(!s.root->property("active").toBool());
+        ShellLanguage::instance().setOverride(QStringLiteral("ru"));
+        QCOMPARE(s.root->property("label").toString(), QStringLiteral("Загрузки"));
+
+        // Each landing restarts the bounce; the ripple shows only while it runs.
+        QVERIFY(!s.root->property("ripple").toMap().value(QStringLiteral("painted")).toBool());
+        DownloadQueueNotifier::instance().triggerImpact();
+        QVERIFY(s.root->property("impactRunning").toBool());
+        QTRY_VERIFY(s.root->property("ripple").toMap().value(QStringLiteral("painted")).toBool());
+        QTest::qWait(300);
+        DownloadQueueNotifier::instance().triggerImpact();
+        QTest::qWait(500);
+        QVERIFY(s.root->property("impactRunning").toBool());  // 800 ms after the first, restarted at 300
+        QTRY_VERIFY(!s.root->property("impactRunning").toBool());
+        QVERIFY(!s.root->property("ripple").toMap().value(QStringLiteral("painted")).toBool());
+    }
+
+    void navigationRail() {
+        Scene s("SorvaneNavigationRail { height: 600; currentIndex: 3 }");
+        QVERIFY(s.ok);
+        auto* player = s.find("railItem3");
+        auto* search = s.find("railItem1");
+        auto* home = s.find("railItem0");
+        QVERIFY(player->property("selected").toBool());
+        QVERIFY(player->property("shownIcon").toString().endsWith(QStringLiteral("player_fill.svg")));
+        s.root->setProperty("currentIndex", 1);
+        QVERIFY(search->property("selected").toBool());
+        QVERIFY(search->property("shownIcon").toString().endsWith(QStringLiteral("/search.svg")));
+        QVERIFY(!player->property("selected").toBool());
+        QCOMPARE(home->property("tooltip").toString(), QStringLiteral("Главная"));
+        ShellLanguage::instance().setOverride(QStringLiteral("en"));
+        QCOMPARE(home->property("tooltip").toString(), QStringLiteral("Home"));
+        QCOMPARE(search->property("tooltip").toString(), QStringLiteral("Search"));
+        // The order down the rail: Home, Player, Search, Library.
+        QVERIFY(home->mapToScene({0, 0}).y() < player->mapToScene({0, 0}).y());
+        QVERIFY(player->mapToScene({0, 0}).y() < search->mapToScene({0, 0}).y());
+        QVERIFY(search->mapToScene({0, 0}).y() < s.find("railItem2")->mapToScene({0, 0}).y());
+        QCOMPARE(player->mapToScene({0, 0}).y() - home->mapToScene({0, 0}).y(), 44.0 + 28.0);
+    }
+
+    void bottomBarTapsReportEveryIndex() {
+        ShellLanguage::instance().setOverride(QStringLiteral("en"));
+        Scene s("            SorvaneBottomBar {\n"
+"                width: 400; currentIndex: 1\n"
+"                property var taps: []\n"
+"                onSelect: (index) => { taps = taps.concat([index]); }\n"
+"            }\n", {400, 52});
+        QVERIFY(s.ok);
+        QCOMPARE(s.root->height(), 52.0);
+        for (int i : {1, 3, 0}) {
+            auto* item = s.find(QByteArray("bottomItem" + QByteArray::number(i)).constData());
+            QTest::mouseClick(&s.view, Qt::LeftButton, {},
+                              item->mapToScene({item->width() / 2, item->height() / 2}).toPoint());
+        }
+        const QVariantList taps = s.root->property("taps").toList();
+        QCOMPARE(taps, (QVariantList{1, 3, 0}));  // the selected one too
+    }
+};
+
+QTEST_MAIN(TestShellViews)
+#include "tst_shell_views.moc"
