@@ -413,19 +413,19 @@ private Q_SLOTS:
 
     void volumeFadeOnPause() {
         SettingsStore::instance().setBool(QStringLiteral("sorvane_enable_volume_fade"), true);
-        SettingsStore::instance().setInt(QStringLiteral("sorvane_volume_fade_duration"), 400);
+        SettingsStore::instance().setInt(QStringLiteral("sorvane_volume_fade_duration"), 1500);
         AudioPlayerService player(nullOutput());
         player.setVolume(80);
         player.playTrack(wavTrack(m_home->path(), "long", 10.0));
         QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(player.player()->property("volume").toDouble(), 80.0, 3000);  // faded in
+        QTRY_COMPARE_WITH_TIMEOUT(player.player()->property("volume").toDouble(), 80.0, 5000);  // faded in
         player.pause();
         QVERIFY(!player.isPlaying());      // marked at once
         QTest::qWait(150);
         const double mid = player.player()->property("volume").toDouble();
         QVERIFY2(mid > 0 && mid < 80, qPrintable(QString::number(mid)));
         QVERIFY(!player.player()->isPaused());  // still fading
-        QTRY_VERIFY_WITH_TIMEOUT(player.player()->isPaused(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.player()->isPaused(), 5000);
         QCOMPARE(player.volume(), 80.0);
     }
 

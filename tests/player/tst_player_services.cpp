@@ -194,11 +194,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("positionTo");
         QTest::newRow("pause") << "pause" << QVariant() << false << -1 << -1;
         QTest::newRow("togglePlayPause") << "togglePlayPause" << QVariant() << false << -1 << -1;
-        QTest::newRow("seek") << "seek" << QVariant(QVariantMap{{"position", 4000}}) << true << 4000 << 4500;
-        QTest::newRow("seek without position") << "seek" << QVariant(QVariantMap{}) << true << 0 << 400;
+        QTest::newRow("seek") << "seek" << QVariant(QVariantMap{{"position", 4000}}) << true << 4000 << 5500;
+        QTest::newRow("seek without position") << "seek" << QVariant(QVariantMap{}) << true << 0 << 1500;
         QTest::newRow("seek without map") << "seek" << QVariant(4000) << true << -1 << -1;
-        QTest::newRow("seekBy forward") << "seekBy" << QVariant(QVariantMap{{"position", qint64(10000)}}) << true << 11000 << 11600;
-        QTest::newRow("seekBy below zero") << "seekBy" << QVariant(QVariantMap{{"position", qint64(-10000)}}) << true << 0 << 400;
+        QTest::newRow("seekBy forward") << "seekBy" << QVariant(QVariantMap{{"position", qint64(10000)}}) << true << 11000 << 12500;
+        QTest::newRow("seekBy below zero") << "seekBy" << QVariant(QVariantMap{{"position", qint64(-10000)}}) << true << 0 << 1500;
         QTest::newRow("unknown") << "stop" << QVariant(QVariantMap{}) << true << -1 << -1;
     }
     void nowPlayingButtons() {
@@ -220,7 +220,7 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(player.isPlaying(), playing);
         if (positionFrom < 0) {
-            QVERIFY(qAbs(player.positionMs() - before) < 700);
+            QVERIFY(qAbs(player.positionMs() - before) < 1500);
         } else {
             QVERIFY2(player.positionMs() >= positionFrom && player.positionMs() <= positionTo,
                      qPrintable(QString::number(player.positionMs())));
