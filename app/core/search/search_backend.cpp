@@ -25,67 +25,78 @@ QCoro::Task<SearchAnswer<SoundCloudTrack>> ClientSearchBackend::soundCloudTracks
     const SearchClients c = m_clients();
     if (!c.soundCloud) co_return answered<SoundCloudTrack>({});
     auto api = c.soundCloud;
-    co_return answered(co_await api->searchTracks(query, limit));
+    auto items = co_await api->searchTracks(query, limit);
+    co_return answered(std::move(items));
 }
 
 QCoro::Task<SearchAnswer<Track>> ClientSearchBackend::yandexTracks(QString query, int limit) {
     QPointer<YandexMusicApi> api = m_clients().yandex;
     if (!api) co_return answered<Track>({});
-    co_return answered(co_await api->searchTracks(query, limit));
+    auto items = co_await api->searchTracks(query, limit);
+    co_return answered(std::move(items));
 }
 
 QCoro::Task<SearchAnswer<Track>> ClientSearchBackend::spotifyTracks(QString query, int limit) {
     QPointer<SpotifyApi> api = m_clients().spotify;
     if (!api) co_return answered<Track>({});
-    co_return answered(co_await api->searchTracks(query, limit));
+    auto items = co_await api->searchTracks(query, limit);
+    co_return answered(std::move(items));
 }
 
 QCoro::Task<SearchAnswer<Track>> ClientSearchBackend::youTubeTracks(QString query, int limit) {
     YouTubeMusicApi* api = m_clients().youTube;
     if (!api) co_return answered<Track>({});
-    co_return answered(co_await api->searchTracks(query, limit));
+    auto items = co_await api->searchTracks(query, limit);
+    co_return answered(std::move(items));
 }
 
 QCoro::Task<SearchAnswer<SoundCloudUser>> ClientSearchBackend::soundCloudUsers(QString query, int limit) {
     auto api = m_clients().soundCloud;
     if (!api) co_return answered<SoundCloudUser>({});
-    co_return answered(co_await api->searchUsers(query, limit));
+    auto items = co_await api->searchUsers(query, limit);
+    co_return answered(std::move(items));
 }
 
 QCoro::Task<SearchAnswer<SoundCloudUser>> ClientSearchBackend::yandexArtists(QString query, int limit) {
     QPointer<YandexMusicApi> api = m_clients().yandex;
     if (!api) co_return answered<SoundCloudUser>({});
-    co_return answered(co_await api->searchArtists(query, limit));
+    auto items = co_await api->searchArtists(query, limit);
+    co_return answered(std::move(items));
 }
 
 QCoro::Task<SearchAnswer<SorvanePlaylist>> ClientSearchBackend::sorvanePlaylists(QString query) {
     SorvanePlaylistSearchService* service = m_clients().playlists;
     if (!service) co_return answered<SorvanePlaylist>({});
-    co_return answered(co_await service->searchPlaylists(query));
+    auto items = co_await service->searchPlaylists(query);
+    co_return answered(std::move(items));
 }
 
 QCoro::Task<SearchAnswer<SoundCloudPlaylist>> ClientSearchBackend::soundCloudPlaylists(QString query, int limit) {
     auto api = m_clients().soundCloud;
     if (!api) co_return answered<SoundCloudPlaylist>({});
-    co_return answered(co_await api->searchPlaylists(query, limit));
+    auto items = co_await api->searchPlaylists(query, limit);
+    co_return answered(std::move(items));
 }
 
 QCoro::Task<SearchAnswer<QJsonObject>> ClientSearchBackend::yandexPlaylists(QString query, int limit) {
     QPointer<YandexMusicApi> api = m_clients().yandex;
     if (!api) co_return answered<QJsonObject>({});
-    co_return answered(co_await api->searchPlaylists(query, limit));
+    auto items = co_await api->searchPlaylists(query, limit);
+    co_return answered(std::move(items));
 }
 
 QCoro::Task<SearchAnswer<QJsonObject>> ClientSearchBackend::spotifyPlaylists(QString query, int limit) {
     QPointer<SpotifyApi> api = m_clients().spotify;
     if (!api) co_return answered<QJsonObject>({});
-    co_return answered(co_await api->searchPlaylists(query, limit));
+    auto items = co_await api->searchPlaylists(query, limit);
+    co_return answered(std::move(items));
 }
 
 QCoro::Task<SearchAnswer<QJsonObject>> ClientSearchBackend::communityUsers(QString query) {
     SorvaneUserSearchService* service = m_clients().users;
     if (!service) co_return SearchAnswer<QJsonObject>::failure(QStringLiteral("user search unavailable"));
-    co_return co_await service->searchUsers(query);
+    auto answer = co_await service->searchUsers(query);
+    co_return answer;
 }
 
 QCoro::Task<SearchAnswer<SorvanePlaylist>> ClientSearchBackend::sorvanePublicPlaylists() {
@@ -98,13 +109,15 @@ QCoro::Task<SearchAnswer<SorvanePlaylist>> ClientSearchBackend::sorvanePublicPla
 QCoro::Task<TrackList> ClientSearchBackend::spotifyPlaylistTracks(QString playlistId) {
     QPointer<SpotifyApi> api = m_clients().spotify;
     if (!api) co_return TrackList{};
-    co_return co_await api->getPlaylistTracks(playlistId);
+    auto tracks = co_await api->getPlaylistTracks(playlistId);
+    co_return tracks;
 }
 
 QCoro::Task<TrackList> ClientSearchBackend::yandexPlaylistTracks(QString kind, QString ownerUid) {
     QPointer<YandexMusicApi> api = m_clients().yandex;
     if (!api) co_return TrackList{};
-    co_return co_await api->getPlaylistTracks(kind, ownerUid);
+    auto tracks = co_await api->getPlaylistTracks(kind, ownerUid);
+    co_return tracks;
 }
 
 QCoro::Task<TrackList> ClientSearchBackend::soundCloudPlaylistTracks(qint64 playlistId) {

@@ -295,8 +295,9 @@ QCoro::Task<> UnifiedSearch::loadSorvanePlaylists(QString query) {
 
     QPointer<UnifiedSearch> self(this);
     auto backend = m_backend;
-    SearchAnswer<SorvanePlaylist> answer = query.isEmpty() ? co_await backend->sorvanePublicPlaylists()
-                                                           : co_await backend->sorvanePlaylists(query);
+    SearchAnswer<SorvanePlaylist> answer;
+    if (query.isEmpty()) answer = co_await backend->sorvanePublicPlaylists();
+    else answer = co_await backend->sorvanePlaylists(query);
     if (!self || !self->isCurrent(a)) co_return;
     if (answer.failed()) {
         self->recordError(kSorvane, answer.error);
