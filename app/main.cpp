@@ -42,9 +42,12 @@
 #include <QSurfaceFormat>
 #include <QTimer>
 
+#include <chrono>
 #include <clocale>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 namespace sorvane {
 namespace {
@@ -106,6 +109,15 @@ void runShutdown() {
         };
     }
     hooks.destroyWindow = [&windows] { windows.destroy(); };
+    hooks.exitProcess = [](int code) {
+        QCoreApplication::exit(code);
+        // Once the close sequence has begun the process always ends: should tearing down the rest
+        // ever hang, it goes without it (children and settings are already taken care of).
+        std::thread([code] {
+            std::this_thread::sleep_for(std::chrono::seconds(5));
+            std::_Exit(code);
+        }).detach();
+    };
     ShutdownSequence::run(std::move(hooks));
 }
 

@@ -76,11 +76,24 @@ private Q_SLOTS:
             << QByteArray(R"({"sorvane_routing_mode":"direct","sorvane_onboarding_completed":true})") << "main screen";
         QTest::newRow("legacy flag")
             << QByteArray(R"({"sorvane_routing_mode":"direct","tavrine_onboarding_completed":true})") << "main screen";
-        QTest::newRow("wrong-typed settings")
-            << QByteArray(R"({"sorvane_routing_mode":"direct","sorvane_onboarding_completed":"yes",)"
-                          R"("sorvane_app_language_v1":5,"sorvane_custom_downloads_path_v1":[1],)"
-                          R"("sorvane_hidden_playlist_keys_v1":"x","sorvane_player_state":{"a":1}})")
-            << "first-run setup";
+        // Every key the services read at start-up, holding a value of a kind no reader accepts.
+        QByteArray wrong = R"({"sorvane_routing_mode":"direct","tavrine_onboarding_completed":7)";
+        for (const char* key :
+             {"sorvane_onboarding_completed", "sorvane_app_language_v1", "sorvane_api_direct_host",
+              "sorvane_api_global_host", "sorvane_api_own_domain", "sorvane_custom_host", "sorvane_last_active_host",
+              "sorvane_audio_cache", "sorvane_auto_cache_played_tracks", "sorvane_auto_download_likes",
+              "sorvane_auto_download_on_play", "sorvane_auto_download_playlists", "sorvane_custom_downloads_path_v1",
+              "sorvane_disliked_tracks_v1", "sorvane_favorite_tracks_v2", "sorvane_favorite_artists",
+              "sorvane_hidden_playlist_keys_v1", "sorvane_universal_imported_playlists_v1",
+              "sorvane_listening_seconds_v1", "sorvane_profile_favorite_artist_v1", "sorvane_profile_favorite_track_v1",
+              "sorvane_enable_volume_fade", "sorvane_volume_fade_duration", "sorvane_equalizer_bands",
+              "sorvane_equalizer_bass_boost", "sorvane_equalizer_enabled", "sorvane_equalizer_preset",
+              "sorvane_equalizer_reverb", "sorvane_wave_engine", "sorvane_wave_mode", "sorvane_wave_profile_v1",
+              "sorvane_wave_sources", "sorvane_soundcloud_client_id", "sorvane_youtube_cookie_file_path",
+              "sorvane_youtube_cookie_imported_at", "sorvane_youtube_cookie_map", "sorvane_ytdlp_path"})
+            wrong += QByteArray(",\"") + key + "\":{\"not\":[\"a\",1]}";
+        wrong += "}";
+        QTest::newRow("wrong-typed settings") << wrong << "first-run setup";
     }
     void homeView() {
         QFETCH(QByteArray, settings);
