@@ -9,6 +9,8 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
@@ -125,6 +127,35 @@ private Q_SLOTS:
         for (const auto& [name, value] : requests.first().headers)
             if (name.compare("User-Agent", Qt::CaseInsensitive) == 0) ++agents;
         QCOMPARE(agents, 1);
+    }
+
+    void hlsStreamOfMp3Segments() {
+        // SoundCloud hands out HLS playlists; every segment request carries the stream's headers.
+        const QString lame = QStandardPaths::findExecutable(QStringLiteral("lame"));
+        if (lame.isEmpty()) QSKIP("lame is not installed");
+        ToneSpec spec;
+        spec.seconds = 2.0;
+        const QString wav = m_home->file("seg.wav");
+        const QString mp3 = m_home->file("seg.mp3");
+        QVERIFY(writeBytes(wav, makeWav(spec)));
+        QCOMPARE(QProcess::execute(lame, {"--silent", "-b", "128", wav, mp3}), 0);
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        server.route("GET", "/playlist.m3u8",
+                     FakeResponse::text("#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:3\n#EXT-X-MEDIA-SEQUENCE:0\n"
+                                        "#EXTINF:2.0,\n/seg/0.mp3\n#EXTINF:2.0,\n/seg/1.mp3\n#EXT-X-ENDLIST\n",
+                                        "application/vnd.apple.mpegurl"));
+        server.route("GET", "/seg/*", FakeResponse::fromFile(mp3, "audio/mpeg"));
+        AudioPlayerService player(nullOutput());
+        serveOwnStream(player, TrackSource::hitmo, server.url("/playlist.m3u8"));
+        QSignalSpy completed(&player, &AudioPlayerService::trackCompleted);
+        player.playTrack(remoteTrack("hls"));
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying() && player.positionMs() > 200, 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, 10000);
+        const auto segments = server.requestsTo("/seg/*");
+        QVERIFY(segments.size() >= 2);
+        for (const RecordedRequest& request : segments)
+            QCOMPARE(request.header("X-Sorvane-Test"), QByteArray("token-123"));
     }
 
     void badStreamsLeaveAClearState_data() {
