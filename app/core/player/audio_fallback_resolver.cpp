@@ -276,7 +276,8 @@ FallbackMatch FallbackScorer::score(const Track& wanted, const Track& candidate)
     double penalty = 0.0;
     for (const QString& kind : candidateKinds) {
         if (wantedKinds.contains(kind)) continue;
-        penalty += 0.3;
+        // Enough on its own to sink an otherwise perfect match: it is another recording.
+        penalty += 0.4;
         match.penalties << kind;
     }
     for (const QString& kind : wantedKinds) {
@@ -384,25 +385,31 @@ AudioFallbackResolver::resolveUncached(Track track, std::optional<TrackSource> p
     QElapsedTimer clock;
     clock.start();
     const qint64 limit = m_options.raceLimitMs;
+    // The searches leave a third of the limit for asking the winners for their streams.
+    const qint64 searchLimit = limit * 2 / 3;
 
     CandidateList list = cachedCandidates(track.id).value_or(CandidateList{});
     const int searchedBefore = static_cast<int>(list.searched.size());
     // A pinned service is always asked itself before anything cached from the others is used.
     if (preferred && m_sources.contains(static_cast<int>(*preferred)) && !list.searched.contains(static_cast<int>(*preferred))) {
         const QList<TrackSource> pinned(1, *preferred);  // (no braced list: g++ 12 coroutine frames)
-        co_await search(track, pinned, list, limit);
+        co_await search(track, pinned, list, searchLimit);
         if (!*alive) co_return std::nullopt;
     }
     if (ranked(list, track, preferred).isEmpty()) {
         QList<TrackSource> missing;
         for (TrackSource source : searchOrder(preferred))
             if (!list.searched.contains(static_cast<int>(source))) missing << source;
-        if (!missing.isEmpty() && clock.elapsed() < limit) {
-            co_await search(track, missing, list, limit - clock.elapsed());
+        if (!missing.isEmpty() && clock.elapsed() < searchLimit) {
+            co_await search(track, missing, list, searchLimit - clock.elapsed());
             if (!*alive) co_return std::nullopt;
         }
     }
-    if (epoch == m_epoch && list.searched.size() != searchedBefore) {
+    // A list without a single match is not kept: a failed search looks the same as an empty one, and
+    // the failure record already spares the services for a while.
+    const bool anyAccepted = std::any_of(list.candidates.begin(), list.candidates.end(),
+                                         [](const Candidate& c) { return c.match.accepted; });
+    if (epoch == m_epoch && anyAccepted && list.searched.size() != searchedBefore) {
         list.savedAt = QDateTime::currentDateTimeUtc();
         storeCandidates(track, list);
     }
@@ -463,6 +470,8 @@ QCoro::Task<> AudioFallbackResolver::search(const Track& wanted, const QList<Tra
         // Score what has arrived; stop early once a strong match stands and every service before it answered.
         bool strong = false;
         bool allBeforeAnswered = true;
+        // A service that is slow to answer does not hold a strong match of a later one for ever.
+        const bool graceOver = clock.elapsed() >= m_options.strongMatchGraceMs;
         for (qsizetype i = 0; i < sources.size(); ++i) {
             if (!race->results[i]) {
                 allBeforeAnswered = false;
@@ -477,7 +486,7 @@ QCoro::Task<> AudioFallbackResolver::search(const Track& wanted, const QList<Tra
                     if (!known) list.candidates.append(Candidate{found, FallbackScorer::score(track, found)});
                 }
             }
-            if (allBeforeAnswered) {
+            if (allBeforeAnswered || graceOver) {
                 for (const Candidate& c : std::as_const(list.candidates))
                     if (c.track.source == sources[i] && c.match.accepted && c.match.score >= kStrongScore && c.track.id != track.id)
                         strong = true;

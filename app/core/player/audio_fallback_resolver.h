@@ -71,10 +71,12 @@ public:
 struct AudioFallbackResolverOptions {
     // Empty: "audio_stream_cache" in the application cache folder, else in the temporary folder.
     QString cacheDir;
-    // The whole resolution: searches and stream look-ups together.
+    // The whole resolution: searches (two thirds at most) and stream look-ups together.
     int raceLimitMs = 12000;
     // The next service's search starts this much after the previous one unless that one answered.
     int staggerMs = 350;
+    // A strong match ends the race once every service before it answered, or after this long.
+    int strongMatchGraceMs = 2500;
     int searchLimit = 8;
     // How long a resolved address is kept when it does not say when it expires.
     qint64 streamTtlMs = 30LL * 60 * 1000;
