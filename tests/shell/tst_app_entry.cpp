@@ -1,8 +1,13 @@
 #include "app_entry.h"
 
+#include "core/config/onboarding_service.h"
+#include "core/localization/locale_service.h"
 #include "core/platform/app_paths.h"
 #include "temp_home.h"
 
+#include "core/platform/settings_store.h"
+
+#include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QQuickItem>
@@ -52,6 +57,20 @@ private Q_SLOTS:
         const QString homeView = root->property("homeView").toString();
         QVERIFY2(homeView == "onboarding" || homeView == "pending", qPrintable(homeView));
         QVERIFY2(g_log.filter("[Sorvane FrameworkError]").isEmpty(), qPrintable(g_log.join('\n')));
+
+        // Completing the first-run setup switches the home view to the main screen at once.
+        qInstallMessageHandler(capture);
+        sorvane::OnboardingService::instance().complete();
+        QTRY_VERIFY(g_log.filter("[SorvaneApp] Home view: main screen").size() == 1);
+        qInstallMessageHandler(previous);
+        QVERIFY(root->property("showsMainScreen").toBool());
+        QVERIFY(root->property("homeView").toString() != "onboarding");
+        // A language switch reaches the frame's locale.
+        QCoro::waitFor(sorvane::LocaleService::instance().toggleLanguage());
+        QCOMPARE(root->property("localeName").toString(), QString("ru-RU"));
+        sorvane::test::TempHome::restart();
+        QCOMPARE(sorvane::SettingsStore::instance().getBool("sorvane_onboarding_completed"), std::optional<bool>(true));
+        QCOMPARE(sorvane::SettingsStore::instance().getString("sorvane_app_language_v1"), std::optional<QString>("ru"));
     }
 };
 
