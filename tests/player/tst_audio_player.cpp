@@ -115,9 +115,14 @@ private Q_SLOTS:
         server.route("GET", "/stream/1", FakeResponse::text(makeWav(spec), "audio/wav"));
         AudioPlayerService player(nullOutput());
         serveOwnStream(player, TrackSource::hitmo, server.url("/stream/1"));
+        QSignalSpy buffering(&player, &AudioPlayerService::bufferingStreamChanged);
         player.playTrack(remoteTrack("1"));
         QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 8000);
         QTRY_VERIFY_WITH_TIMEOUT(player.positionMs() > 200, 5000);
+        // Buffering begins with the resolution and ends once; each change is delivered once.
+        QVERIFY(buffering.size() >= 2);
+        for (int i = 0; i < buffering.size(); ++i) QCOMPARE(buffering[i].first().toBool(), i % 2 == 0);
+        QVERIFY(!player.isBuffering());
         const auto requests = server.requestsTo("/stream/1");
         QVERIFY(!requests.isEmpty());
         QCOMPARE(requests.first().header("Referer"), QByteArray("https://music.example/"));

@@ -8,6 +8,7 @@
 
 #include <QCoroSignal>
 #include <QCoroTimer>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QJsonArray>
@@ -90,6 +91,8 @@ AudioPlayerService::AudioPlayerService(Options options, std::shared_ptr<StreamRe
     connect(&m_saveTimer, &QTimer::timeout, this, &AudioPlayerService::savePlaybackState);
 
     loadSavedState();
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &AudioPlayerService::savePlaybackState);
 }
 
 AudioPlayerService::~AudioPlayerService() {

@@ -4,6 +4,7 @@
 #include "core/platform/settings_store.h"
 #include "core/player/audio_player_service.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 #include <exception>
@@ -38,6 +39,8 @@ QCoro::Task<> ListeningStatsService::init() {
         m_favoriteTrack = settings.getString(settings.keyWithLegacyFallback(kTrackKey)).value_or(QString());
         m_initialized = true;
         m_ticker.start();
+        if (QCoreApplication* app = QCoreApplication::instance())
+            connect(app, &QCoreApplication::aboutToQuit, this, &ListeningStatsService::flush, Qt::UniqueConnection);
         Q_EMIT changed();
     } catch (const std::exception& error) {
         qDebug().noquote() << "[ListeningStatsService] init error:" << error.what();
