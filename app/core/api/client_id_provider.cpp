@@ -20,12 +20,12 @@ ClientIdProvider::ClientIdProvider(QNetworkAccessManager* client, QObject* paren
 }
 
 QCoro::Task<QString> ClientIdProvider::clientId() {
-    if (!m_clientId.isEmpty()) co_return m_clientId;
+    if (!m_clientId.isEmpty()) co_return QString(m_clientId);  // a copy: QCoro moves from an lvalue it is given
     co_return co_await discover();
 }
 
 QCoro::Task<QString> ClientIdProvider::refresh(const QString& rejected) {
-    if (!m_clientId.isEmpty() && m_clientId != rejected) co_return m_clientId;
+    if (!m_clientId.isEmpty() && m_clientId != rejected) co_return QString(m_clientId);
     if (!m_discovering) invalidate();
     co_return co_await discover();
 }
