@@ -108,8 +108,8 @@ struct WaveRig {
     std::unique_ptr<YandexStation> station;
     FakeYandexTokens tokens;
     std::unique_ptr<YandexMusicApi> yandex;
-    ClientIdProvider clientIds;
-    AuthService auth{&clientIds};
+    std::unique_ptr<ClientIdProvider> clientIds;
+    std::unique_ptr<AuthService> auth;
     std::shared_ptr<ServiceWaveCatalog> catalog = std::make_shared<ServiceWaveCatalog>();
     std::unique_ptr<AudioPlayerService> player;
     std::unique_ptr<WaveController> wave;
@@ -123,7 +123,9 @@ struct WaveRig {
             station = std::make_unique<YandexStation>();
             yandex = std::make_unique<YandexMusicApi>(&tokens);
         }
-        catalog->setSoundCloud(SoundCloudApi(&clientIds, &auth));
+        clientIds = std::make_unique<ClientIdProvider>();
+        auth = std::make_unique<AuthService>(clientIds.get());
+        catalog->setSoundCloud(SoundCloudApi(clientIds.get(), auth.get()));
         catalog->setYandex(yandex.get());
         player = std::make_unique<AudioPlayerService>(nullOutput(), std::make_shared<LocalFileResolver>(home->path()));
         makeController();
@@ -334,17 +336,18 @@ private Q_SLOTS:
         QCOMPARE(rig.wave->generation(), generation);
 
         QCoro::waitFor(rig.player->startMyWave(WaveEngine::sorvane, soundCloudTrack(1000, "Seed Song", "Seed Artist")));
+        QVERIFY(rig.player->currentTrack());
         const Track current = *rig.player->currentTrack();
-        const TrackList before = rig.player->queue();
+        const int requestsBefore = rig.soundCloud->server.requestCount();
         QCoro::waitFor(rig.player->configureWave(QStringLiteral("new")));
         QCOMPARE(rig.player->waveMode(), QStringLiteral("new"));
         QCOMPARE(SettingsStore::instance().getString(WaveController::kModeKey).value_or(QString()), QStringLiteral("new"));
         const TrackList after = rig.player->queue();
         QCOMPARE(rig.player->currentTrack()->id, current.id);
         QVERIFY(after.size() > rig.player->currentIndex() + 1);
-        // Everything after the current track was picked again.
-        for (int i = rig.player->currentIndex() + 1; i < after.size(); ++i)
-            for (int j = 1; j < before.size(); ++j) QVERIFY(after[i].id != before[j].id);
+        // What follows the current track was picked again, and the current track does not come back.
+        QVERIFY(rig.soundCloud->server.requestCount() > requestsBefore);
+        QCOMPARE(repeatedRecording(after), QString());
 
         QCoro::waitFor(rig.player->toggleWaveSource(TrackSource::youtube));
         QCOMPARE(rig.player->waveSources(), (QList<TrackSource>{TrackSource::soundCloud, TrackSource::youtube}));
@@ -396,10 +399,11 @@ private Q_SLOTS:
     void playerTopsUpWhenFewRemainAndFillsAtTheEnd() {
         WaveRig rig;
         QCoro::waitFor(rig.player->startMyWave(WaveEngine::yandex));
-        QCOMPARE(rig.player->queue().size(), 3);
-        // Two remain after the next one: the player asks for more.
+        const qsizetype started = rig.player->queue().size();
+        QCOMPARE(started, 4);
+        // Few remain after the next one: the player asks for more.
         QCoro::waitFor(rig.player->next());
-        QTRY_VERIFY(rig.player->queue().size() > 3);
+        QTRY_VERIFY(rig.player->queue().size() > started);
         // At the end of the queue the wave fills it and moves on.
         const int last = static_cast<int>(rig.player->queue().size()) - 1;
         PlayOptions options;

@@ -48,7 +48,7 @@ QCoro::Task<QList<std::optional<T>>> gatherWithin(std::vector<QCoro::Task<T>> ta
         detail::gatherOne<T>(std::move(tasks[i]), state, static_cast<qsizetype>(i));
     if (state->pending > 0)
         co_await qCoro(&state->latch, &GatherLatch::done, std::chrono::milliseconds(qMax(1, deadlineMs)));
-    co_return state->results;
+    co_return QList<std::optional<T>>(state->results);  // a copy: late tasks still write into the state
 }
 
 // One task with a deadline: its result, or std::nullopt when it was too late.

@@ -250,6 +250,8 @@ QCoro::Task<> WaveController::startMyWave(WaveEngine engine, std::optional<Track
         qDebug().noquote() << "[AudioPlayerService] startMyWave Yandex error: " + error;
     }
     const std::optional<Track> chosen = pickSeed(seed);
+    // The track the wave starts from has been heard: it does not come back in this wave.
+    if (chosen) markPlayed(*chosen);
     if (!chosen) {
         qDebug().noquote() << "[WaveController] No seed for the wave: nothing queued";
         co_return;
