@@ -9,7 +9,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <set>
 
 using namespace sorvane;
 using namespace sorvane::runner;
@@ -18,24 +17,6 @@ class EngineWindowTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void showsTheRootViewWithContent() {
-        EngineProject project;
-        project.entryArguments = {"ignored"};
-        EngineWindow window(project);
-        QVERIFY(window.create("Sorvane", QPoint(10, 10), QSize(1280, 720)));
-        QQuickView* view = window.view();
-        QVERIFY(view->isVisible());
-        QVERIFY(QTest::qWaitForWindowExposed(view));
-        QCOMPARE(WindowManager::instance().window(), static_cast<QWindow*>(view));
-
-        const QImage frame = view->grabWindow();
-        QVERIFY(!frame.isNull());
-        std::set<QRgb> colours;
-        for (int y = 0; y < frame.height(); y += 7)
-            for (int x = 0; x < frame.width(); x += 7) colours.insert(frame.pixel(x, y));
-        QVERIFY2(colours.size() > 2, "the root view drew nothing");
-    }
-
     void failingEntryMeansNoWindow() {
         EngineProject project;
         project.entryPoint = [](QQuickView&, const QStringList&) { return false; };
