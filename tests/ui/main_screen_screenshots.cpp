@@ -1,12 +1,14 @@
 // Renders the main screen to PNG for review: wide and narrow, Russian and English.
 //   main_screen_screenshots [output-folder]
 // Run under a display (xvfb-run -a) so glows and blurs are drawn.
+#include "core/platform/settings_store.h"
 #include "core/platform/window_manager.h"
 #include "temp_home.h"
 #include "theme/shell_language.h"
 #include "widgets/shell_services.h"
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -22,6 +24,54 @@ void settle(int ms) {
     timer.start();
     while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
+
+// The shell's smaller views side by side: tabs, logos, the download-queue button, the badge.
+const char* kGallery =
+    "import QtQuick\n"
+    "import Sorvane\n"
+    "Rectangle {\n"
+    "  color: '#080809'\n"
+    "  Column {\n"
+    "    x: 36; y: 30; spacing: 30\n"
+    "    SorvaneSlidingTabs {\n"
+    "      width: 760; selectedIndex: 1\n"
+    "      items: [{ label: ShellLanguage.isEn ? 'Favorites' : 'Лайки', count: '128' },\n"
+    "              { label: ShellLanguage.isEn ? 'Playlists' : 'Плейлисты', count: '14' },\n"
+    "              { label: ShellLanguage.isEn ? 'Downloaded' : 'Скачанные', count: '9' },\n"
+    "              { label: ShellLanguage.isEn ? 'Local Files' : 'Мои файлы' },\n"
+    "              { label: ShellLanguage.isEn ? 'Artists' : 'Исполнители', count: '31' }]\n"
+    "    }\n"
+    "    Row {\n"
+    "      spacing: 28\n"
+    "      SorvaneLogo { size: 64; glow: true }\n"
+    "      SorvaneLogo { size: 46; glow: true; anchors.verticalCenter: parent.verticalCenter }\n"
+    "      SorvaneLogo { size: 46; framed: true; anchors.verticalCenter: parent.verticalCenter }\n"
+    "      SorvaneLogo { size: 26; anchors.verticalCenter: parent.verticalCenter }\n"
+    "    }\n"
+    "    Row {\n"
+    "      spacing: 18\n"
+    "      DownloadQueueButton { }\n"
+    "      DownloadQueueButton { count: 3 }\n"
+    "      Row {\n"
+    "        spacing: 6\n"
+    "        anchors.verticalCenter: parent.verticalCenter\n"
+    "        Text { text: 'Lumen'; color: '#ededf2'; font.pixelSize: 14; font.weight: Font.DemiBold\n"
+    "               anchors.verticalCenter: parent.verticalCenter }\n"
+    "        SorvaneDevBadge { username: 'lumen'; size: 14; anchors.verticalCenter: parent.verticalCenter }\n"
+    "      }\n"
+    "    }\n"
+    "    Row {\n"
+    "      spacing: 18\n"
+    "      GlassPanel { width: 260; height: 70; radius: 14; color: '#141418'\n"
+    "        Text { anchors.centerIn: parent; color: '#9e9ead'; font.pixelSize: 12\n"
+    "               text: ShellLanguage.isEn ? 'Solid surface' : 'Сплошная поверхность' } }\n"
+    "      NetworkImageView { width: 70; height: 70; source: ''\n"
+    "        errorFallback: Component { Rectangle { color: '#16161a'; radius: 10\n"
+    "          SvgIcon { anchors.centerIn: parent; width: 26; height: 26; color: '#6e6e73'\n"
+    "                    source: 'qrc:/sorvane/icons/music_note.svg' } } } }\n"
+    "    }\n"
+    "  }\n"
+    "}\n";
 
 struct Shot {
     const char* name;
@@ -47,7 +97,11 @@ int main(int argc, char** argv) {
         {"main_narrow_en", {760, 760}, "en", 0, 0, false},
         {"main_wide_en_library_signed_in", {1120, 760}, "en", 2, 0, true},
         {"main_narrow_ru_search", {760, 760}, "ru", 1, 0, false},
+        {"widgets_ru", {900, 420}, "ru", -1, 0, false},
+        {"widgets_en", {900, 420}, "en", -1, 0, false},
     };
+    sorvane::SettingsStore::instance().setStringList(QStringLiteral("sorvane_developer_handles"),
+                                                     {QStringLiteral("lumen")});
 
     QTextStream log(stdout);
     int failures = 0;
@@ -65,8 +119,17 @@ int main(int argc, char** argv) {
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         view.resize(shot.size);
         sorvane::WindowManager::instance().attach(&view);
-        view.setInitialProperties({{QStringLiteral("initialIndex"), shot.initialIndex}});
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Sorvane/ui/screens/main_screen/MainScreen.qml")));
+        if (shot.initialIndex >= 0) {
+            view.setInitialProperties({{QStringLiteral("initialIndex"), shot.initialIndex}});
+            view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Sorvane/ui/screens/main_screen/MainScreen.qml")));
+        } else {
+            // A scene of our own, from a file so that errors point at a readable line.
+            const QString scene = home.file(QStringLiteral("widgets_gallery.qml"));
+            QFile file(scene);
+            if (file.open(QIODevice::WriteOnly)) file.write(kGallery);
+            file.close();
+            view.setSource(QUrl::fromLocalFile(scene));
+        }
         if (view.status() != QQuickView::Ready) {
             for (const auto& e : view.errors()) log << e.toString() << "\n";
             ++failures;

@@ -8,7 +8,7 @@ import Sorvane
 Item {
     id: avatar
 
-    // displayName, username, avatarUrl (already resolved against the API host); empty: no user.
+    // displayName, username, avatarUrl (as the server gives it); empty: no user.
     property var user: ShellServices.currentUser
     property bool hasToken: ShellServices.hasAccountToken
     readonly property bool signedIn: user !== undefined && user !== null && (user.username || user.displayName) ? true : false
@@ -64,7 +64,7 @@ Item {
             anchors.fill: parent
             anchors.margins: circle.border.width
             visible: avatar.signedIn && status === NetworkImageLoader.Ready
-            source: avatar.signedIn && avatar.user.avatarUrl ? avatar.user.avatarUrl : ""
+            source: avatar.signedIn && avatar.user.avatarUrl ? ShellServices.resolveMediaUrl(avatar.user.avatarUrl) : ""
             radius: width / 2
         }
     }

@@ -1,6 +1,7 @@
 #include "shell_services.h"
 
 #include "core/player/audio_player_service.h"
+#include "core/services/sorvane_api_config.h"
 #include "core/storage/offline_manager.h"
 
 #if __has_include("core/config/service_tree.h")
@@ -70,6 +71,10 @@ void ShellServices::updateHasTrack() {
     if (has == m_hasCurrentTrack) return;
     m_hasCurrentTrack = has;
     Q_EMIT hasCurrentTrackChanged();
+}
+
+QString ShellServices::resolveMediaUrl(const QString& address) const {
+    return address.isEmpty() ? QString() : SorvaneApiConfig::resolveUrl(address);
 }
 
 void ShellServices::setAccountForPreview(const QVariantMap& user, bool hasToken) {

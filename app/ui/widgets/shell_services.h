@@ -36,6 +36,8 @@ public:
     // Stand-ins for the account service in previews and tests: a user record (displayName,
     // username, avatarUrl) and whether a token is held.
     Q_INVOKABLE void setAccountForPreview(const QVariantMap& user, bool hasToken);
+    // A user's avatar address resolved against the active API host (server-relative paths).
+    Q_INVOKABLE QString resolveMediaUrl(const QString& address) const;
     // Re-reads the player (after the service tree made it).
     Q_INVOKABLE void refreshPlayer();
 

@@ -132,12 +132,12 @@ Item {
                 clip: true
 
                 ShellPage {
+                    id: homePage
                     objectName: "homePage"
                     viewName: "HomeScreen"
                     titleRu: "Главная"
                     titleEn: "Home"
-                    inputs: ({ searchController: screen.searchController,
-                               onSearch: function () { screen.setIndex(1); } })
+                    inputs: ({ searchController: screen.searchController })
                 }
                 ShellPage {
                     objectName: "searchPage"
@@ -168,7 +168,6 @@ Item {
             Layout.fillWidth: true
             Layout.preferredHeight: view ? view.implicitHeight : 0
             layer.enabled: visible
-            inputs: ({ onExpand: function () { screen.setIndex(3); }, onTap: function () { screen.setIndex(3); } })
         }
     }
 
@@ -193,8 +192,7 @@ Item {
         frameColor: "#080809"
         readonly property bool isActive: ctl.selected === 3
         onIsActiveChanged: if (isActive) wasShown = true
-        inputs: ({ onClose: function () { screen.closePlayer(); },
-                   isActive: ctl.selected === 3,
+        inputs: ({ isActive: ctl.selected === 3,
                    previewTheme: screen.previewTheme,
                    previewTrack: screen.previewTrack,
                    previewPosition: screen.previewPosition,
@@ -205,6 +203,28 @@ Item {
     WindowResizeEdges {
         active: screen.Window.window !== null && screen.Window.window.visibility !== Window.Maximized
                  && screen.Window.window.visibility !== Window.FullScreen
+    }
+
+    // The pages' actions: the player bar's expand and tap, the now-playing view's close, the home
+    // screen's search field.
+    Connections {
+        target: playerBar.view
+        ignoreUnknownSignals: true
+        function onExpand() { screen.setIndex(3); }
+        function onTap() { screen.setIndex(3); }
+        function onExpandRequested() { screen.setIndex(3); }
+    }
+    Connections {
+        target: nowPlaying.view
+        ignoreUnknownSignals: true
+        function onClose() { screen.closePlayer(); }
+        function onCloseRequested() { screen.closePlayer(); }
+    }
+    Connections {
+        target: homePage.view
+        ignoreUnknownSignals: true
+        function onSearch() { screen.setIndex(1); }
+        function onSearchRequested() { screen.setIndex(1); }
     }
 
     SorvaneBottomBar {
