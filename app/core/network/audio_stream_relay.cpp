@@ -14,7 +14,7 @@
 namespace sorvane {
 namespace {
 
-constexpr qint64 kChunkBytes = 64 * 1024;
+constexpr qint64 kChunkBytes = 256 * 1024;
 const QByteArray kStreamPrefix = QByteArrayLiteral("/stream/");
 
 // Headers that describe one hop, not the stream: never copied in either direction.
