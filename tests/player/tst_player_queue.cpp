@@ -334,6 +334,25 @@ private Q_SLOTS:
         QVERIFY(!SettingsStore::instance().contains("stream_override_source"));
     }
 
+    void expiredCachedAddressIsResolvedAgain() {
+        AudioPlayerService player(nullOutput());
+        int resolutions = 0;
+        // The first address (cached, as service addresses are) has expired; a new resolution works.
+        Track remote("sc:9", "9", TrackSource::soundCloud, "Remote", "Artist", 6000);
+        player.defaultResolver()->setOwnStreamProvider(TrackSource::soundCloud, [&](Track) -> QCoro::Task<std::optional<StreamChoice>> {
+            ++resolutions;
+            if (resolutions == 1) co_return StreamChoice{QUrl("http://127.0.0.1:1/expired.mp3"), {}, {}};
+            co_return StreamChoice{QUrl::fromLocalFile(m_tracks[0].sourceId), {}, {}};
+        });
+        QVERIFY(QCoro::waitFor(player.resolver()->resolve(remote, {})));
+        QCOMPARE(resolutions, 1);
+        QSignalSpy errors(&player, &AudioPlayerService::playbackError);
+        QCoro::waitFor(player.playTrack(remote));
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 8000);
+        QCOMPARE(resolutions, 2);
+        QCOMPARE(errors.count(), 0);
+    }
+
     void waveformIsStablePerTrack() {
         const WaveformData a = WaveformData::generated(QStringLiteral("sc:1"));
         QCOMPARE(a.samples.size(), 260);

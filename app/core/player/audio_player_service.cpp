@@ -364,7 +364,7 @@ QCoro::Task<> AudioPlayerService::playInRoom(Track track, PlayOptions options) {
     notify();
 }
 
-QCoro::Task<> AudioPlayerService::startPlayback(Track track, PlayOptions options, quint64 generation) {
+QCoro::Task<> AudioPlayerService::startPlayback(Track track, PlayOptions options, quint64 generation, bool freshStream) {
     const auto alive = m_alive;
     if (m_isPlaying && m_engine->hasMedia() && fadeEnabled()) {
         co_await fadeTo(0.0, ++m_fadeGeneration);
@@ -372,6 +372,10 @@ QCoro::Task<> AudioPlayerService::startPlayback(Track track, PlayOptions options
     }
     qDebug().noquote() << "[AudioPlayer] Play" << describeTrack(track);
     StreamRequest request{options.forceFallback, m_streamOverride, 0};
+    if (freshStream) m_resolver->forget(track.id);
+    // Service addresses expire: a cached one that fails is resolved anew before anything else.
+    const bool fromCache = !freshStream && !request.forceFallback && !request.overrideSource &&
+                           m_resolver->cached(track.id).has_value();
     std::optional<StreamChoice> choice = co_await m_resolver->resolve(track, request);
     if (!*alive || generation != m_playGeneration) co_return;
     if (!choice && options.allowStreamRetry && !options.forceFallback) {
@@ -413,6 +417,11 @@ QCoro::Task<> AudioPlayerService::startPlayback(Track track, PlayOptions options
     const QString error = opened.error;
     if (!ok) {
         m_engine->stop();
+        if (fromCache && remote) {
+            qDebug().noquote() << "[AudioPlayer] Cached stream failed (" + redactStreamUrls(error) + "), resolving again";
+            co_await startPlayback(std::move(track), std::move(options), generation, true);
+            co_return;
+        }
         if (m_retryAllowed) {
             qDebug().noquote() << "[AudioPlayer] Stream failed (" + redactStreamUrls(error) + "), trying the fallback";
             m_resolver->forget(track.id);

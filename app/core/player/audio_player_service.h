@@ -216,7 +216,8 @@ private:
     void settleOpen(quint64 serial, bool ok, const QString& error);
     void settleAllOpens(const QString& error, quint64 except = 0);
 
-    QCoro::Task<> startPlayback(Track track, PlayOptions options, quint64 generation);
+    // `freshStream`: the cached address already failed, resolve anew.
+    QCoro::Task<> startPlayback(Track track, PlayOptions options, quint64 generation, bool freshStream = false);
     QCoro::Task<> playInRoom(Track track, PlayOptions options);
     QCoro::Task<> playIndex(int index, bool fromWave = false);
     QCoro::Task<> onCompleted(quint64 serial);

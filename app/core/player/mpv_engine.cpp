@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QMetaObject>
+#include <QRegularExpression>
 
 #include <mpv/client.h>
 
@@ -352,7 +353,11 @@ void MpvEngine::handleEvent(const mpv_event& event) {
     case MPV_EVENT_LOG_MESSAGE: {
         const auto* msg = static_cast<const mpv_event_log_message*>(event.data);
         if (!msg) break;
-        const QString text = redactStreamUrls(QString::fromUtf8(msg->text).trimmed());
+        // Beyond http(s), ffmpeg names tcp://, tls:// and other addresses of the stream.
+        static const QRegularExpression anyAddress(QStringLiteral(R"([a-z][a-z0-9+.-]*://[^\s"'<>]+)"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+        QString text = redactStreamUrls(QString::fromUtf8(msg->text).trimmed());
+        text.replace(anyAddress, QString::fromLatin1(kRedactedStreamUrl));
         const QString level = QString::fromUtf8(msg->level);
         const QString prefix = QString::fromUtf8(msg->prefix);
         qDebug().noquote() << "[AudioPlayer] mpv" << level << prefix + QStringLiteral(":") << text;
