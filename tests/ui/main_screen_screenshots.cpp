@@ -69,6 +69,10 @@ const char* kGallery =
     "        errorFallback: Component { Rectangle { color: '#16161a'; radius: 10\n"
     "          SvgIcon { anchors.centerIn: parent; width: 26; height: 26; color: '#6e6e73'\n"
     "                    source: 'qrc:/sorvane/icons/music_note.svg' } } } }\n"
+    "      Item { width: 150; height: 70\n"
+    "        NavRailButton { anchors.bottom: parent.bottom; icon: 'qrc:/sorvane/icons/settings.svg'; iconSize: 22 }\n"
+    "        ShellToolTip { visible: true; delay: 0; y: 0; x: 48\n"
+    "                       text: ShellLanguage.isEn ? 'Keep on top' : 'Поверх всех окон' } }\n"
     "    }\n"
     "  }\n"
     "}\n";

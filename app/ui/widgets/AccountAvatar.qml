@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Sorvane
 
@@ -81,8 +80,10 @@ Item {
         }
     }
 
-    ToolTip.visible: hovered
-    ToolTip.delay: 400
-    ToolTip.text: signedIn ? (user.displayName || "") + " (@" + (user.username || "") + ")"
-                           : (ShellLanguage.isEn ? "Sign in to Sorvane" : "Войти в Sorvane")
+    ShellToolTip {
+        visible: avatar.hovered
+        delay: 400
+        text: avatar.signedIn ? (avatar.user.displayName || "") + " (@" + (avatar.user.username || "") + ")"
+                              : (ShellLanguage.isEn ? "Sign in to Sorvane" : "Войти в Sorvane")
+    }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Sorvane
 
@@ -124,7 +123,9 @@ Item {
         onClicked: ShellServices.showDownloadQueue()
     }
 
-    ToolTip.visible: hovered
-    ToolTip.delay: 300
-    ToolTip.text: tooltip
+    ShellToolTip {
+        visible: root.hovered
+        delay: 300
+        text: root.tooltip
+    }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Sorvane
 
 // A 44 × 44 button of the navigation rail: a tab item, or the settings button.
@@ -38,7 +37,9 @@ Rectangle {
         onClicked: button.tapped()
     }
 
-    ToolTip.visible: hovered && tooltip !== ""
-    ToolTip.delay: 400
-    ToolTip.text: tooltip
+    ShellToolTip {
+        visible: button.hovered && button.tooltip !== ""
+        delay: 400
+        text: button.tooltip
+    }
 }

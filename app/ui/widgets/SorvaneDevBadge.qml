@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Sorvane
 
@@ -66,7 +65,9 @@ Item {
             anchors.fill: parent
             hoverEnabled: true
         }
-        ToolTip.visible: mouse.containsMouse
-        ToolTip.text: (ShellLanguage.isEn ? "Sorvane Core Developer" : "Разработчик Sorvane")
+        ShellToolTip {
+            visible: mouse.containsMouse
+            text: (ShellLanguage.isEn ? "Sorvane Core Developer" : "Разработчик Sorvane")
+        }
     }
 }

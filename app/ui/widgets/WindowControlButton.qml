@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Sorvane
 
 // One of the title bar's window buttons: a 28 × 24 box that lights up under the pointer.
@@ -34,7 +33,9 @@ Rectangle {
         onClicked: button.tapped()
     }
 
-    ToolTip.visible: hovered && tooltip !== ""
-    ToolTip.delay: 500
-    ToolTip.text: tooltip
+    ShellToolTip {
+        visible: button.hovered && button.tooltip !== ""
+        delay: 500
+        text: button.tooltip
+    }
 }
