@@ -9,6 +9,7 @@
 #include "core/config/window_listener.h"
 #include "core/localization/locale_service.h"
 #include "core/models/track_source.h"
+#include "core/platform/method_channel.h"
 #include "core/platform/window_manager.h"
 
 #include "core/api/auth_service.h"
@@ -22,6 +23,7 @@
 #include "core/player/audio_player_service.h"
 #include "core/player/equalizer_service.h"
 #include "core/player/listening_stats_service.h"
+#include "core/player/now_playing_manager.h"
 #include "core/platform/http_client.h"
 #include "core/services/playlist_visibility_service.h"
 #include "core/services/sorvane_api_config.h"
@@ -237,6 +239,8 @@ void declareTreeEntries(Startup& s) {
             }
             auto* player = new AudioPlayerService({}, resolver, processParent());
             EqualizerService::instance().init(player);
+            // The system media controls follow this player (the runner's half of the channel).
+            NowPlayingManager::instance().init(player);
             // DiscordRpcService.init and ObsWidgetService.init join here once those services exist.
             return player;
         },
@@ -352,6 +356,9 @@ QCoro::Task<> run(Startup& s) {
 }  // namespace
 
 bool appMain(QQuickView& view, const QStringList& /*arguments*/) {
+    // Made before any service keeps a channel in a static, so it is destroyed after all of them
+    // (the runner makes it earlier still; a host without the runner's channels does not).
+    ChannelMessenger::instance();
     static Startup s;
     s.stopwatch.start();
     s.view = &view;
