@@ -1,5 +1,6 @@
 // The shell's views in a real Qt Quick scene: the sliding tab bar at stated times, the page stack
 // keeping its pages, the main screen's wide/narrow switch, the title bar and the navigation rail.
+#include "core/platform/settings_store.h"
 #include "core/platform/window_manager.h"
 #include "core/theme/shell_appearance.h"
 #include "core/theme/shell_metrics.h"
@@ -453,6 +454,74 @@ private Q_SLOTS:
         QVERIFY(player->mapToScene({0, 0}).y() < search->mapToScene({0, 0}).y());
         QVERIFY(search->mapToScene({0, 0}).y() < s.find("railItem2")->mapToScene({0, 0}).y());
         QCOMPARE(player->mapToScene({0, 0}).y() - home->mapToScene({0, 0}).y(), 44.0 + 28.0);
+    }
+
+    void devBadgeAndLogoFraming() {
+        {
+            Scene s("SorvaneDevBadge { username: '  Lumen '; size: 14 }");
+            QVERIFY(s.ok);
+            QCOMPARE(s.root->width(), 0.0);  // no handles configured
+        }
+        SettingsStore::instance().setStringList(QString::fromLatin1(ShellAppearance::kDeveloperHandlesKey),
+                                                {QStringLiteral("lumen")});
+        {
+            Scene s("Row { SorvaneDevBadge { objectName: 'dev'; username: '  Lumen '; size: 14 }\n"
+                    "      SorvaneDevBadge { objectName: 'none'; size: 14 } }");
+            QVERIFY(s.ok);
+            QVERIFY(s.find("dev")->width() > 0);
+            QVERIFY(s.find("dev")->property("isDev").toBool());
+            QCOMPARE(s.find("none")->width(), 0.0);
+        }
+        Scene s("Row { SorvaneLogo { objectName: 'dark'; size: 26; ambientIconColor: '#202020' }\n"
+                "      SorvaneLogo { objectName: 'light'; size: 26; ambientIconColor: '#f0f0f0' }\n"
+                "      SorvaneLogo { objectName: 'plain'; size: 26 }\n"
+                "      SorvaneLogo { objectName: 'forced'; size: 26; framed: false; ambientIconColor: '#000000' } }");
+        QVERIFY(s.ok);
+        // A dark icon colour means a light surface: framed even on a dark backdrop.
+        QVERIFY(s.find("dark")->property("isFramed").toBool());
+        QVERIFY(!s.find("light")->property("isFramed").toBool());
+        QVERIFY(!s.find("plain")->property("isFramed").toBool());
+        QVERIFY(!s.find("forced")->property("isFramed").toBool());
+        QCOMPARE(s.find("plain")->property("cornerRadius").toDouble(), 0.22 * 26);
+        ShellAppearance::instance().setBackground({}, /*backdropBright=*/true);
+        QVERIFY(s.find("plain")->property("isFramed").toBool());
+        QVERIFY(s.find("light")->property("isFramed").toBool());
+    }
+
+    void wheelOverAHorizontalRow() {
+        Scene s("Flickable {\n"
+                "  objectName: 'page'; width: 400; height: 300; contentHeight: 2000\n"
+                "  boundsBehavior: Flickable.StopAtBounds\n"
+                "  MouseWheelHorizontalScroll {\n"
+                "    y: 20; width: 400; height: 80; controller: row\n"
+                "    ListView { id: row; objectName: 'row'; anchors.fill: parent; orientation: ListView.Horizontal\n"
+                "      model: 20; boundsBehavior: Flickable.StopAtBounds\n"
+                "      delegate: Rectangle { width: 100; height: 80; color: index % 2 ? '#333' : '#555' } }\n"
+                "  }\n"
+                "}", {400, 300});
+        QVERIFY(s.ok);
+        auto* page = s.find("page");
+        auto* row = s.find("row");
+        auto wheel = [&](QPoint angle) {
+            const QPointF pos(200, 60);
+            QWheelEvent event(pos, s.view.mapToGlobal(pos.toPoint()), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(&s.view, &event);
+        };
+        // A wheel notch towards the user moves the row along, not the page.
+        wheel({0, -120});
+        QTRY_VERIFY(row->property("contentX").toDouble() > 50);
+        QTest::qWait(200);
+        QCOMPARE(row->property("contentX").toDouble(), 0.7 * 100);
+        QCOMPARE(page->property("contentY").toDouble(), 0.0);
+        // A horizontal swipe moves it by 0.7 of the horizontal delta.
+        wheel({-120, 0});
+        QTRY_COMPARE(row->property("contentX").toDouble(), 140.0);
+        // At the row's end the wheel is left to the page.
+        row->setProperty("contentX", 20 * 100 - 400);
+        wheel({0, -120});
+        QTRY_VERIFY(page->property("contentY").toDouble() > 0);
+        QCOMPARE(row->property("contentX").toDouble(), 1600.0);
     }
 
     void bottomBarTapsReportEveryIndex() {
