@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
+#include <QNetworkInterface>
 #include <QNetworkProxy>
 #include <QRegularExpression>
 #include <QTcpSocket>
@@ -69,6 +70,7 @@ public:
 // Sends raw bytes and collects the whole answer (the relay runs on this thread, so wait in an event loop).
 QByteArray rawExchange(quint16 port, const QByteArray& bytes, int timeoutMs = 5000) {
     QTcpSocket socket;
+    socket.setProxy(QNetworkProxy::NoProxy);
     QByteArray answer;
     QEventLoop loop;
     QObject::connect(&socket, &QTcpSocket::connected, [&] { socket.write(bytes); });
@@ -301,6 +303,7 @@ private Q_SLOTS:
         f.body = audioBytes(24 * 1024 * 1024);
         const QUrl url = f.wrapped();
         QTcpSocket socket;
+        socket.setProxy(QNetworkProxy::NoProxy);
         socket.setReadBufferSize(16 * 1024);
         socket.connectToHost(QHostAddress::LocalHost, f.relay.port());
         QTRY_VERIFY(socket.state() == QAbstractSocket::ConnectedState);
@@ -338,6 +341,15 @@ private Q_SLOTS:
         QCOMPARE(f.origin.requestCount(), 0);
         rawExchange(f.relay.port(), f.requestFor(b));
         QCOMPARE(f.origin.requestsTo("/other.mp3").size(), 1);
+        // Nothing but the loopback interface answers.
+        for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+            if (address.isLoopback() && address.protocol() == QAbstractSocket::IPv4Protocol) continue;
+            QTcpSocket other;
+            other.setProxy(QNetworkProxy::NoProxy);
+            other.connectToHost(address, f.relay.port());
+            QTRY_VERIFY(other.state() == QAbstractSocket::UnconnectedState);
+            QCOMPARE(other.error(), QAbstractSocket::ConnectionRefusedError);
+        }
         f.relay.stop();
         QVERIFY(!f.relay.isRunning());
         QCOMPARE(f.relay.streamCount(), 0);

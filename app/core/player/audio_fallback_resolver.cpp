@@ -459,7 +459,8 @@ QCoro::Task<> AudioFallbackResolver::search(const Track& wanted, const QList<Tra
         lastStart = clock.elapsed();
         ++m_searchCount;
         [](std::shared_ptr<FallbackSource> source, QString q, int limit, std::shared_ptr<Race> r, qsizetype i) -> QCoro::Task<> {
-            QList<Track> found = co_await source->search(q, limit);
+            QList<Track> found;
+            if (source) found = co_await source->search(q, limit);
             r->results[i] = std::move(found);
             Q_EMIT r->notifier.changed();
         }(m_sources.value(static_cast<int>(sources[index])), query, m_options.searchLimit, race, index);
