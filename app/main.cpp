@@ -24,6 +24,8 @@
 #include "core/player/equalizer_service.h"
 #include "core/player/listening_stats_service.h"
 #include "core/player/now_playing_manager.h"
+#include "core/player/wave_catalog.h"
+#include "core/player/wave_controller.h"
 #include "core/platform/http_client.h"
 #include "core/services/playlist_visibility_service.h"
 #include "core/services/sorvane_api_config.h"
@@ -238,6 +240,22 @@ void declareTreeEntries(Startup& s) {
                     });
             }
             auto* player = new AudioPlayerService({}, resolver, processParent());
+            // My Wave searches through the same clients; the SoundCloud one follows the sign-in.
+            auto catalog = std::make_shared<ServiceWaveCatalog>();
+            if (SoundCloudApi* soundCloud = s.tree->plain<SoundCloudApi>(QStringLiteral("SoundCloudApi")))
+                catalog->setSoundCloud(*soundCloud);
+            catalog->setYandex(s.yandexMusicApi);
+            catalog->setSpotify(s.spotifyApi);
+            catalog->setYouTube(s.youTubeMusicApi.get());
+            catalog->setHitmo(s.hitmoApi.get());
+            QObject::connect(s.tree, &ServiceTree::entryChanged, player, [&s, catalog](const QString& type) {
+                if (type != QLatin1String("SoundCloudApi")) return;
+                if (SoundCloudApi* soundCloud = s.tree->plain<SoundCloudApi>(type)) catalog->setSoundCloud(*soundCloud);
+            });
+            // Not a child of the player: it detaches from the player when it goes, after the player.
+            auto* wave = new WaveController(catalog, s.yandexMusicApi, processParent());
+            wave->setStores(&FavoritesManager::instance(), &FavoriteArtistsManager::instance());
+            wave->attach(player);
             EqualizerService::instance().init(player);
             // The system media controls follow this player (the runner's half of the channel).
             NowPlayingManager::instance().init(player);
