@@ -191,7 +191,8 @@ QCoro::Task<QList<Track>> WaveRecommender::recommend(WaveRequest request) {
             if (admit(t)) candidates.append(Candidate{t, rng->generateDouble() + biasFor(t)});
     }
     // Familiar favourites: the liked tracks themselves.
-    const int likedShare = mode == QLatin1String("familiar") ? request.count / 2
+    const int likedShare = !request.includeLikedTracks ? 0
+                           : mode == QLatin1String("familiar") ? request.count / 2
                            : mode == QLatin1String("balanced") ? request.count / 4
                                                                : 0;
     if (likedShare > 0) {
@@ -231,6 +232,7 @@ QCoro::Task<QList<Track>> WaveRecommender::recommend(WaveRequest request) {
         ++perArtist[lastArtist];
         picked.append(t);
     }
+    m_lateAnswers = late;
     qDebug().noquote() << QStringLiteral("[WaveRecommender] %1 tracks (%2 mode) from %3 queries%4")
                               .arg(picked.size())
                               .arg(mode)

@@ -25,6 +25,8 @@ struct WaveRequest {
     int count = 10;
     // Tracks that must not come (played in this wave, already queued).
     std::function<bool(const Track&)> isExcluded;
+    // Whether liked tracks themselves may be part of the batch (the familiar share of the mode).
+    bool includeLikedTracks = true;
 };
 
 // The own wave engine: picks tracks from what this computer knows (the liked tracks, the followed
@@ -47,6 +49,8 @@ public:
 
     // True when the track may never be offered: disliked in the library or in the profile.
     bool isDisliked(const Track& track) const;
+    // How many searches of the last batch did not answer within the deadline.
+    int lateAnswers() const { return m_lateAnswers; }
 
 private:
     struct Query {
@@ -64,6 +68,7 @@ private:
     FavoritesManager* m_favorites = nullptr;
     FavoriteArtistsManager* m_artists = nullptr;
     int m_deadlineMs = kDefaultDeadlineMs;
+    int m_lateAnswers = 0;
 };
 
 }  // namespace sorvane

@@ -186,8 +186,12 @@ QCoro::Task<QList<Track>> HomeRecommendationsService::personalMix() {
     request.sources = {TrackSource::soundCloud, TrackSource::yandex, TrackSource::youtube, TrackSource::spotify,
                        TrackSource::hitmo};
     request.count = kTracksPerSection;
+    // A mix of new material: the liked tracks themselves have their own place in the library.
+    request.includeLikedTracks = false;
+    request.isExcluded = [likes = &favorites()](const Track& t) { return likes->isLiked(t.id); };
     QList<Track> mix = co_await recommender.recommend(std::move(request));
     if (!*alive) co_return {};
+    m_lateAnswers += recommender.lateAnswers();
     co_return mix;
 }
 
@@ -206,8 +210,10 @@ QCoro::Task<QList<Track>> HomeRecommendationsService::likedBased() {
     const auto answers = co_await gatherWithin(std::move(tasks), qMax(1, m_sectionTimeoutMs - 500));
     if (!*alive) co_return {};
     QList<QList<Track>> lists;
-    for (const auto& a : answers)
+    for (const auto& a : answers) {
         if (a) lists.append(*a);
+        else ++m_lateAnswers;
+    }
     co_return blend(lists, true);
 }
 
@@ -231,7 +237,10 @@ QCoro::Task<QList<Track>> HomeRecommendationsService::favoriteArtists() {
     if (!*alive) co_return {};
     QList<QList<Track>> lists;
     for (const auto& a : answers) {
-        if (!a) continue;
+        if (!a) {
+            ++m_lateAnswers;
+            continue;
+        }
         QList<Track> l = *a;
         // Newest first: the row is about new releases as much as about the artists.
         std::stable_sort(l.begin(), l.end(), [](const Track& x, const Track& y) { return x.createdAt > y.createdAt; });
@@ -258,8 +267,10 @@ QCoro::Task<QList<Track>> HomeRecommendationsService::playlistsBased() {
         for (qsizetype i = 0; i < playlists.size() && i < 2; ++i) tasks.push_back(api.getPlaylist(playlists[i].id));
         const auto full = co_await gatherWithin(std::move(tasks), qMax(1, m_sectionTimeoutMs - 500));
         if (!*alive) co_return {};
-        for (qsizetype i = 0; i < full.size(); ++i)
-            if (full[i] && *full[i]) lists[i] = fromSoundCloud((*full[i])->tracks);
+        for (qsizetype i = 0; i < full.size(); ++i) {
+            if (!full[i]) ++m_lateAnswers;
+            else if (*full[i]) lists[i] = fromSoundCloud((*full[i])->tracks);
+        }
     }
     co_return blend(lists, false);
 }
@@ -276,6 +287,7 @@ QCoro::Task<> HomeRecommendationsService::loadRecommendations(bool forceRefresh)
     if (!forceRefresh && !m_sections.isEmpty() && m_builtAtMs && now() - *m_builtAtMs < kFreshForMs) co_return;
     const auto alive = m_alive;
     m_loading = true;
+    m_lateAnswers = 0;
     Q_EMIT changed();
     try {
         static const char* const ids[] = {"personal_mix", "liked_based", "favorite_artists", "playlists_based"};
@@ -327,7 +339,8 @@ QCoro::Task<> HomeRecommendationsService::loadRecommendations(bool forceRefresh)
                 built.append(section);
             }
         }
-        if (built.isEmpty() && timedOut > 0) {
+        if (m_lateAnswers > 0) logError(QStringLiteral("%1 searches did not answer in time").arg(m_lateAnswers));
+        if (built.isEmpty() && (timedOut > 0 || m_lateAnswers > 0)) {
             // The services did not answer: keep what the screen shows rather than blanking it.
             logError(QStringLiteral("no section could be built; keeping the previous ones"));
         } else {

@@ -110,6 +110,8 @@ private:
     QList<RecommendationSection> m_sections;
     bool m_loading = false;
     std::optional<qint64> m_builtAtMs;
+    // Searches of the running load that did not answer in time.
+    int m_lateAnswers = 0;
     int m_sectionTimeoutMs = kDefaultSectionTimeoutMs;
     std::function<qint64()> m_now;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
