@@ -1,3 +1,5 @@
+#include "core/api/client_id_provider.h"
+#include "core/api/soundcloud_api.h"
 #include "core/api/web_service_hosts.h"
 #include "core/api/yandex_music_api.h"
 #include "core/api/youtube_music_api.h"
@@ -255,6 +257,29 @@ private Q_SLOTS:
         QCOMPARE(services.yandexSearches(), 1);  // YouTube's strong match ended the race
         QVERIFY(QFileInfo(resolver.persistentCacheDir()).absoluteFilePath().startsWith(QFileInfo(home.path()).absoluteFilePath()));
         QVERIFY(resolver.persistentCacheDir().endsWith(QStringLiteral("/audio_stream_cache")));
+    }
+
+    // SoundCloud's recorded search through its client: the credited feat. version is the one.
+    void resolvesFromSoundCloudSearch() {
+        SORVANE_REQUIRE_REAL_FIXTURE("soundcloud/search_tracks.json");
+        TempHome home;
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        auto& settings = SettingsStore::instance();
+        settings.setString(QString::fromLatin1(WebServiceHosts::kSoundCloudApiKey), server.url(QString()).toString());
+        settings.setString(QString::fromLatin1(ClientIdProvider::kSettingsKey), QStringLiteral("CkCiIyf14rHi27fhk7HxhPOzc85okfSJ"));
+        server.route("GET", "/search/tracks", FakeResponse::json(recorded("soundcloud/search_tracks.json")));
+        ClientIdProvider ids;
+        SoundCloudApi soundCloud(&ids, nullptr);
+        auto source = std::make_shared<StubbedStreams>(FallbackSources::soundCloud([&] { return &soundCloud; }), server.url("/"));
+        AudioFallbackResolver resolver;
+        resolver.setSource(source);
+        const auto found = resolve(resolver, wantedTrack("It's A Dream", "Snow Strippers, Lil Uzi Vert", 151000));
+        QVERIFY(found);
+        QCOMPARE(found->url.path(), QStringLiteral("/media/1506524350.wav"));
+        const auto asked = server.requestsTo("/search/tracks");
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().query.queryItemValue("q", QUrl::FullyDecoded), QStringLiteral("Snow Strippers It's A Dream"));
     }
 
     // The stream-override source is searched first and wins when it matches.
