@@ -15,6 +15,7 @@
 
 #include <QCoroTask>
 #include <QRegularExpression>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QTest>
 
@@ -38,6 +39,20 @@ struct EndlessSoundCloud {
     int serial = 0;
     int delayMs = 0;
 
+    enum class Failure { None, ServerError, Stall, Empty } failure = Failure::None;
+
+    FakeResponse respond(const QString& about) {
+        FakeResponse f;
+        switch (failure) {
+        case Failure::None: f = FakeResponse::json(soundCloudCollection(answer(about))); break;
+        case Failure::ServerError: f = FakeResponse::withStatus(500, "{}"); break;
+        case Failure::Empty: f = FakeResponse::json("{\"collection\":[]}"); break;
+        case Failure::Stall: f.stall = true; break;
+        }
+        f.delayMs = delayMs;
+        return f;
+    }
+
     QList<QJsonObject> answer(const QString& about) {
         QList<QJsonObject> tracks;
         const int n = ++serial;
@@ -54,16 +69,8 @@ struct EndlessSoundCloud {
 
     EndlessSoundCloud() {
         server.listen();
-        server.route("GET", "/search/tracks", [this](const RecordedRequest& r) {
-            FakeResponse f = FakeResponse::json(soundCloudCollection(answer(r.query.queryItemValue("q"))));
-            f.delayMs = delayMs;
-            return f;
-        });
-        server.route("GET", "/tracks/*", [this](const RecordedRequest&) {
-            FakeResponse f = FakeResponse::json(soundCloudCollection(answer(QStringLiteral("related"))));
-            f.delayMs = delayMs;
-            return f;
-        });
+        server.route("GET", "/search/tracks", [this](const RecordedRequest& r) { return respond(r.query.queryItemValue("q")); });
+        server.route("GET", "/tracks/*", [this](const RecordedRequest&) { return respond(QStringLiteral("related")); });
         pointSoundCloudAt(server);
     }
 };
@@ -394,6 +401,33 @@ private Q_SLOTS:
         QCOMPARE(repeatedRecording(queue), QString());
         QVERIFY(!hasDisliked(queue));
         for (const Track& t : queue) QVERIFY(t.id != QLatin1String("sc:1000"));
+    }
+
+    void failingServicesLeaveTheWaveWithWhatItHas_data() {
+        QTest::addColumn<int>("failure");
+        QTest::newRow("server error") << int(EndlessSoundCloud::Failure::ServerError);
+        QTest::newRow("nothing found") << int(EndlessSoundCloud::Failure::Empty);
+        QTest::newRow("no answer in time") << int(EndlessSoundCloud::Failure::Stall);
+    }
+    void failingServicesLeaveTheWaveWithWhatItHas() {
+        QFETCH(int, failure);
+        WaveRig rig;
+        rig.soundCloudOnly();
+        rig.wave->setRecommenderDeadlineMs(1000);
+        QCoro::waitFor(rig.player->startMyWave(WaveEngine::sorvane, soundCloudTrack(1000, "Seed Song", "Seed Artist")));
+        const TrackList queue = rig.player->queue();
+        QVERIFY(!queue.isEmpty());
+        rig.soundCloud->failure = EndlessSoundCloud::Failure(failure);
+        QTest::ignoreMessage(QtDebugMsg, "[WaveController] No new tracks for the wave; it keeps what it has");
+        QElapsedTimer clock;
+        clock.start();
+        QCoro::waitFor(rig.wave->topUp());
+        QVERIFY(clock.elapsed() < 5000);
+        QVERIFY(rig.player->isWaveMode());
+        QCOMPARE(rig.player->queue(), queue);
+        // Requests left hanging end with the fake.
+        rig.soundCloud.reset();
+        QTest::qWait(300);
     }
 
     void playerTopsUpWhenFewRemainAndFillsAtTheEnd() {
