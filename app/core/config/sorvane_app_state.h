@@ -41,7 +41,7 @@ class SorvaneAppState : public QObject {
 public:
     static constexpr const char* kMainScreenUrl = "qrc:/qt/qml/Sorvane/ui/screens/main_screen/MainScreen.qml";
     static constexpr const char* kOnboardingScreenUrl =
-        "qrc:/qt/qml/Sorvane/ui/screens/onboarding/OnboardingScreen.qml";
+        "qrc:/qt/qml/Sorvane/ui/screens/onboarding_screen/OnboardingScreen.qml";
 
     static SorvaneAppState& instance();
 
