@@ -6,6 +6,8 @@
 #include "core/platform/settings_store.h"
 #include "core/player/audio_fallback_resolver.h"
 #include "core/player/fallback_sources.h"
+#include "core/player/routed_stream_resolver.h"
+#include "core/network/audio_stream_relay.h"
 #include "loopback_http_server.h"
 #include "player_test_util.h"
 #include "real_fixtures.h"
@@ -16,6 +18,8 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QTest>
 
 #include <QCoroTask>
@@ -537,6 +541,44 @@ private Q_SLOTS:
         choice = QCoro::waitFor(streams.resolve(kAngel, {true, std::nullopt, 0}));
         QCOMPARE(choice->url, QUrl("https://media.example/second"));
         QCOMPARE(source->streamCalls, 4);
+    }
+
+    // While a proxy route is up the engine plays the fallback stream through the loopback relay.
+    void playerPlaysThroughTheRelay() {
+        TempHome home;
+        disableFades();
+        LoopbackHttpServer media;
+        QVERIFY(media.listen());
+        ToneSpec spec;
+        spec.seconds = 2.0;
+        media.route("GET", "/good.wav", FakeResponse::text(makeWav(spec), "audio/wav"));
+        auto source = std::make_shared<ScriptedSource>(TrackSource::youtube);
+        const Track best = candidate("Angel", "Massive Attack", 379500);
+        source->results = {best};
+        source->urls.insert(best.id, media.url("/good.wav"));
+        auto resolver = std::make_shared<AudioFallbackResolver>();
+        resolver->setSource(source);
+        auto streams = std::make_shared<DefaultStreamResolver>();
+        streams->setFallbackResolver(resolver);
+
+        class UpRoute : public StreamRoute {
+        public:
+            bool ready() const override { return true; }
+            void configureClient(QNetworkAccessManager* client) override { client->setProxy(QNetworkProxy::NoProxy); }
+        };
+        AudioStreamRelay relay;
+        relay.setRoute(std::make_shared<UpRoute>());
+        AudioPlayerService player(nullOutput(), std::make_shared<RoutedStreamResolver>(streams, relay));
+        player.playTrack(kAngel);
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.positionMs() > 200, 5000);
+        QCOMPARE(relay.streamCount(), 1);
+        const auto asked = media.requestsTo("/good.wav");
+        QVERIFY(!asked.isEmpty());
+        // Asked by the relay: plain bytes, and the engine's own agent passed on.
+        QCOMPARE(asked.first().header("Accept-Encoding"), QByteArray("identity"));
+        QVERIFY(asked.first().header("User-Agent").contains("mpv"));
+        player.stop();
     }
 
     // The player on real libmpv: the first candidate's address fails to open, the retry plays the next.

@@ -294,12 +294,17 @@ void AudioStreamRelay::handleHead(Connection& c, const QByteArray& head) {
 
 void AudioStreamRelay::forward(Connection& c, const Stream& stream, const QByteArray& method, const HttpHeaders& requestHeaders) {
     QNetworkRequest request(stream.upstream);
-    for (const auto& [name, value] : stream.headers)
-        if (!isHopByHop(name)) request.setRawHeader(name, value);
-    // Ranges are the engine's to choose; everything else is the stream's own.
+    bool hasAgent = false;
+    for (const auto& [name, value] : stream.headers) {
+        if (isHopByHop(name)) continue;
+        request.setRawHeader(name, value);
+        hasAgent = hasAgent || name.compare("user-agent", Qt::CaseInsensitive) == 0;
+    }
+    // Ranges are the engine's to choose, and so is its agent unless the stream names one; everything
+    // else is the stream's own.
     for (const auto& [name, value] : requestHeaders) {
         const QByteArray lower = name.toLower();
-        if (lower == "range" || lower == "if-range") request.setRawHeader(name, value);
+        if (lower == "range" || lower == "if-range" || (lower == "user-agent" && !hasAgent)) request.setRawHeader(name, value);
     }
     // Bytes as the server sent them, so lengths and ranges stay true.
     request.setRawHeader("Accept-Encoding", "identity");
