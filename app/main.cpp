@@ -20,13 +20,16 @@
 #include "core/api/yandex_music_api.h"
 #include "core/api/youtube_cookie_service.h"
 #include "core/api/youtube_music_api.h"
+#include "core/player/audio_fallback_resolver.h"
 #include "core/player/audio_player_service.h"
 #include "core/player/equalizer_service.h"
+#include "core/player/fallback_sources.h"
 #include "core/player/listening_stats_service.h"
 #include "core/player/now_playing_manager.h"
 #include "core/player/wave_catalog.h"
 #include "core/player/wave_controller.h"
 #include "core/platform/http_client.h"
+#include "core/services/home_recommendations_service.h"
 #include "core/services/playlist_visibility_service.h"
 #include "core/services/sorvane_api_config.h"
 #include "core/services/sorvane_http_overrides.h"
@@ -171,6 +174,20 @@ public:
     }
 };
 
+// Downloads take the stream the player would play (never the offline file itself: it is not stored yet).
+class PlayerStreamsForDownloads : public OfflineStreamResolver {
+public:
+    explicit PlayerStreamsForDownloads(std::shared_ptr<StreamResolver> streams) : m_streams(std::move(streams)) {}
+    QCoro::Task<std::optional<OfflineStream>> resolveForDownload(const Track& track) override {
+        const std::optional<StreamChoice> choice = co_await m_streams->resolve(track, StreamRequest{});
+        if (!choice || choice->url.isLocalFile() || !choice->url.isValid()) co_return std::nullopt;
+        co_return OfflineStream{choice->url.toString(), choice->headers};
+    }
+
+private:
+    std::shared_ptr<StreamResolver> m_streams;
+};
+
 void declareTreeEntries(Startup& s) {
     ServiceTree& tree = *s.tree;
     tree.setValue(QStringLiteral("LocaleService"), &LocaleService::instance());
@@ -239,6 +256,17 @@ void declareTreeEntries(Startup& s) {
                         co_return StreamChoice{QUrl(*url), {}, QStringLiteral("own")};
                     });
             }
+            // Tracks without a stream of their own (Spotify among them) are searched on the others.
+            std::shared_ptr<AudioFallbackResolver> fallback = AudioFallbackResolver::shared();
+            fallback->setSource(FallbackSources::hitmo([&s] { return s.hitmoApi.get(); }));
+            fallback->setSource(FallbackSources::youTube([&s] { return s.youTubeMusicApi.get(); }));
+            fallback->setSource(FallbackSources::soundCloud([tree] {
+                return tree ? tree->plain<SoundCloudApi>(QStringLiteral("SoundCloudApi")) : nullptr;
+            }));
+            fallback->setSource(FallbackSources::yandex([&s] { return s.yandexMusicApi; }));
+            resolver->setFallbackResolver(fallback);
+            OfflineManager::instance().setStreamResolver(std::make_shared<PlayerStreamsForDownloads>(resolver));
+
             auto* player = new AudioPlayerService({}, resolver, processParent());
             // My Wave searches through the same clients; the SoundCloud one follows the sign-in.
             auto catalog = std::make_shared<ServiceWaveCatalog>();
@@ -261,6 +289,17 @@ void declareTreeEntries(Startup& s) {
             NowPlayingManager::instance().init(player);
             // DiscordRpcService.init and ObsWidgetService.init join here once those services exist.
             return player;
+        },
+        [](ServiceTree&, QObject* current) { return current; });
+
+    // Made when the home screen first reads it; keeps its object when the SoundCloud client changes.
+    tree.setRules(
+        QStringLiteral("HomeRecommendationsService"),
+        [&s](ServiceTree& t) -> QObject* {
+            std::optional<SoundCloudApi> soundCloud;
+            if (SoundCloudApi* current = t.plain<SoundCloudApi>(QStringLiteral("SoundCloudApi"))) soundCloud = *current;
+            return new HomeRecommendationsService(s.hitmoApi.get(), soundCloud, s.spotifyApi, s.yandexMusicApi,
+                                                  s.youTubeMusicApi.get(), &t);
         },
         [](ServiceTree&, QObject* current) { return current; });
 }
