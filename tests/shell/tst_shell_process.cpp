@@ -106,6 +106,7 @@ private Q_SLOTS:
         run.output += run.process.readAll();
         QCOMPARE(run.text().count("[Startup] First frame:"), 1);
         QVERIFY2(!run.text().contains("WindowManager init warning"), qPrintable(run.text()));
+        QVERIFY2(!run.text().contains("(failed to build)"), qPrintable(run.text()));
         closeAndExpectZero(run);
     }
 };
