@@ -162,6 +162,22 @@ struct WaveRig {
     }
 };
 
+// A catalogue that answers every search with the same tracks: two by each of five artists the user
+// likes, one by each of ten the user has never met.
+class FixedCatalog : public WaveCatalog {
+public:
+    QCoro::Task<QList<Track>> search(TrackSource, QString, int) override {
+        QList<Track> tracks;
+        for (int i = 0; i < 10; ++i)
+            tracks.append(soundCloudTrack(3000 + i, QStringLiteral("Known song %1").arg(i), QStringLiteral("Known %1").arg(i % 5)));
+        for (int i = 0; i < 10; ++i)
+            tracks.append(soundCloudTrack(4000 + i, QStringLiteral("New song %1").arg(i), QStringLiteral("Stranger %1").arg(i)));
+        co_return tracks;
+    }
+    QCoro::Task<QList<Track>> related(Track, int) override { co_return {}; }
+    bool hasRelated(TrackSource) const override { return false; }
+};
+
 bool hasDisliked(const TrackList& queue) {
     for (const Track& t : queue)
         if (t.artist == QLatin1String("Hated")) return true;
@@ -428,6 +444,41 @@ private Q_SLOTS:
         // Requests left hanging end with the fake.
         rig.soundCloud.reset();
         QTest::qWait(300);
+    }
+
+    void modeLeansTowardsNewOrFamiliarArtists_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("known");
+        QTest::newRow("familiar") << "familiar" << 6;
+        QTest::newRow("new") << "new" << 0;
+    }
+    void modeLeansTowardsNewOrFamiliarArtists() {
+        QFETCH(QString, mode);
+        QFETCH(int, known);
+        TempHome home;
+        FavoritesManager::resetInstance();
+        QCoro::waitFor(FavoritesManager::instance().init());
+        for (int i = 0; i < 5; ++i)
+            QCoro::waitFor(FavoritesManager::instance().toggleLike(
+                soundCloudTrack(2000 + i, QStringLiteral("Liked %1").arg(i), QStringLiteral("Known %1").arg(i))));
+        WaveProfile profile;
+        WaveRecommender recommender(std::make_shared<FixedCatalog>(), &profile);
+        WaveRequest request;
+        request.mode = mode;
+        request.sources = {TrackSource::soundCloud};
+        request.count = 6;
+        request.includeLikedTracks = false;
+        const QList<Track> picked = QCoro::waitFor(recommender.recommend(request));
+        QCOMPARE(picked.size(), 6);
+        int fromKnown = 0;
+        QHash<QString, int> perArtist;
+        for (qsizetype i = 0; i < picked.size(); ++i) {
+            if (picked[i].artist.startsWith(QLatin1String("Known"))) ++fromKnown;
+            QVERIFY(++perArtist[picked[i].artist] <= 2);
+            if (i > 0) QVERIFY(picked[i].artist != picked[i - 1].artist);
+        }
+        QCOMPARE(fromKnown, known);
+        FavoritesManager::resetInstance();
     }
 
     void playerTopsUpWhenFewRemainAndFillsAtTheEnd() {

@@ -77,9 +77,9 @@ void WaveController::attach(AudioPlayerService* player) {
     player->setDislikeHook([self = QPointer<WaveController>(this)](Track track) -> QCoro::Task<> {
         return self ? self->dislike(std::move(track)) : nothingToDo();
     });
+    // Every track heard to its end teaches the profile, in the wave or not: it is the listening history.
     m_completedConnection = connect(player, &AudioPlayerService::trackCompleted, this, [this](const Track& track) {
-        if (!m_lastWaveTrack || m_lastWaveTrack->id != track.id) return;
-        m_lastCompleted = true;
+        if (m_lastWaveTrack && m_lastWaveTrack->id == track.id) m_lastCompleted = true;
         m_profile.recordCompletion(track);
         m_profile.save();
     });
