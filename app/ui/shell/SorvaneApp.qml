@@ -27,24 +27,24 @@ Item {
         id: home
         anchors.fill: parent
 
-        readonly property url wanted: app.showsMainScreen
-            ? (SorvaneAppState.mainScreenAvailable ? SorvaneAppState.mainScreenUrl : "")
-            : (SorvaneAppState.onboardingScreenAvailable ? SorvaneAppState.onboardingScreenUrl : "")
+        readonly property string wanted: app.showsMainScreen
+            ? (SorvaneAppState.mainScreenAvailable ? String(SorvaneAppState.mainScreenUrl) : "")
+            : (SorvaneAppState.onboardingScreenAvailable ? String(SorvaneAppState.onboardingScreenUrl) : "")
         property string errorText: ""
         property var component: null
         property string built: "-"
 
         readonly property string homeView: errorText !== "" ? "error"
-             : wanted.toString() === "" ? "pending"
+             : wanted === "" ? "pending"
              : app.showsMainScreen ? "main" : "onboarding"
 
         function rebuild() {
-            if (built === wanted.toString()) return;
-            built = wanted.toString();
+            if (built === wanted) return;
+            built = wanted;
             errorText = "";
             loader.sourceComponent = undefined;
             component = null;
-            if (wanted.toString() === "") return;
+            if (wanted === "") return;
             const c = Qt.createComponent(wanted, Component.PreferSynchronous);
             if (c.status === Component.Error) {
                 fail(c.errorString());
