@@ -401,6 +401,23 @@ private Q_SLOTS:
         QCOMPARE(button->property("tooltip").toString(), QStringLiteral("Восстановить"));
         QVERIFY(button->property("icon").toString().endsWith(QStringLiteral("squares.svg")));
         QCOMPARE(bar->height(), 38.0);
+        QTest::qWaitForWindowExposed(&host);
+        auto click = [&](const char* name) {
+            QQuickItem* item = Scene::findItem(bar.get(), QString::fromLatin1(name));
+            QTest::mouseClick(&host, Qt::LeftButton, {}, item->mapToScene({item->width() / 2, item->height() / 2}).toPoint());
+        };
+        // Keep on top: the window's flag and the button's look follow the bar's own state.
+        click("keepOnTopButton");
+        QVERIFY(bar->property("isAlwaysOnTop").toBool());
+        QVERIFY(WindowManager::instance().isAlwaysOnTop());
+        QCOMPARE(Scene::findItem(bar.get(), QStringLiteral("keepOnTopButton"))->property("tooltip").toString(),
+                 QStringLiteral("Открепить"));
+        // Restore: the bar asks the window, so it does the right thing whatever it last stored.
+        click("maximizeButton");
+        QVERIFY(!bar->property("isMaximized").toBool());
+        QTRY_VERIFY(!WindowManager::instance().isMaximized());
+        QCOMPARE(button->property("tooltip").toString(), QStringLiteral("Развернуть"));
+        WindowManager::instance().setAlwaysOnTop(false);
         WindowManager::instance().attach(nullptr);
     }
 

@@ -103,8 +103,10 @@ void WindowManager::setAlwaysOnTop(bool onTop) {
     if (!m_window) return;
     Qt::WindowFlags flags = m_window->flags();
     flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
+    const bool visible = m_window->isVisible();
     m_window->setFlags(flags);
-    if (m_window->isVisible()) m_window->show();
+    // show() would pick the normal state; a maximised window must stay maximised when pinned.
+    if (visible) m_window->setVisible(true);
 }
 
 void WindowManager::setOpacity(double opacity) {
