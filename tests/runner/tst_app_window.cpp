@@ -35,6 +35,10 @@ private Q_SLOTS:
         for (int y = 0; y < frame.height(); y += 7)
             for (int x = 0; x < frame.width(); x += 7) colours.insert(frame.pixel(x, y));
         QVERIFY2(colours.size() > 2, "the root view drew nothing");
+
+        // Let calls still on their way between the two sides end before the process does.
+        window.destroy();
+        QTest::qWait(300);
     }
 };
 
