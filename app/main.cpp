@@ -369,7 +369,7 @@ QList<StartupStep> startupTable(Startup& s) {
         {"LocaleService.init", G::Ordered, [] { return LocaleService::instance().init(); }},
         {"ListeningStatsService.init", G::Ordered, [] { return ListeningStatsService::instance().init(); }},
 
-        // Step 16 and 17 of the entry follow the table: the tree, the root view and the first-frame action.
+        // After the table: the service tree, the root view and the first-frame action (buildRoot).
 
         // YandexAuthService.init and SpotifyAuthService.init join this group once they exist.
         {"Sign-ins re-validation (AuthService, YandexAuthService, SpotifyAuthService)", G::AfterFirstFrame, [&s]() -> QCoro::Task<> {
