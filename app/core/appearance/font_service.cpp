@@ -1,0 +1,203 @@
+#include "font_service.h"
+
+#include "core/file_picker/file_picker.h"
+#include "core/platform/settings_store.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/shell_appearance.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QRegularExpression>
+
+#include <memory>
+#include <stdexcept>
+
+namespace sorvane {
+namespace {
+
+std::unique_ptr<FontService>& globalService() {
+    static std::unique_ptr<FontService> service;
+    return service;
+}
+
+QString key(const char* name) { return QString::fromLatin1(name); }
+
+void storeOrThrow(bool ok, const char* name) {
+    if (!ok) throw std::runtime_error(std::string("the settings file could not be written (") + name + ")");
+}
+
+}  // namespace
+
+FontService& FontService::instance() {
+    auto& service = globalService();
+    if (!service) service.reset(new FontService());
+    return *service;
+}
+
+void FontService::resetInstance() {
+    FontService& s = instance();
+    s.m_fontId = QString::fromUtf8("adwaita_sans");
+    s.m_fontScale = s.m_lyricsFontScale = 1.0;
+    s.m_boldHeadings = false;
+    s.m_customPath.reset();
+    s.m_customFamily.reset();
+    s.m_customScope = QString::fromUtf8("all");
+    Q_EMIT s.changed();
+}
+
+FontService::FontService() {
+    // The theme and the shell read their families from here from now on.
+    AppTheme::setFontFamilies({[] { return FontService::instance().currentFontFamily(); },
+                               [] { return FontService::instance().monoFontFamily(); }});
+    connect(this, &FontService::changed, this, [] { ShellAppearance::instance().notifyFontsChanged(); });
+}
+
+const QList<SorvaneFontOption>& FontService::fontOptions() {
+    static const QList<SorvaneFontOption> options = [] {
+        auto asset = [](const char* id, const char* label, const char* family) {
+            return SorvaneFontOption{QString::fromUtf8(id), QString::fromUtf8(label), QString::fromUtf8(family), std::nullopt};
+        };
+        auto web = [](const char* id, const char* family) {
+            return SorvaneFontOption{QString::fromUtf8(id), QString::fromUtf8(family), std::nullopt, QString::fromUtf8(family)};
+        };
+        QList<SorvaneFontOption> list;
+        list << asset("adwaita_sans", "Adwaita Sans (по умолчанию)", "Adwaita Sans");
+        list << SorvaneFontOption{QString::fromUtf8("onest"), QString::fromUtf8("Onest"), QString::fromUtf8("Onest"), QString::fromUtf8("Onest")};
+        list << asset("adwaita_mono", "Adwaita Mono", "Adwaita Mono");
+        list << web("inter", "Inter") << web("roboto", "Roboto") << web("poppins", "Poppins")
+             << web("montserrat", "Montserrat") << web("manrope", "Manrope") << web("outfit", "Outfit")
+             << web("sora", "Sora") << web("space_grotesk", "Space Grotesk")
+             << web("jetbrains_mono", "JetBrains Mono") << web("nunito", "Nunito");
+        return list;
+    }();
+    return options;
+}
+
+const SorvaneFontOption& FontService::currentOption() const {
+    for (const SorvaneFontOption& option : fontOptions())
+        if (option.id == m_fontId) return option;
+    return fontOptions().first();
+}
+
+QString FontService::currentFontFamily() const {
+    if (hasCustomFont() && m_customScope == QLatin1String("all")) return *m_customFamily;
+    const QString family = currentOption().family();
+    return family.isEmpty() ? QString::fromLatin1(kDefaultFamily) : family;
+}
+
+QString FontService::lyricsFontFamily() const {
+    if (hasCustomFont() && (m_customScope == QLatin1String("lyrics") || m_customScope == QLatin1String("all")))
+        return *m_customFamily;
+    return currentFontFamily();
+}
+
+QString FontService::monoFontFamily() const {
+    if (hasCustomFont() && (m_customScope == QLatin1String("mono") || m_customScope == QLatin1String("all")))
+        return *m_customFamily;
+    return currentFontFamily();
+}
+
+QString FontService::textStyleFamily() const {
+    if (hasCustomFont()) return *m_customFamily;
+    const QString family = currentOption().family();
+    return family.isEmpty() ? QString::fromLatin1(kDefaultFamily) : family;
+}
+
+QString FontService::customFamilyForFile(const QString& path) {
+    QString base = QFileInfo(path).completeBaseName();
+    base.replace(QRegularExpression(QString::fromUtf8("[^A-Za-z0-9_]")), QString::fromUtf8("_"));
+    return QString::fromUtf8("CustomFont_") + base;
+}
+
+QCoro::Task<> FontService::init() {
+    try {
+        const SettingsStore& settings = SettingsStore::instance();
+        auto read = [&](const char* name) { return settings.keyWithLegacyFallback(key(name)); };
+        if (const auto v = settings.getString(read(kFontIdKey))) m_fontId = *v;
+        if (const auto v = settings.getDouble(read(kFontScaleKey))) m_fontScale = *v;
+        if (const auto v = settings.getDouble(key(kLyricsFontScaleKey))) m_lyricsFontScale = *v;
+        if (const auto v = settings.getBool(read(kBoldHeadingsKey))) m_boldHeadings = *v;
+        const auto path = settings.getString(key(kCustomPathKey));
+        const auto family = settings.getString(key(kCustomFamilyKey));
+        m_customScope = settings.getString(key(kCustomScopeKey)).value_or(QString::fromUtf8("all"));
+        if (path && family && QFileInfo::exists(*path)) co_await loadCustomFontFile(*path, m_customScope, *family);
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "FontService init error: " + QString::fromUtf8(error.what());
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<> FontService::setFontId(QString id) {
+    m_fontId = id;
+    Q_EMIT changed();
+    storeOrThrow(SettingsStore::instance().setString(key(kFontIdKey), id), kFontIdKey);
+    co_return;
+}
+
+QCoro::Task<> FontService::clearCustomFont() {
+    m_customPath.reset();
+    m_customFamily.reset();
+    m_customScope = QString::fromUtf8("all");
+    m_fontId = QString::fromUtf8("adwaita_sans");
+    Q_EMIT changed();
+    SettingsStore& settings = SettingsStore::instance();
+    storeOrThrow(settings.remove(key(kCustomPathKey)), kCustomPathKey);
+    storeOrThrow(settings.remove(key(kCustomFamilyKey)), kCustomFamilyKey);
+    storeOrThrow(settings.remove(key(kCustomScopeKey)), kCustomScopeKey);
+    storeOrThrow(settings.setString(key(kFontIdKey), m_fontId), kFontIdKey);
+    co_return;
+}
+
+QCoro::Task<bool> FontService::loadCustomFontFile(QString path, QString scope, std::optional<QString> customName) {
+    if (!QFileInfo::exists(path)) co_return false;
+    try {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("the font file cannot be read");
+        const QByteArray bytes = file.readAll();
+        const QString family = customName.value_or(customFamilyForFile(path));
+        const int id = QFontDatabase::addApplicationFontFromData(bytes);
+        const QStringList families = id < 0 ? QStringList{} : QFontDatabase::applicationFontFamilies(id);
+        if (families.isEmpty()) throw std::runtime_error("the file holds no font the toolkit can load");
+        // The toolkit names a font after the family inside the file; our name reaches it as an alias.
+        if (family != families.first()) {
+            QFont::removeSubstitutions(family);
+            QFont::insertSubstitution(family, families.first());
+        }
+        m_customPath = path;
+        m_customFamily = family;
+        m_customScope = scope;
+        Q_EMIT changed();
+        SettingsStore& settings = SettingsStore::instance();
+        storeOrThrow(settings.setString(key(kCustomPathKey), path), kCustomPathKey);
+        storeOrThrow(settings.setString(key(kCustomFamilyKey), family), kCustomFamilyKey);
+        storeOrThrow(settings.setString(key(kCustomScopeKey), scope), kCustomScopeKey);
+        co_return true;
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[FontService] Error loading custom font: " + QString::fromUtf8(error.what());
+        co_return false;
+    }
+}
+
+namespace {
+QList<FilePicker::Filter> fontFilters() {
+    return {{QStringLiteral("Fonts"), {QStringLiteral("*.ttf"), QStringLiteral("*.otf"), QStringLiteral("*.woff2")}}};
+}
+QString fontPickerTitle() { return QStringLiteral("Выберите файл шрифта (.ttf, .otf)"); }
+}  // namespace
+
+QCoro::Task<bool> FontService::pickAndLoadCustomFont() {
+    QStringList paths;
+    try {
+        paths = co_await FilePicker::instance().pickFiles(fontPickerTitle(), fontFilters(), false);
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[FontService] Error picking custom font: " + QString::fromUtf8(error.what());
+        co_return false;
+    }
+    if (paths.isEmpty() || paths.first().isEmpty()) co_return false;
+    co_return co_await loadCustomFontFile(paths.first(), QString::fromUtf8("all"));
+}
+
+}  // namespace sorvane

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace sorvane {
+
+struct SorvaneFontOption {
+    QString id;
+    QString label;
+    std::optional<QString> assetFamily;  // ships with the application
+    std::optional<QString> webFamily;    // fetched from the web-font catalogue
+    // The family the option draws in: its asset family, else its web family.
+    QString family() const { return assetFamily.value_or(webFamily.value_or(QString())); }
+};
+
+// Which font families the interface uses: one of thirteen options, or a custom font file with the
+// part of the interface it covers ("all", "headings", "ui", "mono", "lyrics").
+class FontService : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString fontId READ fontId NOTIFY changed)
+    Q_PROPERTY(QString currentFontFamily READ currentFontFamily NOTIFY changed)
+    Q_PROPERTY(QString monoFontFamily READ monoFontFamily NOTIFY changed)
+    Q_PROPERTY(QString customFontFamily READ customFontFamilyText NOTIFY changed)
+    Q_PROPERTY(bool hasCustomFont READ hasCustomFont NOTIFY changed)
+    Q_PROPERTY(double fontScale READ fontScale NOTIFY changed)
+
+public:
+    static constexpr const char* kFontIdKey = "sorvane_font_id";
+    static constexpr const char* kFontScaleKey = "sorvane_font_scale";
+    static constexpr const char* kLyricsFontScaleKey = "sorvane_lyrics_font_scale";
+    static constexpr const char* kBoldHeadingsKey = "sorvane_font_heading_bold";
+    static constexpr const char* kCustomPathKey = "sorvane_custom_font_path";
+    static constexpr const char* kCustomFamilyKey = "sorvane_custom_font_family";
+    static constexpr const char* kCustomScopeKey = "sorvane_custom_font_scope";
+    static constexpr const char* kDefaultFamily = "Adwaita Sans";
+
+    static FontService& instance();
+    // Back to the defaults of a new process (a restart in tests).
+    static void resetInstance();
+
+    static const QList<SorvaneFontOption>& fontOptions();
+
+    QString fontId() const { return m_fontId; }
+    double fontScale() const { return m_fontScale; }
+    double lyricsFontScale() const { return m_lyricsFontScale; }
+    bool boldHeadings() const { return m_boldHeadings; }
+    const std::optional<QString>& customFontPath() const { return m_customPath; }
+    const std::optional<QString>& customFontFamily() const { return m_customFamily; }
+    QString customFontFamilyText() const { return m_customFamily.value_or(QString()); }
+    QString customFontScope() const { return m_customScope; }
+    bool hasCustomFont() const { return m_customFamily && !m_customFamily->isEmpty(); }
+
+    const SorvaneFontOption& currentOption() const;
+    QString currentFontFamily() const;
+    QString lyricsFontFamily() const;
+    QString monoFontFamily() const;
+    // The family applyTextStyle gives a style: the custom font under any scope, else the option's.
+    QString textStyleFamily() const;
+
+    // Reads the stored choice and registers a stored custom font again. Never fails.
+    QCoro::Task<> init();
+    QCoro::Task<> setFontId(QString id);
+    // Forgets the custom font and returns to "adwaita_sans".
+    QCoro::Task<> clearCustomFont();
+    // Registers the file's font under `customName` (else "CustomFont_<file base name>") for `scope`.
+    QCoro::Task<bool> loadCustomFontFile(QString path, QString scope, std::optional<QString> customName = std::nullopt);
+    // The desktop's file picker for one font file, loaded for scope "all".
+    QCoro::Task<bool> pickAndLoadCustomFont();
+
+    // "CustomFont_" and the base name with everything but [A-Za-z0-9_] replaced by "_".
+    static QString customFamilyForFile(const QString& path);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    FontService();
+
+    QString m_fontId = QStringLiteral("adwaita_sans");
+    double m_fontScale = 1.0;
+    double m_lyricsFontScale = 1.0;
+    bool m_boldHeadings = false;
+    std::optional<QString> m_customPath;
+    std::optional<QString> m_customFamily;
+    QString m_customScope = QStringLiteral("all");
+};
+
+}  // namespace sorvane

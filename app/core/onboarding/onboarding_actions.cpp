@@ -1,0 +1,110 @@
+#include "onboarding_actions.h"
+
+#include "core/appearance/font_service.h"
+#include "core/file_picker/file_picker.h"
+#include "core/localization/locale_service.h"
+#include "core/onboarding/onboarding_texts.h"
+#include "core/onboarding/service_sign_in.h"
+#include "core/storage/local_library_manager.h"
+
+namespace sorvane {
+namespace {
+
+QList<FilePicker::Filter> audioFilters(bool en) {
+    QStringList patterns;
+    for (const QString& extension : LocalLibraryManager::supportedExtensions()) patterns << QLatin1Char('*') + extension;
+    return {{en ? QStringLiteral("Audio files") : QStringLiteral("Аудиофайлы"), patterns}};
+}
+
+}  // namespace
+
+OnboardingActions::OnboardingActions(QObject* parent) : QObject(parent), m_guard(this) {}
+
+void OnboardingActions::setSignIns(QList<ServiceSignIn*> signIns) {
+    for (const auto& old : std::as_const(m_signIns))
+        if (old) disconnect(old, nullptr, this, nullptr);
+    m_signIns.clear();
+    for (ServiceSignIn* s : signIns) {
+        m_signIns << QPointer<ServiceSignIn>(s);
+        if (s) connect(s, &ServiceSignIn::changed, this, &OnboardingActions::signInsChanged);
+    }
+    Q_EMIT signInsChanged();
+}
+
+ServiceSignIn* OnboardingActions::signIn(int card) const {
+    return card >= 0 && card < m_signIns.size() ? m_signIns.at(card).data() : nullptr;
+}
+
+void OnboardingActions::setLibrary(LocalLibraryManager* library) { m_library = library; }
+
+LocalLibraryManager* OnboardingActions::library() const {
+    return m_library ? m_library.data() : &LocalLibraryManager::instance();
+}
+
+int OnboardingActions::signedInCount() const {
+    int count = 0;
+    for (const auto& s : m_signIns)
+        if (s && s->isSignedIn()) ++count;
+    return count;
+}
+
+QString OnboardingActions::guardName(int card) { return QString::fromUtf8("service:%1").arg(card); }
+
+QCoro::Task<bool> OnboardingActions::runServiceAction(int card) {
+    QPointer<ServiceSignIn> service = signIn(card);
+    if (!service) co_return false;
+    OperationGuard::Token token = m_guard.begin(guardName(card));
+    if (!token) co_return false;
+    if (service->isSignedIn())
+        co_await service->signOut();
+    else
+        co_await service->signIn();
+    co_return true;
+}
+
+QCoro::Task<bool> OnboardingActions::importFolder() {
+    OperationGuard::Token token = m_guard.begin(QString::fromLatin1(kImportGuard));
+    if (!token) co_return false;
+    QPointer<OnboardingActions> self(this);
+    const bool en = LocaleService::instance().isEn();
+    const QStringList chosen = co_await FilePicker::instance().pickFolder(
+        en ? QString::fromUtf8("Select Music Folder") : QString::fromUtf8("Выберите папку с музыкой"));
+    if (chosen.isEmpty() || chosen.first().isEmpty() || !self) co_return true;
+    QPointer<LocalLibraryManager> library = self->library();
+    if (!library) co_return true;
+    const LocalImportSummary summary = co_await library->addFolder(chosen.first());
+    if (!self) co_return true;
+    Q_EMIT self->snackBar(onboarding::folderImportMessage(summary, LocaleService::instance().isEn()), kResultSnackMs);
+    co_return true;
+}
+
+QCoro::Task<bool> OnboardingActions::importFiles() {
+    OperationGuard::Token token = m_guard.begin(QString::fromLatin1(kImportGuard));
+    if (!token) co_return false;
+    QPointer<OnboardingActions> self(this);
+    const bool en = LocaleService::instance().isEn();
+    QStringList chosen = co_await FilePicker::instance().pickFiles(
+        en ? QString::fromUtf8("Select Audio Files") : QString::fromUtf8("Выберите аудиофайлы"), audioFilters(en), true);
+    chosen.removeAll(QString());
+    if (chosen.isEmpty() || !self) co_return true;
+    QPointer<LocalLibraryManager> library = self->library();
+    if (!library) co_return true;
+    const LocalImportSummary summary = co_await library->addFiles(chosen);
+    if (!self) co_return true;
+    Q_EMIT self->snackBar(onboarding::filesImportMessage(summary, LocaleService::instance().isEn()), kResultSnackMs);
+    co_return true;
+}
+
+QCoro::Task<bool> OnboardingActions::pickCustomFont() {
+    OperationGuard::Token token = m_guard.begin(QString::fromLatin1(kFontGuard));
+    if (!token) co_return false;
+    QPointer<OnboardingActions> self(this);
+    const bool loaded = co_await FontService::instance().pickAndLoadCustomFont();
+    if (loaded && self)
+        Q_EMIT self->snackBar(LocaleService::instance().isEn() ? QString::fromUtf8("Custom font loaded successfully")
+                                                               : QString::fromUtf8("Пользовательский шрифт успешно применен"),
+                              kResultSnackMs);
+    co_return true;
+}
+
+}  // namespace sorvane

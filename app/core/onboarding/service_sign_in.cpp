@@ -1,0 +1,87 @@
+#include "service_sign_in.h"
+
+#include "core/api/auth_service.h"
+#include "core/config/service_tree.h"
+
+#include <QDebug>
+
+#include <array>
+
+namespace sorvane {
+namespace {
+
+SoundCloudSignIn::DialogHook& dialogHook() {
+    static SoundCloudSignIn::DialogHook hook;
+    return hook;
+}
+
+}  // namespace
+
+QCoro::Task<> UnavailableSignIn::signIn() {
+    qDebug().noquote() << "[Onboarding] " + m_name + " sign-in is not part of this build";
+    co_return;
+}
+
+SoundCloudSignIn::SoundCloudSignIn(AuthService* auth, QObject* parent) : ServiceSignIn(parent), m_auth(auth) {
+    if (auth) connect(auth, &AuthService::changed, this, &ServiceSignIn::changed);
+}
+
+bool SoundCloudSignIn::isSignedIn() const { return m_auth && m_auth->token() && m_auth->user(); }
+
+QString SoundCloudSignIn::accountLine() const {
+    if (m_auth && m_auth->user() && !m_auth->user()->username.isEmpty()) return m_auth->user()->username;
+    return QString::fromUtf8("SoundCloud подключен");
+}
+
+void SoundCloudSignIn::setDialogHook(DialogHook hook) { dialogHook() = std::move(hook); }
+
+QCoro::Task<> SoundCloudSignIn::signIn() {
+    const DialogHook hook = dialogHook();
+    if (!hook) {
+        qDebug().noquote() << "[Onboarding] SoundCloud sign-in dialog is not part of this build";
+        co_return;
+    }
+    const std::optional<QVariantMap> result = co_await hook();
+    if (!result || !result->contains(QString::fromUtf8("oauth_token"))) co_return;
+    const QString token = result->value(QString::fromUtf8("oauth_token")).toString();
+    const QVariant datadome = result->value(QString::fromUtf8("datadome"));
+    QPointer<AuthService> auth = m_auth;
+    if (!auth) co_return;
+    co_await auth->setToken(token, datadome.isNull() || !datadome.isValid()
+                                       ? std::nullopt
+                                       : std::optional<QString>(datadome.toString()));
+}
+
+QCoro::Task<> SoundCloudSignIn::signOut() {
+    QPointer<AuthService> auth = m_auth;
+    if (auth) co_await auth->logout();
+}
+
+namespace service_sign_ins {
+namespace {
+std::array<Factory, 4>& factories() {
+    static std::array<Factory, 4> all;
+    return all;
+}
+}  // namespace
+
+void setFactory(int card, Factory factory) {
+    if (card >= 0 && card < 4) factories()[card] = std::move(factory);
+}
+
+ServiceSignIn* make(int card, QObject* parent) {
+    if (card < 0 || card >= 4) return nullptr;
+    if (const Factory& factory = factories()[card]) return factory(parent);
+    switch (card) {
+    case 0: return new UnavailableSignIn(QString::fromUtf8("YouTube Music"), parent);
+    case 1: return new UnavailableSignIn(QString::fromUtf8("Spotify"), parent);
+    case 2: return new UnavailableSignIn(QString::fromUtf8("Yandex Music"), parent);
+    default: {
+        ServiceTree* tree = ServiceTree::current();
+        return new SoundCloudSignIn(tree ? tree->get<AuthService>(QString::fromUtf8("AuthService")) : nullptr, parent);
+    }
+    }
+}
+}  // namespace service_sign_ins
+
+}  // namespace sorvane

@@ -1,0 +1,89 @@
+import QtQuick
+import Sorvane
+
+// Step 4: the six playback switches of the player-interface options.
+Flickable {
+    id: step
+    property var setup
+    readonly property var ctl: setup.controller
+    readonly property var playerUi: ctl.playerUi
+    function tr(ru, en) { return setup.isEn ? en : ru; }
+
+    contentWidth: width
+    contentHeight: content.implicitHeight + 64
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+
+    Column {
+        id: content
+        width: Math.min(820, step.width - 48)
+        x: (step.width - width) / 2
+        y: 32
+        spacing: 0
+
+        Text {
+            width: parent.width
+            text: step.tr("Звук и воспроизведение", "Sound & Playback")
+            color: "white"
+            font.family: step.setup.fontFamily
+            font.pixelSize: 22
+            font.weight: Font.ExtraBold
+            wrapMode: Text.WordWrap
+        }
+        Item { width: 1; height: 8 }
+        Text {
+            width: parent.width
+            text: step.tr("Настройте плавное затухание громкости, резервные источники и звук плеера.",
+                          "Configure volume fading, audio fallbacks, explicit badge, and playback quality.")
+            color: Qt.rgba(1, 1, 1, 0.55)
+            font.family: step.setup.fontFamily
+            font.pixelSize: 12.5
+            wrapMode: Text.WordWrap
+        }
+        Item { width: 1; height: 22 }
+
+        Column {
+            width: parent.width
+            spacing: 12
+            Repeater {
+                model: [
+                    { key: "sorvane_player_show_explicit_badge", prop: "showExplicitBadge", icon: "shield_alert",
+                      title: step.tr("Метка ненормативного контента (18+)", "Explicit 18+ Badge"),
+                      desc: step.tr("Отображать бейдж 18+ на треках с ненормативной лексикой",
+                                    "Display 18+ badge indicator on tracks with explicit lyrics") },
+                    { key: "sorvane_enable_volume_fade", prop: "enableVolumeFade", icon: "speaker",
+                      title: step.tr("Плавное нарастание и затухание (Volume Fade)", "Volume Fade In/Out"),
+                      desc: step.tr("Исключает резкие щелчки при смене треков и паузе",
+                                    "Prevents harsh clicks and pops on pause and track change") },
+                    { key: "sorvane_enable_hitmo_fallback", prop: "enableHitmoFallback", icon: "bolt_circle",
+                      title: step.tr("Резервный источник аудио (Hitmo)", "Audio Fallback Engine (Hitmo)"),
+                      desc: step.tr("Автоматически находит трек при региональных ограничениях стримингов",
+                                    "Automatically finds working audio if a song is region-restricted") },
+                    { key: "sorvane_high_audio_quality", prop: "highAudioQuality", icon: "waveform",
+                      title: step.tr("Максимальное качество (HQ 320 kbps / FLAC)", "Maximum Audio Quality (HQ 320 kbps / FLAC)"),
+                      desc: step.tr("Приоритет высокого битрейта для наилучшей детализации звука",
+                                    "Highest bitrate priority for optimal clarity") },
+                    { key: "sorvane_volume_normalization", prop: "volumeNormalization", icon: "slider",
+                      title: step.tr("Нормализация громкости (ReplayGain)", "Volume Normalization (ReplayGain)"),
+                      desc: step.tr("Автоматически выравнивает уровень громкости между разными треками",
+                                    "Even loudness across varied albums and artists") },
+                    { key: "sorvane_enable_crossfade", prop: "enableCrossfade", icon: "arrows_opposed",
+                      title: step.tr("Плавный кроссфейд (Crossfade)", "Seamless Crossfade"),
+                      desc: step.tr("Бесшовное сведение конца одного трека с началом следующего",
+                                    "Smooth blend from the end of one track into the next") }
+                ]
+                delegate: OnboardingToggleRow {
+                    required property var modelData
+                    objectName: "toggle_" + modelData.prop
+                    width: parent.width
+                    title: modelData.title
+                    description: modelData.desc
+                    icon: modelData.icon
+                    value: step.playerUi[modelData.prop]
+                    fontFamily: step.setup.fontFamily
+                    onToggled: v => step.ctl.setSwitch(modelData.key, v)
+                }
+            }
+        }
+    }
+}
