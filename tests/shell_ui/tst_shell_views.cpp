@@ -9,6 +9,7 @@
 #include "ui/theme/shell_language.h"
 #include "ui/widgets/indexed_stack_controller.h"
 #include "ui/widgets/sliding_tabs_indicator.h"
+#include "ui/widgets/sorvane_scroll_behavior.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -392,7 +393,7 @@ private Q_SLOTS:
         QTRY_VERIFY(WindowManager::instance().isMaximized());
         QQmlComponent component(host.engine());
         host.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        component.setData("import QtQuick\nimport Sorvane\nSorvaneTitleBar { width: 900 }", QUrl(QStringLiteral("qrc:/tests/Bar.qml")));
+        component.setData("import QtQuick\nimport Sorvane\nSorvaneTitleBar { width: parent ? parent.width : 0 }", QUrl(QStringLiteral("qrc:/tests/Bar.qml")));
         std::unique_ptr<QQuickItem> bar(qobject_cast<QQuickItem*>(component.create()));
         QVERIFY2(bar, qPrintable(component.errorString()));
         bar->setParentItem(host.contentItem());
@@ -539,6 +540,44 @@ private Q_SLOTS:
         wheel({0, -120});
         QTRY_VERIFY(page->property("contentY").toDouble() > 0);
         QCOMPARE(row->property("contentX").toDouble(), 1600.0);
+    }
+
+    void scrollingByMouseDragIsOff() {
+        Scene s("Flickable {\n"
+                "  objectName: 'list'; width: 300; height: 300; contentHeight: 3000\n"
+                "  Rectangle { width: 300; height: 3000; color: '#222' }\n"
+                "  MouseArea { objectName: 'row'; width: 300; height: 120; property int clicks: 0\n"
+                "              onClicked: clicks++ }\n"
+                "}", {300, 300});
+        QVERIFY(s.ok);
+        SorvaneScrollBehavior::instance().install(&s.view);
+        auto* list = s.find("list");
+        auto* row = s.find("row");
+        auto mouseDrag = [&](int fromY) {
+            QTest::mousePress(&s.view, Qt::LeftButton, {}, {150, fromY});
+            for (int y = fromY; y > fromY - 200; y -= 20) QTest::mouseMove(&s.view, {150, y}, 16);
+            QTest::mouseRelease(&s.view, Qt::LeftButton, {}, {150, fromY - 200});
+        };
+        // With the mouse: neither on the list's own area nor starting on a row inside it.
+        mouseDrag(280);
+        QTest::qWait(100);
+        QCOMPARE(list->property("contentY").toDouble(), 0.0);
+        mouseDrag(250);
+        mouseDrag(110);
+        QTest::qWait(100);
+        QCOMPARE(list->property("contentY").toDouble(), 0.0);
+        // Clicks still reach what lies in the list; the list stops hard at its ends.
+        QTest::mouseClick(&s.view, Qt::LeftButton, {}, {150, 60});
+        QCOMPARE(row->property("clicks").toInt(), 1);
+        QCOMPARE(list->property("boundsBehavior").toInt(), 0);
+
+        // A finger drags it.
+        std::unique_ptr<QPointingDevice> owned(QTest::createTouchDevice());
+        QPointingDevice* finger = owned.get();
+        QTest::touchEvent(&s.view, finger).press(0, {150, 280});
+        for (int y = 260; y >= 60; y -= 20) QTest::touchEvent(&s.view, finger).move(0, {150, y});
+        QTest::touchEvent(&s.view, finger).release(0, {150, 60});
+        QTRY_VERIFY(list->property("contentY").toDouble() > 50);
     }
 
     void bottomBarTapsReportEveryIndex() {

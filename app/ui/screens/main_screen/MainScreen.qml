@@ -57,6 +57,9 @@ Item {
         }
     }
     Component.onCompleted: ctl.reset(initialIndex)
+    // The application's scrolling rules for every list in this window.
+    readonly property var _window: Window.window
+    on_WindowChanged: if (_window) SorvaneScrollBehavior.install(_window)
     onInitialIndexChanged: if (!_touched) ctl.reset(initialIndex)
 
     Keys.onBackPressed: (event) => { screen.handleBack(); event.accepted = true; }
