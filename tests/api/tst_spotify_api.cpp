@@ -1,4 +1,4 @@
-#include "core/api/catalog_http.h"
+#include "core/api/service_http.h"
 #include "core/api/spotify_api.h"
 #include "core/api/spotify_token_source.h"
 #include "core/platform/settings_store.h"
@@ -56,7 +56,7 @@ private Q_SLOTS:
         server = new LoopbackHttpServer(this);
         QVERIFY(server->listen());
         SettingsStore::instance().setString(QLatin1String(SpotifyApi::kApiHostKey), server->url("/").toString());
-        catalog::setClockForTesting([this] { return now; });
+        servicehttp::setClockForTesting([this] { return now; });
         tokens = new FakeSpotifyTokens;
         api = new SpotifyApi(tokens);
     }
@@ -64,7 +64,7 @@ private Q_SLOTS:
         delete api;
         delete tokens;
         delete server;
-        catalog::setClockForTesting({});
+        servicehttp::setClockForTesting({});
         home.reset();
     }
 
@@ -277,7 +277,7 @@ private Q_SLOTS:
     void playlistWithLocalFileKeepsOnlyServiceTracks() {
         SORVANE_REQUIRE_REAL_FIXTURE("spotify/playlist_with_local_file.json");
         const QJsonObject playlist =
-            catalog::parseObject(test::readRealFixture("spotify/playlist_with_local_file.json"), nullptr).value();
+            servicehttp::parseObject(test::readRealFixture("spotify/playlist_with_local_file.json"), nullptr).value();
         int kept = 0;
         for (const QJsonValue& item : playlist.value("tracks").toObject().value("items").toArray())
             if (SpotifyApi::trackFromJson(item.toObject().value("track").toObject())) ++kept;
@@ -393,7 +393,7 @@ private Q_SLOTS:
 
     void brokenHostSettingFallsBackToTheService() {
         SettingsStore::instance().setString(QLatin1String(SpotifyApi::kApiHostKey), QStringLiteral("file:///etc"));
-        QCOMPARE(catalog::configuredBaseUrl(QLatin1String(SpotifyApi::kApiHostKey), QLatin1String(SpotifyApi::kDefaultApiHost)),
+        QCOMPARE(servicehttp::configuredBaseUrl(QLatin1String(SpotifyApi::kApiHostKey), QLatin1String(SpotifyApi::kDefaultApiHost)),
                  QStringLiteral("https://api.spotify.com"));
     }
 };

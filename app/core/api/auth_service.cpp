@@ -1,7 +1,7 @@
 #include "core/api/auth_service.h"
 
 #include "core/api/client_id_provider.h"
-#include "core/api/web_client_util.h"
+#include "core/api/service_http.h"
 #include "core/api/web_service_hosts.h"
 #include "core/platform/http_client.h"
 #include "core/platform/secret_store.h"
@@ -73,11 +73,11 @@ QCoro::Task<AuthService::ProfileAnswer> AuthService::fetchProfile(QString token,
         HttpRequestOptions options;
         options.timeoutMs = timeoutMs;
         options.headers = {{"Accept", "application/json"},
-                           {"User-Agent", webclient::kDesktopUserAgent},
+                           {"User-Agent", servicehttp::kDesktopUserAgent},
                            {"Authorization", "OAuth " + token.toUtf8()}};
         if (datadome && !datadome->isEmpty()) options.headers.append(HttpHeaders::value_type{"Cookie", "datadome=" + datadome->toUtf8()});
         const HttpResponse response =
-            co_await webclient::fetch(m_client, webclient::joinUrl(WebServiceHosts::soundCloudApi(), QStringLiteral("/me"), query),
+            co_await httpRequest(m_client, servicehttp::joinUrl(WebServiceHosts::soundCloudApi(), QStringLiteral("/me"), query),
                                  options);
         answer.status = response.status;
         if (response.status == 401 && attempt == 0) {
@@ -89,11 +89,11 @@ QCoro::Task<AuthService::ProfileAnswer> AuthService::fetchProfile(QString token,
             }
         }
         if (response.status != 200) {
-            answer.error = webclient::describeFailure(response);
+            answer.error = servicehttp::describeFailure(response);
             co_return answer;
         }
         QString error;
-        const auto object = webclient::parseObject(response.body, &error);
+        const auto object = servicehttp::parseObject(response.body, &error);
         if (!object) {
             answer.status = 0;
             answer.error = error;

@@ -1,6 +1,6 @@
 #include "core/api/client_id_provider.h"
 
-#include "core/api/web_client_util.h"
+#include "core/api/service_http.h"
 #include "core/api/web_service_hosts.h"
 #include "core/platform/http_client.h"
 #include "core/platform/settings_store.h"
@@ -52,10 +52,10 @@ QCoro::Task<QString> ClientIdProvider::runDiscovery() {
     const QUrl page(WebServiceHosts::soundCloudWeb() + QLatin1Char('/'));
     HttpRequestOptions options;
     options.timeoutMs = m_timeoutMs;
-    options.headers = {{"User-Agent", webclient::kDesktopUserAgent}, {"Accept", "text/html,*/*;q=0.8"}};
-    const HttpResponse response = co_await webclient::fetch(m_client, page, options);
+    options.headers = {{"User-Agent", servicehttp::kDesktopUserAgent}, {"Accept", "text/html,*/*;q=0.8"}};
+    const HttpResponse response = co_await httpRequest(m_client, page, options);
     if (!response.ok()) {
-        qDebug().noquote() << "[ClientIdProvider] Web page error: " + webclient::describeFailure(response);
+        qDebug().noquote() << "[ClientIdProvider] Web page error: " + servicehttp::describeFailure(response);
         co_return QString();
     }
     const QString html = QString::fromUtf8(response.body);
@@ -66,7 +66,7 @@ QCoro::Task<QString> ClientIdProvider::runDiscovery() {
     std::reverse(scripts.begin(), scripts.end());
     if (scripts.size() > kMaxScripts) scripts = scripts.mid(0, kMaxScripts);
     for (const QString& script : scripts) {
-        const HttpResponse js = co_await webclient::fetch(m_client, QUrl(script), options);
+        const HttpResponse js = co_await httpRequest(m_client, QUrl(script), options);
         if (!js.ok()) continue;
         if (const QString id = findClientId(QString::fromUtf8(js.body)); !id.isEmpty()) {
             qDebug().noquote() << "[ClientIdProvider] Client id discovered";
@@ -85,7 +85,7 @@ QStringList ClientIdProvider::scriptAddresses(const QString& html, const QUrl& p
     auto it = scriptTag.globalMatch(html);
     while (it.hasNext()) {
         const QUrl url = page.resolved(QUrl(it.next().captured(1).trimmed()));
-        if (!webclient::isWebAddress(url)) continue;
+        if (!servicehttp::isWebAddress(url)) continue;
         const QString text = url.toString();
         if (seen.contains(text)) continue;
         seen.insert(text);

@@ -1,6 +1,6 @@
 #include "core/api/hitmo_api.h"
 
-#include "core/api/web_client_util.h"
+#include "core/api/service_http.h"
 #include "core/api/web_service_hosts.h"
 #include "core/platform/http_client.h"
 
@@ -86,7 +86,7 @@ QString elementWithClass(const QString& html, const QString& className) {
 QString absolute(const QString& address, const QUrl& page) {
     if (address.isEmpty()) return {};
     const QUrl url = page.resolved(QUrl(htmlText(address)));
-    return webclient::isWebAddress(url) ? url.toString(QUrl::FullyEncoded) : QString();
+    return servicehttp::isWebAddress(url) ? url.toString(QUrl::FullyEncoded) : QString();
 }
 
 QString firstMp3Link(const QString& html, const QUrl& page) {
@@ -103,7 +103,7 @@ QString firstMp3Link(const QString& html, const QUrl& page) {
 HttpRequestOptions pageOptions(int timeoutMs) {
     HttpRequestOptions options;
     options.timeoutMs = timeoutMs;
-    options.headers = {{"User-Agent", webclient::kDesktopUserAgent},
+    options.headers = {{"User-Agent", servicehttp::kDesktopUserAgent},
                        {"Accept", "text/html,application/xhtml+xml,*/*;q=0.8"},
                        {"Accept-Language", "ru-RU,ru;q=0.9"}};
     const QString sid = HitmoApi::cookieId();
@@ -123,7 +123,7 @@ HitmoApi::HitmoApi(QNetworkAccessManager* client) : m_client(client ? client : H
 
 QMap<QString, QString> HitmoApi::requestHeaders() {
     QMap<QString, QString> headers;
-    headers.insert(QStringLiteral("User-Agent"), QString::fromLatin1(webclient::kDesktopUserAgent));
+    headers.insert(QStringLiteral("User-Agent"), QString::fromLatin1(servicehttp::kDesktopUserAgent));
     headers.insert(QStringLiteral("Referer"), WebServiceHosts::hitmo() + QLatin1Char('/'));
     headers.insert(QStringLiteral("Accept"), QStringLiteral("audio/mpeg,audio/*;q=0.9,*/*;q=0.8"));
     const QString sid = cookieId();
@@ -203,7 +203,7 @@ QList<Track> HitmoApi::parseSearchPage(const QString& html, const QUrl& page) {
 
         Track track(QStringLiteral("hitmo:") + id, id, TrackSource::hitmo, title,
                     artist.isEmpty() ? QStringLiteral("Unknown Artist") : artist,
-                    webclient::parseClockDuration(htmlText(elementWithClass(item, QStringLiteral("track__fulltime")))));
+                    servicehttp::parseClockDuration(htmlText(elementWithClass(item, QStringLiteral("track__fulltime")))));
         if (!artwork.isEmpty()) track.artworkUrl = artwork;
         track.permalinkUrl = page.resolved(QUrl(QStringLiteral("/song/") + id)).toString();
         track.extra.insert(QStringLiteral("directUrl"), stream);
@@ -225,11 +225,11 @@ QCoro::Task<QList<Track>> HitmoApi::searchTracks(QString query, int limit) const
     if (query.isEmpty() || limit <= 0) co_return {};
     QUrlQuery q;
     q.addQueryItem(QStringLiteral("q"), query);
-    const QUrl url = webclient::joinUrl(WebServiceHosts::hitmo(), QStringLiteral("/search"), q);
-    const HttpResponse response = co_await webclient::fetch(client, url, pageOptions(timeoutMs));
+    const QUrl url = servicehttp::joinUrl(WebServiceHosts::hitmo(), QStringLiteral("/search"), q);
+    const HttpResponse response = co_await httpRequest(client, url, pageOptions(timeoutMs));
     rememberSid(response);
     if (!response.ok()) {
-        log(QStringLiteral("Search error: ") + webclient::describeFailure(response));
+        log(QStringLiteral("Search error: ") + servicehttp::describeFailure(response));
         co_return {};
     }
     QList<Track> tracks = parseSearchPage(QString::fromUtf8(response.body), response.url.isValid() ? response.url : url);
@@ -241,14 +241,14 @@ QCoro::Task<std::optional<QString>> HitmoApi::getStreamUrl(Track track) const {
     QNetworkAccessManager* client = m_client;
     const int timeoutMs = m_timeoutMs;
     const QUrl direct(track.extra.value(QStringLiteral("directUrl")).toString());
-    if (webclient::isWebAddress(direct)) co_return direct.toString(QUrl::FullyEncoded);
+    if (servicehttp::isWebAddress(direct)) co_return direct.toString(QUrl::FullyEncoded);
     static const QRegularExpression digits(QStringLiteral("^\\d+$"));
     if (track.source != TrackSource::hitmo || !digits.match(track.sourceId).hasMatch()) co_return std::nullopt;
-    const QUrl url = webclient::joinUrl(WebServiceHosts::hitmo(), QStringLiteral("/song/") + track.sourceId);
-    const HttpResponse response = co_await webclient::fetch(client, url, pageOptions(timeoutMs));
+    const QUrl url = servicehttp::joinUrl(WebServiceHosts::hitmo(), QStringLiteral("/song/") + track.sourceId);
+    const HttpResponse response = co_await httpRequest(client, url, pageOptions(timeoutMs));
     rememberSid(response);
     if (!response.ok()) {
-        log(QStringLiteral("Track page error: ") + webclient::describeFailure(response));
+        log(QStringLiteral("Track page error: ") + servicehttp::describeFailure(response));
         co_return std::nullopt;
     }
     auto stream = parseTrackPage(QString::fromUtf8(response.body), response.url.isValid() ? response.url : url);

@@ -1,6 +1,6 @@
 #include "core/api/soundcloud_api.h"
 
-#include "core/api/web_client_util.h"
+#include "core/api/service_http.h"
 #include "core/api/web_service_hosts.h"
 #include "core/platform/http_client.h"
 
@@ -58,11 +58,11 @@ QCoro::Task<Answer> getJson(Context ctx, QUrl url, bool signedIn, int timeoutMs)
         HttpRequestOptions options;
         options.timeoutMs = timeoutMs;
         options.headers = {{"Accept", "application/json, text/javascript, */*; q=0.01"},
-                           {"User-Agent", webclient::kDesktopUserAgent},
+                           {"User-Agent", servicehttp::kDesktopUserAgent},
                            {"Origin", WebServiceHosts::soundCloudWeb().toUtf8()}};
         if (token && !token->isEmpty()) options.headers.append(HttpHeaders::value_type{"Authorization", "OAuth " + token->toUtf8()});
         if (datadome && !datadome->isEmpty()) options.headers.append(HttpHeaders::value_type{"Cookie", "datadome=" + datadome->toUtf8()});
-        const HttpResponse response = co_await webclient::fetch(ctx.client, target, options);
+        const HttpResponse response = co_await httpRequest(ctx.client, target, options);
         answer.status = response.status;
         if (response.status == 401 && attempt == 0 && ctx.clientIds) {
             const QString renewed = co_await ctx.clientIds->refresh(clientId);
@@ -72,7 +72,7 @@ QCoro::Task<Answer> getJson(Context ctx, QUrl url, bool signedIn, int timeoutMs)
             }
         }
         if (response.status != 200 || response.error != QNetworkReply::NoError) {
-            answer.error = webclient::describeFailure(response);
+            answer.error = servicehttp::describeFailure(response);
             co_return answer;
         }
         QJsonParseError parseError;
@@ -88,7 +88,7 @@ QCoro::Task<Answer> getJson(Context ctx, QUrl url, bool signedIn, int timeoutMs)
 }
 
 QUrl apiUrl(const QString& path, const QUrlQuery& query = {}) {
-    return webclient::joinUrl(WebServiceHosts::soundCloudApi(), path, query);
+    return servicehttp::joinUrl(WebServiceHosts::soundCloudApi(), path, query);
 }
 
 QString idSegment(qint64 id) { return QString::number(id); }
@@ -218,7 +218,7 @@ QCoro::Task<std::optional<QString>> streamUrlOf(Context ctx, SoundCloudTrack tra
             continue;
         }
         const QUrl stream(answer.json.toObject().value(QStringLiteral("url")).toString());
-        if (webclient::isWebAddress(stream)) co_return stream.toString(QUrl::FullyEncoded);
+        if (servicehttp::isWebAddress(stream)) co_return stream.toString(QUrl::FullyEncoded);
     }
     co_return std::nullopt;
 }
@@ -495,7 +495,7 @@ QStringList SoundCloudApi::playableTranscodings(const QJsonObject& trackJson) {
         const QString protocol = format.value(QStringLiteral("protocol")).toString();
         const QString mime = format.value(QStringLiteral("mime_type")).toString();
         const QUrl url(t.value(QStringLiteral("url")).toString());
-        if (!webclient::isWebAddress(url)) continue;
+        if (!servicehttp::isWebAddress(url)) continue;
         int rank = -1;
         const bool mp3 = mime == QLatin1String("audio/mpeg");
         if (protocol == QLatin1String("progressive") && mp3) rank = 0;

@@ -1,6 +1,6 @@
 #include "core/api/spotify_api.h"
 
-#include "core/api/catalog_http.h"
+#include "core/api/service_http.h"
 #include "core/api/spotify_token_source.h"
 #include "core/platform/http_client.h"
 
@@ -44,7 +44,7 @@ bool isSpotifyId(const QString& id) {
 
 template <typename T>
 bool isFresh(const T& cached, qint64 maxAgeMs, const QString& token) {
-    const qint64 age = catalog::nowMs() - cached.storedAtMs;
+    const qint64 age = servicehttp::nowMs() - cached.storedAtMs;
     return cached.token == token && age >= 0 && age < maxAgeMs;
 }
 
@@ -55,7 +55,7 @@ SpotifyApi::SpotifyApi(SpotifyTokenSource* tokens, QNetworkAccessManager* networ
 
 SpotifyApi::~SpotifyApi() = default;
 
-bool SpotifyApi::isRateLimited() const { return catalog::nowMs() < m_rateLimitedUntilMs; }
+bool SpotifyApi::isRateLimited() const { return servicehttp::nowMs() < m_rateLimitedUntilMs; }
 
 QString SpotifyApi::currentToken() const {
     if (!m_tokens) return {};
@@ -112,8 +112,8 @@ QCoro::Task<SpotifyApi::Answer> SpotifyApi::send(QByteArray method, QString path
     options.timeoutMs = timeoutMs;
     options.headers = {{"Authorization", "Bearer " + token.toUtf8()}, {"Accept", "application/json"}};
     if (method != "GET") options.headers.append(qMakePair(QByteArray("Content-Length"), QByteArray("0")));
-    const QUrl url = catalog::joinUrl(
-        catalog::configuredBaseUrl(QLatin1String(kApiHostKey), QLatin1String(kDefaultApiHost)), kApiVersion + path, query);
+    const QUrl url = servicehttp::joinUrl(
+        servicehttp::configuredBaseUrl(QLatin1String(kApiHostKey), QLatin1String(kDefaultApiHost)), kApiVersion + path, query);
     const HttpResponse response = co_await httpRequest(m_network, url, options);
 
     if (response.status == 401) {
@@ -123,20 +123,20 @@ QCoro::Task<SpotifyApi::Answer> SpotifyApi::send(QByteArray method, QString path
         co_return answer;
     }
     if (response.status == 429) {
-        const int seconds = catalog::retryAfterSeconds(response, kDefaultRetryAfterSeconds);
-        m_rateLimitedUntilMs = catalog::nowMs() + qint64(seconds) * 1000;
+        const int seconds = servicehttp::retryAfterSeconds(response, kDefaultRetryAfterSeconds);
+        m_rateLimitedUntilMs = servicehttp::nowMs() + qint64(seconds) * 1000;
         answer.error = QStringLiteral("HTTP 429, pausing requests for %1 s").arg(seconds);
         co_return answer;
     }
     if (!response.ok()) {
-        answer.error = catalog::describeFailure(response);
+        answer.error = servicehttp::describeFailure(response);
         co_return answer;
     }
     if (response.body.trimmed().isEmpty()) {
         answer.json = QJsonObject();
         co_return answer;
     }
-    answer.json = catalog::parseObject(response.body, &answer.error);
+    answer.json = servicehttp::parseObject(response.body, &answer.error);
     co_return answer;
 }
 
@@ -186,7 +186,7 @@ QCoro::Task<QList<Track>> SpotifyApi::fetchSearchTracks(QString text, int limit)
     // Expired answers are dropped as new ones come, so a long session does not pile them up.
     const QString token = currentToken();
     m_searchCache.removeIf([&](const auto& entry) { return !isFresh(entry.value(), kSearchCacheMs, token); });
-    m_searchCache.insert(key, {catalog::nowMs(), token, tracks});
+    m_searchCache.insert(key, {servicehttp::nowMs(), token, tracks});
     co_return tracks;
 }
 
@@ -272,7 +272,7 @@ QCoro::Task<QList<Track>> SpotifyApi::getUserSavedTracks() {
         if (items.isEmpty() || answer.json->value(QLatin1String("next")).toString().isEmpty()) break;
     }
     if (tracks.size() > kSavedTrackCap) tracks.resize(kSavedTrackCap);
-    m_savedTracks = Cached<QList<Track>>{catalog::nowMs(), currentToken(), tracks};
+    m_savedTracks = Cached<QList<Track>>{servicehttp::nowMs(), currentToken(), tracks};
     co_return tracks;
 }
 
@@ -301,7 +301,7 @@ QCoro::Task<QList<QJsonObject>> SpotifyApi::getUserPlaylists(int limit) {
     QList<QJsonObject> playlists;
     for (const QJsonValue& item : answer.json->value(QLatin1String("items")).toArray())
         if (item.isObject()) playlists.append(item.toObject());
-    m_playlists.insert(limit, {catalog::nowMs(), currentToken(), playlists});
+    m_playlists.insert(limit, {servicehttp::nowMs(), currentToken(), playlists});
     co_return playlists;
 }
 

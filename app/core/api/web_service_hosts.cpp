@@ -1,19 +1,11 @@
 #include "core/api/web_service_hosts.h"
 
-#include "core/platform/settings_store.h"
-
-#include <QUrl>
+#include "core/api/service_http.h"
 
 namespace sorvane {
 
 QString WebServiceHosts::read(const char* key, const QString& fallback) {
-    QString value = SettingsStore::instance().getString(QString::fromLatin1(key)).value_or(QString()).trimmed();
-    while (value.endsWith(QLatin1Char('/'))) value.chop(1);
-    const QUrl url(value);
-    if (value.isEmpty() || !url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) ||
-        url.host().isEmpty())
-        return fallback;
-    return value;
+    return servicehttp::configuredBaseUrl(QString::fromLatin1(key), fallback);
 }
 
 QString WebServiceHosts::soundCloudApi() { return read(kSoundCloudApiKey, QStringLiteral("https://api-v2.soundcloud.com")); }

@@ -1,6 +1,6 @@
 #include "core/api/yandex_music_api.h"
 
-#include "core/api/catalog_http.h"
+#include "core/api/service_http.h"
 #include "core/api/yandex_token_source.h"
 #include "core/platform/http_client.h"
 #include "core/platform/log.h"
@@ -69,7 +69,7 @@ QString coverAddress(const QString& uri, const QString& size) {
 }
 
 QString apiBase() {
-    return catalog::configuredBaseUrl(QLatin1String(YandexMusicApi::kApiHostKey),
+    return servicehttp::configuredBaseUrl(QLatin1String(YandexMusicApi::kApiHostKey),
                                       QLatin1String(YandexMusicApi::kDefaultApiHost));
 }
 
@@ -125,11 +125,11 @@ std::optional<SoundCloudUser> YandexMusicApi::artistFromJson(const QJsonObject& 
     if (!id || *id <= 0) return std::nullopt;
     QString name = json.value(QLatin1String("name")).toString().trimmed();
     if (name.isEmpty()) name = QStringLiteral("Исполнитель");
-    const QString web = catalog::configuredBaseUrl(QLatin1String(kWebHostKey), QLatin1String(kDefaultWebHost));
+    const QString web = servicehttp::configuredBaseUrl(QLatin1String(kWebHostKey), QLatin1String(kDefaultWebHost));
     SoundCloudUser artist(*id, name,
                           coverAddress(json.value(QLatin1String("cover")).toObject().value(QLatin1String("uri")).toString(),
                                        QStringLiteral("400x400")),
-                          catalog::joinUrl(web, QStringLiteral("/artist/%1").arg(*id)).toString(), TrackSource::yandex);
+                          servicehttp::joinUrl(web, QStringLiteral("/artist/%1").arg(*id)).toString(), TrackSource::yandex);
     const QJsonValue likes = json.value(QLatin1String("likesCount"));
     if (likes.isDouble()) artist.followersCount = static_cast<qint64>(likes.toDouble());
     artist.verified = true;
@@ -147,7 +147,7 @@ QCoro::Task<YandexMusicApi::Answer> YandexMusicApi::send(QByteArray method, QStr
     if (!token.isEmpty()) options.headers.append({"Authorization", "OAuth " + token.toUtf8()});
     if (!contentType.isEmpty()) options.headers.append({"Content-Type", contentType});
 
-    const QUrl url = catalog::joinUrl(apiBase(), path, query);
+    const QUrl url = servicehttp::joinUrl(apiBase(), path, query);
     const HttpResponse response = co_await httpRequest(m_network, url, options);
     Answer answer;
     answer.status = response.status;
@@ -157,10 +157,10 @@ QCoro::Task<YandexMusicApi::Answer> YandexMusicApi::send(QByteArray method, QStr
         co_return answer;
     }
     if (response.status != 200 || response.error != QNetworkReply::NoError) {
-        answer.error = catalog::describeFailure(response);
+        answer.error = servicehttp::describeFailure(response);
         co_return answer;
     }
-    answer.json = catalog::parseObject(response.body, &answer.error);
+    answer.json = servicehttp::parseObject(response.body, &answer.error);
     co_return answer;
 }
 
@@ -237,7 +237,7 @@ QCoro::Task<QList<Track>> YandexMusicApi::getTracksByIds(QStringList ids) {
     }
     if (valid.isEmpty()) co_return {};
     const QString path = QStringLiteral("/tracks");
-    const QByteArray form = catalog::encodeForm({{QStringLiteral("track-ids"), valid.join(QLatin1Char(','))},
+    const QByteArray form = servicehttp::encodeForm({{QStringLiteral("track-ids"), valid.join(QLatin1Char(','))},
                                                  {QStringLiteral("with-positions"), QStringLiteral("false")}});
     const Answer answer = co_await send(kPost, path, QueryItems{}, form, kFormType);
     if (!answer.json) {
@@ -260,7 +260,7 @@ QCoro::Task<QList<Track>> YandexMusicApi::getPlaylistTracks(QString kind, QStrin
     if (uid.isEmpty() || playlistKind.isEmpty()) co_return {};
 
     const QString path =
-        QStringLiteral("/users/%1/playlists/%2").arg(catalog::pathSegment(uid), catalog::pathSegment(playlistKind));
+        QStringLiteral("/users/%1/playlists/%2").arg(servicehttp::pathSegment(uid), servicehttp::pathSegment(playlistKind));
     const Answer answer = co_await send(kGet, path, QueryItems{});
     if (!answer.json) {
         logError("getPlaylistTracks", answer.error);
@@ -381,7 +381,7 @@ QCoro::Task<bool> YandexMusicApi::changeTrackList(QString list, QString action, 
     const auto uid = co_await signedInUid();
     if (!uid) co_return false;
     const QString path = QStringLiteral("/users/%1/%2/tracks/%3").arg(*uid).arg(list, action);
-    const QByteArray form = catalog::encodeForm({{QStringLiteral("track-ids"), id}});
+    const QByteArray form = servicehttp::encodeForm({{QStringLiteral("track-ids"), id}});
     const Answer answer = co_await send(kPost, path, QueryItems{}, form, kFormType);
     if (!answer.json) {
         logError(operation, answer.error);
@@ -532,7 +532,7 @@ QCoro::Task<std::optional<QString>> YandexMusicApi::getStreamUrl(QString trackId
     const QUrl infoAddress(infoUrl);
     const HttpResponse info = co_await httpRequest(m_network, infoAddress, options);
     if (info.status != 200 || info.error != QNetworkReply::NoError) {
-        logError("getStreamUrl", QStringLiteral("download information: ") + catalog::describeFailure(info));
+        logError("getStreamUrl", QStringLiteral("download information: ") + servicehttp::describeFailure(info));
         co_return std::nullopt;
     }
     const QString salt = co_await signSalt();

@@ -1,6 +1,6 @@
 #include "core/api/youtube_cookie_service.h"
 
-#include "core/api/web_client_util.h"
+#include "core/api/service_http.h"
 #include "core/api/web_service_hosts.h"
 #include "core/platform/app_paths.h"
 #include "core/platform/json_file.h"
@@ -409,7 +409,7 @@ QCoro::Task<std::optional<QString>> YoutubeCookieService::resolveStreamUrl(QStri
     const QString output = QString::fromUtf8(run.standardOutput);
     for (const QString& line : output.split(QLatin1Char('\n'))) {
         const QUrl url(line.trimmed(), QUrl::StrictMode);
-        if (webclient::isWebAddress(url)) co_return url.toString(QUrl::FullyEncoded);
+        if (servicehttp::isWebAddress(url)) co_return url.toString(QUrl::FullyEncoded);
     }
     qDebug().noquote() << "[YoutubeCookieService] yt-dlp printed no stream address";
     co_return std::nullopt;

@@ -1,6 +1,6 @@
 #include "core/api/youtube_web_client.h"
 
-#include "core/api/web_client_util.h"
+#include "core/api/service_http.h"
 #include "core/api/web_service_hosts.h"
 #include "core/platform/http_client.h"
 
@@ -157,7 +157,7 @@ std::optional<YouTubeVideo> fromMusicListItem(const QJsonObject& item) {
                                       .toString();
         }
         text = text.trimmed();
-        if (const qint64 ms = webclient::parseClockDuration(text); ms > 0 && i == segments.size() - 1) video.durationMs = ms;
+        if (const qint64 ms = servicehttp::parseClockDuration(text); ms > 0 && i == segments.size() - 1) video.durationMs = ms;
         else if (isAlbum) video.album = text;
         else if (i == 0) video.author = text;
     }
@@ -182,7 +182,7 @@ std::optional<YouTubeVideo> fromVideoRenderer(const QJsonObject& renderer) {
     }
     if (renderer.contains(QStringLiteral("lengthSeconds")))
         video.durationMs = renderer.value(QStringLiteral("lengthSeconds")).toVariant().toLongLong() * 1000;
-    if (video.durationMs <= 0) video.durationMs = webclient::parseClockDuration(textOf(renderer.value(QStringLiteral("lengthText"))));
+    if (video.durationMs <= 0) video.durationMs = servicehttp::parseClockDuration(textOf(renderer.value(QStringLiteral("lengthText"))));
     for (const QJsonValue& badge : renderer.value(QStringLiteral("badges")).toArray())
         if (badge.toObject().value(QStringLiteral("metadataBadgeRenderer")).toObject().value(QStringLiteral("style")).toString() ==
             QLatin1String("BADGE_STYLE_TYPE_LIVE_NOW"))
@@ -254,19 +254,19 @@ QCoro::Task<std::optional<QJsonObject>> YouTubeWebClient::post(QString base, QSt
         options.headers.append(HttpHeaders::value_type{"User-Agent", kPlayerUserAgent});
         options.headers.append(HttpHeaders::value_type{"X-Goog-Api-Format-Version", "2"});
     } else {
-        options.headers.append(HttpHeaders::value_type{"User-Agent", webclient::kDesktopUserAgent});
+        options.headers.append(HttpHeaders::value_type{"User-Agent", servicehttp::kDesktopUserAgent});
         options.headers.append(HttpHeaders::value_type{"Origin", base.toUtf8()});
         options.headers.append(HttpHeaders::value_type{"Referer", base.toUtf8() + '/'});
         options.headers.append(HttpHeaders::value_type{"X-YouTube-Client-Name", music ? "67" : "1"});
         options.headers.append(HttpHeaders::value_type{"X-YouTube-Client-Version", (music ? kMusicClientVersion : kWebClientVersion).toUtf8()});
     }
     const HttpResponse response =
-        co_await webclient::fetch(client, webclient::joinUrl(base, QStringLiteral("/youtubei/v1/") + endpoint, query), options);
+        co_await httpRequest(client, servicehttp::joinUrl(base, QStringLiteral("/youtubei/v1/") + endpoint, query), options);
     if (!response.ok()) {
-        if (error) *error = webclient::describeFailure(response);
+        if (error) *error = servicehttp::describeFailure(response);
         co_return std::nullopt;
     }
-    co_return webclient::parseObject(response.body, error);
+    co_return servicehttp::parseObject(response.body, error);
 }
 
 QCoro::Task<std::optional<YouTubePage>> YouTubeWebClient::searchMusicSongs(QString query, int timeoutMs, QString* error) const {
@@ -291,18 +291,18 @@ QCoro::Task<std::optional<YouTubePage>> YouTubeWebClient::searchMusicContinuatio
     options.timeoutMs = timeoutMs;
     options.body = QJsonDocument(QJsonObject{{QStringLiteral("context"), context(true)}}).toJson(QJsonDocument::Compact);
     options.headers = {{"Content-Type", "application/json"},
-                       {"User-Agent", webclient::kDesktopUserAgent},
+                       {"User-Agent", servicehttp::kDesktopUserAgent},
                        {"Origin", base.toUtf8()},
                        {"Referer", base.toUtf8() + '/'},
                        {"X-YouTube-Client-Name", "67"},
                        {"X-YouTube-Client-Version", kMusicClientVersion.toUtf8()}};
     const HttpResponse response =
-        co_await webclient::fetch(client, webclient::joinUrl(base, QStringLiteral("/youtubei/v1/search"), query), options);
+        co_await httpRequest(client, servicehttp::joinUrl(base, QStringLiteral("/youtubei/v1/search"), query), options);
     if (!response.ok()) {
-        if (error) *error = webclient::describeFailure(response);
+        if (error) *error = servicehttp::describeFailure(response);
         co_return std::nullopt;
     }
-    const auto answer = webclient::parseObject(response.body, error);
+    const auto answer = servicehttp::parseObject(response.body, error);
     if (!answer) co_return std::nullopt;
     co_return parseMusicSearch(*answer);
 }
@@ -469,13 +469,13 @@ std::optional<YouTubePlayerInfo> YouTubeWebClient::parsePlayer(const QJsonObject
     const QJsonObject streaming = player.value(QStringLiteral("streamingData")).toObject();
     info.expiresInSeconds = streaming.value(QStringLiteral("expiresInSeconds")).toVariant().toLongLong();
     const QUrl hls(streaming.value(QStringLiteral("hlsManifestUrl")).toString());
-    if (webclient::isWebAddress(hls)) info.hlsManifestUrl = hls.toString(QUrl::FullyEncoded);
+    if (servicehttp::isWebAddress(hls)) info.hlsManifestUrl = hls.toString(QUrl::FullyEncoded);
     for (const char* key : {"formats", "adaptiveFormats"}) {
         for (const QJsonValue& value : streaming.value(QLatin1String(key)).toArray()) {
             const QJsonObject f = value.toObject();
             // Formats behind a signature cipher need the site's player script; they are left out.
             const QUrl url(f.value(QStringLiteral("url")).toString());
-            if (!webclient::isWebAddress(url)) continue;
+            if (!servicehttp::isWebAddress(url)) continue;
             YouTubeStreamFormat format;
             format.itag = f.value(QStringLiteral("itag")).toInt();
             format.url = url.toString(QUrl::FullyEncoded);

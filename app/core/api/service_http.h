@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/platform/http_client.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <functional>
+#include <optional>
+
+// The pieces every music service client shares: configured hosts, address building, JSON bodies
+// and failure texts for the log.
+namespace sorvane::servicehttp {
+
+// A desktop browser as the web sites expect to see it.
+inline constexpr const char* kDesktopUserAgent =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/124.0.0.0 Safari/537.36";
+
+// The base address stored under `settingsKey` (without trailing "/"), else `fallback`. A stored value
+// that is not an absolute http(s) address is ignored, so a broken setting cannot send requests elsewhere.
+QString configuredBaseUrl(const QString& settingsKey, const QString& fallback);
+
+using QueryItems = QList<QPair<QString, QString>>;
+
+// `base` (with or without a trailing "/") followed by `path` (starting with "/") and the query, every
+// name and value fully percent-encoded ("+", "&", "#" included, which QUrlQuery would leave as is).
+QUrl joinUrl(const QString& base, const QString& path, const QueryItems& query = {});
+QUrl joinUrl(const QString& base, const QString& path, const QUrlQuery& query);
+// The same encoding for an "application/x-www-form-urlencoded" body.
+QByteArray encodeForm(const QueryItems& items);
+
+// One path segment from outside input, percent-encoded so that it cannot add segments or a query.
+QString pathSegment(const QString& value);
+
+// The body as one JSON object or array, or std::nullopt with `error` saying why.
+std::optional<QJsonObject> parseObject(const QByteArray& body, QString* error);
+std::optional<QJsonArray> parseArray(const QByteArray& body, QString* error);
+
+// Why an answer failed, for the log: the status, the time-out or the transport error. Never the address.
+QString describeFailure(const HttpResponse& response);
+
+// Seconds of a "Retry-After" header; `fallbackSeconds` when it is missing or not a number.
+int retryAfterSeconds(const HttpResponse& response, int fallbackSeconds);
+
+// Only absolute http(s) addresses from a service are fetched or handed on.
+bool isWebAddress(const QUrl& url);
+
+// "3:26", "1:02:03" → milliseconds; 0 when the text is not a duration.
+qint64 parseClockDuration(const QString& text);
+
+// Milliseconds since the epoch; tests may replace the clock.
+qint64 nowMs();
+void setClockForTesting(std::function<qint64()> clock);
+
+}  // namespace sorvane::servicehttp
