@@ -1,4 +1,266 @@
-#include <QTest>
-class TestPlayerBarView : public QObject { Q_OBJECT };
+// The player bar in a real Qt Quick scene over a real player (libmpv, null output): it shows nothing
+// without a track, shows a playing track with a moving timeline, follows the position only inside its
+// progress views, switches layouts at 800 px, seeks from the slider and skips on a swipe.
+#include "player_test_util.h"
+#include "temp_home.h"
+
+#include "core/player_ui/player_ui_settings.h"
+#include "ui/theme/shell_language.h"
+#include "ui/widgets/player_bar/player_bar_services.h"
+#include "ui/widgets/player_bar/squiggly_wave.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtTest>
+
+#include <memory>
+
+using namespace sorvane;
+
+namespace {
+
+class Scene {
+public:
+    explicit Scene(int width) {
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.resize(width, 240);
+        view.setColor(QColor(0x0b, 0x0b, 0x0e));
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        QQmlComponent component(view.engine());
+        component.setData(R"(
+import QtQuick
+import Sorvane
+Item {
+    id: root
+    property int taps: 0
+    property int expands: 0
+    PlayerBar {
+        id: bar
+        objectName: "bar"
+        width: root.width
+        anchors.bottom: parent.bottom
+        Component.onCompleted: {
+            bar.onTap = function () { root.taps++; };
+            bar.onExpand = function () { root.expands++; };
+        }
+    }
+}
+)",
+                          QUrl(QStringLiteral("qrc:/tests/PlayerBarScene.qml")));
+        if (component.isError()) qWarning().noquote() << component.errorString();
+        root = qobject_cast<QQuickItem*>(component.create());
+        if (!root) return;
+        view.setContent(QUrl(), nullptr, root);
+        view.show();
+        ok = QTest::qWaitForWindowExposed(&view);
+    }
+    QQuickItem* find(const char* name) const { return root ? findItem(root, QString::fromLatin1(name)) : nullptr; }
+    static QQuickItem* findItem(QQuickItem* item, const QString& name) {
+        if (item->objectName() == name && item->isVisible()) return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* hit = findItem(child, name)) return hit;
+        return nullptr;
+    }
+    QQuickItem* bar() const { return find("bar"); }
+    QPoint centreOf(QQuickItem* item, double fx = 0.5) const {
+        return item->mapToScene(QPointF(item->width() * fx, item->height() / 2)).toPoint();
+    }
+
+    QQuickView view;
+    QQuickItem* root = nullptr;
+    bool ok = false;
+};
+
+QObject* progressOf(QQuickItem* builder) { return qvariant_cast<QObject*>(builder->property("progress")); }
+
+}  // namespace
+
+class TestPlayerBarView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TempHome> m_home;
+    std::unique_ptr<AudioPlayerService> m_player;
+    TrackList m_queue;
+
+    void playQueue(double seconds = 6.0) {
+        m_queue = {test::wavTrack(m_home->path(), "Night Drive", seconds),
+                   test::wavTrack(m_home->path(), "Second Light", seconds, 660)};
+        PlayOptions options;
+        options.queue = m_queue;
+        options.index = 0;
+        m_player->playTrack(m_queue[0], options);
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_home = std::make_unique<test::TempHome>();
+        test::disableFades();
+        ShellLanguage::instance().setOverride(QStringLiteral("en"));
+        PlayerUiSettings::instance().setOverrides({}, {});
+        m_player = std::make_unique<AudioPlayerService>(test::nullOutput());
+        PlayerBarServices::instance().setPlayer(m_player.get());
+    }
+    void cleanup() {
+        PlayerBarServices::instance().setPlayer(nullptr);
+        m_player.reset();
+        m_home.reset();
+    }
+
+    void nothingWithoutATrack() {
+        Scene scene(1000);
+        QVERIFY(scene.ok);
+        QQuickItem* bar = scene.root->findChild<QQuickItem*>(QStringLiteral("bar"));
+        QVERIFY(bar);
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(bar->implicitHeight(), 0.0);
+    }
+
+    // The playing track in the wide bar: title, a timeline that moves, and per-position updates only
+    // inside the progress builder (the chrome does not notify, the slider's builder does).
+    void playingTrackWithMovingTimeline() {
+        Scene scene(1000);
+        QVERIFY(scene.ok);
+        playQueue();
+        QTRY_VERIFY_WITH_TIMEOUT(scene.bar() && m_player->isPlaying() && m_player->positionMs() > 300, 8000);
+        QQuickItem* bar = scene.bar();
+        QTRY_COMPARE(bar->height(), 76.0);
+        QQuickItem* title = scene.find("titleBlock");
+        QVERIFY(title);
+        QCOMPARE(title->property("title").toString(), QStringLiteral("Night Drive"));
+        QQuickItem* position = scene.find("positionText");
+        QQuickItem* duration = scene.find("durationText");
+        QQuickItem* slider = scene.find("studioSlider");
+        QVERIFY(position && duration && slider);
+        QTRY_COMPARE_WITH_TIMEOUT(duration->property("text").toString(), QStringLiteral("0:06"), 3000);
+
+        QObject* chrome = qvariant_cast<QObject*>(bar->property("chrome"));
+        QObject* progress = progressOf(scene.find("rowProgress"));
+        QVERIFY(chrome && progress);
+        const int chromeBefore = chrome->property("notifyCount").toInt();
+        const int progressBefore = progress->property("notifyCount").toInt();
+        const double valueBefore = slider->property("value").toDouble();
+        const QString textBefore = position->property("text").toString();
+        QTest::qWait(1300);
+        QVERIFY(slider->property("value").toDouble() > valueBefore);
+        QVERIFY2(position->property("text").toString() != textBefore, qPrintable(textBefore));
+        QCOMPARE(chrome->property("notifyCount").toInt(), chromeBefore);
+        QVERIFY(progress->property("notifyCount").toInt() - progressBefore >= 8);
+
+        const QImage shot = scene.view.grabWindow();
+        QVERIFY(!shot.isNull());
+    }
+
+    void layoutByWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("800 is wide") << 800 << true;
+        QTest::newRow("799 is narrow") << 799 << false;
+    }
+    void layoutByWidth() {
+        QFETCH(int, width);
+        QFETCH(bool, wide);
+        Scene scene(width);
+        QVERIFY(scene.ok);
+        playQueue();
+        QTRY_VERIFY_WITH_TIMEOUT(scene.bar() && m_player->isPlaying(), 8000);
+        QQuickItem* bar = scene.bar();
+        QTRY_COMPARE(bar->height(), wide ? 76.0 : 66.0);  // narrow: the 2 px line over a 64 px panel
+        QCOMPARE(scene.find("positionText") != nullptr, wide);
+        QCOMPARE(scene.find("shuffleButton") != nullptr, wide);
+        QCOMPARE(scene.find("volumeSlider") != nullptr, wide);
+        QQuickItem* line = scene.find("narrowProgressLine");
+        QCOMPARE(line != nullptr, !wide);
+        if (!wide) {
+            QQuickItem* fill = scene.find("narrowProgressFill");
+            QVERIFY(fill);
+            const double before = fill->width();
+            QTRY_VERIFY_WITH_TIMEOUT(fill->width() > before, 3000);
+        }
+    }
+
+    // The wave repaints while it moves and comes to rest after a pause.
+    void waveSliderPaintsOnlyWhileItMoves() {
+        PlayerUiSettings::instance().setOverrides({}, QStringLiteral("wave"));
+        Scene scene(1000);
+        QVERIFY(scene.ok);
+        playQueue();
+        QTRY_VERIFY_WITH_TIMEOUT(scene.find("squigglySlider") && m_player->isPlaying(), 8000);
+        auto* wave = scene.find("squigglySlider")->findChild<SquigglyWave*>();
+        QVERIFY(wave);
+        QTRY_VERIFY(wave->amplitude() > 2.0);
+        const int before = wave->paintCount();
+        QTest::qWait(500);
+        QVERIFY2(wave->paintCount() - before >= 5, qPrintable(QString::number(wave->paintCount() - before)));
+        m_player->pause();
+        QTRY_VERIFY_WITH_TIMEOUT(wave->amplitude() == 0.0, 3000);
+        QTest::qWait(150);
+        const int rest = wave->paintCount();
+        QTest::qWait(500);
+        QCOMPARE(wave->paintCount(), rest);
+    }
+
+    void capsuleStyleHasNoTimeTexts() {
+        PlayerUiSettings::instance().setOverrides({}, QStringLiteral("capsule"));
+        Scene scene(1000);
+        QVERIFY(scene.ok);
+        playQueue();
+        QTRY_VERIFY_WITH_TIMEOUT(scene.find("capsuleSlider") && m_player->isPlaying(), 8000);
+        QVERIFY(!scene.find("positionText"));
+        QVERIFY(!scene.find("studioSlider"));
+        // A press on the capsule seeks there.
+        QQuickItem* capsule = scene.find("capsuleSlider");
+        QTest::mouseClick(&scene.view, Qt::LeftButton, {}, scene.centreOf(capsule, 0.25));
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(m_player->positionMs() - 1500) < 300, 3000);
+    }
+
+    void clickOnTheSliderSeeks() {
+        Scene scene(1000);
+        QVERIFY(scene.ok);
+        playQueue();
+        QTRY_VERIFY_WITH_TIMEOUT(scene.find("studioSlider") && m_player->isPlaying() && m_player->durationMs() == 6000, 8000);
+        QQuickItem* slider = scene.find("studioSlider");
+        QTest::mouseClick(&scene.view, Qt::LeftButton, {}, scene.centreOf(slider, 0.75));
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(m_player->positionMs() - 4500) < 300, 3000);
+    }
+
+    // A drag over the panel moves it and skips; a plain click runs the tap action; transport buttons
+    // act on the player.
+    void swipeTapAndButtons() {
+        Scene scene(1000);
+        QVERIFY(scene.ok);
+        playQueue();
+        QTRY_VERIFY_WITH_TIMEOUT(scene.bar() && m_player->isPlaying(), 8000);
+        QQuickItem* title = scene.find("titleBlock");
+        QVERIFY(title);
+        const QPoint start = scene.centreOf(title);
+
+        QTest::mouseClick(&scene.view, Qt::LeftButton, {}, start);
+        QTRY_COMPARE(scene.root->property("taps").toInt(), 1);
+
+        QTest::mousePress(&scene.view, Qt::LeftButton, {}, start);
+        for (int i = 1; i <= 8; ++i) {
+            QTest::mouseMove(&scene.view, start - QPoint(i * 15, 0));
+            QTest::qWait(16);
+        }
+        QTest::mouseRelease(&scene.view, Qt::LeftButton, {}, start - QPoint(120, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(m_player->currentTrack()->id, m_queue[1].id, 4000);
+        QCOMPARE(scene.root->property("taps").toInt(), 1);
+        QTest::qWait(400);  // the panel slides back in
+
+        QQuickItem* shuffle = scene.find("shuffleButton");
+        QVERIFY(shuffle);
+        QTest::mouseClick(&scene.view, Qt::LeftButton, {}, scene.centreOf(shuffle));
+        QTRY_VERIFY(m_player->isShuffle());
+        QQuickItem* expand = scene.find("expandButton");
+        QTest::mouseClick(&scene.view, Qt::LeftButton, {}, scene.centreOf(expand));
+        QTRY_COMPARE(scene.root->property("expands").toInt(), 1);
+        QQuickItem* play = scene.find("playPauseButton");
+        QTest::mouseClick(&scene.view, Qt::LeftButton, {}, scene.centreOf(play));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isPlaying(), 3000);
+    }
+};
+
 QTEST_MAIN(TestPlayerBarView)
 #include "tst_player_bar_view.moc"

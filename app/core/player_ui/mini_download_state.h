@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 namespace sorvane {
 
@@ -14,7 +15,8 @@ class OfflineManager;
 // downloading with a ring, downloaded), a press downloads or, for a downloaded track, asks first.
 class MiniDownloadState : public QObject {
     Q_OBJECT
-    Q_PROPERTY(sorvane::Track track READ track WRITE setTrack NOTIFY trackChanged)
+    // A Track; anything else (a view's null while it goes away) is no track.
+    Q_PROPERTY(QVariant track READ trackVariant WRITE setTrackVariant NOTIFY trackChanged)
     Q_PROPERTY(bool downloaded READ downloaded NOTIFY changed)
     Q_PROPERTY(bool downloading READ downloading NOTIFY changed)
     Q_PROPERTY(double progress READ progress NOTIFY changed)
@@ -28,6 +30,8 @@ public:
 
     Track track() const { return m_track; }
     void setTrack(const Track& track);
+    QVariant trackVariant() const { return QVariant::fromValue(m_track); }
+    void setTrackVariant(const QVariant& track) { setTrack(track.canConvert<Track>() ? track.value<Track>() : Track{}); }
     bool downloaded() const { return m_downloaded; }
     bool downloading() const { return m_downloading; }
     double progress() const { return m_progress; }

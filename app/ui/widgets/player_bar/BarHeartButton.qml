@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Controls
+import Sorvane
+
+// The bar's like button: a heart, filled green when liked, that bounces when it turns liked.
+Item {
+    id: root
+
+    property bool isLiked: false
+    property real size: 32
+    property real iconSize: 18
+    property string tooltip
+    signal tapped()
+
+    implicitWidth: size
+    implicitHeight: size
+
+    onIsLikedChanged: if (isLiked) bounce.restart()
+
+    Rectangle {
+        anchors.centerIn: parent
+        width: 36
+        height: 36
+        radius: 18
+        color: "white"
+        opacity: mouse.containsMouse ? 0.08 : 0
+        Behavior on opacity { NumberAnimation { duration: 120 } }
+    }
+    SvgIcon {
+        id: heart
+        anchors.centerIn: parent
+        width: root.iconSize
+        height: root.iconSize
+        source: root.isLiked ? "qrc:/sorvane/icons/player/heart_fill.svg" : "qrc:/sorvane/icons/player/heart.svg"
+        color: root.isLiked ? "#2ED970" : Qt.rgba(1, 1, 1, 0.55)
+        SequentialAnimation {
+            id: bounce
+            NumberAnimation { target: heart; property: "scale"; to: 1.3; duration: 130; easing.type: Easing.OutCubic }
+            NumberAnimation { target: heart; property: "scale"; to: 1.0; duration: 190; easing.type: Easing.OutBack }
+        }
+    }
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: root.tapped()
+    }
+    ToolTip.visible: tooltip !== "" && mouse.containsMouse
+    ToolTip.delay: 350
+    ToolTip.text: tooltip
+}

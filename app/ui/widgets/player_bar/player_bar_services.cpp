@@ -1,0 +1,128 @@
+#include "player_bar_services.h"
+
+#include "core/api/hitmo_api.h"
+#include "core/api/spotify_api.h"
+#include "core/api/yandex_music_api.h"
+#include "core/config/service_tree.h"
+#include "core/player_ui/player_ui_settings.h"
+#include "core/player_ui/seek_math.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJSEngine>
+#include <QQuickItem>
+
+namespace sorvane {
+
+PlayerBarServices& PlayerBarServices::instance() {
+    static PlayerBarServices services;
+    return services;
+}
+
+PlayerBarServices* PlayerBarServices::create(QQmlEngine*, QJSEngine*) {
+    auto* services = &instance();
+    QJSEngine::setObjectOwnership(services, QJSEngine::CppOwnership);
+    services->refreshPlayer();
+    return services;
+}
+
+PlayerBarServices::PlayerBarServices() {
+    if (ServiceTree* tree = ServiceTree::current()) {
+        connect(tree, &ServiceTree::entryChanged, this, [this](const QString& type) {
+            if (type == QLatin1String("AudioPlayerService")) refreshPlayer();
+            if (type == QLatin1String("YandexMusicApi") || type == QLatin1String("SpotifyApi")) wireClients();
+            if (type == QLatin1String("PlayerUiService"))
+                PlayerUiSettings::instance().setSource(ServiceTree::current()->peek(type));
+        });
+        PlayerUiSettings::instance().setSource(tree->peek(QStringLiteral("PlayerUiService")));
+    }
+    wireClients();
+}
+
+void PlayerBarServices::wireClients() {
+    ServiceTree* tree = ServiceTree::current();
+    m_actions.setClients(tree ? tree->get<YandexMusicApi>(QStringLiteral("YandexMusicApi")) : nullptr,
+                         tree ? tree->get<SpotifyApi>(QStringLiteral("SpotifyApi")) : nullptr);
+}
+
+void PlayerBarServices::refreshPlayer() {
+    if (m_playerGiven && m_player) return;
+    AudioPlayerService* player = nullptr;
+    // The tree makes the player at its first read, as any view selecting from it would.
+    if (ServiceTree* tree = ServiceTree::current()) player = tree->get<AudioPlayerService>(QStringLiteral("AudioPlayerService"));
+    if (!player) player = AudioPlayerService::instance();
+    if (player == m_player) return;
+    m_player = player;
+    Q_EMIT playerChanged();
+}
+
+void PlayerBarServices::setPlayer(AudioPlayerService* player) {
+    m_playerGiven = player != nullptr;
+    if (player == m_player) return;
+    m_player = player;
+    Q_EMIT playerChanged();
+}
+
+void PlayerBarServices::toggleLike(const Track& track) { m_actions.toggleLike(track); }
+
+void PlayerBarServices::toggleDislike(const Track& track, QObject* view) {
+    QPointer<QObject> guard(view);
+    m_actions.toggleDislike(track, m_player, [guard] {
+        if (!guard) return false;
+        auto* item = qobject_cast<QQuickItem*>(guard.data());
+        return !item || item->isVisible();
+    });
+}
+
+void PlayerBarServices::copyTrack(const Track& track) {
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(PlayerBarActions::copyText(track));
+}
+
+QVariantMap PlayerBarServices::artwork(const Track& track) const {
+    // The custom cover belongs to the background service; none is set while it is not wired.
+    const QString customPath;
+    const bool overrideAll = false;
+    const ArtworkChoice choice = PlayerBarActions::chooseArtwork(track, customPath, overrideAll);
+    QString kind = QStringLiteral("placeholder");
+    switch (choice.kind) {
+    case ArtworkChoice::Kind::LocalFile: kind = QStringLiteral("local"); break;
+    case ArtworkChoice::Kind::Url: kind = QStringLiteral("url"); break;
+    case ArtworkChoice::Kind::CustomCover: kind = QStringLiteral("custom"); break;
+    case ArtworkChoice::Kind::Placeholder: break;
+    }
+    QVariantMap headers;
+    if (track.source == TrackSource::hitmo) {
+        const auto h = HitmoApi::requestHeaders();
+        for (auto it = h.cbegin(); it != h.cend(); ++it) headers.insert(it.key(), it.value());
+    }
+    return {{QStringLiteral("kind"), kind},
+            {QStringLiteral("source"), choice.source},
+            {QStringLiteral("customIsGif"), choice.customIsGif},
+            {QStringLiteral("fallbackToCustom"), choice.fallbackToCustom},
+            {QStringLiteral("customPath"), customPath},
+            {QStringLiteral("headers"), headers}};
+}
+
+void PlayerBarServices::openArtist(const Track& track) {
+    const SoundCloudUser user = track.user();
+    Q_EMIT artistRequested(PlayerBarActions::artistNameFor(track), user, track.source, user.id);
+}
+
+QString PlayerBarServices::formatDuration(double ms) const { return player_ui::formatDuration(static_cast<qint64>(ms)); }
+QString PlayerBarServices::progressControlKind(const QString& style) const { return player_ui::progressControlKind(style); }
+double PlayerBarServices::studioTouchHeight(const QString& style) const { return player_ui::studioTouchHeight(style); }
+double PlayerBarServices::studioThumbLeft(double v, double width, double diameter) const {
+    return player_ui::studioThumbLeft(v, width, diameter);
+}
+double PlayerBarServices::capsuleShownFraction(double v, double sweep) const {
+    return player_ui::capsuleShownFraction(v, sweep);
+}
+bool PlayerBarServices::capsuleEdgeMarkVisible(double fill, double width) const {
+    return player_ui::capsuleEdgeMarkVisible(fill, width);
+}
+double PlayerBarServices::capsuleHoverBubbleLeft(double hover, double width) const {
+    return player_ui::capsuleHoverBubbleLeft(hover, width);
+}
+QColor PlayerBarServices::onAccent(const QColor& accent) const { return player_ui::onAccentColor(accent); }
+
+}  // namespace sorvane

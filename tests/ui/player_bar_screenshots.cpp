@@ -1,0 +1,167 @@
+// Renders the player bar to PNG for review: wide in each seek-bar style and narrow, over a page
+// backdrop, with a real track playing (libmpv, null output) and a generated cover.
+//   player_bar_screenshots [output-folder]
+// Run under a display (xvfb-run -a) so glows and blurs are drawn.
+#include "player_test_util.h"
+#include "temp_home.h"
+
+#include "core/player_ui/player_ui_settings.h"
+#include "ui/theme/shell_language.h"
+#include "ui/widgets/player_bar/player_bar_services.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QRadialGradient>
+#include <QTextStream>
+
+using namespace sorvane;
+
+namespace {
+
+void settle(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// A cover in the style of a synth-pop single: a warm sun over violet dusk.
+QString writeCover(const QString& dir) {
+    QImage image(600, 600, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 600);
+    sky.setColorAt(0, QColor(0x1b, 0x10, 0x3a));
+    sky.setColorAt(0.55, QColor(0x7a, 0x1f, 0x6b));
+    sky.setColorAt(1, QColor(0xf2, 0x6b, 0x3a));
+    p.fillRect(image.rect(), sky);
+    QRadialGradient sun(300, 360, 170);
+    sun.setColorAt(0, QColor(0xff, 0xd8, 0x6b));
+    sun.setColorAt(1, QColor(0xff, 0x7a, 0x59));
+    p.setBrush(sun);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(300, 360), 150, 150);
+    p.setBrush(QColor(0x1b, 0x10, 0x3a));
+    for (int i = 0; i < 6; ++i) p.drawRect(QRectF(0, 380 + i * 26, 600, 4 + i * 2));
+    p.setBrush(QColor(0x12, 0x0a, 0x26));
+    p.drawRect(QRectF(0, 520, 600, 80));
+    p.end();
+    const QString path = QDir(dir).filePath(QStringLiteral("cover.png"));
+    image.save(path);
+    return path;
+}
+
+struct Shot {
+    const char* name;
+    int width;
+    const char* language;
+    const char* style;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    test::TempHome home;
+    test::disableFades();
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(SORVANE_SCREENSHOT_DIR);
+    QDir().mkpath(out);
+
+    AudioPlayerService player(test::nullOutput());
+    PlayerBarServices::instance().setPlayer(&player);
+    // A quiet 3:41 track, long enough for a real timeline.
+    test::ToneSpec spec;
+    spec.sampleRate = 8000;
+    spec.channels = 1;
+    spec.seconds = 221;
+    spec.frequency = 0;
+    const QString audio = QDir(home.path()).filePath(QStringLiteral("track.wav"));
+    test::writeBytes(audio, test::makeWav(spec));
+    Track track = test::localTrack(audio, QStringLiteral("Neon Harbour (Night Drive Mix)"), 221000);
+    track.artist = QStringLiteral("Lumen Fields, Aria Vale");
+    track.extra.insert(QStringLiteral("localArtworkPath"), writeCover(home.path()));
+    player.playTrack(track);
+    for (int i = 0; i < 200 && !player.isPlaying(); ++i) settle(25);
+    player.seek(83000);
+    settle(400);
+
+    const Shot shots[] = {
+        {"player_bar_wide_thin_ru", 1120, "ru", "thin"},
+        {"player_bar_wide_capsule_en", 1120, "en", "capsule"},
+        {"player_bar_wide_wave_en", 1120, "en", "wave"},
+        {"player_bar_narrow_ru", 760, "ru", "thin"},
+        {"player_bar_narrow_en", 420, "en", "thin"},
+    };
+
+    QTextStream log(stdout);
+    int failures = 0;
+    for (const Shot& shot : shots) {
+        ShellLanguage::instance().setOverride(QString::fromLatin1(shot.language));
+        PlayerUiSettings::instance().setOverrides({}, QString::fromLatin1(shot.style));
+
+        QQuickView view;
+        view.setColor(QColor::fromRgba(0xFF080809));
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.resize(shot.width, 200);
+        QQmlComponent component(view.engine());
+        // A strip of page above the bar, as the main screen shows it.
+        component.setData(R"(
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Sorvane
+Item {
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: "#101112" }
+            GradientStop { position: 1.0; color: "#09090a" }
+        }
+    }
+    RadialGradient {
+        anchors.fill: parent
+        horizontalOffset: -parent.width * 0.25
+        verticalOffset: parent.height * 0.1
+        horizontalRadius: parent.width * 0.6
+        verticalRadius: parent.height * 0.9
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: Qt.rgba(0.48, 0.12, 0.42, 0.18) }
+            GradientStop { position: 1.0; color: "transparent" }
+        }
+    }
+    PlayerBar {
+        width: parent.width
+        anchors.bottom: parent.bottom
+    }
+}
+)",
+                          QUrl(QStringLiteral("qrc:/screenshots/PlayerBarShot.qml")));
+        auto* root = qobject_cast<QQuickItem*>(component.create());
+        if (!root) {
+            log << component.errorString() << "\n";
+            ++failures;
+            continue;
+        }
+        view.setContent(QUrl(), nullptr, root);
+        view.show();
+        settle(&shot == shots ? 1600 : 900);
+        const QImage image = view.grabWindow();
+        const QString path = QDir(out).filePath(QString::fromLatin1(shot.name) + QStringLiteral(".png"));
+        if (image.isNull() || !image.save(path)) {
+            log << "failed: " << path << "\n";
+            ++failures;
+        } else {
+            log << path << "\n";
+        }
+    }
+    PlayerBarServices::instance().setPlayer(nullptr);
+    log.flush();
+    return failures == 0 ? 0 : 1;
+}
