@@ -63,7 +63,7 @@ QCoro::Task<QString> DeviceIdService::getHWID() {
     {
         State& s = state();
         std::lock_guard lock(s.mutex);
-        if (!s.cache.isEmpty()) co_return s.cache;
+        if (!s.cache.isEmpty()) co_return QString(s.cache);  // a copy: co_return moves from an lvalue
     }
     QString id;
     bool failed = false;
