@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
         {"main_narrow_en", {760, 760}, "en", 0, 0, false},
         {"main_wide_en_library_signed_in", {1120, 760}, "en", 2, 0, true},
         {"main_narrow_ru_search", {760, 760}, "ru", 1, 0, false},
+        {"main_narrow_en_player", {760, 760}, "en", 3, 0, false},
         {"widgets_ru", {900, 420}, "ru", -1, 0, false},
         {"widgets_en", {900, 420}, "en", -1, 0, false},
     };
@@ -111,7 +112,7 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (const Shot& shot : shots) {
         sorvane::ShellLanguage::instance().setOverride(QString::fromLatin1(shot.language));
-        sorvane::ShellServices::instance().setAccountForPreview(
+        sorvane::ShellServices::instance().setAccount(
             shot.signedIn ? QVariantMap{{QStringLiteral("displayName"), QStringLiteral("Mira")},
                                         {QStringLiteral("username"), QStringLiteral("mira")}}
                           : QVariantMap{},

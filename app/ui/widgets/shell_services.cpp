@@ -77,7 +77,7 @@ QString ShellServices::resolveMediaUrl(const QString& address) const {
     return address.isEmpty() ? QString() : SorvaneApiConfig::resolveUrl(address);
 }
 
-void ShellServices::setAccountForPreview(const QVariantMap& user, bool hasToken) {
+void ShellServices::setAccount(const QVariantMap& user, bool hasToken) {
     m_user = user;
     m_hasToken = hasToken;
     Q_EMIT accountChanged();

@@ -33,9 +33,9 @@ public:
     QVariantMap currentUser() const { return m_user; }
     bool hasAccountToken() const { return m_hasToken; }
 
-    // Stand-ins for the account service in previews and tests: a user record (displayName,
-    // username, avatarUrl) and whether a token is held.
-    Q_INVOKABLE void setAccountForPreview(const QVariantMap& user, bool hasToken);
+    // The signed-in account as the rail shows it: a user record (displayName, username, avatarUrl),
+    // empty when signed out, and whether a token is held. Pushed by the account service.
+    Q_INVOKABLE void setAccount(const QVariantMap& user, bool hasToken);
     // A user's avatar address resolved against the active API host (server-relative paths).
     Q_INVOKABLE QString resolveMediaUrl(const QString& address) const;
     // Re-reads the player (after the service tree made it).
