@@ -81,7 +81,6 @@ GlassPanel {
 
         DragHandler {
             target: null
-            grabPermissions: PointerHandler.CanTakeOverFromAnything
             onActiveChanged: if (active) WindowControls.startDragging()
         }
         TapHandler {
