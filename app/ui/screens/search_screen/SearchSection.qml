@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls
+import Sorvane
+
+// One result section of the search screen: its header and a horizontal row of cards.
+Column {
+    id: section
+
+    property string icon
+    property string title
+    property real rowHeight: 200
+    property real spacing: 18
+    property alias model: list.model
+    property alias delegate: list.delegate
+    readonly property alias list: list
+
+    width: parent ? parent.width : 0
+    bottomPadding: 32
+
+    Row {
+        spacing: 8
+        SvgIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 20
+            height: 20
+            source: "qrc:/sorvane/icons/" + section.icon + ".svg"
+            color: "white"
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: section.title
+            font.pixelSize: 18
+            font.weight: Font.Bold
+            font.letterSpacing: -0.3
+            font.family: ShellAppearance.fontFamily
+            color: "white"
+        }
+    }
+    Item { width: 1; height: 14 }
+    MouseWheelHorizontalScroll {
+        width: section.width
+        height: section.rowHeight
+        controller: list
+        ListView {
+            id: list
+            anchors.fill: parent
+            orientation: ListView.Horizontal
+            spacing: section.spacing
+            boundsBehavior: Flickable.DragAndOvershootBounds
+            clip: true
+            cacheBuffer: 400
+            ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded; active: list.moving }
+        }
+    }
+}

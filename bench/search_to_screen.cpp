@@ -1,0 +1,150 @@
+// Time from the fastest source's answer to its results being on screen, with a slow source in the
+// same search: the search screen in a real window, a backend whose YouTube answer comes after 30 ms,
+// SoundCloud after 1.5 s and every other request after 3 s. The clock stops when the first frame
+// that holds the new track cards has been swapped.
+#include "core/search/search_backend.h"
+#include "temp_home.h"
+#include "ui/screens/search_screen/search_screen_controller.h"
+
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+
+using namespace sorvane;
+
+namespace {
+
+QElapsedTimer g_clock;
+std::atomic<qint64> g_answerNs{-1};
+
+QCoro::Task<> after(int ms) { co_await QCoro::sleepFor(std::chrono::milliseconds(ms)); }
+
+class TimedBackend : public SearchBackend {
+public:
+    QCoro::Task<SearchAnswer<SoundCloudTrack>> soundCloudTracks(QString q, int) override {
+        co_await after(1500);
+        SearchAnswer<SoundCloudTrack> a;
+        for (int i = 0; i < 15; ++i)
+            if (auto t = SoundCloudTrack::fromJson(QJsonObject{{"id", i + 1}, {"title", q + " sc " + QString::number(i)},
+                                                                {"user", QJsonObject{{"id", 1}, {"username", "Slow & Steady"}}}}))
+                a.items.append(*t);
+        co_return a;
+    }
+    QCoro::Task<SearchAnswer<Track>> youTubeTracks(QString q, int) override {
+        co_await after(30);
+        SearchAnswer<Track> a;
+        for (int i = 0; i < 15; ++i)
+            a.items.append(Track("youtube:" + q + QString::number(i), QString::number(i), TrackSource::youtube,
+                                 q + " yt " + QString::number(i), "Fast feat. Faster, Fastest", 200000));
+        g_answerNs = g_clock.nsecsElapsed();
+        co_return a;
+    }
+    template <typename T>
+    static QCoro::Task<SearchAnswer<T>> slowEmpty() {
+        co_await after(3000);
+        co_return SearchAnswer<T>{};
+    }
+    QCoro::Task<SearchAnswer<Track>> yandexTracks(QString, int) override { return slowEmpty<Track>(); }
+    QCoro::Task<SearchAnswer<Track>> spotifyTracks(QString, int) override { return slowEmpty<Track>(); }
+    QCoro::Task<SearchAnswer<SoundCloudUser>> soundCloudUsers(QString, int) override { return slowEmpty<SoundCloudUser>(); }
+    QCoro::Task<SearchAnswer<SoundCloudUser>> yandexArtists(QString, int) override { return slowEmpty<SoundCloudUser>(); }
+    QCoro::Task<SearchAnswer<SorvanePlaylist>> sorvanePlaylists(QString) override { return slowEmpty<SorvanePlaylist>(); }
+    QCoro::Task<SearchAnswer<SoundCloudPlaylist>> soundCloudPlaylists(QString, int) override { return slowEmpty<SoundCloudPlaylist>(); }
+    QCoro::Task<SearchAnswer<QJsonObject>> yandexPlaylists(QString, int) override { return slowEmpty<QJsonObject>(); }
+    QCoro::Task<SearchAnswer<QJsonObject>> spotifyPlaylists(QString, int) override { return slowEmpty<QJsonObject>(); }
+    QCoro::Task<SearchAnswer<QJsonObject>> communityUsers(QString) override { return slowEmpty<QJsonObject>(); }
+    QCoro::Task<SearchAnswer<SorvanePlaylist>> sorvanePublicPlaylists() override { return slowEmpty<SorvanePlaylist>(); }
+    QCoro::Task<TrackList> spotifyPlaylistTracks(QString) override { co_return TrackList{}; }
+    QCoro::Task<TrackList> yandexPlaylistTracks(QString, QString) override { co_return TrackList{}; }
+    QCoro::Task<TrackList> soundCloudPlaylistTracks(qint64) override { co_return TrackList{}; }
+    QCoro::Task<TrackList> sorvanePlaylistTracks(QString) override { co_return TrackList{}; }
+};
+
+int countCards(QQuickItem* item) {
+    int n = item->objectName() == QLatin1String("trackCard") && item->isVisible() ? 1 : 0;
+    for (QQuickItem* child : item->childItems()) n += countCards(child);
+    return n;
+}
+
+double percentile(QList<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? -1 : v[std::min<qsizetype>(v.size() - 1, static_cast<qsizetype>(p * (v.size() - 1) + 0.5))];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    sorvane::test::TempHome home;
+    g_clock.start();
+    SearchScreenController::setBackendFactory([] { return std::make_shared<TimedBackend>(); });
+
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view.resize(1180, 900);
+    view.setColor(Qt::black);
+    QQmlComponent component(view.engine());
+    component.setData("import QtQuick\nimport Sorvane\nSearchScreen { width: 1180; height: 900; active: true }",
+                      QUrl(QStringLiteral("qrc:/bench/Search.qml")));
+    auto* screen = qobject_cast<QQuickItem*>(component.create());
+    if (!screen) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+    screen->setParentItem(view.contentItem());
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view)) return 1;
+    auto* ctl = screen->property("controller").value<SearchScreenController*>();
+
+    // The frame being synchronised holds cards (read while the GUI thread waits on the sync); the
+    // swap of that frame stops the clock.
+    std::atomic<bool> frameHasCards{false};
+    std::atomic<qint64> swappedNs{-1};
+    QObject::connect(&view, &QQuickWindow::beforeSynchronizing, &view,
+                     [&] { frameHasCards = g_answerNs >= 0 && countCards(screen) > 0; }, Qt::DirectConnection);
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
+        if (frameHasCards && swappedNs < 0) swappedNs = g_clock.nsecsElapsed();
+    }, Qt::DirectConnection);
+
+    QList<double> latencies;
+    constexpr int kRuns = 15;
+    for (int run = 0; run < kRuns; ++run) {
+        ctl->search().onSearchChanged(QString());
+        QTest::qWait(100);
+        g_answerNs = -1;
+        swappedNs = -1;
+        frameHasCards = false;
+        ctl->search().onSearchChanged(QStringLiteral("query %1").arg(run));
+        QElapsedTimer wait;
+        wait.start();
+        while (swappedNs < 0 && wait.elapsed() < 5000) {
+            view.update();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        if (swappedNs < 0 || g_answerNs < 0) {
+            std::fprintf(stderr, "run %d: no frame with the results\n", run);
+            return 1;
+        }
+        const bool stillWaitingForSlow = ctl->tracks().size() == 15;
+        latencies.append((swappedNs - g_answerNs) / 1e6);
+        if (!stillWaitingForSlow) std::fprintf(stderr, "run %d: the slow source had already answered\n", run);
+    }
+    const double p50 = percentile(latencies, 0.5), p90 = percentile(latencies, 0.9), worst = percentile(latencies, 1.0);
+    const QString platform = QGuiApplication::platformName();
+    std::printf("search_to_screen (%s, %d searches, fastest source 30 ms, slow sources 1.5 s and 3 s):\n",
+                qPrintable(platform), kRuns);
+    std::printf("  fastest answer -> its cards on screen: median %.2f ms, p90 %.2f ms, max %.2f ms (%.2f frames at 60 Hz)\n",
+                p50, p90, worst, p50 / (1000.0 / 60.0));
+    delete screen;
+    return 0;
+}
