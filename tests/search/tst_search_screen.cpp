@@ -1,0 +1,221 @@
+// The search screen end to end: typing in the real view searches SoundCloud and YouTube Music through
+// their clients, which a loopback server answers with recorded service answers; a click on a hit
+// plays it through the real player, its stream served by the same server.
+#include "audio_fixtures.h"
+#include "core/api/client_id_provider.h"
+#include "core/api/soundcloud_api.h"
+#include "core/api/web_service_hosts.h"
+#include "core/api/youtube_music_api.h"
+#include "core/config/service_tree.h"
+#include "core/network/network_image_cache.h"
+#include "core/search/search_backend.h"
+#include "core/search/unified_search_playlist.h"
+#include "core/platform/settings_store.h"
+#include "core/player/audio_player_service.h"
+#include "core/player/stream_resolver.h"
+#include "loopback_http_server.h"
+#include "real_fixtures.h"
+#include "temp_home.h"
+#include "ui/screens/search_screen/search_screen_controller.h"
+#include "ui/theme/shell_language.h"
+#include "ui/widgets/track_views.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QImage>
+#include <QJsonDocument>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtTest>
+
+#include <clocale>
+#include <memory>
+
+using namespace sorvane;
+using namespace sorvane::test;
+
+namespace {
+
+const QString kClientId = QStringLiteral("CkCiIyf14rHi27fhk7HxhPOzc85okfSJ");
+
+QByteArray fixture(const QString& name) { return readRealFixture(name); }
+
+void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out) {
+    if (item->objectName() == name && item->isVisible()) out.append(item);
+    for (QQuickItem* child : item->childItems()) collect(child, name, out);
+}
+
+QList<QQuickItem*> findAll(QQuickItem* root, const char* name) {
+    QList<QQuickItem*> out;
+    collect(root, QString::fromLatin1(name), out);
+    return out;
+}
+
+// Two views asking the image cache for one address at the same time trip a fault in its waiting
+// path; until that is mended the pictures of the recorded answers are put into the cache first.
+void seedImageCache() {
+    ClientSearchBackend backend(&SearchScreenController::serviceTreeClients);
+    QStringList urls;
+    for (const auto& t : QCoro::waitFor(backend.soundCloudTracks("daft punk", 15)).items) urls << Track::fromSoundCloud(t).highResArtworkUrl();
+    for (const auto& t : QCoro::waitFor(backend.youTubeTracks("daft punk", 15)).items) urls << t.highResArtworkUrl();
+    for (const auto& u : QCoro::waitFor(backend.soundCloudUsers("daft punk", 10)).items) urls << u.avatarUrl;
+    for (const auto& p : QCoro::waitFor(backend.soundCloudPlaylists("daft punk", 8)).items) urls << p.artworkUrl;
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::darkGray);
+    const QString dir = NetworkImageCache::instance().directory();
+    QDir().mkpath(dir);
+    for (const QString& url : urls) {
+        if (url.isEmpty()) continue;
+        const QString key = QString::fromLatin1(
+            QCryptographicHash::hash(QUrl(url).toString(QUrl::FullyEncoded).toUtf8(), QCryptographicHash::Sha1).toHex());
+        picture.save(QDir(dir).filePath(key), "PNG");
+    }
+}
+
+QString clientNameOf(const RecordedRequest& request) {
+    return QJsonDocument::fromJson(request.body).object().value("context").toObject().value("client").toObject()
+        .value("clientName").toString();
+}
+
+}  // namespace
+
+class SearchScreenTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        SORVANE_REQUIRE_REAL_FIXTURE("soundcloud/search_tracks.json");
+        SORVANE_REQUIRE_REAL_FIXTURE("youtube/ytmusic_search_songs.json");
+    }
+
+    void typingShowsBothServicesAndAClickPlaysTheHit() {
+        TempHome home;
+        ShellLanguage::instance().setOverride(QStringLiteral("en"));
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        const QString base = server.url(QString()).toString();
+        auto& settings = SettingsStore::instance();
+        for (const char* key : {WebServiceHosts::kSoundCloudApiKey, WebServiceHosts::kSoundCloudWebKey, WebServiceHosts::kYouTubeKey,
+                                WebServiceHosts::kYouTubeMusicKey, WebServiceHosts::kYouTubePlayerKey})
+            settings.setString(QString::fromLatin1(key), base);
+        settings.setString(QString::fromLatin1(ClientIdProvider::kSettingsKey), kClientId);
+
+        server.route("GET", "/search/tracks", FakeResponse::json(fixture("soundcloud/search_tracks.json")));
+        server.route("GET", "/search/users", FakeResponse::json(fixture("soundcloud/search_users.json")));
+        server.route("GET", "/search/playlists", FakeResponse::json(fixture("soundcloud/search_playlists.json")));
+        server.route("POST", "/youtubei/v1/search", [](const RecordedRequest& request) {
+            if (clientNameOf(request) == QLatin1String("WEB_REMIX"))
+                return FakeResponse::json(readRealFixture("youtube/ytmusic_search_songs.json"));
+            return FakeResponse::json(readRealFixture("youtube/youtube_search_videos.json"));
+        });
+        // The stream lookup answers with an address on the loopback server.
+        const QString streamUrl = server.url("/audio/hit.wav").toString();
+        server.route("GET", "/media/*", FakeResponse::json(QJsonDocument(QJsonObject{{"url", streamUrl}}).toJson()));
+        server.route("GET", "/audio/hit.wav", FakeResponse::text(makeWav(ToneSpec{44100, 2, 3.0, 440.0}), "audio/wav"));
+
+        // The service tree with the clients this build has.
+        ServiceTree tree;
+        ServiceTree::setCurrent(&tree);
+        ClientIdProvider clientIds;
+        YouTubeMusicApi youTube;
+        tree.setPlainRule<SoundCloudApi>(QStringLiteral("SoundCloudApi"), [&clientIds](ServiceTree&) {
+            return std::make_shared<SoundCloudApi>(&clientIds, nullptr);
+        });
+        tree.setPlainValue(QStringLiteral("YouTubeMusicApi"), &youTube);
+
+        std::setlocale(LC_NUMERIC, "C");
+        AudioPlayerService::Options options;
+        options.engine.audioOutput = QStringLiteral("null");
+        auto resolver = std::make_shared<DefaultStreamResolver>();
+        resolver->setOwnStreamProvider(TrackSource::soundCloud, [&tree](Track track) -> QCoro::Task<std::optional<StreamChoice>> {
+            SoundCloudApi* api = tree.plain<SoundCloudApi>(QStringLiteral("SoundCloudApi"));
+            const std::optional<QString> url = co_await api->getStreamUrl(std::move(track));
+            if (!url) co_return std::nullopt;
+            co_return StreamChoice{QUrl(*url), {}, QStringLiteral("own")};
+        });
+        AudioPlayerService player(options, resolver);
+        seedImageCache();
+        server.clearRequests();
+        TrackViews::instance().refreshPlayer();
+
+        auto viewHolder = std::make_unique<QQuickView>();
+        QQuickView& view = *viewHolder;
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.resize(1180, 900);
+        view.setColor(Qt::black);
+        auto component = std::make_unique<QQmlComponent>(view.engine());
+        component->setData("import QtQuick\nimport Sorvane\nSearchScreen { width: 1180; height: 900; active: true\n"
+                          "  searchController: QtObject { property string text: \"\" } }",
+                          QUrl(QStringLiteral("qrc:/tests/Search.qml")));
+        QVERIFY2(!component->isError(), qPrintable(component->errorString()));
+        std::unique_ptr<QQuickItem> screen(qobject_cast<QQuickItem*>(component->create()));
+        QVERIFY(screen);
+        screen->setParentItem(view.contentItem());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* ctl = screen->property("controller").value<SearchScreenController*>();
+        QVERIFY(ctl);
+        QCOMPARE(ctl->resultState(), QStringLiteral("prompt"));
+
+        // Type the query into the field.
+        QQuickItem* field = findAll(screen.get(), "searchField").value(0);
+        QVERIFY(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QStringList states;
+        connect(ctl, &SearchScreenController::changed, this, [&] {
+            if (states.value(states.size() - 1) != ctl->resultState()) states << ctl->resultState();
+        });
+        for (const char c : QByteArray("daft punk")) QTest::keyClick(&view, c);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("daft punk"));
+
+        // Both services' hits arrive and are drawn as cards.
+        auto cardsOf = [&](int source) {
+            QList<QQuickItem*> out;
+            for (QQuickItem* card : findAll(screen.get(), "trackCard")) {
+                const auto track = TrackViews::toTrack(card->property("track"));
+                if (track && static_cast<int>(track->source) == source) out.append(card);
+            }
+            return out;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!cardsOf(int(TrackSource::soundCloud)).isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!cardsOf(int(TrackSource::youtube)).isEmpty(), 15000);
+        QTRY_VERIFY(!ctl->isSearching());
+        // One search, after the typing stopped: waiting, then (an empty first answer may show the
+        // nothing-found card for a moment) the results.
+        QCOMPARE(states.value(0), QStringLiteral("waiting"));
+        QCOMPARE(states.last(), QStringLiteral("results"));
+        QCOMPARE(server.requestsTo("/search/tracks").size(), 1);
+        QCOMPARE(server.requestsTo("/search/tracks").value(0).query.queryItemValue("q"), QStringLiteral("daft punk"));
+        QCOMPARE(server.requestsTo("/search/tracks").value(0).query.queryItemValue("limit"), QStringLiteral("15"));
+        QVERIFY(!findAll(screen.get(), "artistCard").isEmpty());
+        QVERIFY(!findAll(screen.get(), "playlistCard").isEmpty());
+
+        // A click on the first SoundCloud card plays that track with the result list as the queue.
+        QQuickItem* card = cardsOf(int(TrackSource::soundCloud)).first();
+        const Track hit = *TrackViews::toTrack(card->property("track"));
+        const int index = card->property("index").toInt();
+        const QPointF centre = card->mapToScene(QPointF(card->width() / 2, card->width() / 2));
+        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(player.currentTrack() && player.currentTrack()->id == hit.id, 5000);
+        QCOMPARE(player.currentIndex(), index);
+        QCOMPARE(player.queue().size(), ctl->tracks().size());
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.positionMs() > 0, 10000);
+        QVERIFY(!server.requestsTo("/audio/hit.wav").isEmpty());
+        // The playing card shows it.
+        QTRY_VERIFY(card->property("isPlayingThis").toBool());
+
+        player.stop();
+        screen.reset();
+        component.reset();
+        viewHolder.reset();
+        // The scene graph hands its textures to deleteLater; let them go before the program ends.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ServiceTree::setCurrent(nullptr);
+    }
+};
+
+QTEST_MAIN(SearchScreenTest)
+#include "tst_search_screen.moc"
