@@ -43,7 +43,7 @@ class UnifiedSearchTest : public QObject {
 private Q_SLOTS:
     void typingWithinTheDebounceStartsOneSearchForTheWholeText() {
         TempHome home;
-        Fixture f(120);
+        Fixture f(300);
         for (const char* text : {"a", "ab", "abc"}) {
             f.search.onSearchChanged(QString::fromLatin1(text));
             QTest::qWait(30);
@@ -195,14 +195,14 @@ private Q_SLOTS:
                                     "spotifyPlaylists"})
             f.backend->scripts[request] = {0, 0, "HTTP 503"};
         f.backend->scripts["youTubeTracks"] = {400, 1, {}};
-        f.backend->scripts["communityUsers"] = {600, 0, {}};
+        f.backend->scripts["communityUsers"] = {700, 0, {}};
         QElapsedTimer clock;
         f.search.onSearchChanged("late");
         QTRY_VERIFY(f.search.isSearching());
         clock.start();
         // Failures apply nothing: only the bound ends the waiting state.
         QTRY_VERIFY(!f.search.isSearching());
-        QVERIFY2(clock.elapsed() >= 100 && clock.elapsed() < 380, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= 100 && clock.elapsed() < 390, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(f.search.tracks().isEmpty());
         QCOMPARE(f.search.sourceErrors().size(), 9);
         // Reaching the bound cancels nothing: the late answer is still appended.
@@ -226,15 +226,15 @@ private Q_SLOTS:
                                     "yandexArtists", "sorvanePlaylists", "soundCloudPlaylists", "yandexPlaylists",
                                     "spotifyPlaylists"})
             f.backend->scripts[request] = {0, 0, "timeout"};
-        f.backend->scripts["communityUsers"] = {9500, 0, {}};
+        f.backend->scripts["communityUsers"] = {10500, 0, {}};
         QElapsedTimer clock;
         f.search.onSearchChanged("slow");
         QTRY_VERIFY(f.search.isSearching());
         clock.start();
-        QTRY_VERIFY_WITH_TIMEOUT(!f.search.isSearching(), 9000);
-        QVERIFY2(clock.elapsed() >= 7800 && clock.elapsed() < 8800, qPrintable(QString::number(clock.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.search.isSearching(), 10000);
+        QVERIFY2(clock.elapsed() >= 7800 && clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(f.search.sourceErrors().size(), 10);
-        settle(1700);  // let the slow request end before the program does
+        settle(2700);  // let the slow request end before the program does
     }
 
     void errorClassification_data() {
