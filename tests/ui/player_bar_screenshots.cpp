@@ -5,6 +5,7 @@
 #include "player_test_util.h"
 #include "temp_home.h"
 
+#include "core/platform/window_manager.h"
 #include "core/player_ui/player_ui_settings.h"
 #include "ui/theme/shell_language.h"
 #include "ui/widgets/player_bar/player_bar_services.h"
@@ -160,6 +161,38 @@ Item {
         } else {
             log << path << "\n";
         }
+    }
+    // The bar in place on the main screen, wide and narrow.
+    const Shot screens[] = {
+        {"main_wide_with_player_bar_ru", 1120, "ru", "thin"},
+        {"main_narrow_with_player_bar_en", 760, "en", "thin"},
+    };
+    for (const Shot& shot : screens) {
+        ShellLanguage::instance().setOverride(QString::fromLatin1(shot.language));
+        PlayerUiSettings::instance().setOverrides({}, QString::fromLatin1(shot.style));
+        QQuickView view;
+        view.setColor(QColor::fromRgba(0xFF080809));
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.resize(shot.width, 760);
+        WindowManager::instance().attach(&view);
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Sorvane/ui/screens/main_screen/MainScreen.qml")));
+        if (view.status() != QQuickView::Ready) {
+            for (const auto& e : view.errors()) log << e.toString() << "\n";
+            ++failures;
+            continue;
+        }
+        view.show();
+        settle(1200);
+        const QImage image = view.grabWindow();
+        const QString path = QDir(out).filePath(QString::fromLatin1(shot.name) + QStringLiteral(".png"));
+        if (image.isNull() || !image.save(path)) {
+            log << "failed: " << path << "\n";
+            ++failures;
+        } else {
+            log << path << "\n";
+        }
+        WindowManager::instance().attach(nullptr);
     }
     PlayerBarServices::instance().setPlayer(nullptr);
     log.flush();

@@ -9,6 +9,8 @@ Item {
     property var track
     readonly property string trackId: track ? track.id : ""
 
+    readonly property url sharedArtists: ShellMetrics.viewUrl("ClickableArtistsText")
+
     implicitHeight: 34
     clip: false
 
@@ -50,8 +52,28 @@ Item {
             font.weight: Font.Bold
             font.letterSpacing: -0.2
         }
+        // The names as links to their artist pages where the build has the shared artist line.
+        Loader {
+            id: links
+            width: parent.width
+            active: parent.artistTrack !== null && root.sharedArtists.toString() !== ""
+            source: root.sharedArtists
+            onLoaded: {
+                if ("pixelSize" in item) item.pixelSize = 11;
+                if ("color" in item) item.color = Qt.rgba(1, 1, 1, 0.65);
+                item.width = Qt.binding(function () { return links.width; });
+                item.clip = true;
+            }
+            Binding {
+                target: links.item
+                property: "track"
+                value: links.parent ? links.parent.artistTrack : null
+                when: links.item !== null
+            }
+        }
         Text {
             width: parent.width
+            visible: links.status !== Loader.Ready
             text: parent.artist
             color: Qt.rgba(1, 1, 1, 0.65)
             elide: Text.ElideRight
@@ -66,6 +88,7 @@ Item {
         objectName: "titleBlock"
         title: root.track ? root.track.title : ""
         artist: root.track ? root.track.artist : ""
+        artistTrack: root.track
         transform: Translate { id: currentShift; y: 0 }
     }
     Block {

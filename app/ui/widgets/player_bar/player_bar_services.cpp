@@ -3,6 +3,7 @@
 #include "core/api/hitmo_api.h"
 #include "core/api/spotify_api.h"
 #include "core/api/yandex_music_api.h"
+#include "core/appearance/player_ui_service.h"
 #include "core/config/service_tree.h"
 #include "core/player_ui/player_ui_settings.h"
 #include "core/player_ui/seek_math.h"
@@ -31,11 +32,10 @@ PlayerBarServices::PlayerBarServices() {
         connect(tree, &ServiceTree::entryChanged, this, [this](const QString& type) {
             if (type == QLatin1String("AudioPlayerService")) refreshPlayer();
             if (type == QLatin1String("YandexMusicApi") || type == QLatin1String("SpotifyApi")) wireClients();
-            if (type == QLatin1String("PlayerUiService"))
-                PlayerUiSettings::instance().setSource(ServiceTree::current()->peek(type));
         });
-        PlayerUiSettings::instance().setSource(tree->peek(QStringLiteral("PlayerUiService")));
     }
+    // The player-interface settings are read from their singleton directly.
+    PlayerUiSettings::instance().setSource(&PlayerUiService::instance());
     wireClients();
 }
 
