@@ -123,7 +123,12 @@ QCoro::Task<> FontService::init() {
         const auto path = settings.getString(key(kCustomPathKey));
         const auto family = settings.getString(key(kCustomFamilyKey));
         m_customScope = settings.getString(key(kCustomScopeKey)).value_or(QString::fromUtf8("all"));
-        if (path && family && QFileInfo::exists(*path)) co_await loadCustomFontFile(*path, m_customScope, *family);
+        if (path && family && QFileInfo::exists(*path)) {
+            const QString file = *path;
+            const QString scope = m_customScope;
+            const std::optional<QString> name = *family;
+            co_await loadCustomFontFile(file, scope, name);
+        }
     } catch (const std::exception& error) {
         qDebug().noquote() << "FontService init error: " + QString::fromUtf8(error.what());
     }
@@ -191,13 +196,17 @@ QString fontPickerTitle() { return QStringLiteral("Выберите файл ш�
 QCoro::Task<bool> FontService::pickAndLoadCustomFont() {
     QStringList paths;
     try {
-        paths = co_await FilePicker::instance().pickFiles(fontPickerTitle(), fontFilters(), false);
+        const QString title = fontPickerTitle();
+        const QList<FilePicker::Filter> filters = fontFilters();
+        paths = co_await FilePicker::instance().pickFiles(title, filters, false);
     } catch (const std::exception& error) {
         qDebug().noquote() << "[FontService] Error picking custom font: " + QString::fromUtf8(error.what());
         co_return false;
     }
     if (paths.isEmpty() || paths.first().isEmpty()) co_return false;
-    co_return co_await loadCustomFontFile(paths.first(), QString::fromUtf8("all"));
+    const QString path = paths.first();
+    const QString scope = QString::fromUtf8("all");
+    co_return co_await loadCustomFontFile(path, scope);
 }
 
 }  // namespace sorvane

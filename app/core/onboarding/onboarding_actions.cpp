@@ -7,6 +7,8 @@
 #include "core/onboarding/service_sign_in.h"
 #include "core/storage/local_library_manager.h"
 
+#include <QDebug>
+
 namespace sorvane {
 namespace {
 
@@ -67,12 +69,13 @@ QCoro::Task<bool> OnboardingActions::importFolder() {
     if (!token) co_return false;
     QPointer<OnboardingActions> self(this);
     const bool en = LocaleService::instance().isEn();
-    const QStringList chosen = co_await FilePicker::instance().pickFolder(
-        en ? QString::fromUtf8("Select Music Folder") : QString::fromUtf8("Выберите папку с музыкой"));
+    const QString title = en ? QString::fromUtf8("Select Music Folder") : QString::fromUtf8("Выберите папку с музыкой");
+    const QStringList chosen = co_await FilePicker::instance().pickFolder(title);
     if (chosen.isEmpty() || chosen.first().isEmpty() || !self) co_return true;
     QPointer<LocalLibraryManager> library = self->library();
     if (!library) co_return true;
-    const LocalImportSummary summary = co_await library->addFolder(chosen.first());
+    const QString folder = chosen.first();
+    const LocalImportSummary summary = co_await library->addFolder(folder);
     if (!self) co_return true;
     Q_EMIT self->snackBar(onboarding::folderImportMessage(summary, LocaleService::instance().isEn()), kResultSnackMs);
     co_return true;
@@ -83,8 +86,9 @@ QCoro::Task<bool> OnboardingActions::importFiles() {
     if (!token) co_return false;
     QPointer<OnboardingActions> self(this);
     const bool en = LocaleService::instance().isEn();
-    QStringList chosen = co_await FilePicker::instance().pickFiles(
-        en ? QString::fromUtf8("Select Audio Files") : QString::fromUtf8("Выберите аудиофайлы"), audioFilters(en), true);
+    const QString title = en ? QString::fromUtf8("Select Audio Files") : QString::fromUtf8("Выберите аудиофайлы");
+    const QList<FilePicker::Filter> filters = audioFilters(en);
+    QStringList chosen = co_await FilePicker::instance().pickFiles(title, filters, true);
     chosen.removeAll(QString());
     if (chosen.isEmpty() || !self) co_return true;
     QPointer<LocalLibraryManager> library = self->library();

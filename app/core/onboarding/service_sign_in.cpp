@@ -47,9 +47,9 @@ QCoro::Task<> SoundCloudSignIn::signIn() {
     const QVariant datadome = result->value(QString::fromUtf8("datadome"));
     QPointer<AuthService> auth = m_auth;
     if (!auth) co_return;
-    co_await auth->setToken(token, datadome.isNull() || !datadome.isValid()
-                                       ? std::nullopt
-                                       : std::optional<QString>(datadome.toString()));
+    const std::optional<QString> cookie =
+        datadome.isNull() || !datadome.isValid() ? std::nullopt : std::optional<QString>(datadome.toString());
+    co_await auth->setToken(token, cookie);
 }
 
 QCoro::Task<> SoundCloudSignIn::signOut() {

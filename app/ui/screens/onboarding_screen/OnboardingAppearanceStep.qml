@@ -48,7 +48,7 @@ Item {
                           "Choose interface theme and typography. Real-time updates reflect in the preview.")
             color: Qt.rgba(1, 1, 1, 0.55)
             font.family: step.setup.fontFamily
-            font.pixelSize: 12.5
+            font.pixelSize: 13
             wrapMode: Text.WordWrap
         }
         Item { width: 1; height: 24 }
@@ -120,7 +120,7 @@ Item {
                             text: card.modelData.title
                             color: "white"
                             font.family: step.setup.fontFamily
-                            font.pixelSize: 12.5
+                            font.pixelSize: 13
                             font.weight: card.selected ? Font.ExtraBold : Font.DemiBold
                             elide: Text.ElideRight
                             maximumLineCount: 1
@@ -130,7 +130,7 @@ Item {
                             text: card.modelData.desc
                             color: Qt.rgba(1, 1, 1, 0.6)
                             font.family: step.setup.fontFamily
-                            font.pixelSize: 10.5
+                            font.pixelSize: 11
                             wrapMode: Text.WordWrap
                             maximumLineCount: 2
                             elide: Text.ElideRight

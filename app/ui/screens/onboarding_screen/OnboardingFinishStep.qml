@@ -48,7 +48,7 @@ Flickable {
                           "Your custom preferences have been applied. Enjoy limitless music!")
             color: Qt.rgba(1, 1, 1, 0.6)
             font.family: step.setup.fontFamily
-            font.pixelSize: 13.5
+            font.pixelSize: 14
             wrapMode: Text.WordWrap
         }
         Item { width: 1; height: 28 }

@@ -148,7 +148,7 @@ Item {
                     Text {
                         text: root.tr("ПЕРЕТАЩИТЕ", "DRAG PREVIEW")
                         color: Qt.rgba(1, 1, 1, 0.45)
-                        font.family: root.family; font.pixelSize: 9.5; font.bold: true; font.letterSpacing: 0.8
+                        font.family: root.family; font.pixelSize: 10; font.bold: true; font.letterSpacing: 0.8
                         anchors.verticalCenter: parent.verticalCenter
                     }
                 }
@@ -265,11 +265,12 @@ Item {
                             anchors.rightMargin: 8
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 2
+                            clip: true
                             Text {
                                 objectName: "previewTitle"
                                 width: parent.width
                                 text: root.track.title
-                                color: "white"; font.family: root.family; font.pixelSize: 14.5; font.bold: true
+                                color: "white"; font.family: root.family; font.pixelSize: 15; font.bold: true
                                 elide: Text.ElideRight
                             }
                             Text {
@@ -476,7 +477,7 @@ Item {
                                 anchors.centerIn: parent
                                 text: modelData.title
                                 color: parent.selected ? "black" : Qt.rgba(1, 1, 1, 0.7)
-                                font.family: root.family; font.pixelSize: 10.5; font.bold: parent.selected
+                                font.family: root.family; font.pixelSize: 11; font.bold: parent.selected
                             }
                             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.p.selectLyricsMode(index) }
                         }
@@ -492,7 +493,7 @@ Item {
                         x: 10; width: parent.width - 20
                         anchors.verticalCenter: parent.verticalCenter
                         text: root.mode.desc
-                        color: Qt.rgba(1, 1, 1, 0.7); font.family: root.family; font.pixelSize: 10.5
+                        color: Qt.rgba(1, 1, 1, 0.7); font.family: root.family; font.pixelSize: 11
                         wrapMode: Text.WordWrap
                     }
                 }

@@ -39,7 +39,7 @@ Flickable {
                           "Import your local music library from PC, manage offline storage, and configure audio formats.")
             color: Qt.rgba(1, 1, 1, 0.55)
             font.family: step.setup.fontFamily
-            font.pixelSize: 12.5
+            font.pixelSize: 13
             wrapMode: Text.WordWrap
         }
         Item { width: 1; height: 22 }
@@ -122,7 +122,7 @@ Flickable {
                               "Supported audio codecs: MP3, FLAC, WAV, AAC/M4A, OPUS, OGG, ALAC, APE")
                 color: Qt.rgba(1, 1, 1, 0.5)
                 font.family: step.setup.fontFamily
-                font.pixelSize: 11.5
+                font.pixelSize: 12
                 anchors.verticalCenter: parent.verticalCenter
             }
         }

@@ -37,7 +37,7 @@ Flickable {
                           "Configure volume fading, audio fallbacks, explicit badge, and playback quality.")
             color: Qt.rgba(1, 1, 1, 0.55)
             font.family: step.setup.fontFamily
-            font.pixelSize: 12.5
+            font.pixelSize: 13
             wrapMode: Text.WordWrap
         }
         Item { width: 1; height: 22 }

@@ -36,7 +36,7 @@ Flickable {
                           "You can sign in now or skip this step — Sorvane works great with any service.")
             color: Qt.rgba(1, 1, 1, 0.55)
             font.family: step.setup.fontFamily
-            font.pixelSize: 12.5
+            font.pixelSize: 13
             wrapMode: Text.WordWrap
         }
         Item { width: 1; height: 22 }
@@ -65,10 +65,18 @@ Flickable {
                         anchors.verticalCenter: parent.verticalCenter
                         color: Qt.rgba(1, 1, 1, 0.06)
                         SvgIcon {
+                            visible: index !== 3
                             anchors.centerIn: parent
                             width: 22; height: 22
                             source: modelData.logo
-                            color: index === 3 ? "#FF5500" : "transparent"
+                        }
+                        // SoundCloud's logo is drawn in its orange.
+                        SvgIcon {
+                            visible: index === 3
+                            anchors.centerIn: parent
+                            width: 22; height: 22
+                            source: modelData.logo
+                            color: "#FF5500"
                         }
                     }
                     Column {

@@ -48,7 +48,7 @@ Flickable {
                           "A personal audio station for pure sound lovers. Combine your favorite streaming services, play your local files, and enjoy rich playback.")
             color: Qt.rgba(1, 1, 1, 0.6)
             font.family: step.setup.fontFamily
-            font.pixelSize: 12.5
+            font.pixelSize: 13
             lineHeight: 1.45
             wrapMode: Text.WordWrap
         }
@@ -57,7 +57,11 @@ Flickable {
         Flow {
             id: cards
             spacing: 12
-            readonly property int perRow: Math.max(1, Math.floor((parent.width + spacing) / (260 + spacing)))
+            // Four in a row where they fit, else two by two (never three and one).
+            readonly property int fits: Math.max(1, Math.floor((parent.width + spacing) / (260 + spacing)))
+            readonly property int perRow: fits >= 4 ? 4 : Math.min(fits, 2)
+            // One height for all four: the tallest card's.
+            property real cardHeight: 74
             width: perRow * 260 + (perRow - 1) * spacing
             anchors.horizontalCenter: parent.horizontalCenter
 
@@ -77,7 +81,9 @@ Flickable {
                 delegate: Rectangle {
                     required property var modelData
                     width: 260
-                    height: 74
+                    readonly property real wanted: cardTexts.implicitHeight + 28
+                    onWantedChanged: if (wanted > cards.cardHeight) cards.cardHeight = wanted
+                    height: cards.cardHeight
                     radius: 14
                     color: "#0F0F13"
                     border.width: 1
@@ -91,6 +97,7 @@ Flickable {
                         OnboardingIcon { anchors.centerIn: parent; name: modelData.icon; size: 19; color: step.ctl.accent }
                     }
                     Column {
+                        id: cardTexts
                         anchors.left: tile.right; anchors.leftMargin: 12
                         anchors.right: parent.right; anchors.rightMargin: 12
                         anchors.verticalCenter: parent.verticalCenter
@@ -102,7 +109,7 @@ Flickable {
                             font.family: step.setup.fontFamily
                             font.pixelSize: 13
                             font.bold: true
-                            elide: Text.ElideRight
+                            wrapMode: Text.WordWrap
                         }
                         Text {
                             width: parent.width
@@ -111,8 +118,6 @@ Flickable {
                             font.family: step.setup.fontFamily
                             font.pixelSize: 11
                             wrapMode: Text.WordWrap
-                            maximumLineCount: 2
-                            elide: Text.ElideRight
                         }
                     }
                 }

@@ -1,0 +1,135 @@
+#include "core/appearance/font_service.h"
+#include "core/appearance/player_ui_service.h"
+#include "core/appearance/theme_service.h"
+#include "core/platform/settings_store.h"
+#include "temp_home.h"
+
+#include <QCoroTask>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace sorvane;
+
+class TestAppearanceServices : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        PlayerUiService::resetInstance();
+        FontService::resetInstance();
+        ThemeService::resetInstance();
+    }
+
+    void playerUiDefaults() {
+        test::TempHome home;
+        PlayerUiService& s = PlayerUiService::instance();
+        QCoro::waitFor(s.init());
+        QCOMPARE(s.layout(), QStringLiteral("large"));
+        QCOMPARE(s.sliderStyle(), QStringLiteral("thin"));
+        QVERIFY(!s.showExplicitBadge());
+        QVERIFY(s.enableVolumeFade() && s.enableHitmoFallback() && s.highAudioQuality() && s.volumeNormalization()
+                && s.enableCrossfade() && s.recursiveFolderScan() && s.autoRescanOnLaunch());
+        QCOMPARE(s.volumeFadeDurationMs(), 400);
+    }
+
+    void switchesStoreUnderTheirKeys_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("value");
+        QTest::newRow("explicit badge") << "sorvane_player_show_explicit_badge" << true;
+        QTest::newRow("volume fade") << "sorvane_enable_volume_fade" << false;
+        QTest::newRow("fallback") << "sorvane_enable_hitmo_fallback" << false;
+        QTest::newRow("quality") << "sorvane_high_audio_quality" << false;
+        QTest::newRow("normalisation") << "sorvane_volume_normalization" << false;
+        QTest::newRow("crossfade") << "sorvane_enable_crossfade" << false;
+        QTest::newRow("recursive scan") << "sorvane_recursive_folder_scan" << false;
+        QTest::newRow("rescan at launch") << "sorvane_auto_rescan_on_launch" << false;
+    }
+    void switchesStoreUnderTheirKeys() {
+        QFETCH(QString, key);
+        QFETCH(bool, value);
+        test::TempHome home;
+        PlayerUiService& s = PlayerUiService::instance();
+        QSignalSpy changed(&s, &PlayerUiService::changed);
+        QVERIFY(s.setSwitch(key, value));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(s.switchValue(key), value);
+        QCOMPARE(SettingsStore::instance().getBool(key), std::optional<bool>(value));
+        // A restarted program reads it back.
+        test::TempHome::restart();
+        PlayerUiService::resetInstance();
+        QCoro::waitFor(s.init());
+        QCOMPARE(s.switchValue(key), value);
+        QVERIFY(!s.setSwitch(QStringLiteral("sorvane_player_layout"), true));
+    }
+
+    void legacyKeysAndDualVocals() {
+        test::TempHome home;
+        SettingsStore::instance().setString(QStringLiteral("tavrine_player_layout"), QStringLiteral("vinyl"));
+        SettingsStore::instance().setBool(QStringLiteral("tavrine_enable_crossfade"), false);
+        PlayerUiService& s = PlayerUiService::instance();
+        QCoro::waitFor(s.init());
+        QCOMPARE(s.layout(), QStringLiteral("vinyl"));
+        QVERIFY(!s.enableCrossfade());
+        QCoro::waitFor(s.setLayout(QStringLiteral("normal")));
+        QCOMPARE(SettingsStore::instance().getString(QStringLiteral("sorvane_player_layout")), std::optional<QString>("normal"));
+        QCOMPARE(SettingsStore::instance().getString(QStringLiteral("tavrine_player_layout")), std::optional<QString>("vinyl"));
+
+        s.toggleDualVocals();
+        s.toggleDualVocals();
+        QTRY_COMPARE(SettingsStore::instance().getBool(QStringLiteral("sorvane_split_dual_vocals")), std::optional<bool>(true));
+        QVERIFY(s.splitDualVocals());
+    }
+
+    // Every mode but "custom" drops the custom font; the chosen mode is stored.
+    void setThemeClearsCustomFont() {
+        test::TempHome home;
+        FontService& fonts = FontService::instance();
+        QCoro::waitFor(fonts.setFontId(QStringLiteral("roboto")));
+        ThemeService& theme = ThemeService::instance();
+        QCoro::waitFor(theme.setTheme(QStringLiteral("cyber_obsidian")));
+        QCOMPARE(theme.themeMode(), QStringLiteral("cyber_obsidian"));
+        QCOMPARE(fonts.currentOption().id, QStringLiteral("adwaita_sans"));
+        QCOMPARE(SettingsStore::instance().getString(QStringLiteral("sorvane_theme_mode")), std::optional<QString>("cyber_obsidian"));
+        QCOMPARE(SettingsStore::instance().getString(QStringLiteral("sorvane_font_id")), std::optional<QString>("adwaita_sans"));
+        QVERIFY(!theme.schemeForMode());  // the factory's own default
+
+        QCoro::waitFor(fonts.setFontId(QStringLiteral("inter")));
+        QCoro::waitFor(theme.setTheme(QStringLiteral("custom")));
+        QCOMPARE(fonts.currentOption().id, QStringLiteral("inter"));
+    }
+
+    void themeAccents() {
+        ThemeService& theme = ThemeService::instance();
+        QCoro::waitFor(theme.setTheme(QStringLiteral("oled")));
+        QCOMPARE(theme.primaryColor(), QColor::fromRgba(0xFFF2F2F2));
+        QCoro::waitFor(theme.setTheme(QStringLiteral("dopamine_ellekit")));
+        QCOMPARE(theme.primaryColor(), QColor::fromRgba(0xFFBF59F2));
+        // The artwork colour is the accent only once one is known.
+        QCoro::waitFor(theme.setTheme(QStringLiteral("dynamic_artwork")));
+        QVERIFY(!theme.schemeForMode());
+        QSignalSpy changed(&theme, &ThemeService::changed);
+        theme.updateArtworkColor(QColor(10, 200, 90));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(theme.primaryColor(), QColor(10, 200, 90));
+        theme.updateArtworkColor(QColor(10, 200, 90));
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void fontFamilies() {
+        test::TempHome home;
+        FontService& fonts = FontService::instance();
+        QCOMPARE(fonts.currentFontFamily(), QStringLiteral("Adwaita Sans"));
+        QCoro::waitFor(fonts.setFontId(QStringLiteral("space_grotesk")));
+        QCOMPARE(fonts.currentFontFamily(), QStringLiteral("Space Grotesk"));
+        QCoro::waitFor(fonts.setFontId(QStringLiteral("no_such_font")));
+        QCOMPARE(fonts.currentOption().id, QStringLiteral("adwaita_sans"));
+        QCOMPARE(FontService::fontOptions().size(), 13);
+        QCOMPARE(FontService::customFamilyForFile(QStringLiteral("/x/My Font-Bold.ttf")), QStringLiteral("CustomFont_My_Font_Bold"));
+        QVERIFY(!QCoro::waitFor(fonts.loadCustomFontFile(home.file(QStringLiteral("missing.ttf")), QStringLiteral("all"))));
+        QVERIFY(!fonts.hasCustomFont());
+        QVERIFY(!SettingsStore::instance().contains(QStringLiteral("sorvane_custom_font_path")));
+    }
+};
+
+QTEST_MAIN(TestAppearanceServices)
+#include "tst_appearance_services.moc"
