@@ -1,5 +1,6 @@
 // The player bar's logic: the swipe decision and its slides, the seek rules of the three sliders,
 // the wave painter's geometry, and that position updates reach only the progress watch.
+#include "loopback_http_server.h"
 #include "player_test_util.h"
 #include "temp_home.h"
 
@@ -10,6 +11,11 @@
 #include "core/player_ui/seek_gesture.h"
 #include "core/player_ui/seek_math.h"
 #include "core/player_ui/swipe_controller.h"
+#include "core/storage/favorites_manager.h"
+#include "core/storage/offline_manager.h"
+
+#include <QCoroTask>
+#include <QFile>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -20,6 +26,19 @@
 using namespace sorvane;
 using namespace sorvane::player_ui;
 using Decision = SwipeController::Decision;
+
+namespace {
+
+class LoopbackStreams : public OfflineStreamResolver {
+public:
+    explicit LoopbackStreams(QString url) : m_url(std::move(url)) {}
+    QCoro::Task<std::optional<OfflineStream>> resolveForDownload(const Track&) override {
+        co_return OfflineStream{m_url, {}};
+    }
+    QString m_url;
+};
+
+}  // namespace
 
 Q_DECLARE_METATYPE(sorvane::SwipeController::Decision)
 Q_DECLARE_METATYPE(sorvane::SeekGesture::Kind)
@@ -398,6 +417,89 @@ private Q_SLOTS:
         QCOMPARE(int(c.kind), kind);
         QCOMPARE(c.customIsGif, gif);
         QCOMPARE(c.fallbackToCustom, !custom.isEmpty());
+    }
+
+    // The button's three looks follow the store; the ring has no value until 5 %; a stored track is
+    // only deleted after the confirmation.
+    void downloadButtonFollowsTheStoreAndConfirmsDeletes() {
+        test::TempHome home;
+        test::LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        test::FakeResponse slow = test::FakeResponse::text(QByteArray(256 * 1024, 'x'), "audio/mpeg");
+        slow.chunkSize = 8 * 1024;
+        slow.chunkDelayMs = 15;
+        server.route("GET", "/stream/7", slow);
+        OfflineManager& offline = OfflineManager::instance();
+        QCoro::waitFor(offline.init());
+        offline.setStreamResolver(std::make_shared<LoopbackStreams>(server.url("/stream/7").toString()));
+
+        Track t(QStringLiteral("sc:7"), QStringLiteral("7"), TrackSource::soundCloud, QStringLiteral("Night Drive"),
+                QStringLiteral("Lumen"), 180000);
+        MiniDownloadState state;
+        state.setTrack(t);
+        QVERIFY(!state.downloaded() && !state.downloading());
+        QCOMPARE(state.tooltip(true), QStringLiteral("Download track"));
+
+        bool sawSpinning = false, sawValue = false;
+        connect(&state, &MiniDownloadState::changed, this, [&] {
+            if (!state.downloading()) return;
+            if (state.progress() <= 0.05) sawSpinning |= !state.ringDeterminate();
+            else sawValue |= state.ringDeterminate();
+        });
+        QSignalSpy started(&state, &MiniDownloadState::downloadStarted);
+        QSignalSpy confirm(&state, &MiniDownloadState::confirmDeleteRequested);
+        state.press();
+        QCOMPARE(started.count(), 1);
+        QTRY_VERIFY(state.downloading());
+        state.press();  // disabled while downloading
+        QCOMPARE(started.count(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(state.downloaded(), 15000);
+        QVERIFY(sawSpinning);
+        QVERIFY(sawValue);
+        QCOMPARE(state.tooltip(false), QStringLiteral("Скачано оффлайн"));
+
+        const QString file = offline.offlineFilePath(t.id);
+        QVERIFY(QFile::exists(file));
+        state.press();
+        QCOMPARE(confirm.count(), 1);
+        QCOMPARE(started.count(), 1);
+        QVERIFY(QFile::exists(file));  // "Keep" is just closing the dialog
+        QCOMPARE(state.confirmText(true),
+                 QStringLiteral("Track \"Night Drive\" is saved for offline listening.\nDelete file from device?"));
+        QCOMPARE(state.confirmText(false),
+                 QStringLiteral("Трек \"Night Drive\" сохранён для прослушивания без интернета.\nУдалить файл из памяти?"));
+        state.confirmDelete();
+        QTRY_VERIFY(!state.downloaded());
+        QVERIFY(!QFile::exists(file));
+        offline.setStreamResolver({});
+    }
+
+    // A dislike from the menu skips while the bar is shown; removing a dislike never skips.
+    void dislikeSkipsOnlyWhenNowDisliked() {
+        test::TempHome home;
+        test::disableFades();
+        QCoro::waitFor(FavoritesManager::instance().init());
+        AudioPlayerService player(test::nullOutput());
+        TrackList queue{test::wavTrack(home.path(), "a", 5.0), test::wavTrack(home.path(), "b", 5.0),
+                        test::wavTrack(home.path(), "c", 5.0)};
+        PlayOptions options;
+        options.queue = queue;
+        options.index = 0;
+        player.playTrack(queue[0], options);
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 8000);
+        PlayerBarActions actions;
+
+        bool shown = false;
+        QVERIFY(QCoro::waitFor(actions.toggleDislike(queue[0], &player, [&] { return shown; })));
+        QTest::qWait(300);
+        QCOMPARE(player.currentTrack()->id, queue[0].id);  // the bar was gone: no skip
+        QVERIFY(!QCoro::waitFor(actions.toggleDislike(queue[0], &player, [] { return true; })));
+        QTest::qWait(300);
+        QCOMPARE(player.currentTrack()->id, queue[0].id);
+        shown = true;
+        QVERIFY(QCoro::waitFor(actions.toggleDislike(queue[0], &player, [&] { return shown; })));
+        QTRY_COMPARE_WITH_TIMEOUT(player.currentTrack()->id, queue[1].id, 5000);
+        QVERIFY(FavoritesManager::instance().isDisliked(queue[0].id));
     }
 
     // ---------------------------------------------------------------- the watches on a real player
