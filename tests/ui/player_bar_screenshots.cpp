@@ -64,7 +64,15 @@ struct Shot {
     int width;
     const char* language;
     const char* style;
+    bool menuOpen = false;
 };
+
+QQuickItem* findNamed(QQuickItem* item, const QString& name) {
+    if (item->objectName() == name && item->isVisible()) return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* hit = findNamed(child, name)) return hit;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -99,6 +107,7 @@ int main(int argc, char** argv) {
         {"player_bar_wide_wave_en", 1120, "en", "wave"},
         {"player_bar_narrow_ru", 760, "ru", "thin"},
         {"player_bar_narrow_en", 420, "en", "thin"},
+        {"player_bar_wide_menu_en", 1120, "en", "thin", true},
     };
 
     QTextStream log(stdout);
@@ -111,7 +120,7 @@ int main(int argc, char** argv) {
         view.setColor(QColor::fromRgba(0xFF080809));
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        view.resize(shot.width, 200);
+        view.resize(shot.width, shot.menuOpen ? 320 : 200);
         QQmlComponent component(view.engine());
         // A strip of page above the bar, as the main screen shows it.
         component.setData(R"(
@@ -153,6 +162,11 @@ Item {
         view.setContent(QUrl(), nullptr, root);
         view.show();
         settle(&shot == shots ? 1600 : 900);
+        if (shot.menuOpen) {
+            if (QQuickItem* more = findNamed(root, QStringLiteral("playerBarMoreMenu")))
+                QMetaObject::invokeMethod(qvariant_cast<QObject*>(more->property("menu")), "open");
+            settle(500);
+        }
         const QImage image = view.grabWindow();
         const QString path = QDir(out).filePath(QString::fromLatin1(shot.name) + QStringLiteral(".png"));
         if (image.isNull() || !image.save(path)) {
