@@ -13,6 +13,9 @@
 #include "core/platform/window_manager.h"
 
 #include "core/api/auth_service.h"
+#include "core/appearance/font_service.h"
+#include "core/appearance/player_ui_service.h"
+#include "core/appearance/theme_service.h"
 #include "core/api/client_id_provider.h"
 #include "core/api/hitmo_api.h"
 #include "core/api/soundcloud_api.h"
@@ -207,6 +210,9 @@ void declareTreeEntries(Startup& s) {
     tree.setValue(QStringLiteral("FavoriteArtistsManager"), &FavoriteArtistsManager::instance());
     tree.setValue(QStringLiteral("YoutubeCookieService"), &YoutubeCookieService::instance());
     tree.setValue(QStringLiteral("EqualizerService"), &EqualizerService::instance());
+    tree.setValue(QStringLiteral("ThemeService"), &ThemeService::instance());
+    tree.setValue(QStringLiteral("FontService"), &FontService::instance());
+    tree.setValue(QStringLiteral("PlayerUiService"), &PlayerUiService::instance());
     tree.setValue(QStringLiteral("OnboardingService"), &OnboardingService::instance());
 
     // A new client at every sign-in change, all sharing the one client-id provider and sign-in state.
@@ -330,11 +336,11 @@ QList<StartupStep> startupTable(Startup& s) {
         {"LocalLibraryManager.init", G::Parallel, [] { return LocalLibraryManager::instance().init(); }},
         {"FavoritesManager.init", G::Parallel, [] { return FavoritesManager::instance().init(); }},
         {"FavoriteArtistsManager.init", G::Parallel, [] { return FavoriteArtistsManager::instance().init(); }},
-        {"ThemeService.init", G::Parallel, {}},
-        {"FontService.init", G::Parallel, {}},
+        {"ThemeService.init", G::Parallel, [] { return ThemeService::instance().init(); }},
+        {"FontService.init", G::Parallel, [] { return FontService::instance().init(); }},
         {"BackgroundService.init", G::Parallel, {}},
         {"KaraokeService.init", G::Parallel, {}},
-        {"PlayerUiService.init", G::Parallel, {}},
+        {"PlayerUiService.init", G::Parallel, [] { return PlayerUiService::instance().init(); }},
         {"UiScaleService.init", G::Parallel, {}},
         {"LyricsCache.init", G::Parallel, {}},
         {"OnboardingService.init", G::Parallel, [] { return OnboardingService::instance().init(); }},
