@@ -5,6 +5,8 @@
 #include "temp_home.h"
 
 #include <QCoroTask>
+#include <QFile>
+#include <QFont>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -128,6 +130,48 @@ private Q_SLOTS:
         QVERIFY(!QCoro::waitFor(fonts.loadCustomFontFile(home.file(QStringLiteral("missing.ttf")), QStringLiteral("all"))));
         QVERIFY(!fonts.hasCustomFont());
         QVERIFY(!SettingsStore::instance().contains(QStringLiteral("sorvane_custom_font_path")));
+    }
+
+    // A real font file: registered under our family name, stored, and forgotten again by the clear.
+    void customFontLoadAndClear() {
+        const QString system = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+        if (!QFile::exists(system)) QSKIP("no system font file to load");
+        test::TempHome home;
+        const QString copy = home.file(QStringLiteral("My Font-Bold.ttf"));
+        QVERIFY(QFile::copy(system, copy));
+        FontService& fonts = FontService::instance();
+        QVERIFY(QCoro::waitFor(fonts.loadCustomFontFile(copy, QStringLiteral("all"))));
+        QVERIFY(fonts.hasCustomFont());
+        QCOMPARE(fonts.currentFontFamily(), QStringLiteral("CustomFont_My_Font_Bold"));
+        QCOMPARE(fonts.monoFontFamily(), QStringLiteral("CustomFont_My_Font_Bold"));
+        // Our family name reaches the file's own family.
+        QCOMPARE(QFont::substitute(QStringLiteral("CustomFont_My_Font_Bold")).toLower(), QStringLiteral("dejavu sans"));
+        QCOMPARE(SettingsStore::instance().getString(QStringLiteral("sorvane_custom_font_path")), std::optional<QString>(copy));
+
+        // A restarted program registers it again from the stored keys.
+        test::TempHome::restart();
+        FontService::resetInstance();
+        QCoro::waitFor(fonts.init());
+        QCOMPARE(fonts.customFontFamily(), std::optional<QString>(QStringLiteral("CustomFont_My_Font_Bold")));
+
+        QCoro::waitFor(fonts.clearCustomFont());
+        QVERIFY(!fonts.hasCustomFont());
+        QCOMPARE(fonts.currentFontFamily(), QStringLiteral("Adwaita Sans"));
+        QVERIFY(!SettingsStore::instance().contains(QStringLiteral("sorvane_custom_font_family")));
+        QCOMPARE(SettingsStore::instance().getString(QStringLiteral("sorvane_font_id")), std::optional<QString>("adwaita_sans"));
+    }
+
+    // A file the toolkit cannot read as a font fails without taking the custom font.
+    void brokenFontFile() {
+        test::TempHome home;
+        const QString bad = home.file(QStringLiteral("broken.ttf"));
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a font");
+        f.close();
+        QTest::ignoreMessage(QtDebugMsg, "[FontService] Error loading custom font: the file holds no font the toolkit can load");
+        QVERIFY(!QCoro::waitFor(FontService::instance().loadCustomFontFile(bad, QStringLiteral("all"))));
+        QVERIFY(!FontService::instance().hasCustomFont());
     }
 };
 

@@ -1,3 +1,4 @@
+#include "core/appearance/font_service.h"
 #include "core/appearance/player_ui_service.h"
 #include "core/appearance/theme_service.h"
 #include "core/config/onboarding_service.h"
@@ -6,6 +7,7 @@
 #include "temp_home.h"
 
 #include <QCoroTask>
+#include <QFile>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -53,6 +55,7 @@ private Q_SLOTS:
         LocaleService::resetInstance();
         PlayerUiService::resetInstance();
         ThemeService::resetInstance();
+        FontService::resetInstance();
         m_view = std::make_unique<QQuickView>();
         m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
@@ -122,6 +125,21 @@ private Q_SLOTS:
         QTRY_COMPARE(find("summaryTheme")->property("text").toString(), QStringLiteral("ElleKit Purple"));
         QCOMPARE(find("summaryServices")->property("text").toString(), QStringLiteral("0 из 4"));
         QCOMPARE(find("summaryTracks")->property("text").toString(), QStringLiteral("0"));
+    }
+
+    // With a custom font active no chip is selected; a chip removes the custom font and is selected.
+    void fontChipReplacesCustomFont() {
+        const QString system = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+        if (!QFile::exists(system)) QSKIP("no system font file to load");
+        QVERIFY(QCoro::waitFor(FontService::instance().loadCustomFontFile(system, QStringLiteral("all"))));
+        QMetaObject::invokeMethod(flow(), "goToStep", Q_ARG(int, 1));
+        QTRY_VERIFY(controller()->property("customFontActive").toBool());
+        QCOMPARE(controller()->property("selectedFontId").toString(), QString());
+        QMetaObject::invokeMethod(controller(), "selectFont", Q_ARG(QString, QStringLiteral("roboto")));
+        QTRY_COMPARE(controller()->property("selectedFontId").toString(), QStringLiteral("roboto"));
+        QVERIFY(!FontService::instance().hasCustomFont());
+        QCOMPARE(SettingsStore::instance().getString(QStringLiteral("sorvane_font_id")), std::optional<QString>("roboto"));
+        QCOMPARE(controller()->property("fontFamily").toString(), QStringLiteral("Roboto"));
     }
 };
 
