@@ -89,6 +89,9 @@ private Q_SLOTS:
         QCOMPARE(step(), 4);
         // The page area moves there over 260 ms.
         QTRY_COMPARE(find("stepPages")->x(), -4.0 * find("stepPages")->width() / 6.0);
+        // After the move the page follows the window's width.
+        m_view->resize(900, 700);
+        QTRY_COMPARE(find("stepPages")->x(), -4.0 * 900);
     }
 
     // The language switches every text without moving the step or touching the preview.

@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
         {"2_services_en", {1120, 760}, true, 2, "cyber_obsidian", {}},
         {"3_local_files_ru", {1120, 760}, false, 3, "oled", {}},
         {"3_local_files_en_tracks", {1120, 760}, true, 3, "cyber_obsidian", {}},
+        {"3_local_files_ru_snack", {1120, 760}, false, 3, "oled", {}},
         {"4_playback_ru", {1120, 760}, false, 4, "oled", {}},
         {"4_playback_en", {1120, 760}, true, 4, "dopamine_ellekit", {}},
         {"5_finish_ru", {1120, 760}, false, 5, "oled", {}},
@@ -108,6 +109,9 @@ int main(int argc, char** argv) {
         QObject* preview = controller->property("preview").value<QObject*>();
         QMetaObject::invokeMethod(flow, "goToStep", Q_ARG(int, shot.step));
         if (shot.setup) shot.setup(preview);
+        if (QByteArray(shot.name).contains("snack"))
+            QMetaObject::invokeMethod(controller, "snackBar", Q_ARG(QString, QStringLiteral("Добавлено 3 треков (0 уже в библиотеке)")),
+                                      Q_ARG(int, 60000));
         view.show();
         settle(900);
         const QImage image = view.grabWindow();

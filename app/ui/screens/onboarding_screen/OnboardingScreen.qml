@@ -168,6 +168,8 @@ Rectangle {
                     property: "x"
                     duration: 260
                     easing.type: Easing.InOutCubic
+                    // Back to following the step and the width, so a resized window keeps the page.
+                    onStopped: pages.x = Qt.binding(() => -screen.currentStep * stepArea.width)
                 }
                 Connections {
                     target: ctl.flow
