@@ -31,6 +31,8 @@ public:
     QList<Call> calls;
     // Delay per query, added to the request's own (a slow old search).
     QHash<QString, int> queryDelayMs;
+    // Answers given as they stand, in place of the made-up items of a request.
+    QHash<QString, QList<QJsonObject>> objectAnswers;
 
     int callsTo(const QString& request) const {
         int n = 0;
@@ -64,6 +66,7 @@ public:
             SoundCloudPlaylist p;
             p.id = 70 + i;
             p.title = QStringLiteral("scp %1 %2").arg(q).arg(i);
+            p.trackCount = 12;
             a.items.append(p);
         }
         co_return a;
@@ -100,7 +103,11 @@ private:
         co_await wait(s, q);
         SearchAnswer<SoundCloudUser> a{{}, s.error};
         for (int i = 0; i < s.count && s.error.isNull(); ++i)
-            a.items.append(SoundCloudUser(i + 1, QStringLiteral("%1 %2").arg(QString::fromLatin1(request), q), {}, {}, source));
+        {
+            SoundCloudUser user(i + 1, QStringLiteral("%1 %2").arg(QString::fromLatin1(request), q), {}, {}, source);
+            user.verified = source == TrackSource::yandex;  // as the Yandex client makes them
+            a.items.append(user);
+        }
         co_return a;
     }
     QCoro::Task<SearchAnswer<SorvanePlaylist>> sorvane(const char* request, QString q) {
@@ -119,6 +126,10 @@ private:
         const Script s = start(request, q, limit);
         co_await wait(s, q);
         SearchAnswer<QJsonObject> a{{}, s.error};
+        if (objectAnswers.contains(QString::fromLatin1(request)) && s.error.isNull()) {
+            a.items = objectAnswers.value(QString::fromLatin1(request));
+            co_return a;
+        }
         for (int i = 0; i < s.count && s.error.isNull(); ++i)
             a.items.append(QJsonObject{{QString::fromLatin1(key), QStringLiteral("%1 %2").arg(QString::fromLatin1(request), q)}});
         co_return a;

@@ -2,11 +2,13 @@
 // their clients, which a loopback server answers with recorded service answers; a click on a hit
 // plays it through the real player, its stream served by the same server.
 #include "audio_fixtures.h"
+#include "fake_search_backend.h"
 #include "core/api/client_id_provider.h"
 #include "core/api/soundcloud_api.h"
 #include "core/api/web_service_hosts.h"
 #include "core/api/youtube_music_api.h"
 #include "core/config/service_tree.h"
+#include "core/localization/locale_service.h"
 #include "core/network/network_image_cache.h"
 #include "core/search/search_backend.h"
 #include "core/search/unified_search_playlist.h"
@@ -28,6 +30,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <clocale>
@@ -88,6 +91,88 @@ private Q_SLOTS:
     void init() {
         SORVANE_REQUIRE_REAL_FIXTURE("soundcloud/search_tracks.json");
         SORVANE_REQUIRE_REAL_FIXTURE("youtube/ytmusic_search_songs.json");
+    }
+
+    // The rows and cards of the results, from a scripted backend.
+    void resultRowsAndCards() {
+        TempHome home;
+        ShellLanguage::instance().setOverride(QStringLiteral("en"));
+        LocaleService::instance().select(QStringLiteral("en"));
+        auto backend = std::make_shared<FakeSearchBackend>();
+        SearchScreenController::setBackendFactory([backend] { return backend; });
+        const auto restore = qScopeGuard([] { SearchScreenController::setBackendFactory({}); });
+        backend->scripts["soundCloudTracks"] = {0, 5, {}};
+        for (const char* none : {"yandexTracks", "spotifyTracks", "youTubeTracks", "soundCloudUsers", "sorvanePlaylists",
+                                 "spotifyPlaylists"})
+            backend->scripts[none] = {0, 0, {}};
+        backend->objectAnswers["communityUsers"] = {QJsonObject{{"friendStatus", "none"}},
+                                                    QJsonObject{{"username", "kit"}, {"friendStatus", "friend"}}};
+        backend->scripts["yandexPlaylists"] = {0, 0, {}};
+
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.resize(1180, 1400);
+        QQmlComponent component(view.engine());
+        component.setData("import QtQuick\nimport Sorvane\nSearchScreen { width: 1180; height: 1400 }", QUrl("qrc:/tests/Rows.qml"));
+        std::unique_ptr<QQuickItem> screen(qobject_cast<QQuickItem*>(component.create()));
+        QVERIFY2(screen, qPrintable(component.errorString()));
+        screen->setParentItem(view.contentItem());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* ctl = screen->property("controller").value<SearchScreenController*>();
+        ctl->textChanged("five");
+        QTRY_COMPARE(ctl->tracks().size(), 5);
+        QTRY_VERIFY(!ctl->isSearching());
+
+        // Five tracks: three columns read top before bottom, the last with an empty space below.
+        QTRY_COMPARE(findAll(screen.get(), "trackCard").size(), 5);
+        QCOMPARE(ctl->trackColumns()->count(), 3);
+        QList<int> order;
+        for (QQuickItem* card : findAll(screen.get(), "trackCard")) order << card->property("index").toInt();
+        QCOMPARE(order, (QList<int>{0, 1, 2, 3, 4}));
+        QQuickItem* tracksSection = findAll(screen.get(), "tracksSection").value(0);
+        QCOMPARE(tracksSection->property("rowHeight").toReal(), 436.0);
+
+        // Users: no names gives "User" and "U", no second line; a friend with a user name shows "@kit".
+        const auto userNames = findAll(screen.get(), "userName");
+        QCOMPARE(userNames.size(), 2);
+        QCOMPARE(userNames[0]->property("text").toString(), QStringLiteral("User"));
+        QCOMPARE(findAll(screen.get(), "userInitial").value(0)->property("text").toString(), QStringLiteral("U"));
+        const auto secondLines = findAll(screen.get(), "userSecondLine");
+        QCOMPARE(secondLines.size(), 1);
+        QCOMPARE(secondLines[0]->property("text").toString(), QStringLiteral("@kit"));
+
+        // Yandex artists are verified: the seal shows.
+        QVERIFY(!findAll(screen.get(), "verifiedSeal").isEmpty());
+        // A playlist of 12 tracks without a subtitle (its uploader has no name).
+        const auto metas = findAll(screen.get(), "playlistMeta");
+        QCOMPARE(metas.value(0)->property("text").toString(), QStringLiteral("12 tracks"));
+
+        // One track: one row of the lower height.
+        backend->scripts["soundCloudTracks"] = {0, 1, {}};
+        ctl->textChanged("one");
+        QTRY_COMPARE(ctl->tracks().size(), 1);
+        QTRY_COMPARE(tracksSection->property("rowHeight").toReal(), 220.0);
+
+        // Nothing found with errors: the card lists the failed sources in their order.
+        for (const char* request : {"soundCloudTracks", "yandexArtists", "soundCloudPlaylists", "communityUsers"})
+            backend->scripts[request] = {0, 0, {}};
+        backend->objectAnswers.clear();
+        backend->scripts["spotifyTracks"] = {0, 0, "HTTP 401"};
+        backend->scripts["youTubeTracks"] = {20, 0, "Connection timeout"};
+        ctl->textChanged("none");
+        QTRY_COMPARE(ctl->resultState(), QStringLiteral("empty"));
+        QTRY_COMPARE(ctl->sourceErrors().size(), 2);
+        QCOMPARE(ctl->sourceErrors()[0].toMap().value("label").toString(), QStringLiteral("Spotify"));
+        QCOMPARE(findAll(screen.get(), "emptyTitle").value(0)->property("text").toString(),
+                 QStringLiteral("Nothing found for \"none\""));
+        QVERIFY(!findAll(screen.get(), "retryButton").isEmpty());
+
+        // Blanks only: the prompt, even with the errors still recorded.
+        ctl->textChanged("   ");
+        QCOMPARE(ctl->resultState(), QStringLiteral("prompt"));
+        screen.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void typingShowsBothServicesAndAClickPlaysTheHit() {

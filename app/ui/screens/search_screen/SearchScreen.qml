@@ -17,6 +17,8 @@ Item {
     readonly property color accent: ShellAppearance.theme.accent
 
     SearchScreenController { id: ctl }
+    // One array for every card's queue, made once per change of the results.
+    readonly property var trackList: ctl.tracks
 
     property bool _attached: false
     Component.onCompleted: {
@@ -230,10 +232,10 @@ Item {
 
                 SearchSection {
                     objectName: "tracksSection"
-                    visible: ctl.tracks.length > 0
+                    visible: ctl.trackColumns.count > 0
                     icon: "music_notes"
                     title: AppStrings.searchSectionTracks
-                    rowHeight: ctl.tracks.length === 1 ? 220 : 436
+                    rowHeight: screen.trackList.length === 1 ? 220 : 436
                     spacing: 18
                     model: ctl.trackColumns
                     delegate: Column {
@@ -244,19 +246,19 @@ Item {
                         TrackCard {
                             cardWidth: 160
                             track: pair.value.top
-                            queue: ctl.tracks
+                            queue: screen.trackList
                             index: pair.value.topIndex
                         }
                         // The last column of an odd count keeps an empty space below.
                         Item {
-                            visible: ctl.tracks.length > 1
+                            visible: screen.trackList.length > 1
                             width: 160
                             height: 206
                             TrackCard {
                                 visible: pair.value.bottom !== undefined
                                 cardWidth: 160
                                 track: visible ? pair.value.bottom : null
-                                queue: ctl.tracks
+                                queue: screen.trackList
                                 index: pair.value.bottomIndex
                             }
                         }
@@ -264,7 +266,7 @@ Item {
                 }
                 SearchSection {
                     objectName: "artistsSection"
-                    visible: ctl.artists.length > 0
+                    visible: ctl.artistRow.count > 0
                     icon: "persons"
                     title: AppStrings.searchSectionArtists
                     rowHeight: 215
@@ -280,7 +282,7 @@ Item {
                 }
                 SearchSection {
                     objectName: "usersSection"
-                    visible: ctl.communityUsers.length > 0
+                    visible: ctl.userRow.count > 0
                     icon: "person_circle"
                     title: screen.english ? "Sorvane Community & Users" : "Люди и профили Sorvane"
                     rowHeight: 180
@@ -296,7 +298,7 @@ Item {
                 }
                 SearchSection {
                     objectName: "playlistsSection"
-                    visible: ctl.playlists.length > 0
+                    visible: ctl.playlistRow.count > 0
                     icon: "album_stack"
                     title: AppStrings.searchSectionPlaylists
                     rowHeight: 172
