@@ -53,15 +53,18 @@ Item {
             width: column.width
             height: width
 
-            RectangularGlow {
+            // The shadow only while it shows: most cards never need one.
+            Loader {
                 anchors.fill: frame
                 anchors.topMargin: 6
                 anchors.bottomMargin: -6
-                visible: card.isPlayingThis || card.hovered
-                glowRadius: card.isPlayingThis ? 10 : 7
-                spread: 0.1
-                cornerRadius: 12 + glowRadius
-                color: card.isPlayingThis ? Qt.rgba(0.18, 0.85, 0.44, 0.30) : Qt.rgba(0, 0, 0, 0.45)
+                active: card.isPlayingThis || card.hovered
+                sourceComponent: RectangularGlow {
+                    glowRadius: card.isPlayingThis ? 10 : 7
+                    spread: 0.1
+                    cornerRadius: 12 + glowRadius
+                    color: card.isPlayingThis ? Qt.rgba(0.18, 0.85, 0.44, 0.30) : Qt.rgba(0, 0, 0, 0.45)
+                }
             }
             Rectangle {
                 id: frame
@@ -142,35 +145,43 @@ Item {
                 }
             }
 
-            // Cover buttons.
-            Row {
+            // Cover buttons, made when they first show (hover or a like).
+            Loader {
+                id: buttons
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 anchors.margins: 6
-                spacing: 5
-                opacity: card.hovered || card.liked ? 1 : 0
+                property bool wanted: false
+                readonly property bool shown: card.hovered || card.liked
+                onShownChanged: if (shown) wanted = true
+                Component.onCompleted: wanted = shown
+                active: wanted
+                opacity: shown ? 1 : 0
                 Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
-                layoutDirection: Qt.RightToLeft
+                sourceComponent: Row {
+                    spacing: 5
+                    layoutDirection: Qt.RightToLeft
 
-                CoverActionButton {
-                    objectName: "likeButton"
-                    icon: card.liked ? "heart_fill" : "heart"
-                    iconColor: card.liked ? "#FF3B5C" : "white"
-                    tooltip: card.liked ? (card.english ? "Favorited" : "В избранном")
-                                        : (card.english ? "Add to favorites" : "В избранное")
-                    onTriggered: TrackViews.toggleLike(card.track)
-                }
-                CoverActionButton {
-                    visible: card.hovered
-                    icon: "queue"
-                    tooltip: card.english ? "Add to queue" : "Добавить в очередь"
-                    onTriggered: TrackViews.addToQueue(card.track)
-                }
-                CoverActionButton {
-                    visible: card.hovered
-                    icon: "plus"
-                    tooltip: card.english ? "Add to playlist" : "Добавить в плейлист"
-                    onTriggered: TrackViews.addToPlaylist(card.track)
+                    CoverActionButton {
+                        objectName: "likeButton"
+                        icon: card.liked ? "heart_fill" : "heart"
+                        iconColor: card.liked ? "#FF3B5C" : "white"
+                        tooltip: card.liked ? (card.english ? "Favorited" : "В избранном")
+                                            : (card.english ? "Add to favorites" : "В избранное")
+                        onTriggered: TrackViews.toggleLike(card.track)
+                    }
+                    CoverActionButton {
+                        visible: card.hovered
+                        icon: "queue"
+                        tooltip: card.english ? "Add to queue" : "Добавить в очередь"
+                        onTriggered: TrackViews.addToQueue(card.track)
+                    }
+                    CoverActionButton {
+                        visible: card.hovered
+                        icon: "plus"
+                        tooltip: card.english ? "Add to playlist" : "Добавить в плейлист"
+                        onTriggered: TrackViews.addToPlaylist(card.track)
+                    }
                 }
             }
         }
