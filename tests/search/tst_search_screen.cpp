@@ -126,6 +126,7 @@ private Q_SLOTS:
 
         // Five tracks: three columns read top before bottom, the last with an empty space below.
         QTRY_COMPARE(findAll(screen.get(), "trackCard").size(), 5);
+        QTRY_COMPARE(findAll(screen.get(), "userName").size(), 2);
         QCOMPARE(ctl->trackColumns()->count(), 3);
         QList<int> order;
         for (QQuickItem* card : findAll(screen.get(), "trackCard")) order << card->property("index").toInt();
@@ -164,6 +165,7 @@ private Q_SLOTS:
         QTRY_COMPARE(ctl->resultState(), QStringLiteral("empty"));
         QTRY_COMPARE(ctl->sourceErrors().size(), 2);
         QCOMPARE(ctl->sourceErrors()[0].toMap().value("label").toString(), QStringLiteral("Spotify"));
+        QTRY_VERIFY(!findAll(screen.get(), "emptyTitle").isEmpty());  // after the cross-fade starts
         QCOMPARE(findAll(screen.get(), "emptyTitle").value(0)->property("text").toString(),
                  QStringLiteral("Nothing found for \"none\""));
         QVERIFY(!findAll(screen.get(), "retryButton").isEmpty());
