@@ -124,10 +124,13 @@ private:
     }
     QCoro::Task<SearchAnswer<QJsonObject>> objects(const char* request, QString q, int limit, const char* key) {
         const Script s = start(request, q, limit);
+        // Read before the wait: the backend may be gone when a slow answer comes.
+        const std::optional<QList<QJsonObject>> given = objectAnswers.contains(QString::fromLatin1(request))
+            ? std::optional(objectAnswers.value(QString::fromLatin1(request))) : std::nullopt;
         co_await wait(s, q);
         SearchAnswer<QJsonObject> a{{}, s.error};
-        if (objectAnswers.contains(QString::fromLatin1(request)) && s.error.isNull()) {
-            a.items = objectAnswers.value(QString::fromLatin1(request));
+        if (given && s.error.isNull()) {
+            a.items = *given;
             co_return a;
         }
         for (int i = 0; i < s.count && s.error.isNull(); ++i)

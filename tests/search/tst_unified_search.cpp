@@ -197,12 +197,12 @@ private Q_SLOTS:
         f.backend->scripts["youTubeTracks"] = {400, 1, {}};
         f.backend->scripts["communityUsers"] = {700, 0, {}};
         QElapsedTimer clock;
+        clock.start();
         f.search.onSearchChanged("late");
         QTRY_VERIFY(f.search.isSearching());
-        clock.start();
         // Failures apply nothing: only the bound ends the waiting state.
         QTRY_VERIFY(!f.search.isSearching());
-        QVERIFY2(clock.elapsed() >= 100 && clock.elapsed() < 390, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= 150 && clock.elapsed() < 390, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(f.search.tracks().isEmpty());
         QCOMPARE(f.search.sourceErrors().size(), 9);
         // Reaching the bound cancels nothing: the late answer is still appended.
@@ -228,11 +228,11 @@ private Q_SLOTS:
             f.backend->scripts[request] = {0, 0, "timeout"};
         f.backend->scripts["communityUsers"] = {10500, 0, {}};
         QElapsedTimer clock;
+        clock.start();  // the debounce (20 ms) comes first, then the bound
         f.search.onSearchChanged("slow");
         QTRY_VERIFY(f.search.isSearching());
-        clock.start();
         QTRY_VERIFY_WITH_TIMEOUT(!f.search.isSearching(), 10000);
-        QVERIFY2(clock.elapsed() >= 7800 && clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= 8000 && clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(f.search.sourceErrors().size(), 10);
         settle(2700);  // let the slow request end before the program does
     }
