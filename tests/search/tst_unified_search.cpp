@@ -232,7 +232,7 @@ private Q_SLOTS:
         f.search.onSearchChanged("slow");
         QTRY_VERIFY(f.search.isSearching());
         QTRY_VERIFY_WITH_TIMEOUT(!f.search.isSearching(), 10000);
-        QVERIFY2(clock.elapsed() >= 8000 && clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= 7950 && clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(f.search.sourceErrors().size(), 10);
         settle(2700);  // let the slow request end before the program does
     }

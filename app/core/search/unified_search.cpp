@@ -185,7 +185,7 @@ QCoro::Task<> UnifiedSearch::runAllSources(QString query, quint64 a) {
                        [](UnifiedSearch& s, QList<QJsonObject> items) { s.m_communityUsers = std::move(items); });
 
     if (self && !batch->ended) {
-        QTimer::singleShot(m_batchBoundMs, this, [this, a, batch] { endBatch(a, batch); });
+        QTimer::singleShot(m_batchBoundMs, Qt::PreciseTimer, this, [this, a, batch] { endBatch(a, batch); });
     }
     co_return;
 }
