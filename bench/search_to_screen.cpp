@@ -7,7 +7,9 @@
 #include "ui/screens/search_screen/search_screen_controller.h"
 
 #include <QCoroTimer>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -25,6 +27,8 @@ using namespace sorvane;
 namespace {
 
 QElapsedTimer g_clock;
+// Artwork from a local file: the benchmark measures drawing, not the network.
+QString g_artwork;
 std::atomic<qint64> g_answerNs{-1};
 
 QCoro::Task<> after(int ms) { co_await QCoro::sleepFor(std::chrono::milliseconds(ms)); }
@@ -44,8 +48,12 @@ public:
         co_await after(30);
         SearchAnswer<Track> a;
         for (int i = 0; i < 15; ++i)
-            a.items.append(Track("youtube:" + q + QString::number(i), QString::number(i), TrackSource::youtube,
-                                 q + " yt " + QString::number(i), "Fast feat. Faster, Fastest", 200000));
+        {
+            Track t("youtube:" + q + QString::number(i), q + QString::number(i), TrackSource::youtube,
+                    q + " yt " + QString::number(i), "Fast feat. Faster, Fastest", 200000);
+            t.artworkUrl = g_artwork;
+            a.items.append(t);
+        }
         g_answerNs = g_clock.nsecsElapsed();
         co_return a;
     }
@@ -87,6 +95,12 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     sorvane::test::TempHome home;
     g_clock.start();
+    {
+        QImage cover(320, 320, QImage::Format_RGB32);
+        cover.fill(QColor(0x33, 0x44, 0x66));
+        g_artwork = QDir(QDir::tempPath()).filePath(QStringLiteral("bench_search_cover.png"));
+        cover.save(g_artwork, "PNG");
+    }
     SearchScreenController::setBackendFactory([] { return std::make_shared<TimedBackend>(); });
 
     QQuickView view;
