@@ -56,27 +56,6 @@ QList<QQuickItem*> findAll(QQuickItem* root, const char* name) {
     return out;
 }
 
-// Two views asking the image cache for one address at the same time trip a fault in its waiting
-// path; until that is mended the pictures of the recorded answers are put into the cache first.
-void seedImageCache() {
-    ClientSearchBackend backend(&SearchScreenController::serviceTreeClients);
-    QStringList urls;
-    for (const auto& t : QCoro::waitFor(backend.soundCloudTracks("daft punk", 15)).items) urls << Track::fromSoundCloud(t).highResArtworkUrl();
-    for (const auto& t : QCoro::waitFor(backend.youTubeTracks("daft punk", 15)).items) urls << t.highResArtworkUrl();
-    for (const auto& u : QCoro::waitFor(backend.soundCloudUsers("daft punk", 10)).items) urls << u.avatarUrl;
-    for (const auto& p : QCoro::waitFor(backend.soundCloudPlaylists("daft punk", 8)).items) urls << p.artworkUrl;
-    QImage picture(4, 4, QImage::Format_RGB32);
-    picture.fill(Qt::darkGray);
-    const QString dir = NetworkImageCache::instance().directory();
-    QDir().mkpath(dir);
-    for (const QString& url : urls) {
-        if (url.isEmpty()) continue;
-        const QString key = QString::fromLatin1(
-            QCryptographicHash::hash(QUrl(url).toString(QUrl::FullyEncoded).toUtf8(), QCryptographicHash::Sha1).toHex());
-        picture.save(QDir(dir).filePath(key), "PNG");
-    }
-}
-
 QString clientNameOf(const RecordedRequest& request) {
     return QJsonDocument::fromJson(request.body).object().value("context").toObject().value("client").toObject()
         .value("clientName").toString();
@@ -223,7 +202,6 @@ private Q_SLOTS:
             co_return StreamChoice{QUrl(*url), {}, QStringLiteral("own")};
         });
         AudioPlayerService player(options, resolver);
-        seedImageCache();
         server.clearRequests();
         TrackViews::instance().refreshPlayer();
 

@@ -12,6 +12,8 @@
 
 #include <qcorotask.h>
 
+#include <vector>
+
 using namespace sorvane;
 using sorvane::test::FakeResponse;
 
@@ -86,6 +88,31 @@ private Q_SLOTS:
         QVERIFY(!a.isEmpty());
         QCOMPARE(a, b);
         QCOMPARE(m_server->requestCount(), 1);
+    }
+
+    // Covers shared by many rows: two addresses in flight at once, each with several waiting views.
+    void severalSharedDownloadsAtOnce() {
+        FakeResponse other;
+        other.contentType = "image/png";
+        other.body = pngBytes();
+        other.delayMs = 60;
+        m_server->route("GET", QStringLiteral("/other.png"), other);
+        auto& cache = NetworkImageCache::instance();
+        const QUrl slow = m_server->url(QStringLiteral("/slow.png"));
+        const QUrl fast = m_server->url(QStringLiteral("/other.png"));
+        std::vector<QCoro::Task<QString>> tasks;
+        for (int i = 0; i < 3; ++i) {
+            tasks.push_back(cache.fetch(slow));
+            tasks.push_back(cache.fetch(fast));
+        }
+        QStringList paths;
+        for (auto& task : tasks) paths << QCoro::waitFor(std::move(task));
+        for (int i = 0; i < paths.size(); ++i) {
+            QVERIFY(!paths[i].isEmpty());
+            QCOMPARE(paths[i], paths[i % 2]);
+        }
+        QVERIFY(paths[0] != paths[1]);
+        QCOMPARE(m_server->requestCount(), 2);
     }
 
     void failuresGiveNoFile_data() {

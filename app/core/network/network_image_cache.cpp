@@ -43,20 +43,17 @@ QCoro::Task<QString> NetworkImageCache::fetch(QUrl url, HttpHeaders headers) {
     if (QString hit = cachedPath(url); !hit.isEmpty()) co_return hit;
 
     const QString key = keyFor(url);
-    if (m_inFlight.contains(key)) {
-        // Another view is already downloading this address: wait for its answer.
-        QPointer<NetworkImageCache> self(this);
-        while (true) {
-            const auto result = co_await qCoro(this, &NetworkImageCache::fetched);
-            if (!self) co_return QString();
-            if (std::get<0>(result) == key) co_return std::get<1>(result);
-        }
+    if (const auto pending = m_inFlight.value(key)) {
+        // Another view is already downloading this address: wait for that one answer.
+        if (!pending->finished) co_await qCoro(pending.get(), &PendingImage::done);
+        co_return QString(pending->path);
     }
     co_return co_await download(std::move(url), std::move(headers), key);
 }
 
 QCoro::Task<QString> NetworkImageCache::download(QUrl url, HttpHeaders headers, QString key) {
-    m_inFlight.insert(key, true);
+    const auto pending = std::make_shared<PendingImage>();
+    m_inFlight.insert(key, pending);
     QNetworkAccessManager* client = m_client ? m_client.data() : HttpClientFactory::shared();
     HttpRequestOptions options;
     options.headers = std::move(headers);
@@ -82,7 +79,9 @@ QCoro::Task<QString> NetworkImageCache::download(QUrl url, HttpHeaders headers, 
                            << (response.timedOut ? QStringLiteral("timed out") : response.errorString);
     }
     m_inFlight.remove(key);
-    Q_EMIT fetched(key, path);
+    pending->path = path;
+    pending->finished = true;
+    Q_EMIT pending->done();
     co_return path;
 }
 

@@ -9,7 +9,19 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
+
 namespace sorvane {
+
+// One download in flight; the views that asked for the same address while it ran wait on it.
+class PendingImage : public QObject {
+    Q_OBJECT
+public:
+    QString path;
+    bool finished = false;
+Q_SIGNALS:
+    void done();
+};
 
 // Downloads pictures once and keeps them on disk, so artwork and avatars survive restarts. Views ask
 // for an address (with the request headers its service wants) and get a local file back.
@@ -32,9 +44,6 @@ public:
     static constexpr int kTimeoutMs = 15000;
     static constexpr qint64 kMaxBytes = 25 * 1024 * 1024;
 
-Q_SIGNALS:
-    void fetched(const QString& key, const QString& path);
-
 private:
     NetworkImageCache() = default;
     static QString keyFor(const QUrl& url);
@@ -42,7 +51,7 @@ private:
 
     QString m_directory;
     QPointer<QNetworkAccessManager> m_client;
-    QHash<QString, bool> m_inFlight;
+    QHash<QString, std::shared_ptr<PendingImage>> m_inFlight;
 };
 
 }  // namespace sorvane
