@@ -1,6 +1,7 @@
 // Renders the main screen to PNG for review: wide and narrow, Russian and English.
 //   main_screen_screenshots [output-folder]
 // Run under a display (xvfb-run -a) so glows and blurs are drawn.
+#include "screenshot_util.h"
 #include "core/platform/settings_store.h"
 #include "core/platform/window_manager.h"
 #include "temp_home.h"
@@ -17,13 +18,10 @@
 #include <QQuickView>
 #include <QTextStream>
 
-namespace {
+using sorvane::test::saveShot;
+using sorvane::test::settle;
 
-void settle(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+namespace {
 
 // The shell's smaller views side by side: tabs, logos, the download-queue button, the badge.
 const char* kGallery =
@@ -142,14 +140,7 @@ int main(int argc, char** argv) {
         }
         view.show();
         settle(700);
-        const QImage image = view.grabWindow();
-        const QString path = QDir(out).filePath(QString::fromLatin1(shot.name) + QStringLiteral(".png"));
-        if (image.isNull() || !image.save(path)) {
-            log << "failed: " << path << "\n";
-            ++failures;
-        } else {
-            log << path << "\n";
-        }
+        if (!saveShot(view, out, shot.name, log)) ++failures;
         sorvane::WindowManager::instance().attach(nullptr);
     }
     log.flush();

@@ -2,6 +2,7 @@
 // with a few states of the live preview and the steps.
 //   onboarding_screenshots [output-folder]
 // Run under a display (xvfb-run -a) so glows are drawn.
+#include "screenshot_util.h"
 #include "core/appearance/font_service.h"
 #include "core/appearance/player_ui_service.h"
 #include "core/appearance/theme_service.h"
@@ -23,13 +24,10 @@
 
 #include <functional>
 
-namespace {
+using sorvane::test::saveShot;
+using sorvane::test::settle;
 
-void settle(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+namespace {
 
 struct Shot {
     const char* name;
@@ -114,14 +112,7 @@ int main(int argc, char** argv) {
                                       Q_ARG(int, 60000));
         view.show();
         settle(900);
-        const QImage image = view.grabWindow();
-        const QString path = QDir(out).filePath(QString::fromLatin1(shot.name) + QStringLiteral(".png"));
-        if (image.isNull() || !image.save(path)) {
-            log << "failed: " << path << "\n";
-            ++failures;
-        } else {
-            log << path << "\n";
-        }
+        if (!saveShot(view, out, shot.name, log)) ++failures;
         sorvane::WindowManager::instance().attach(nullptr);
     }
     log.flush();

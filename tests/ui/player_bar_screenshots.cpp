@@ -2,6 +2,7 @@
 // backdrop, with a real track playing (libmpv, null output) and a generated cover.
 //   player_bar_screenshots [output-folder]
 // Run under a display (xvfb-run -a) so glows and blurs are drawn.
+#include "screenshot_util.h"
 #include "player_test_util.h"
 #include "temp_home.h"
 
@@ -25,13 +26,10 @@
 
 using namespace sorvane;
 
-namespace {
+using sorvane::test::saveShot;
+using sorvane::test::settle;
 
-void settle(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+namespace {
 
 // A cover in the style of a synth-pop single: a warm sun over violet dusk.
 QString writeCover(const QString& dir) {
@@ -167,14 +165,7 @@ Item {
                 QMetaObject::invokeMethod(qvariant_cast<QObject*>(more->property("menu")), "open");
             settle(500);
         }
-        const QImage image = view.grabWindow();
-        const QString path = QDir(out).filePath(QString::fromLatin1(shot.name) + QStringLiteral(".png"));
-        if (image.isNull() || !image.save(path)) {
-            log << "failed: " << path << "\n";
-            ++failures;
-        } else {
-            log << path << "\n";
-        }
+        if (!saveShot(view, out, shot.name, log)) ++failures;
     }
     // The bar in place on the main screen, wide and narrow.
     const Shot screens[] = {
@@ -198,14 +189,7 @@ Item {
         }
         view.show();
         settle(1200);
-        const QImage image = view.grabWindow();
-        const QString path = QDir(out).filePath(QString::fromLatin1(shot.name) + QStringLiteral(".png"));
-        if (image.isNull() || !image.save(path)) {
-            log << "failed: " << path << "\n";
-            ++failures;
-        } else {
-            log << path << "\n";
-        }
+        if (!saveShot(view, out, shot.name, log)) ++failures;
         WindowManager::instance().attach(nullptr);
     }
     PlayerBarServices::instance().setPlayer(nullptr);
