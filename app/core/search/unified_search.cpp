@@ -201,25 +201,34 @@ QCoro::Task<> UnifiedSearch::runOneSource(QString query, quint64 a, TrackSource 
 
     // The requests start together; their answers are read in the order tracks, artists, playlists,
     // and a failure keeps what was converted before it.
+    auto take = [&failure](const auto& answer, auto&& apply) {
+        if (!failure.isNull()) return;
+        if (answer.failed())
+            failure = answer.error;
+        else
+            apply(answer.items);
+    };
+    auto setTracks = [&tracks](const TrackList& items) { tracks = items; };
+    auto setArtists = [&artists](const QList<SoundCloudUser>& items) { artists = items; };
+    auto addPlaylists = [&playlists](auto convert) {
+        return [&playlists, convert](const auto& items) {
+            for (const auto& x : items) playlists.append(convert(x));
+        };
+    };
     switch (source) {
     case TrackSource::soundCloud: {
         label = kSoundCloud;
         auto t = backend->soundCloudTracks(query, 30);
         auto u = backend->soundCloudUsers(query, 15);
         auto p = backend->soundCloudPlaylists(query, 12);
-        auto ta = co_await std::move(t);
-        if (ta.failed()) failure = ta.error;
-        else for (const auto& x : ta.items) tracks.append(Track::fromSoundCloud(x));
-        auto ua = co_await std::move(u);
-        if (failure.isNull()) {
-            if (ua.failed()) failure = ua.error;
-            else artists = ua.items;
-        }
-        auto pa = co_await std::move(p);
-        if (failure.isNull()) {
-            if (pa.failed()) failure = pa.error;
-            else for (const auto& x : pa.items) playlists.append(UnifiedSearchPlaylist::fromSoundCloud(x));
-        }
+        const auto trackAnswer = co_await std::move(t);
+        take(trackAnswer, [&tracks](const auto& items) {
+            for (const auto& x : items) tracks.append(Track::fromSoundCloud(x));
+        });
+        const auto artistAnswer = co_await std::move(u);
+        take(artistAnswer, setArtists);
+        const auto playlistAnswer = co_await std::move(p);
+        take(playlistAnswer, addPlaylists(&UnifiedSearchPlaylist::fromSoundCloud));
         break;
     }
     case TrackSource::yandex: {
@@ -227,47 +236,34 @@ QCoro::Task<> UnifiedSearch::runOneSource(QString query, quint64 a, TrackSource 
         auto t = backend->yandexTracks(query, 35);
         auto u = backend->yandexArtists(query, 12);
         auto p = backend->yandexPlaylists(query, 12);
-        auto ta = co_await std::move(t);
-        if (ta.failed()) failure = ta.error;
-        else tracks = ta.items;
-        auto ua = co_await std::move(u);
-        if (failure.isNull()) {
-            if (ua.failed()) failure = ua.error;
-            else artists = ua.items;
-        }
-        auto pa = co_await std::move(p);
-        if (failure.isNull()) {
-            if (pa.failed()) failure = pa.error;
-            else for (const auto& x : pa.items) playlists.append(UnifiedSearchPlaylist::fromYandex(x));
-        }
+        const auto trackAnswer = co_await std::move(t);
+        take(trackAnswer, setTracks);
+        const auto artistAnswer = co_await std::move(u);
+        take(artistAnswer, setArtists);
+        const auto playlistAnswer = co_await std::move(p);
+        take(playlistAnswer, addPlaylists(&UnifiedSearchPlaylist::fromYandex));
         break;
     }
     case TrackSource::spotify: {
         label = kSpotify;
         auto t = backend->spotifyTracks(query, 35);
         auto p = backend->spotifyPlaylists(query, 12);
-        auto ta = co_await std::move(t);
-        if (ta.failed()) failure = ta.error;
-        else tracks = ta.items;
-        auto pa = co_await std::move(p);
-        if (failure.isNull()) {
-            if (pa.failed()) failure = pa.error;
-            else for (const auto& x : pa.items) playlists.append(UnifiedSearchPlaylist::fromSpotify(x));
-        }
+        const auto trackAnswer = co_await std::move(t);
+        take(trackAnswer, setTracks);
+        const auto playlistAnswer = co_await std::move(p);
+        take(playlistAnswer, addPlaylists(&UnifiedSearchPlaylist::fromSpotify));
         break;
     }
     case TrackSource::youtube: {
         label = kYouTube;
-        auto ta = co_await backend->youTubeTracks(query, 35);
-        if (ta.failed()) failure = ta.error;
-        else tracks = ta.items;
+        const auto trackAnswer = co_await backend->youTubeTracks(query, 35);
+        take(trackAnswer, setTracks);
         break;
     }
     case TrackSource::sorvane: {
         label = kSorvane;
-        auto pa = co_await backend->sorvanePlaylists(query);
-        if (pa.failed()) failure = pa.error;
-        else for (const auto& x : pa.items) playlists.append(UnifiedSearchPlaylist::fromSorvane(x));
+        const auto playlistAnswer = co_await backend->sorvanePlaylists(query);
+        take(playlistAnswer, addPlaylists(&UnifiedSearchPlaylist::fromSorvane));
         break;
     }
     default:
