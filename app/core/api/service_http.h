@@ -11,6 +11,7 @@
 #include <QUrlQuery>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 // The pieces every music service client shares: configured hosts, address building, JSON bodies
@@ -52,6 +53,14 @@ bool isWebAddress(const QUrl& url);
 
 // "3:26", "1:02:03" → milliseconds; 0 when the text is not a duration.
 qint64 parseClockDuration(const QString& text);
+
+// The value under a path of object keys, e.g. jsonAt(run, {"navigationEndpoint", "browseEndpoint", "browseId"});
+// undefined when a step is missing or not an object.
+inline QJsonValue jsonAt(const QJsonValue& root, std::initializer_list<const char*> keys) {
+    QJsonValue value = root;
+    for (const char* key : keys) value = value.toObject().value(QLatin1String(key));
+    return value;
+}
 
 // Milliseconds since the epoch; tests may replace the clock.
 qint64 nowMs();

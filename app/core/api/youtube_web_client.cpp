@@ -23,7 +23,6 @@ const QByteArray kPlayerUserAgent =
 // Search filters: songs on the music site, videos on the video site.
 const QString kMusicSongsParams = QStringLiteral("Eg-KAQwIARAAGAAgACgAMABqChAEEAUQAxAKEAk%3D");
 const QString kVideosParams = QStringLiteral("EgIQAfABAQ%3D%3D");
-constexpr int kMaxPlaylistPages = 40;
 
 QString textOf(const QJsonValue& value) {
     const QJsonObject object = value.toObject();
@@ -68,12 +67,7 @@ QString firstContinuationToken(const QJsonValue& value) {
     QList<QJsonObject> items;
     collect(value, QStringLiteral("continuationItemRenderer"), items);
     for (const QJsonObject& item : items) {
-        const QString token = item.value(QStringLiteral("continuationEndpoint"))
-                                  .toObject()
-                                  .value(QStringLiteral("continuationCommand"))
-                                  .toObject()
-                                  .value(QStringLiteral("token"))
-                                  .toString();
+        const QString token = servicehttp::jsonAt(item, {"continuationEndpoint", "continuationCommand", "token"}).toString();
         if (!token.isEmpty()) return token;
     }
     return {};
@@ -81,13 +75,7 @@ QString firstContinuationToken(const QJsonValue& value) {
 
 QString channelIdOf(const QJsonValue& runsObject) {
     for (const QJsonValue& run : runsObject.toObject().value(QStringLiteral("runs")).toArray()) {
-        const QString id = run.toObject()
-                               .value(QStringLiteral("navigationEndpoint"))
-                               .toObject()
-                               .value(QStringLiteral("browseEndpoint"))
-                               .toObject()
-                               .value(QStringLiteral("browseId"))
-                               .toString();
+        const QString id = servicehttp::jsonAt(run, {"navigationEndpoint", "browseEndpoint", "browseId"}).toString();
         if (!id.isEmpty()) return id;
     }
     return {};
@@ -98,14 +86,7 @@ std::optional<YouTubeVideo> fromMusicListItem(const QJsonObject& item) {
     video.videoId = item.value(QStringLiteral("playlistItemData")).toObject().value(QStringLiteral("videoId")).toString();
     const QJsonArray columns = item.value(QStringLiteral("flexColumns")).toArray();
     auto columnRuns = [&columns](int index) {
-        return columns.at(index)
-            .toObject()
-            .value(QStringLiteral("musicResponsiveListItemFlexColumnRenderer"))
-            .toObject()
-            .value(QStringLiteral("text"))
-            .toObject()
-            .value(QStringLiteral("runs"))
-            .toArray();
+        return servicehttp::jsonAt(columns.at(index), {"musicResponsiveListItemFlexColumnRenderer", "text", "runs"}).toArray();
     };
     const QJsonArray titleRuns = columnRuns(0);
     for (const QJsonValue& run : titleRuns) {
@@ -114,12 +95,9 @@ std::optional<YouTubeVideo> fromMusicListItem(const QJsonObject& item) {
             run.toObject().value(QStringLiteral("navigationEndpoint")).toObject().value(QStringLiteral("watchEndpoint")).toObject();
         if (video.videoId.isEmpty()) video.videoId = watch.value(QStringLiteral("videoId")).toString();
         if (video.musicVideoType.isEmpty())
-            video.musicVideoType = watch.value(QStringLiteral("watchEndpointMusicSupportedConfigs"))
-                                       .toObject()
-                                       .value(QStringLiteral("watchEndpointMusicConfig"))
-                                       .toObject()
-                                       .value(QStringLiteral("musicVideoType"))
-                                       .toString();
+            video.musicVideoType =
+                servicehttp::jsonAt(watch, {"watchEndpointMusicSupportedConfigs", "watchEndpointMusicConfig", "musicVideoType"})
+                    .toString();
     }
     if (video.videoId.isEmpty() || video.title.isEmpty()) return std::nullopt;
 
@@ -135,39 +113,21 @@ std::optional<YouTubeVideo> fromMusicListItem(const QJsonObject& item) {
         bool isAlbum = false;
         for (const QJsonValue& run : segments[i]) {
             text += run.toObject().value(QStringLiteral("text")).toString();
-            const QString pageType = run.toObject()
-                                         .value(QStringLiteral("navigationEndpoint"))
-                                         .toObject()
-                                         .value(QStringLiteral("browseEndpoint"))
-                                         .toObject()
-                                         .value(QStringLiteral("browseEndpointContextSupportedConfigs"))
-                                         .toObject()
-                                         .value(QStringLiteral("browseEndpointContextMusicConfig"))
-                                         .toObject()
-                                         .value(QStringLiteral("pageType"))
-                                         .toString();
+            const QString pageType =
+                servicehttp::jsonAt(run, {"navigationEndpoint", "browseEndpoint", "browseEndpointContextSupportedConfigs",
+                                          "browseEndpointContextMusicConfig", "pageType"})
+                    .toString();
             if (pageType == QLatin1String("MUSIC_PAGE_TYPE_ALBUM")) isAlbum = true;
             if (video.channelId.isEmpty() && pageType == QLatin1String("MUSIC_PAGE_TYPE_ARTIST"))
-                video.channelId = run.toObject()
-                                      .value(QStringLiteral("navigationEndpoint"))
-                                      .toObject()
-                                      .value(QStringLiteral("browseEndpoint"))
-                                      .toObject()
-                                      .value(QStringLiteral("browseId"))
-                                      .toString();
+                video.channelId = servicehttp::jsonAt(run, {"navigationEndpoint", "browseEndpoint", "browseId"}).toString();
         }
         text = text.trimmed();
         if (const qint64 ms = servicehttp::parseClockDuration(text); ms > 0 && i == segments.size() - 1) video.durationMs = ms;
         else if (isAlbum) video.album = text;
         else if (i == 0) video.author = text;
     }
-    video.thumbnailUrl = largestThumbnail(item.value(QStringLiteral("thumbnail"))
-                                              .toObject()
-                                              .value(QStringLiteral("musicThumbnailRenderer"))
-                                              .toObject()
-                                              .value(QStringLiteral("thumbnail"))
-                                              .toObject()
-                                              .value(QStringLiteral("thumbnails")));
+    video.thumbnailUrl =
+        largestThumbnail(servicehttp::jsonAt(item, {"thumbnail", "musicThumbnailRenderer", "thumbnail", "thumbnails"}));
     return video;
 }
 
@@ -316,8 +276,8 @@ QCoro::Task<std::optional<YouTubePage>> YouTubeWebClient::searchVideos(QString q
     co_return parseVideoSearch(*answer);
 }
 
-QCoro::Task<std::optional<QList<YouTubeVideo>>> YouTubeWebClient::playlistVideos(QString playlistId, int limit, int timeoutMs,
-                                                                                 QString* error) const {
+QCoro::Task<std::optional<YouTubePlaylist>> YouTubeWebClient::playlist(QString playlistId, int limit, int timeoutMs,
+                                                                       QString* error, int maxPages) const {
     if (!isValidPlaylistId(playlistId)) {
         if (error) *error = QStringLiteral("not a playlist id");
         co_return std::nullopt;
@@ -326,32 +286,43 @@ QCoro::Task<std::optional<QList<YouTubeVideo>>> YouTubeWebClient::playlistVideos
     const QString base = WebServiceHosts::youTube();
     const QString browseId = playlistId.startsWith(QLatin1String("VL")) ? playlistId : QStringLiteral("VL") + playlistId;
     QJsonObject body{{QStringLiteral("context"), context(false)}, {QStringLiteral("browseId"), browseId}};
-    QList<YouTubeVideo> videos;
+    YouTubePlaylist result;
     QSet<QString> seenVideos;
     QSet<QString> seenTokens;
-    for (int page = 0; page < kMaxPlaylistPages; ++page) {
+    for (int page = 0; page < maxPages; ++page) {
         QString pageError;
         const auto answer = co_await self.post(base, QStringLiteral("browse"), body, false, timeoutMs, &pageError);
         if (!answer) {
-            // A later page that fails leaves the videos read so far.
-            if (page == 0) {
-                if (error) *error = pageError;
-                co_return std::nullopt;
-            }
+            if (error) *error = pageError;
+            if (page == 0) co_return std::nullopt;
             break;
         }
+        if (page == 0) result = parsePlaylistHeader(*answer);
         const YouTubePage parsed = parsePlaylistPage(*answer);
         for (const YouTubeVideo& video : parsed.videos) {
             if (seenVideos.contains(video.videoId)) continue;
             seenVideos.insert(video.videoId);
-            videos.append(video);
+            result.videos.append(video);
         }
-        if (videos.size() >= limit || parsed.continuation.isEmpty() || seenTokens.contains(parsed.continuation)) break;
+        if (result.videos.size() >= limit || parsed.continuation.isEmpty() || seenTokens.contains(parsed.continuation)) break;
         seenTokens.insert(parsed.continuation);
         body = QJsonObject{{QStringLiteral("context"), context(false)}, {QStringLiteral("continuation"), parsed.continuation}};
     }
-    if (videos.size() > limit) videos = videos.mid(0, std::max(0, limit));
-    co_return videos;
+    if (result.videos.size() > limit) result.videos = result.videos.mid(0, std::max(0, limit));
+    co_return result;
+}
+
+QCoro::Task<std::optional<QList<YouTubeVideo>>> YouTubeWebClient::playlistVideos(QString playlistId, int limit, int timeoutMs,
+                                                                                 QString* error) const {
+    const YouTubeWebClient self = *this;
+    QString walkError;
+    auto call = self.playlist(playlistId, limit, timeoutMs, &walkError);
+    const auto found = co_await std::move(call);
+    if (!found) {
+        if (error) *error = walkError;
+        co_return std::nullopt;
+    }
+    co_return found->videos;
 }
 
 QCoro::Task<std::optional<QList<YouTubeVideo>>> YouTubeWebClient::mixVideos(QString videoId, int timeoutMs, QString* error) const {
@@ -410,11 +381,7 @@ YouTubePage YouTubeWebClient::parseMusicSearch(const QJsonObject& answer) {
         }
         if (page.continuation.isEmpty())
             for (const QJsonValue& c : shelf.value(QStringLiteral("continuations")).toArray()) {
-                const QString token = c.toObject()
-                                          .value(QStringLiteral("nextContinuationData"))
-                                          .toObject()
-                                          .value(QStringLiteral("continuation"))
-                                          .toString();
+                const QString token = servicehttp::jsonAt(c, {"nextContinuationData", "continuation"}).toString();
                 if (!token.isEmpty()) {
                     page.continuation = token;
                     break;
@@ -438,12 +405,28 @@ YouTubePage YouTubeWebClient::parsePlaylistPage(const QJsonObject& answer) {
     return page;
 }
 
+YouTubePlaylist YouTubeWebClient::parsePlaylistHeader(const QJsonObject& answer) {
+    YouTubePlaylist playlist;
+    const QJsonObject metadata = servicehttp::jsonAt(answer, {"metadata", "playlistMetadataRenderer"}).toObject();
+    const QJsonObject micro = servicehttp::jsonAt(answer, {"microformat", "microformatDataRenderer"}).toObject();
+    playlist.title = metadata.value(QStringLiteral("title")).toString();
+    if (playlist.title.isEmpty()) playlist.title = micro.value(QStringLiteral("title")).toString();
+    playlist.description = metadata.value(QStringLiteral("description")).toString();
+    playlist.thumbnailUrl = largestThumbnail(servicehttp::jsonAt(micro, {"thumbnail", "thumbnails"}));
+    // The owner sits in the sidebar on the desktop page and in the header on newer layouts.
+    QList<QJsonObject> owners;
+    collect(answer, QStringLiteral("playlistSidebarSecondaryInfoRenderer"), owners);
+    collect(answer, QStringLiteral("playlistHeaderRenderer"), owners);
+    for (const QJsonObject& owner : owners) {
+        playlist.author = textOf(owner.value(QStringLiteral("ownerText")));
+        if (playlist.author.isEmpty()) playlist.author = textOf(servicehttp::jsonAt(owner, {"videoOwner", "videoOwnerRenderer", "title"}));
+        if (!playlist.author.isEmpty()) break;
+    }
+    return playlist;
+}
+
 QList<YouTubeVideo> YouTubeWebClient::parseMix(const QJsonObject& answer) {
-    const QJsonValue playlist = answer.value(QStringLiteral("contents"))
-                                    .toObject()
-                                    .value(QStringLiteral("twoColumnWatchNextResults"))
-                                    .toObject()
-                                    .value(QStringLiteral("playlist"));
+    const QJsonValue playlist = servicehttp::jsonAt(answer, {"contents", "twoColumnWatchNextResults", "playlist"});
     return videosUnder(playlist, QStringLiteral("playlistPanelVideoRenderer"));
 }
 

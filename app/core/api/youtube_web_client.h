@@ -29,6 +29,15 @@ struct YouTubePage {
     QString continuation;  // token of the next page; empty on the last
 };
 
+// A playlist as its page shows it.
+struct YouTubePlaylist {
+    QString title;
+    QString author;  // the owner's channel name; empty when not shown
+    QString description;
+    QString thumbnailUrl;
+    QList<YouTubeVideo> videos;
+};
+
 struct YouTubeStreamFormat {
     int itag = 0;
     QString url;  // signed; never logged
@@ -67,7 +76,13 @@ public:
                                                                     QString* error = nullptr) const;
     // The video site's search, restricted to videos.
     QCoro::Task<std::optional<YouTubePage>> searchVideos(QString query, int timeoutMs, QString* error = nullptr) const;
-    // The playlist's videos, following its pages until `limit` videos or its end.
+    static constexpr int kMaxPlaylistPages = 40;
+    // The playlist's title, owner and videos, following its pages until `limit` videos, `maxPages`
+    // pages or its end. None when the first page fails; a later page that fails leaves the videos read
+    // so far, with `error` saying why the walk stopped.
+    QCoro::Task<std::optional<YouTubePlaylist>> playlist(QString playlistId, int limit, int timeoutMs,
+                                                         QString* error = nullptr, int maxPages = kMaxPlaylistPages) const;
+    // The playlist's videos alone.
     QCoro::Task<std::optional<QList<YouTubeVideo>>> playlistVideos(QString playlistId, int limit, int timeoutMs,
                                                                    QString* error = nullptr) const;
     // The music mix started from a video ("RDAMVM" + id): videos like it, the seed first.
@@ -78,6 +93,8 @@ public:
     static YouTubePage parseMusicSearch(const QJsonObject& answer);
     static YouTubePage parseVideoSearch(const QJsonObject& answer);
     static YouTubePage parsePlaylistPage(const QJsonObject& answer);
+    // The title, owner, description and thumbnail of a playlist's first page (its videos left empty).
+    static YouTubePlaylist parsePlaylistHeader(const QJsonObject& answer);
     static QList<YouTubeVideo> parseMix(const QJsonObject& answer);
     static std::optional<YouTubePlayerInfo> parsePlayer(const QJsonObject& answer);
 

@@ -5,6 +5,6 @@ add_library(sorvane_library_services STATIC
 )
 set_target_properties(sorvane_library_services PROPERTIES AUTOMOC ON)
 target_include_directories(sorvane_library_services PUBLIC ${PROJECT_SOURCE_DIR}/app)
-target_link_libraries(sorvane_library_services PUBLIC sorvane_platform sorvane_models Qt6::Core Qt6::Network
+target_link_libraries(sorvane_library_services PUBLIC sorvane_platform sorvane_models sorvane_api_web Qt6::Core Qt6::Network
   QCoro6::Core QCoro6::Network)
 sorvane_register_app_library(sorvane_library_services)

@@ -1,5 +1,6 @@
 #include "core/services/universal_playlist_import_service.h"
 
+#include "core/api/youtube_web_client.h"
 #include "core/models/soundcloud_playlist.h"
 #include "core/platform/http_client.h"
 #include "core/platform/settings_store.h"
@@ -10,7 +11,7 @@
 #include <QRegularExpression>
 #include <QUrlQuery>
 
-#include <functional>
+#include <limits>
 #include <memory>
 
 namespace sorvane {
@@ -45,44 +46,6 @@ QCoro::Task<HttpResponse> fetch(QNetworkAccessManager* client, QUrl url, HttpHea
     options.timeoutMs = kRequestTimeoutMs;
     auto call = httpRequest(client, url, options);
     co_return co_await std::move(call);
-}
-
-QCoro::Task<QJsonObject> postJson(QNetworkAccessManager* client, QUrl url, QJsonObject body, HttpHeaders headers)
-{
-    HttpRequestOptions options;
-    options.method = QByteArrayLiteral("POST");
-    options.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    options.headers = std::move(headers);
-    options.timeoutMs = kRequestTimeoutMs;
-    auto call = httpRequest(client, url, options);
-    const HttpResponse response = co_await std::move(call);
-    if (!response.ok()) {
-        qDebug().noquote() << QStringLiteral("[UniversalPlaylistImportService] YouTube error: status %1 %2")
-                                  .arg(response.status)
-                                  .arg(response.errorString);
-        co_return QJsonObject();
-    }
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(response.body, &error);
-    co_return doc.isObject() ? doc.object() : QJsonObject();
-}
-
-// The web client's request body: its client context and one member of the call's own.
-QJsonObject youTubeBody(const QString& key, const QString& value)
-{
-    const QJsonObject client{{QStringLiteral("clientName"), QStringLiteral("WEB")},
-                             {QStringLiteral("clientVersion"), QStringLiteral("2.20260123.01.00")},
-                             {QStringLiteral("hl"), QStringLiteral("en")},
-                             {QStringLiteral("gl"), QStringLiteral("US")}};
-    return QJsonObject{{QStringLiteral("context"), QJsonObject{{QStringLiteral("client"), client}}}, {key, value}};
-}
-
-HttpHeaders youTubeHeaders(const QString& host)
-{
-    return HttpHeaders{{QByteArray("Content-Type"), QByteArray("application/json")},
-                       {QByteArray("User-Agent"), kBrowserAgent},
-                       {QByteArray("Origin"), host.toUtf8()},
-                       {QByteArray("Referer"), host.toUtf8() + '/'}};
 }
 
 QString hostSetting(const char* key, const QString& fallback)
@@ -123,32 +86,6 @@ QString text(const QJsonValue& value)
     if (value.isDouble())
         return QString::number(static_cast<qint64>(value.toDouble()));
     return {};
-}
-
-// YouTube renders texts as {"simpleText": …} or {"runs": [{"text": …}, …]}.
-QString ytText(const QJsonValue& value)
-{
-    const QJsonObject object = value.toObject();
-    if (object.contains(QLatin1String("simpleText")))
-        return object.value(QLatin1String("simpleText")).toString();
-    QString out;
-    for (const QJsonValue& run : object.value(QLatin1String("runs")).toArray())
-        out += run.toObject().value(QLatin1String("text")).toString();
-    return out;
-}
-
-void walkJson(const QJsonValue& value, const std::function<void(const QString&, const QJsonValue&)>& visit)
-{
-    if (value.isObject()) {
-        const QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            visit(it.key(), it.value());
-            walkJson(it.value(), visit);
-        }
-    } else if (value.isArray()) {
-        for (const QJsonValue& item : value.toArray())
-            walkJson(item, visit);
-    }
 }
 
 QJsonObject parseObject(const QByteArray& bytes)
@@ -439,7 +376,7 @@ QCoro::Task<std::optional<UniversalImportedPlaylist>> UniversalPlaylistImportSer
     co_return std::nullopt;
 }
 
-// --- YouTube: the web client's browse endpoint, "VL" + list id, then its continuations.
+// --- YouTube: the web client's playlist pages.
 
 QCoro::Task<std::optional<UniversalImportedPlaylist>> UniversalPlaylistImportService::loadYouTube(const QUrl& link)
 {
@@ -447,104 +384,42 @@ QCoro::Task<std::optional<UniversalImportedPlaylist>> UniversalPlaylistImportSer
     static const QRegularExpression idPattern(QStringLiteral("^[A-Za-z0-9_-]{2,64}$"));
     if (!idPattern.match(listId).hasMatch())
         co_return std::nullopt;
-    const QString host = hostSetting(kYouTubeHostKey, QStringLiteral("https://www.youtube.com"));
-    QUrl endpoint(host + QStringLiteral("/youtubei/v1/browse"));
-    endpoint.setQuery(QStringLiteral("prettyPrint=false"));
-    const HttpHeaders headers = youTubeHeaders(host);
-    auto firstCall = postJson(client(), endpoint, youTubeBody(QStringLiteral("browseId"), QStringLiteral("VL") + listId),
-                              headers);
-    const QJsonObject first = co_await std::move(firstCall);
-    auto playlist = parseYouTubeBrowse(first);
-    if (!playlist)
+    const YouTubeWebClient web(client());
+    QString error;
+    auto call = web.playlist(listId, std::numeric_limits<int>::max(), kRequestTimeoutMs, &error, kMaxYouTubePages);
+    const std::optional<YouTubePlaylist> found = co_await std::move(call);
+    if (!error.isEmpty())
+        qDebug().noquote() << QStringLiteral("[UniversalPlaylistImportService] YouTube error: ") + error;
+    if (!found || (found->title.isEmpty() && found->videos.isEmpty()))
         co_return std::nullopt;
-    QString token = youTubeContinuation(first);
-    for (int page = 1; !token.isEmpty() && page < kMaxYouTubePages; ++page) {
-        auto nextCall = postJson(client(), endpoint, youTubeBody(QStringLiteral("continuation"), token), headers);
-        const QJsonObject next = co_await std::move(nextCall);
-        const QList<Track> more = youTubeTracks(next);
-        if (more.isEmpty())
-            break;
-        playlist->tracks += more;
-        token = youTubeContinuation(next);
-    }
-    playlist->id = QStringLiteral("youtube_playlist:") + listId;
+    UniversalImportedPlaylist playlist;
+    playlist.id = QStringLiteral("youtube_playlist:") + listId;
+    playlist.title = found->title;
+    playlist.author = found->author;
+    playlist.description = found->description;
+    playlist.artworkUrl = found->thumbnailUrl;
+    playlist.source = TrackSource::youtube;
+    playlist.tracks = youTubeTracks(found->videos);
     co_return playlist;
 }
 
 QList<Track> UniversalPlaylistImportService::youTubeTracks(const QJsonObject& answer)
 {
+    return youTubeTracks(YouTubeWebClient::parsePlaylistPage(answer).videos);
+}
+
+QList<Track> UniversalPlaylistImportService::youTubeTracks(const QList<YouTubeVideo>& videos)
+{
     QList<Track> tracks;
-    walkJson(answer, [&tracks](const QString& key, const QJsonValue& value) {
-        if (key != QLatin1String("playlistVideoRenderer"))
-            return;
-        const QJsonObject video = value.toObject();
-        const QString videoId = video.value(QLatin1String("videoId")).toString();
-        if (videoId.isEmpty())
-            return;
-        QString author = ytText(video.value(QLatin1String("shortBylineText")));
-        if (author.isEmpty())
-            author = QStringLiteral("YouTube");
-        const qint64 seconds = video.value(QLatin1String("lengthSeconds")).toString().toLongLong();
-        Track track = importedTrack(QStringLiteral("youtube:"), videoId, TrackSource::youtube,
-                                    ytText(video.value(QLatin1String("title"))), author, seconds * 1000);
-        track.artworkUrl = QStringLiteral("https://i.ytimg.com/vi/%1/hqdefault.jpg").arg(videoId);
-        track.permalinkUrl = QStringLiteral("https://www.youtube.com/watch?v=") + videoId;
+    for (const YouTubeVideo& video : videos) {
+        const QString author = video.author.isEmpty() ? QStringLiteral("YouTube") : video.author;
+        Track track = importedTrack(QStringLiteral("youtube:"), video.videoId, TrackSource::youtube, video.title, author,
+                                    video.durationMs);
+        track.artworkUrl = QStringLiteral("https://i.ytimg.com/vi/%1/hqdefault.jpg").arg(video.videoId);
+        track.permalinkUrl = QStringLiteral("https://www.youtube.com/watch?v=") + video.videoId;
         tracks.append(track);
-    });
+    }
     return tracks;
-}
-
-QString UniversalPlaylistImportService::youTubeContinuation(const QJsonObject& answer)
-{
-    QString token;
-    walkJson(answer, [&token](const QString& key, const QJsonValue& value) {
-        if (token.isEmpty() && key == QLatin1String("continuationItemRenderer"))
-            token = value.toObject()
-                        .value(QLatin1String("continuationEndpoint"))
-                        .toObject()
-                        .value(QLatin1String("continuationCommand"))
-                        .toObject()
-                        .value(QLatin1String("token"))
-                        .toString();
-    });
-    return token;
-}
-
-std::optional<UniversalImportedPlaylist> UniversalPlaylistImportService::parseYouTubeBrowse(const QJsonObject& answer)
-{
-    UniversalImportedPlaylist playlist;
-    const QJsonObject metadata =
-        answer.value(QLatin1String("metadata")).toObject().value(QLatin1String("playlistMetadataRenderer")).toObject();
-    const QJsonObject micro =
-        answer.value(QLatin1String("microformat")).toObject().value(QLatin1String("microformatDataRenderer")).toObject();
-    playlist.title = metadata.value(QLatin1String("title")).toString();
-    if (playlist.title.isEmpty())
-        playlist.title = micro.value(QLatin1String("title")).toString();
-    playlist.description = metadata.value(QLatin1String("description")).toString();
-    const QJsonArray thumbs = micro.value(QLatin1String("thumbnail")).toObject().value(QLatin1String("thumbnails")).toArray();
-    if (!thumbs.isEmpty())
-        playlist.artworkUrl = thumbs.last().toObject().value(QLatin1String("url")).toString();
-    walkJson(answer, [&playlist](const QString& key, const QJsonValue& value) {
-        if (!playlist.author.isEmpty())
-            return;
-        if (key == QLatin1String("playlistSidebarSecondaryInfoRenderer") || key == QLatin1String("playlistHeaderRenderer")) {
-            const QJsonObject object = value.toObject();
-            QString owner = ytText(object.value(QLatin1String("ownerText")));
-            if (owner.isEmpty())
-                owner = ytText(object.value(QLatin1String("videoOwner"))
-                                   .toObject()
-                                   .value(QLatin1String("videoOwnerRenderer"))
-                                   .toObject()
-                                   .value(QLatin1String("title")));
-            if (!owner.isEmpty())
-                playlist.author = owner;
-        }
-    });
-    playlist.tracks = youTubeTracks(answer);
-    if (playlist.title.isEmpty() && playlist.tracks.isEmpty())
-        return std::nullopt;
-    playlist.source = TrackSource::youtube;
-    return playlist;
 }
 
 // --- Deezer: the public API.

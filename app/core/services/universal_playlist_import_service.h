@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/api/web_service_hosts.h"
 #include "core/models/track_source.h"
 #include "core/models/universal_imported_playlist.h"
 
@@ -17,6 +18,8 @@ class QNetworkAccessManager;
 
 namespace sorvane {
 
+struct YouTubeVideo;
+
 // Imports the public playlists of other services from their links and keeps them, newest first, in
 // the settings store. Each service is reached at a host taken from the settings (real defaults), so
 // tests point them at loopback fakes.
@@ -26,7 +29,8 @@ class UniversalPlaylistImportService : public QObject {
 public:
     static constexpr const char* kPlaylistsKey = "sorvane_universal_imported_playlists_v1";
     // Service hosts ("scheme://host[:port]").
-    static constexpr const char* kYouTubeHostKey = "sorvane_youtube_host";
+    // The same setting the YouTube web client reads.
+    static constexpr const char* kYouTubeHostKey = WebServiceHosts::kYouTubeKey;
     static constexpr const char* kSoundCloudWebHostKey = "sorvane_soundcloud_web_host";
     static constexpr const char* kDeezerApiHostKey = "sorvane_import_deezer_api_host";
     static constexpr const char* kYandexApiHostKey = "sorvane_import_yandex_api_host";
@@ -55,10 +59,10 @@ public:
     // std::nullopt for an empty or unrecognised link and on every failure (logged).
     QCoro::Task<std::optional<UniversalImportedPlaylist>> importPlaylist(QString link);
 
-    // Parsers of the services' answers; std::nullopt when the answer holds no playlist.
-    static std::optional<UniversalImportedPlaylist> parseYouTubeBrowse(const QJsonObject& answer);
-    static QString youTubeContinuation(const QJsonObject& answer);
+    // The tracks of one page of a YouTube playlist, as an import lists them.
     static QList<Track> youTubeTracks(const QJsonObject& answer);
+    static QList<Track> youTubeTracks(const QList<YouTubeVideo>& videos);
+    // Parsers of the services' answers; std::nullopt when the answer holds no playlist.
     static std::optional<UniversalImportedPlaylist> parseDeezerPlaylist(const QJsonObject& answer);
     static std::optional<UniversalImportedPlaylist> parseYandexPlaylist(const QJsonObject& answer);
     static std::optional<UniversalImportedPlaylist> parseSpotifyEmbed(const QByteArray& html);
