@@ -1,5 +1,6 @@
 #include "core/services/universal_playlist_import_service.h"
 
+#include "core/api/service_http.h"
 #include "core/api/youtube_web_client.h"
 #include "core/models/soundcloud_playlist.h"
 #include "core/platform/http_client.h"
@@ -50,14 +51,7 @@ QCoro::Task<HttpResponse> fetch(QNetworkAccessManager* client, QUrl url, HttpHea
 
 QString hostSetting(const char* key, const QString& fallback)
 {
-    QString value = SettingsStore::instance().getString(QString::fromLatin1(key)).value_or(QString()).trimmed();
-    while (value.endsWith(QLatin1Char('/')))
-        value.chop(1);
-    const QUrl url(value);
-    if (value.isEmpty() || !url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))
-        || url.host().isEmpty())
-        return fallback;
-    return value;
+    return servicehttp::configuredBaseUrl(QString::fromLatin1(key), fallback);
 }
 
 // The link's path and query on the configured host.
