@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -110,8 +112,50 @@ private Q_SLOTS:
         test::TempHome home;
         auto& store = SettingsStore::instance();
         for (int i = 0; i < 50; ++i) store.setInt("sorvane_i", i);
+        QVERIFY(store.flush());
         const QStringList files = QDir(AppPaths::roamingAppData()).entryList(QDir::Files);
         QCOMPARE(files, QStringList{"settings.json"});
+    }
+
+    // A burst of changes is one write, made after a short delay; the file then holds the last value.
+    void writesAreCoalesced() {
+        test::TempHome home;
+        auto& store = SettingsStore::instance();
+        store.setWriteDelayMs(100);
+        const QString path = store.filePath();
+        for (int i = 0; i <= 100; ++i) store.setDouble("sorvane_volume", i / 100.0);
+        QVERIFY(!QFile::exists(path));  // nothing written on the caller's thread
+        QTRY_VERIFY(QFile::exists(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QJsonDocument::fromJson(file.readAll()).object().value("sorvane_volume").toDouble(), 1.0);
+    }
+
+    // Changes still waiting for their write reach the disk when the store goes (restart, exit).
+    void pendingChangesSurviveRestart() {
+        test::TempHome home;
+        SettingsStore::instance().setWriteDelayMs(60000);
+        SettingsStore::instance().setString("sorvane_name", "x");
+        SettingsStore::instance().remove("sorvane_none");
+        test::TempHome::restart();
+        QCOMPARE(SettingsStore::instance().getString("sorvane_name"), std::optional<QString>("x"));
+    }
+
+    // A settings file that cannot be read is set aside, not overwritten by the next change.
+    void unreadableFileIsMovedAside() {
+        test::TempHome home;
+        const QString path = AppPaths::roamingAppData() + "/settings.json";
+        QVERIFY(QDir().mkpath(path));  // a folder where the file should be: open() fails
+        writeRaw(path + "/inside", "kept");
+        auto& store = SettingsStore::instance();
+        QVERIFY(store.keys().isEmpty());
+        QVERIFY(store.setInt("sorvane_x", 1));
+        QVERIFY(store.flush());
+        const QStringList aside = QDir(AppPaths::roamingAppData()).entryList({"settings.json.corrupt-*"});
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(QFile::exists(AppPaths::roamingAppData() + "/" + aside.first() + "/inside"));
+        test::TempHome::restart();
+        QCOMPARE(SettingsStore::instance().getInt("sorvane_x"), std::optional<qint64>(1));
     }
 };
 

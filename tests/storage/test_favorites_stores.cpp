@@ -1,3 +1,4 @@
+#include "core/platform/app_paths.h"
 #include "core/platform/settings_store.h"
 #include "core/storage/favorite_artists_manager.h"
 #include "core/storage/favorites_manager.h"
@@ -101,8 +102,11 @@ private Q_SLOTS:
     void likeIsMirroredOnlyToItsOwnService();
     void syncErrorsAreSwallowed();
     void cloudSyncAddsOnlyNewLikes();
-    void legacyKeyIsRead();
-    void corruptStoredLikesAreReported();
+    void likesMoveOutOfTheSettings_data();
+    void likesMoveOutOfTheSettings();
+    void unreadableLikesAreSetAside_data();
+    void unreadableLikesAreSetAside();
+    void toggleBeforeInitKeepsStoredLikes();
     void likeStartsAutomaticDownload();
     void artistsFollowUnfollowAndRestart();
     void artistsCloudSync();
@@ -248,25 +252,109 @@ void TestFavoritesStores::cloudSyncAddsOnlyNewLikes()
     QCOMPARE(FavoritesManager::instance().count(), 4);
 }
 
-void TestFavoritesStores::legacyKeyIsRead()
+// An older release kept the likes as JSON text in the settings: read once, moved to their own file.
+void TestFavoritesStores::likesMoveOutOfTheSettings_data()
 {
-    SettingsStore::instance().setString("tavrine_favorite_tracks_v2", R"([{"id":"hitmo:1","source":"hitmo"}])");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("current key") << QString::fromLatin1(FavoritesManager::kLikesKey);
+    QTest::newRow("former prefix") << QStringLiteral("tavrine_favorite_tracks_v2");
+}
+
+void TestFavoritesStores::likesMoveOutOfTheSettings()
+{
+    QFETCH(QString, key);
+    const QByteArray raw = R"({"id":5,"title":"raw","media":{"transcodings":[{"url":"https://api-v2.soundcloud.com/x"}]}})";
+    SettingsStore::instance().setString(
+        key, QStringLiteral(R"([{"id":"hitmo:1","source":"hitmo"},{"id":"sc:5","source":"soundCloud","soundcloud_track":%1}])")
+                 .arg(QString::fromUtf8(raw)));
+    SettingsStore::instance().setDouble("sorvane_volume", 0.5);
+    QVERIFY(SettingsStore::instance().flush());
+
     auto& favorites = FavoritesManager::instance();
     QCoro::waitFor(favorites.init());
     QVERIFY(favorites.isLiked("hitmo:1"));
+    QVERIFY(favorites.isLiked("sc:5"));
+    QVERIFY(!SettingsStore::instance().contains(key));
+    QVERIFY(!SettingsStore::instance().contains(FavoritesManager::kLikesKey));
     QCoro::waitFor(favorites.toggleLike(scTrack(3)));
-    QVERIFY(SettingsStore::instance().getString("sorvane_favorite_tracks_v2")->contains("hitmo:1"));
+    QVERIFY(favorites.flush());
+    QVERIFY(SettingsStore::instance().flush());
+
+    QFile settingsFile(SettingsStore::instance().filePath());
+    QVERIFY(settingsFile.open(QIODevice::ReadOnly));
+    QVERIFY(!settingsFile.readAll().contains("hitmo:1"));
+    QFile file(AppPaths::roamingAppData() + "/sorvane_favorite_tracks_v2.json");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QCOMPARE(text.count("\"transcodings\""), 1);  // the raw record once
+    QVERIFY(text.contains("sc:3"));
+
+    restartStores();
+    QCoro::waitFor(FavoritesManager::instance().init());
+    QCOMPARE(ids(FavoritesManager::instance().favorites()), QStringList({"sc:3", "sc:5", "hitmo:1"}));
+    QVERIFY(FavoritesManager::instance().favorites().at(1).soundCloudTrack);
 }
 
-void TestFavoritesStores::corruptStoredLikesAreReported()
+// A likes list that cannot be read is set aside with a time stamp and kept; the store starts empty,
+// and the next like never overwrites what was not read.
+void TestFavoritesStores::unreadableLikesAreSetAside_data()
 {
-    SettingsStore::instance().setString(FavoritesManager::kLikesKey, "{not json");
+    QTest::addColumn<QByteArray>("fileText");      // written as the likes file
+    QTest::addColumn<bool>("folder");              // a folder in place of the file
+    QTest::addColumn<QString>("settingsText");     // an older release's settings value instead
+    QTest::newRow("truncated file") << QByteArray(R"([{"id":"sc:1")") << false << QString();
+    QTest::newRow("object, not a list") << QByteArray(R"({"id":"sc:1"})") << false << QString();
+    QTest::newRow("binary file") << QByteArray("\x00\xff\x10garbage", 10) << false << QString();
+    QTest::newRow("folder in the way") << QByteArray() << true << QString();
+    QTest::newRow("corrupt settings value") << QByteArray() << false << QStringLiteral("{not json");
+}
+
+void TestFavoritesStores::unreadableLikesAreSetAside()
+{
+    QFETCH(QByteArray, fileText);
+    QFETCH(bool, folder);
+    QFETCH(QString, settingsText);
+    const QString path = AppPaths::roamingAppData() + "/sorvane_favorite_tracks_v2.json";
+    QDir().mkpath(AppPaths::roamingAppData());
+    if (folder) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (!fileText.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(fileText);
+    } else {
+        SettingsStore::instance().setString(FavoritesManager::kLikesKey, settingsText);
+    }
+
     auto& favorites = FavoritesManager::instance();
-    QSignalSpy changed(&favorites, &FavoritesManager::changed);
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[FavoritesManager\\] init error: "));
     QCoro::waitFor(favorites.init());
-    QCOMPARE(changed.count(), 1);
     QCOMPARE(favorites.count(), 0);
+    const QStringList aside = QDir(AppPaths::roamingAppData()).entryList({"sorvane_favorite_tracks_v2.json.corrupt-*"});
+    QCOMPARE(aside.size(), 1);
+    if (!folder) {
+        QFile kept(AppPaths::roamingAppData() + "/" + aside.first());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), fileText.isEmpty() ? settingsText.toUtf8() : fileText);
+    }
+
+    QVERIFY(QCoro::waitFor(favorites.toggleLike(scTrack(9))));
+    restartStores();
+    QCoro::waitFor(FavoritesManager::instance().init());
+    QCOMPARE(ids(FavoritesManager::instance().favorites()), QStringList({"sc:9"}));
+    QVERIFY(QFileInfo::exists(AppPaths::roamingAppData() + "/" + aside.first()));
+}
+
+// A like given before the store was read keeps the likes already stored.
+void TestFavoritesStores::toggleBeforeInitKeepsStoredLikes()
+{
+    auto& favorites = FavoritesManager::instance();
+    QCoro::waitFor(favorites.init());
+    QCoro::waitFor(favorites.toggleLike(scTrack(1)));
+    restartStores();
+    QCoro::waitFor(FavoritesManager::instance().toggleLike(scTrack(2)));
+    restartStores();
+    QCoro::waitFor(FavoritesManager::instance().init());
+    QCOMPARE(ids(FavoritesManager::instance().favorites()), QStringList({"sc:2", "sc:1"}));
 }
 
 void TestFavoritesStores::likeStartsAutomaticDownload()

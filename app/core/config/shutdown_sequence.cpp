@@ -1,6 +1,7 @@
 #include "shutdown_sequence.h"
 
 #include "core/config/child_processes.h"
+#include "core/platform/deferred_file_writer.h"
 #include "core/platform/settings_store.h"
 
 #include <QCoreApplication>
@@ -97,7 +98,10 @@ QCoro::Task<> ShutdownSequence::run(Hooks hooks) {
         if (const int killed = ChildProcesses::terminateAll(kChildGraceMs))
             qDebug().noquote() << "[Shutdown] Killed" << killed << "child process(es) that did not exit";
     });
-    guardedCall("flush settings", hooks.flushSettings ? hooks.flushSettings : [] { SettingsStore::instance().flush(); });
+    guardedCall("flush settings", hooks.flushSettings ? hooks.flushSettings : [] {
+        SettingsStore::instance().flush();
+        DeferredFileWriter::flushAll();  // the stores' own files
+    });
     if (hooks.destroyWindow) guardedCall("destroy window", hooks.destroyWindow);
     guardedCall("exit", [&] {
         if (hooks.exitProcess)

@@ -178,6 +178,13 @@ QJsonObject Track::toJson() const
     return json;
 }
 
+QJsonObject Track::toStoredJson() const
+{
+    QJsonObject json = toJson();
+    json.remove(QStringLiteral("soundcloud_track"));
+    return json;
+}
+
 std::optional<Track> Track::fromJson(const QJsonValue& json)
 {
     if (!json.isObject())

@@ -92,6 +92,9 @@ public:
     // Both key forms (snake_case and camelCase) are written; fromJson reads either and tolerates
     // missing members, and answers std::nullopt for a member it cannot read.
     QJsonObject toJson() const;
+    // The form the stores keep on disk: as toJson(), with the raw SoundCloud record written once
+    // (under "soundCloudTrack") instead of under both key forms. fromJson reads either.
+    QJsonObject toStoredJson() const;
     static std::optional<Track> fromJson(const QJsonObject& json);
     static std::optional<Track> fromJson(const QJsonValue& json);
 

@@ -25,6 +25,10 @@ JsonReadResult readJsonFile(const QString& path, const QString& component) {
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning().noquote() << component << "Cannot read" << path << ":" << file.errorString();
         result.status = JsonReadResult::Status::Unreadable;
+        // Set aside like a corrupt file, so the store's next write cannot replace what was never read.
+        result.movedAsidePath = moveAside(path);
+        if (!result.movedAsidePath.isEmpty())
+            qWarning().noquote() << component << "Unreadable file" << path << "moved aside to" << result.movedAsidePath;
         return result;
     }
     const QByteArray bytes = file.readAll();

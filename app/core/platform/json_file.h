@@ -12,7 +12,7 @@ struct JsonReadResult {
     enum class Status { Ok, Missing, Corrupt, Unreadable };
     Status status = Status::Missing;
     QJsonDocument document;
-    QString movedAsidePath;  // set when a corrupt file was renamed aside
+    QString movedAsidePath;  // set when a corrupt or unreadable file was renamed aside
 
     bool ok() const { return status == Status::Ok; }
 };

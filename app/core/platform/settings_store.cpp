@@ -1,6 +1,7 @@
 #include "settings_store.h"
 
 #include "app_paths.h"
+#include "deferred_file_writer.h"
 #include "json_file.h"
 
 #include <QDebug>
@@ -22,16 +23,24 @@ const QString kComponent = QStringLiteral("[SettingsStore]");
 
 }  // namespace
 
-SettingsStore::SettingsStore(QString filePath, QObject* parent) : QObject(parent), m_path(std::move(filePath)) {
+SettingsStore::SettingsStore(QString filePath, QObject* parent)
+    : QObject(parent), m_path(std::move(filePath)),
+      m_writer(std::make_unique<DeferredFileWriter>(m_path, kComponent)) {
     JsonReadResult read = readJsonFile(m_path, kComponent);
     if (read.ok() && read.document.isObject()) {
         m_values = read.document.object();
     } else if (read.ok()) {
         const QString aside = moveAside(m_path);
         qWarning().noquote() << kComponent << "Settings file is not an object; moved aside to" << aside;
+        m_blocked = aside.isEmpty();
+    } else if (read.status == JsonReadResult::Status::Unreadable) {
+        m_blocked = read.movedAsidePath.isEmpty();
     }
+    if (m_blocked)
+        qWarning().noquote() << kComponent << "The unread settings file stays in place; changes are kept in memory only";
 }
 
+// The writer writes what is still pending when it goes (a restart in tests, the end of the process).
 SettingsStore::~SettingsStore() = default;
 
 SettingsStore& SettingsStore::instance() {
@@ -94,16 +103,16 @@ bool SettingsStore::setStringList(const QString& key, const QStringList& value) 
 bool SettingsStore::remove(const QString& key) {
     if (!m_values.contains(key)) return true;
     m_values.remove(key);
-    const bool written = flush();
+    scheduleWrite();
     Q_EMIT changed(key);
-    return written;
+    return !m_blocked;
 }
 
 bool SettingsStore::clear() {
     m_values = {};
-    const bool written = flush();
+    scheduleWrite();
     Q_EMIT changed(QString());
-    return written;
+    return !m_blocked;
 }
 
 QString SettingsStore::legacyKey(const QString& key) {
@@ -119,18 +128,26 @@ QString SettingsStore::keyWithLegacyFallback(const QString& key) const {
     return key;
 }
 
-bool SettingsStore::flush() {
-    const bool ok = writeJsonFile(m_path, QJsonDocument(m_values));
-    if (!ok) qWarning().noquote() << kComponent << "Cannot write" << m_path;
-    return ok;
+void SettingsStore::scheduleWrite() {
+    if (m_blocked) return;
+    // A copy of the object is one reference; the text is made on the writer's thread.
+    m_writer->schedule([values = m_values] { return QJsonDocument(values).toJson(QJsonDocument::Indented); });
 }
+
+bool SettingsStore::flush() {
+    if (m_blocked) return false;
+    scheduleWrite();
+    return m_writer->flush();
+}
+
+void SettingsStore::setWriteDelayMs(int ms) { m_writer->setDelayMs(ms); }
 
 bool SettingsStore::store(const QString& key, const QJsonValue& value) {
     if (m_values.value(key) == value) return true;
     m_values.insert(key, value);
-    const bool written = flush();
+    scheduleWrite();
     Q_EMIT changed(key);
-    return written;
+    return !m_blocked;
 }
 
 }  // namespace sorvane

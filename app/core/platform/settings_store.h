@@ -6,13 +6,18 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 
 namespace sorvane {
 
-// The key-value settings of the whole application: one JSON file, read once, every change written
-// atomically. Values are bool, int, double, string or string list; a getter for another type than
-// the stored one answers as if the key were missing.
+class DeferredFileWriter;
+
+// The key-value settings of the whole application: one JSON file, read once. Changes are gathered for
+// a short moment and written atomically on a worker thread (a volume step costs the UI thread nothing
+// but the hand-over); flush() writes at once and the store writes what is pending when it goes.
+// Values are bool, int, double, string or string list; a getter for another type than the stored one
+// answers as if the key were missing. Large collections live in files of their own (collection_file.h).
 class SettingsStore : public QObject {
     Q_OBJECT
 public:
@@ -49,17 +54,23 @@ public:
     // that read the former prefix; writes always go to the new key.
     QString keyWithLegacyFallback(const QString& key) const;
 
-    // Writes the current values; answers false when the file could not be written.
+    // Writes the current values now, on the calling thread; answers false when the file could not be
+    // written. The setters answer false only while an unread file blocks every write.
     bool flush();
+    void setWriteDelayMs(int ms);
 
 Q_SIGNALS:
     void changed(const QString& key);
 
 private:
     bool store(const QString& key, const QJsonValue& value);
+    void scheduleWrite();
 
     QString m_path;
     QJsonObject m_values;
+    std::unique_ptr<DeferredFileWriter> m_writer;
+    // The file exists but could not be read nor moved aside: nothing is written over it.
+    bool m_blocked = false;
 };
 
 }  // namespace sorvane

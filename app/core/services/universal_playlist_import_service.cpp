@@ -4,6 +4,7 @@
 #include "core/api/youtube_web_client.h"
 #include "core/models/soundcloud_playlist.h"
 #include "core/platform/http_client.h"
+#include "core/platform/collection_file.h"
 #include "core/platform/settings_store.h"
 
 #include <QDebug>
@@ -202,6 +203,8 @@ Track importedTrack(const QString& prefix, const QString& id, TrackSource source
 
 UniversalPlaylistImportService::UniversalPlaylistImportService(QObject* parent) : QObject(parent) {}
 
+UniversalPlaylistImportService::~UniversalPlaylistImportService() = default;
+
 UniversalPlaylistImportService& UniversalPlaylistImportService::instance()
 {
     auto& instance = slot();
@@ -226,39 +229,36 @@ QCoro::Task<> UniversalPlaylistImportService::init()
 {
     if (m_initialized)
         co_return;
-    try {
-        auto& settings = SettingsStore::instance();
-        const QString key = settings.keyWithLegacyFallback(QLatin1String(kPlaylistsKey));
-        m_playlists.clear();
-        if (const auto stored = settings.getString(key); stored && !stored->isEmpty()) {
-            QJsonParseError error{};
-            const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8(), &error);
-            if (!doc.isArray())
-                throw std::runtime_error("the imported playlists are not a JSON list: "
-                                         + error.errorString().toStdString());
-            for (const QJsonValue& item : doc.array()) {
-                auto playlist = UniversalImportedPlaylist::fromJson(item.toObject());
-                if (playlist)
-                    m_playlists.append(*playlist);
-            }
-        } else if (settings.contains(key) && !stored) {
-            throw std::runtime_error("the imported playlists are not stored as text");
-        }
-        m_initialized = true;
-        Q_EMIT changed();
-    } catch (const std::exception& e) {
-        qDebug().noquote() << "[UniversalPlaylistImportService] Failed to init: " + QString::fromUtf8(e.what());
+    m_playlists.clear();
+    m_file = std::make_unique<CollectionFile>(QLatin1String(kPlaylistsKey),
+                                              QStringLiteral("[UniversalPlaylistImportService]"));
+    for (const QJsonValue& item : m_file->load().toArray()) {
+        auto playlist = UniversalImportedPlaylist::fromJson(item.toObject());
+        if (playlist)
+            m_playlists.append(*playlist);
     }
+    m_initialized = true;
+    Q_EMIT changed();
 }
 
 void UniversalPlaylistImportService::save()
 {
-    QJsonArray array;
-    for (const UniversalImportedPlaylist& playlist : std::as_const(m_playlists))
-        array.append(playlist.toJson());
-    if (!SettingsStore::instance().setString(QLatin1String(kPlaylistsKey),
-                                             QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact))))
-        qDebug().noquote() << "[UniversalPlaylistImportService] Save error: the settings file could not be written";
+    if (!m_file) {
+        qDebug().noquote() << "[UniversalPlaylistImportService] Save error: the store was not read yet";
+        return;
+    }
+    m_file->save([playlists = m_playlists] {
+        QJsonArray array;
+        for (const UniversalImportedPlaylist& playlist : playlists) {
+            QJsonObject json = playlist.toJson();
+            QJsonArray tracks;
+            for (const Track& track : playlist.tracks)
+                tracks.append(track.toStoredJson());
+            json.insert(QStringLiteral("tracks"), tracks);
+            array.append(json);
+        }
+        return QJsonDocument(array);
+    });
 }
 
 std::optional<UniversalPlaylistImportService::Platform> UniversalPlaylistImportService::detectService(const QString& link)
@@ -341,6 +341,8 @@ QCoro::Task<std::optional<UniversalImportedPlaylist>> UniversalPlaylistImportSer
     playlist->importedAt = QDateTime::currentDateTimeUtc();
     if (playlist->title.trimmed().isEmpty())
         playlist->title = QStringLiteral("Imported Playlist");
+    if (!m_initialized)
+        co_await init();  // an import never starts the stored list afresh
     const QString id = playlist->id;
     m_playlists.removeIf([&id](const UniversalImportedPlaylist& p) { return p.id == id; });
     m_playlists.prepend(*playlist);

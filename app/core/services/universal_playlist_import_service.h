@@ -12,6 +12,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -20,8 +21,10 @@ namespace sorvane {
 
 struct YouTubeVideo;
 
-// Imports the public playlists of other services from their links and keeps them, newest first, in
-// the settings store. Each service is reached at a host taken from the settings (real defaults), so
+class CollectionFile;
+
+// Imports the public playlists of other services from their links and keeps them, newest first, in a
+// file of their own ("sorvane_universal_imported_playlists_v1.json", see CollectionFile). Each service is reached at a host taken from the settings (real defaults), so
 // tests point them at loopback fakes.
 class UniversalPlaylistImportService : public QObject {
     Q_OBJECT
@@ -42,6 +45,7 @@ public:
     enum class Platform { YouTube, Deezer, Yandex, Spotify, AppleMusic, SoundCloud, Vk };
 
     explicit UniversalPlaylistImportService(QObject* parent = nullptr);
+    ~UniversalPlaylistImportService() override;
 
     static UniversalPlaylistImportService& instance();
     static void resetInstance();
@@ -88,6 +92,7 @@ private:
     QNetworkAccessManager* m_client = nullptr;
     QList<UniversalImportedPlaylist> m_playlists;
     bool m_initialized = false;
+    std::unique_ptr<CollectionFile> m_file;
 };
 
 }  // namespace sorvane

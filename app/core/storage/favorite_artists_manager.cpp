@@ -1,13 +1,12 @@
 #include "core/storage/favorite_artists_manager.h"
 
-#include "core/platform/settings_store.h"
+#include "core/platform/collection_file.h"
 
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <memory>
-#include <stdexcept>
 
 namespace sorvane {
 
@@ -34,32 +33,30 @@ void FavoriteArtistsManager::resetInstance()
     slot().reset();
 }
 
+FavoriteArtistsManager::~FavoriteArtistsManager() = default;
+
 QCoro::Task<> FavoriteArtistsManager::init()
 {
     if (m_initialized)
         co_return;
-    try {
-        m_artists.clear();
-        auto& settings = SettingsStore::instance();
-        const auto text = settings.getString(settings.keyWithLegacyFallback(QLatin1String(kArtistsKey)));
-        if (text && !text->isEmpty()) {
-            QJsonParseError error{};
-            const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
-            if (!doc.isArray())
-                throw std::runtime_error("followed artists are not a JSON list: " + error.errorString().toStdString());
-            for (const QJsonValue& item : doc.array()) {
-                if (!item.isObject())
-                    continue;
-                const auto artist = SoundCloudUser::fromJson(item.toObject());
-                if (artist && artist->id > 0 && !isFavorite(artist->id))
-                    m_artists.append(*artist);
-            }
-        }
-        m_initialized = true;
-    } catch (const std::exception& e) {
-        qDebug().noquote() << "[FavoriteArtistsManager] init error: " + QString::fromUtf8(e.what());
-    }
+    ensureLoaded();
     Q_EMIT changed();
+}
+
+void FavoriteArtistsManager::ensureLoaded()
+{
+    if (m_initialized)
+        return;
+    m_artists.clear();
+    m_file = std::make_unique<CollectionFile>(QLatin1String(kArtistsKey), QStringLiteral("[FavoriteArtistsManager]"));
+    for (const QJsonValue& item : m_file->load().toArray()) {
+        if (!item.isObject())
+            continue;
+        const auto artist = SoundCloudUser::fromJson(item.toObject());
+        if (artist && artist->id > 0 && !isFavorite(artist->id))
+            m_artists.append(*artist);
+    }
+    m_initialized = true;
 }
 
 bool FavoriteArtistsManager::isFavorite(qint64 id) const
@@ -69,6 +66,7 @@ bool FavoriteArtistsManager::isFavorite(qint64 id) const
 
 void FavoriteArtistsManager::toggleFavorite(const SoundCloudUser& artist)
 {
+    ensureLoaded();
     if (isFavorite(artist.id)) {
         removeFavorite(artist.id);
         return;
@@ -91,6 +89,7 @@ void FavoriteArtistsManager::removeFavorite(qint64 id)
 
 void FavoriteArtistsManager::syncWithCloud(const QList<SoundCloudUser>& artists)
 {
+    ensureLoaded();
     bool added = false;
     for (const SoundCloudUser& artist : artists) {
         if (artist.id <= 0 || isFavorite(artist.id))
@@ -106,12 +105,13 @@ void FavoriteArtistsManager::syncWithCloud(const QList<SoundCloudUser>& artists)
 
 void FavoriteArtistsManager::save()
 {
-    QJsonArray array;
-    for (const SoundCloudUser& artist : std::as_const(m_artists))
-        array.append(artist.toJson());
-    if (!SettingsStore::instance().setString(QLatin1String(kArtistsKey),
-                                             QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact))))
-        qDebug().noquote() << "[FavoriteArtistsManager] save error: the settings file could not be written";
+    ensureLoaded();
+    m_file->save([artists = m_artists] {
+        QJsonArray array;
+        for (const SoundCloudUser& artist : artists)
+            array.append(artist.toJson());
+        return QJsonDocument(array);
+    });
 }
 
 }  // namespace sorvane

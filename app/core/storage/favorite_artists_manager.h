@@ -6,9 +6,14 @@
 #include <QList>
 #include <QObject>
 
+#include <memory>
+
 namespace sorvane {
 
-// The followed artists of every service, newest first, kept in the settings store as JSON text.
+class CollectionFile;
+
+// The followed artists of every service, newest first, in a file of their own
+// ("sorvane_favorite_artists.json", see CollectionFile).
 class FavoriteArtistsManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY changed)
@@ -17,6 +22,7 @@ public:
     static constexpr const char* kArtistsKey = "sorvane_favorite_artists";
 
     explicit FavoriteArtistsManager(QObject* parent = nullptr);
+    ~FavoriteArtistsManager() override;
 
     static FavoriteArtistsManager& instance();
     static void resetInstance();
@@ -36,9 +42,11 @@ Q_SIGNALS:
 
 private:
     void save();
+    void ensureLoaded();
 
     QList<SoundCloudUser> m_artists;  // newest first
     bool m_initialized = false;
+    std::unique_ptr<CollectionFile> m_file;
 };
 
 }  // namespace sorvane

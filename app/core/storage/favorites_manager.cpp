@@ -1,5 +1,6 @@
 #include "core/storage/favorites_manager.h"
 
+#include "core/platform/collection_file.h"
 #include "core/platform/settings_store.h"
 #include "core/storage/offline_manager.h"
 
@@ -63,33 +64,39 @@ void FavoritesManager::resetInstance()
     slot().reset();
 }
 
+FavoritesManager::~FavoritesManager() = default;
+
+CollectionFile& FavoritesManager::likesFile()
+{
+    if (!m_likesFile)
+        m_likesFile = std::make_unique<CollectionFile>(QLatin1String(kLikesKey), QStringLiteral("[FavoritesManager]"));
+    return *m_likesFile;
+}
+
 QCoro::Task<> FavoritesManager::init()
 {
     if (m_initialized)
         co_return;
-    try {
-        loadLikes();
-        loadDislikes();
-        m_initialized = true;
-    } catch (const std::exception& e) {
-        qDebug().noquote() << "[FavoritesManager] init error: " + QString::fromUtf8(e.what());
-    }
+    ensureLoaded();
     Q_EMIT changed();
+}
+
+void FavoritesManager::ensureLoaded()
+{
+    if (m_initialized)
+        return;
+    // Also reached by a toggle before init: a change never starts from an unread list.
+    loadLikes();
+    loadDislikes();
+    m_initialized = true;
 }
 
 void FavoritesManager::loadLikes()
 {
     m_liked.clear();
     m_order.clear();
-    auto& settings = SettingsStore::instance();
-    const auto text = settings.getString(settings.keyWithLegacyFallback(QLatin1String(kLikesKey)));
-    if (!text || text->isEmpty())
-        return;
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
-    if (!doc.isArray())
-        throw std::runtime_error("liked tracks are not a JSON list: " + error.errorString().toStdString());
-    for (const QJsonValue& item : doc.array()) {
+    const QJsonValue stored = likesFile().load();
+    for (const QJsonValue& item : stored.toArray()) {
         auto track = Track::fromJson(item);
         if (!track || track->id.isEmpty() || m_liked.contains(track->id))
             continue;
@@ -114,12 +121,22 @@ void FavoritesManager::loadDislikes()
 
 void FavoritesManager::saveLikes()
 {
-    QJsonArray array;
+    QList<Track> ordered;
+    ordered.reserve(m_order.size());
     for (const QString& id : std::as_const(m_order))
-        array.append(m_liked.value(id).toJson());
-    if (!SettingsStore::instance().setString(QLatin1String(kLikesKey),
-                                             QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact))))
-        qDebug().noquote() << "[FavoritesManager] save error: the settings file could not be written";
+        ordered.append(m_liked.value(id));
+    // The list is turned into text on the writer's thread.
+    likesFile().save([ordered = std::move(ordered)] {
+        QJsonArray array;
+        for (const Track& track : ordered)
+            array.append(track.toStoredJson());
+        return QJsonDocument(array);
+    });
+}
+
+bool FavoritesManager::flush()
+{
+    return !m_likesFile || m_likesFile->flush();
 }
 
 void FavoritesManager::saveDislikes()
@@ -165,6 +182,7 @@ void FavoritesManager::removeLike(const QString& id)
 
 QCoro::Task<bool> FavoritesManager::toggleLike(Track track, LikeSyncClients clients)
 {
+    ensureLoaded();
     const bool nowLiked = !isLiked(track.id);
     if (nowLiked) {
         addLike(track);
@@ -218,6 +236,7 @@ QCoro::Task<bool> FavoritesManager::toggleLike(Track track, LikeSyncClients clie
 
 QCoro::Task<bool> FavoritesManager::toggleDislike(Track track, YandexLikeSync* ymApi)
 {
+    ensureLoaded();
     const bool nowDisliked = !isDisliked(track.id);
     if (nowDisliked) {
         m_disliked.insert(track.id);
@@ -272,6 +291,7 @@ void FavoritesManager::syncWithCloudLikes(QList<SoundCloudTrack> tracks)
 
 void FavoritesManager::syncWithUnifiedTracks(QList<Track> tracks)
 {
+    ensureLoaded();
     bool added = false;
     for (Track& track : tracks) {
         track.isLiked = true;

@@ -11,10 +11,15 @@
 #include <QSet>
 #include <QStringList>
 
+#include <memory>
+
 namespace sorvane {
 
-// The liked and disliked tracks. Likes are kept in the order they were made and shown newest first;
-// both lists live in the settings store as JSON text.
+class CollectionFile;
+
+// The liked and disliked tracks. Likes are kept in the order they were made and shown newest first,
+// in a file of their own ("sorvane_favorite_tracks_v2.json", see CollectionFile); the disliked ids are
+// a setting.
 class FavoritesManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY changed)
@@ -24,6 +29,7 @@ public:
     static constexpr const char* kDislikesKey = "sorvane_disliked_tracks_v1";
 
     explicit FavoritesManager(QObject* parent = nullptr);
+    ~FavoritesManager() override;
 
     static FavoritesManager& instance();
     static void resetInstance();
@@ -45,6 +51,8 @@ public:
     // Adds the service's likes that are not liked yet as the newest likes, in list order.
     void syncWithCloudLikes(QList<SoundCloudTrack> tracks);
     void syncWithUnifiedTracks(QList<Track> tracks);
+    // Writes a pending save of the likes now.
+    bool flush();
 
 Q_SIGNALS:
     void changed();
@@ -57,11 +65,14 @@ private:
     void saveDislikes();
     void loadLikes();
     void loadDislikes();
+    void ensureLoaded();
+    CollectionFile& likesFile();
 
     QHash<QString, Track> m_liked;
     QStringList m_order;  // oldest like first
     QSet<QString> m_disliked;
     bool m_initialized = false;
+    std::unique_ptr<CollectionFile> m_likesFile;
 };
 
 }  // namespace sorvane
