@@ -82,6 +82,10 @@ private Q_SLOTS:
     void failuresLeaveNoPartialFile_data();
     void failuresLeaveNoPartialFile();
     void cancelMidwayLeavesNoPartialFile();
+    void hlsIsFetchedIntoOneFile_data();
+    void hlsIsFetchedIntoOneFile();
+    void fileIsNamedByItsContainer_data();
+    void fileIsNamedByItsContainer();
     void secondStartAndUnsafeIdsAreRefused();
     void cancelAllStopsPlaylistJob();
     void playlistJobRunsOnceAndCounts();
@@ -211,6 +215,13 @@ void TestOfflineManager::failuresLeaveNoPartialFile_data()
     QTest::newRow("stalled transfer") << "stall" << "no data for 300 ms";
     QTest::newRow("not a web address") << "file" << "not a web address";
     QTest::newRow("empty answer") << "empty" << "empty answer";
+    QTest::newRow("captcha page") << "html" << "the answer is a web page, not audio";
+    QTest::newRow("page sent as audio") << "html-as-audio" << "the answer is a web page, not audio";
+    QTest::newRow("JSON error answer") << "json" << "the answer is JSON, not audio";
+    QTest::newRow("plain text") << "text" << "the answer is text/plain, not audio";
+    QTest::newRow("encrypted HLS") << "hls-key" << "the HLS stream is encrypted";
+    QTest::newRow("HLS segment missing") << "hls-404" << "HLS segment 2 of 2: HTTP status 404";
+    QTest::newRow("HLS without segments") << "hls-empty" << "the HLS playlist has no segments";
 }
 
 void TestOfflineManager::failuresLeaveNoPartialFile()
@@ -227,6 +238,20 @@ void TestOfflineManager::failuresLeaveNoPartialFile()
         response.chunkDelayMs = 5000;
     } else if (kind == "empty") {
         response = FakeResponse::text({}, "audio/mpeg");
+    } else if (kind == "html") {
+        response = FakeResponse::text("<!DOCTYPE html><html><body>captcha</body></html>", "text/html");
+    } else if (kind == "html-as-audio") {
+        response = FakeResponse::text("\n  <html><head></head></html>", "audio/mpeg");
+    } else if (kind == "json") {
+        response = FakeResponse::json(R"({"error":"forbidden"})");
+    } else if (kind == "text") {
+        response = FakeResponse::text("forbidden");
+    } else if (kind.startsWith("hls")) {
+        const QByteArray head = kind == "hls-key" ? "#EXT-X-KEY:METHOD=AES-128,URI=\"k\"\n" : "";
+        const QByteArray segments = kind == "hls-empty" ? "" : "#EXTINF:10,\n/seg/1.mp3\n#EXTINF:10,\n/seg/missing.mp3\n";
+        response = FakeResponse::text("#EXTM3U\n#EXT-X-TARGETDURATION:10\n" + head + segments + "#EXT-X-ENDLIST\n",
+                                      "application/vnd.apple.mpegurl");
+        m_server_->route("GET", "/seg/1.mp3", FakeResponse::text("ID3" + QByteArray(3000, 'a'), "audio/mpeg"));
     }
     m_server_->route("GET", "/x", response);
     auto& offline = OfflineManager::instance();
@@ -245,6 +270,72 @@ void TestOfflineManager::failuresLeaveNoPartialFile()
         QCOMPARE(task.error, error);
     else
         QVERIFY(!task.error.isEmpty());
+}
+
+// SoundCloud's usual transcoding is an HLS playlist: its segments are stored in order as one file,
+// and the service's headers go only to the host that served the playlist.
+void TestOfflineManager::hlsIsFetchedIntoOneFile_data()
+{
+    QTest::addColumn<bool>("master");
+    QTest::newRow("media playlist") << false;
+    QTest::newRow("master playlist with a variant") << true;
+}
+
+void TestOfflineManager::hlsIsFetchedIntoOneFile()
+{
+    QFETCH(bool, master);
+    test::LoopbackHttpServer cdn;  // another origin
+    QVERIFY(cdn.listen());
+    const QByteArray one = "ID3\x04" + QByteArray(5000, '1');
+    const QByteArray two(6000, '2');
+    const QByteArray three(7000, '3');
+    m_server_->route("GET", "/seg/1.mp3", FakeResponse::text(one, "audio/mpeg"));
+    m_server_->route("GET", "/seg/2.mp3", FakeResponse::text(two, "audio/mpeg"));
+    cdn.route("GET", "/seg/3.mp3", FakeResponse::text(three, "audio/mpeg"));
+    const QByteArray media = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:10\n#EXTINF:10.0,\n/seg/1.mp3\n"
+                             "#EXTINF:10.0,\nseg/2.mp3\n#EXTINF:3.5,\n" + cdn.url("/seg/3.mp3").toEncoded()
+                             + "\n#EXT-X-ENDLIST\n";
+    m_server_->route("GET", "/media.m3u8", FakeResponse::text(media, "application/vnd.apple.mpegurl"));
+    m_server_->route("GET", "/master.m3u8",
+                     FakeResponse::text("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=128000,CODECS=\"mp4a.40.34\"\nmedia.m3u8\n",
+                                        "audio/mpegurl"));
+
+    auto& offline = OfflineManager::instance();
+    QCoro::waitFor(offline.init());
+    offline.setStreamResolver(std::make_shared<FixedResolver>(m_server_->url(master ? "/master.m3u8" : "/media.m3u8").toString()));
+    QVERIFY(QCoro::waitFor(offline.downloadTrack(track("sc:7"))));
+    const QString path = offline.offlineFilePath("sc:7");
+    QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("sc_7.mp3"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), one + two + three);
+    QCOMPARE(leftovers(offline.downloadsPath()), QStringList({"sc_7.mp3"}));
+    QCOMPARE(m_server_->requestsTo("/seg/2.mp3").value(0).header("X-Service"), QByteArray("fake"));
+    QVERIFY(cdn.requestsTo("/seg/3.mp3").value(0).header("X-Service").isEmpty());
+}
+
+void TestOfflineManager::fileIsNamedByItsContainer_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("Ogg sent as MPEG") << QByteArray("OggS\0\x02" + QByteArray(100, 'o')) << QByteArray("audio/mpeg") << "sc_5.opus";
+    QTest::newRow("FLAC as octet stream") << QByteArray("fLaC" + QByteArray(100, 'f')) << QByteArray("application/octet-stream") << "sc_5.flac";
+    QTest::newRow("MP4 sent as MPEG") << QByteArray(QByteArray("\0\0\0 ftypM4A ", 12) + QByteArray(100, 'm')) << QByteArray("audio/mpeg") << "sc_5.m4a";
+    QTest::newRow("MP3 frames as MP4") << QByteArray("\xFF\xFB\x90\x64" + QByteArray(100, 'x')) << QByteArray("audio/mp4") << "sc_5.mp3";
+    QTest::newRow("unknown bytes: the content type") << QByteArray(100, 'w') << QByteArray("audio/webm") << "sc_5.webm";
+}
+
+void TestOfflineManager::fileIsNamedByItsContainer()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QString, fileName);
+    m_server_->route("GET", "/a", FakeResponse::text(body, contentType));
+    auto& offline = OfflineManager::instance();
+    QCoro::waitFor(offline.init());
+    QVERIFY(QCoro::waitFor(offline.downloadTrack(track("sc:5"), m_server_->url("/a").toString())));
+    QCOMPARE(QFileInfo(offline.offlineFilePath("sc:5")).fileName(), fileName);
 }
 
 void TestOfflineManager::cancelMidwayLeavesNoPartialFile()
@@ -323,6 +414,13 @@ void TestOfflineManager::cancelAllStopsPlaylistJob()
     for (const DownloadTask& task : offline.queue())
         QCOMPARE(task.status, DownloadTaskStatus::cancelled);
     QCOMPARE(leftovers(offline.downloadsPath()), QStringList());
+
+    // Cancelled tasks start again: the playlist downloads as a whole.
+    QCoro::waitFor(offline.downloadPlaylist({track("sc:1"), track("sc:2"), track("sc:3")}, "pl"));
+    QVERIFY(offline.isPlaylistFullyDownloaded({track("sc:1"), track("sc:2"), track("sc:3")}));
+    QCOMPARE(offline.queue().size(), 3);
+    for (const DownloadTask& task : offline.queue())
+        QCOMPARE(task.status, DownloadTaskStatus::completed);
 }
 
 void TestOfflineManager::playlistJobRunsOnceAndCounts()

@@ -18,6 +18,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <memory>
@@ -58,6 +59,117 @@ QString extensionFor(const QString& contentType, const QUrl& url)
     if (kAudioExtensions.contains(suffix))
         return suffix;
     return QStringLiteral("mp3");
+}
+
+// What the first bytes of a download are.
+enum class Payload { Audio, Playlist, Page, Json, Unknown };
+
+struct Sniffed {
+    Payload payload = Payload::Unknown;
+    QString extension;  // the container, for Audio
+};
+
+Sniffed sniff(const QByteArray& head)
+{
+    auto starts = [&head](const char* magic, int at = 0) {
+        const QByteArray m(magic);
+        return head.size() >= at + m.size() && head.mid(at, m.size()) == m;
+    };
+    QByteArray text = head.left(64);
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text = text.mid(3);
+    text = text.trimmed();
+    if (text.startsWith("#EXTM3U"))
+        return {Payload::Playlist, {}};
+    const QByteArray lower = text.toLower();
+    if (lower.startsWith("<!doctype") || lower.startsWith("<html") || lower.startsWith("<?xml") || lower.startsWith("<head")
+        || lower.startsWith("<body"))
+        return {Payload::Page, {}};
+    if (text.startsWith('{') || text.startsWith('['))
+        return {Payload::Json, {}};
+    if (starts("ID3"))
+        return {Payload::Audio, QStringLiteral("mp3")};
+    if (starts("OggS"))
+        return {Payload::Audio, QStringLiteral("opus")};
+    if (starts("fLaC"))
+        return {Payload::Audio, QStringLiteral("flac")};
+    if (starts("RIFF") && starts("WAVE", 8))
+        return {Payload::Audio, QStringLiteral("wav")};
+    if (starts("ftyp", 4))
+        return {Payload::Audio, QStringLiteral("m4a")};
+    if (starts("\x1A\x45\xDF\xA3"))
+        return {Payload::Audio, QStringLiteral("webm")};
+    if (head.size() >= 2 && static_cast<uchar>(head[0]) == 0xFF && (static_cast<uchar>(head[1]) & 0xF6) == 0xF0)
+        return {Payload::Audio, QStringLiteral("aac")};  // ADTS
+    if (head.size() >= 2 && static_cast<uchar>(head[0]) == 0xFF && (static_cast<uchar>(head[1]) & 0xE0) == 0xE0)
+        return {Payload::Audio, QStringLiteral("mp3")};  // an MPEG audio frame
+    if (head.size() >= 189 && head[0] == 0x47 && head[188] == 0x47)
+        return {Payload::Audio, QStringLiteral("ts")};
+    return {};
+}
+
+QString mediaType(const QString& contentType)
+{
+    return contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+}
+
+bool isPlaylistType(const QString& type)
+{
+    return type == QLatin1String("application/vnd.apple.mpegurl") || type == QLatin1String("application/x-mpegurl")
+        || type == QLatin1String("audio/mpegurl") || type == QLatin1String("audio/x-mpegurl");
+}
+
+bool isPageOrDataType(const QString& type)
+{
+    return type.startsWith(QLatin1String("text/")) || type == QLatin1String("application/json")
+        || type == QLatin1String("application/xhtml+xml") || type == QLatin1String("application/xml")
+        || type.endsWith(QLatin1String("+json"));
+}
+
+QByteArray readHead(const QString& path, qint64 bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(bytes) : QByteArray();
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+        && a.port(a.scheme() == QLatin1String("https") ? 443 : 80) == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+// One HLS playlist: the variants of a master playlist, or the segments of a media playlist.
+struct HlsPlaylist {
+    QList<QUrl> variants;
+    QList<QUrl> segments;  // the initialisation section (EXT-X-MAP) first when there is one
+    QString refusal;       // why it cannot be stored as one file
+};
+
+HlsPlaylist parseHls(const QString& text, const QUrl& base)
+{
+    HlsPlaylist playlist;
+    bool nextIsVariant = false;
+    static const QRegularExpression uriAttribute(QStringLiteral("URI=\"([^\"]+)\""));
+    auto resolve = [&base](const QString& ref) { return base.resolved(QUrl(ref.trimmed())); };
+    for (const QString& raw : text.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith(QLatin1String("#EXT-X-STREAM-INF"))) {
+            nextIsVariant = true;
+        } else if (line.startsWith(QLatin1String("#EXT-X-KEY"))) {
+            if (!line.contains(QLatin1String("METHOD=NONE")))
+                playlist.refusal = QStringLiteral("the HLS stream is encrypted");
+        } else if (line.startsWith(QLatin1String("#EXT-X-MAP"))) {
+            const auto m = uriAttribute.match(line);
+            if (m.hasMatch())
+                playlist.segments.prepend(resolve(m.captured(1)));
+        } else if (!line.startsWith(QLatin1Char('#'))) {
+            (nextIsVariant ? playlist.variants : playlist.segments).append(resolve(line));
+            nextIsVariant = false;
+        }
+    }
+    return playlist;
 }
 
 bool isWebAddress(const QUrl& url)
@@ -352,13 +464,15 @@ void OfflineManager::setProgress(const QString& key, double progress)
 
 QCoro::Task<OfflineManager::TransferResult> OfflineManager::transfer(QUrl url, HttpHeaders headers, QString partPath,
                                                                      QString progressKey,
-                                                                     std::shared_ptr<DownloadCancelToken> token)
+                                                                     std::shared_ptr<DownloadCancelToken> token,
+                                                                     bool append, double progressFrom, double progressSpan)
 {
     TransferResult result;
     if (!m_client)
         m_client = HttpClientFactory::create(this);
     QFile file(partPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    const qint64 sizeBefore = append ? QFileInfo(partPath).size() : 0;
+    if (!file.open(append ? (QIODevice::WriteOnly | QIODevice::Append) : (QIODevice::WriteOnly | QIODevice::Truncate))) {
         result.error = QStringLiteral("cannot write ") + partPath;
         co_return result;
     }
@@ -386,10 +500,12 @@ QCoro::Task<OfflineManager::TransferResult> OfflineManager::transfer(QUrl url, H
             reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, this, [this, progressKey](qint64 received, qint64 total) {
-        if (total > 0 && m_inProgress.contains(progressKey))
-            setProgress(progressKey, 0.2 + 0.74 * (static_cast<double>(received) / static_cast<double>(total)));
-    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, this,
+                     [this, progressKey, progressFrom, progressSpan](qint64 received, qint64 total) {
+                         if (total > 0 && m_inProgress.contains(progressKey))
+                             setProgress(progressKey, progressFrom + progressSpan * (static_cast<double>(received)
+                                                                                     / static_cast<double>(total)));
+                     });
     token->onCancel([reply] {
         if (reply)
             reply->abort();
@@ -428,10 +544,68 @@ QCoro::Task<OfflineManager::TransferResult> OfflineManager::transfer(QUrl url, H
     if (!file.flush())
         result.ok = false;
     file.close();
-    if (result.ok && file.size() == 0) {
+    if (result.ok && file.size() == sizeBefore) {
         result.ok = false;
         result.error = QStringLiteral("empty answer");
     }
+    co_return result;
+}
+
+QCoro::Task<OfflineManager::TransferResult> OfflineManager::transferHls(QUrl playlistUrl, HttpHeaders headers,
+                                                                        QString partPath, QString progressKey,
+                                                                        std::shared_ptr<DownloadCancelToken> token)
+{
+    TransferResult result;
+    QByteArray text = readHead(partPath, 4 * 1024 * 1024);
+    HlsPlaylist playlist = parseHls(QString::fromUtf8(text), playlistUrl);
+    // The service's headers go only to the host that gave the playlist.
+    auto headersFor = [&](const QUrl& url) { return sameOrigin(url, playlistUrl) ? headers : HttpHeaders{}; };
+    if (playlist.segments.isEmpty() && !playlist.variants.isEmpty()) {
+        const QUrl variant = playlist.variants.first();
+        if (!isWebAddress(variant)) {
+            result.error = QStringLiteral("the HLS playlist names no web address");
+            co_return result;
+        }
+        const TransferResult fetched = co_await transfer(variant, headersFor(variant), partPath, progressKey, token, false,
+                                                         0.2, 0.0);
+        if (!fetched.ok)
+            co_return fetched;
+        playlistUrl = variant;
+        playlist = parseHls(QString::fromUtf8(readHead(partPath, 4 * 1024 * 1024)), variant);
+        if (playlist.segments.isEmpty() && !playlist.variants.isEmpty())
+            playlist.refusal = QStringLiteral("the HLS playlist nests variants");
+    }
+    if (playlist.refusal.isEmpty() && playlist.segments.isEmpty())
+        playlist.refusal = QStringLiteral("the HLS playlist has no segments");
+    for (const QUrl& segment : std::as_const(playlist.segments)) {
+        if (!isWebAddress(segment))
+            playlist.refusal = QStringLiteral("an HLS segment is not a web address");
+    }
+    if (!playlist.refusal.isEmpty()) {
+        result.error = playlist.refusal;
+        co_return result;
+    }
+
+    QFile::remove(partPath);
+    const double span = 0.74 / static_cast<double>(playlist.segments.size());
+    for (qsizetype i = 0; i < playlist.segments.size(); ++i) {
+        if (token->isCancelled()) {
+            result.cancelled = true;
+            result.error = QStringLiteral("cancelled");
+            co_return result;
+        }
+        const QUrl& segment = playlist.segments[i];
+        const TransferResult part = co_await transfer(segment, headersFor(segment), partPath, progressKey, token, i > 0,
+                                                      0.2 + span * static_cast<double>(i), span);
+        if (!part.ok) {
+            result = part;
+            result.error = QStringLiteral("HLS segment %1 of %2: ").arg(i + 1).arg(playlist.segments.size()) + part.error;
+            co_return result;
+        }
+        if (i == 0)
+            result.contentType = part.contentType;
+    }
+    result.ok = true;
     co_return result;
 }
 
@@ -545,9 +719,33 @@ QCoro::Task<bool> OfflineManager::downloadTrack(Track track, QString streamUrl, 
     setProgress(safe, 0.2);
 
     partPath = QDir(folder).filePath(safe + QStringLiteral(".part"));
-    const TransferResult result = co_await transfer(url, stream.headers, partPath, safe, token);
+    TransferResult result = co_await transfer(url, stream.headers, partPath, safe, token);
     if (!result.ok) {
         fail(result.error, result.cancelled);
+        co_return false;
+    }
+    // Only audio counts as downloaded: a playlist is fetched segment by segment, anything else fails.
+    Sniffed what = sniff(readHead(partPath, 512));
+    if (what.payload == Payload::Playlist || (what.payload == Payload::Unknown && isPlaylistType(mediaType(result.contentType)))) {
+        result = co_await transferHls(url, stream.headers, partPath, safe, token);
+        if (!result.ok) {
+            fail(result.error, result.cancelled);
+            co_return false;
+        }
+        what = sniff(readHead(partPath, 512));
+    }
+    if (what.payload == Payload::Page || what.payload == Payload::Playlist) {
+        fail(what.payload == Payload::Page ? QStringLiteral("the answer is a web page, not audio")
+                                           : QStringLiteral("the HLS playlist holds no audio"),
+             false);
+        co_return false;
+    }
+    if (what.payload == Payload::Json) {
+        fail(QStringLiteral("the answer is JSON, not audio"), false);
+        co_return false;
+    }
+    if (what.payload == Payload::Unknown && isPageOrDataType(mediaType(result.contentType))) {
+        fail(QStringLiteral("the answer is %1, not audio").arg(mediaType(result.contentType)), false);
         co_return false;
     }
     if (m_folder != folder) {
@@ -555,7 +753,8 @@ QCoro::Task<bool> OfflineManager::downloadTrack(Track track, QString streamUrl, 
         co_return false;
     }
 
-    const QString fileName = safe + QLatin1Char('.') + extensionFor(result.contentType, url);
+    const QString fileName =
+        safe + QLatin1Char('.') + (what.extension.isEmpty() ? extensionFor(result.contentType, url) : what.extension);
     finalPath = QDir(folder).filePath(fileName);
     QFile::remove(finalPath);
     if (!QFile::rename(partPath, finalPath)) {
@@ -647,11 +846,17 @@ QCoro::Task<> OfflineManager::downloadPlaylist(QList<Track> tracks, QString play
     m_playlistDone = 0;
     for (const Track& track : std::as_const(pending)) {
         const QString safe = fileSafeId(track.id);
-        const bool hasOpenTask = std::any_of(m_queue.cbegin(), m_queue.cend(), [&](const DownloadTask& task) {
-            return (task.trackId == safe || task.track.id == track.id) && task.status != DownloadTaskStatus::completed;
-        });
-        if (hasOpenTask)
+        if (DownloadTask* existing = findTask(safe) ? findTask(safe) : findTask(track.id)) {
+            // A cancelled or failed task starts again; a queued or running one is left to run.
+            if (existing->status == DownloadTaskStatus::cancelled || existing->status == DownloadTaskStatus::failed
+                || existing->status == DownloadTaskStatus::completed) {
+                existing->status = DownloadTaskStatus::queued;
+                existing->progress = 0;
+                existing->error.clear();
+                existing->cancelToken = std::make_shared<DownloadCancelToken>();
+            }
             continue;
+        }
         DownloadTask task;
         task.track = track;
         task.trackId = safe;

@@ -34,7 +34,10 @@ public:
 
 // Offline downloads: one folder holding "manifest.json" and, per track, "<file-safe id>.<ext>" with an
 // optional "<file-safe id>.jpg" cover. Downloads stream into "<name>.part" and are renamed when whole;
-// every failure removes the partial file.
+// every failure removes the partial file. What arrived is checked before it counts: an HLS playlist is
+// fetched segment by segment into one file, a web page or a JSON answer is a failed download, and the
+// file is named by the container its first bytes show (the content type and address only when they
+// show none).
 //
 // manifest.json, version 1 (written atomically):
 //   {"version": 1, "tracks": [{"id": "<track id>", "file": "<audio file name>",
@@ -139,7 +142,11 @@ private:
     void setProgress(const QString& key, double progress);
     void setAutoFlag(bool& flag, const char* key, bool value);
     QCoro::Task<TransferResult> transfer(QUrl url, HttpHeaders headers, QString partPath, QString progressKey,
-                                         std::shared_ptr<DownloadCancelToken> token);
+                                         std::shared_ptr<DownloadCancelToken> token, bool append = false,
+                                         double progressFrom = 0.2, double progressSpan = 0.74);
+    // Replaces the playlist in `partPath` by its segments, fetched in order into the same file.
+    QCoro::Task<TransferResult> transferHls(QUrl playlistUrl, HttpHeaders headers, QString partPath,
+                                            QString progressKey, std::shared_ptr<DownloadCancelToken> token);
     QCoro::Task<QString> downloadArtwork(const Track& track, const QString& baseName);
 
     QNetworkAccessManager* m_client = nullptr;
