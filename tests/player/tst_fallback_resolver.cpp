@@ -218,14 +218,14 @@ private Q_SLOTS:
         QFETCH(QList<Track>, candidates);
         QFETCH(int, winner);
         int best = -1;
-        double bestScore = -1;
+        FallbackMatch bestMatch;
         QStringList why;
         for (int i = 0; i < candidates.size(); ++i) {
             const FallbackMatch m = FallbackScorer::score(wanted, candidates[i]);
             why << QStringLiteral("%1: %2 t%3 a%4 %5 %6").arg(i).arg(m.score, 0, 'f', 2).arg(m.titleScore, 0, 'f', 2)
                        .arg(m.artistScore, 0, 'f', 2).arg(m.accepted ? "ok" : "no", m.penalties.join(','));
-            if (m.accepted && m.score > bestScore) {
-                bestScore = m.score;
+            if (m.accepted && (best < 0 || FallbackScorer::better(m, bestMatch))) {
+                bestMatch = m;
                 best = i;
             }
         }

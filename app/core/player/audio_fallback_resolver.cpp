@@ -14,12 +14,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaEnum>
-#include <QRegularExpression>
 #include <QUrlQuery>
 
 #include <algorithm>
 #include <chrono>
-#include <vector>
 
 namespace sorvane {
 namespace {
@@ -39,10 +37,6 @@ constexpr qint64 kExpiryMarginMs = 60 * 1000;
 // The temporary stream-cache folders under the system's temporary folder (the former name too).
 const char* const kTempCacheNames[] = {"sorvane_audio_cache", "tavrine_audio_cache"};
 
-QRegularExpression re(const QString& pattern) {
-    return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-}
-
 // Waits for `task` at most `ms`; the task runs on by itself when the wait ends first.
 template <typename T>
 QCoro::Task<std::optional<T>> awaitWithin(QCoro::Task<T> task, int ms) {
@@ -61,237 +55,9 @@ QCoro::Task<std::optional<T>> awaitWithin(QCoro::Task<T> task, int ms) {
 
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
-bool containsCyrillic(const QString& text) {
-    for (const QChar ch : text)
-        if (ch.script() == QChar::Script_Cyrillic) return true;
-    return false;
-}
-
-int editDistance(const QString& a, const QString& b) {
-    std::vector<int> row(static_cast<size_t>(b.size()) + 1);
-    for (size_t j = 0; j < row.size(); ++j) row[j] = static_cast<int>(j);
-    for (qsizetype i = 1; i <= a.size(); ++i) {
-        int diagonal = row[0];
-        row[0] = static_cast<int>(i);
-        for (qsizetype j = 1; j <= b.size(); ++j) {
-            const int above = row[static_cast<size_t>(j)];
-            row[static_cast<size_t>(j)] =
-                std::min({above + 1, row[static_cast<size_t>(j - 1)] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return row.back();
-}
-
-double plainSimilarity(const QString& a, const QString& b) {
-    if (a.isEmpty() || b.isEmpty()) return 0.0;
-    if (a == b) return 1.0;
-    const QStringList ta = a.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const QStringList tb = b.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const QSet<QString> sa(ta.begin(), ta.end());
-    const QSet<QString> sb(tb.begin(), tb.end());
-    const double common = static_cast<double>(QSet<QString>(sa).intersect(sb).size());
-    const double dice = 2.0 * common / static_cast<double>(sa.size() + sb.size());
-    const double longest = static_cast<double>(std::max(a.size(), b.size()));
-    const double edit = 1.0 - static_cast<double>(editDistance(a, b)) / longest;
-    return std::max(dice, edit);
-}
-
-// Featured names in a title: "(feat. B)", "[ft. B & C]", "feat. B".
-QStringList featuredNames(const QString& title) {
-    static const QRegularExpression feat = re(QStringLiteral("(?:^|[\\s(\\[{])(?:feat\\.?|ft\\.?|featuring|при уч\\.?)\\s+([^)\\]}]+)"));
-    QStringList names;
-    auto it = feat.globalMatch(title);
-    while (it.hasNext()) names += FallbackScorer::artistNames(it.next().captured(1));
-    return names;
-}
-
 QDateTime fromMs(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC); }
 
 }  // namespace
-
-// ---------------------------------------------------------------- scoring
-
-QString FallbackScorer::normalize(const QString& text) {
-    const QString decomposed = text.toLower().normalized(QString::NormalizationForm_KD);
-    QString out;
-    out.reserve(decomposed.size());
-    bool space = true;
-    for (const QChar ch : decomposed) {
-        if (ch.category() == QChar::Mark_NonSpacing) continue;
-        if (ch == QLatin1Char('\'') || ch == QChar(0x2019)) continue;  // "don't" and "dont" alike
-        if (ch.isLetterOrNumber()) {
-            out += ch;
-            space = false;
-        } else if (!space) {
-            out += QLatin1Char(' ');
-            space = true;
-        }
-    }
-    return out.trimmed();
-}
-
-QString FallbackScorer::transliterate(const QString& text) {
-    static const QHash<QChar, QString> table = [] {
-        QHash<QChar, QString> t;
-        const QString cyr = QStringLiteral("абвгдезийклмнопрстуфхцчшщъыьэюяё");
-        const QStringList lat{"a", "b", "v", "g", "d", "e", "z", "i", "y", "k", "l", "m", "n", "o", "p", "r",
-                              "s", "t", "u", "f", "h", "ts", "ch", "sh", "sch", "", "y", "", "e", "yu", "ya", "e"};
-        for (qsizetype i = 0; i < cyr.size(); ++i) t.insert(cyr[i], lat[i]);
-        t.insert(QChar(0x0436), QStringLiteral("zh"));  // ж
-        return t;
-    }();
-    QString out;
-    for (const QChar ch : text.toLower()) {
-        const auto it = table.constFind(ch);
-        out += it != table.constEnd() ? *it : QString(ch);
-    }
-    return out;
-}
-
-double FallbackScorer::similarity(const QString& a, const QString& b) {
-    double best = plainSimilarity(a, b);
-    if (best < 1.0 && (containsCyrillic(a) || containsCyrillic(b)))
-        best = std::max(best, plainSimilarity(normalize(transliterate(a)), normalize(transliterate(b))));
-    return best;
-}
-
-QString FallbackScorer::cleanTitle(const QString& title) {
-    static const QRegularExpression noise = re(QStringLiteral(
-        "^\\s*(?:official(?:\\s+(?:music|hd|4k))?(?:\\s+(?:video|audio|lyric\\s+video|visuali[sz]er|clip|mv))?|"
-        "(?:official\\s+)?lyrics?(?:\\s+video)?|audio|video|clip|hd|hq|4k|mv|m/v|visuali[sz]er|explicit|clean|"
-        "(?:\\d{4}\\s+)?(?:digital(?:ly)?\\s+)?remaster(?:ed)?(?:\\s+version)?(?:\\s+\\d{4})?|"
-        "remaster(?:ed)?\\s+in\\s+\\S+|премьера(?:\\s+клипа)?|официальн\\S*(?:\\s+\\S+)?|клип|текст|"
-        "(?:feat\\.?|ft\\.?|featuring|with|prod\\.?|при уч\\.?)\\s+.*)\\s*$"));
-    static const QRegularExpression bracket(QStringLiteral("[(\\[{]([^)\\]}]*)[)\\]}]"));
-    static const QRegularExpression trailingFeat = re(QStringLiteral("\\s(?:feat\\.?|ft\\.?|featuring)\\s.*$"));
-    QString out = title;
-    // Drop decoration in brackets; keep what tells versions apart ("(Live)", "(X Remix)").
-    for (qsizetype from = 0;;) {
-        const QRegularExpressionMatch m = bracket.match(out, from);
-        if (!m.hasMatch()) break;
-        if (noise.match(m.captured(1)).hasMatch()) {
-            out.remove(m.capturedStart(), m.capturedLength());
-            from = m.capturedStart();
-        } else {
-            from = m.capturedEnd();
-        }
-    }
-    out.remove(trailingFeat);
-    // "Song - Remastered 2011", "Song | Official Video".
-    for (const QString& separator : {QStringLiteral(" | "), QStringLiteral(" - "), QStringLiteral(" – "), QStringLiteral(" — ")}) {
-        const qsizetype at = out.lastIndexOf(separator);
-        if (at > 0 && noise.match(out.mid(at + separator.size())).hasMatch()) out.truncate(at);
-    }
-    return out.simplified();
-}
-
-QStringList FallbackScorer::artistNames(const QString& artist) {
-    static const QRegularExpression topic = re(QStringLiteral("\\s*-\\s*topic\\s*$|\\s*vevo\\s*$|\\s+official\\s*$"));
-    static const QRegularExpression glue = re(
-        QStringLiteral("\\s*(?:,|&|;|/|\\+|\\bfeat\\.?|\\bft\\.?|\\bfeaturing\\b|\\s+x\\s+|\\s+and\\s+|\\s+и\\s+|\\s+vs\\.?\\s+)\\s*"));
-    QString text = artist;
-    text.remove(topic);
-    QStringList names;
-    const QString whole = normalize(text);
-    if (!whole.isEmpty()) names << whole;
-    for (const QString& part : text.split(glue, Qt::SkipEmptyParts)) {
-        const QString name = normalize(part);
-        if (!name.isEmpty() && !names.contains(name)) names << name;
-    }
-    return names;
-}
-
-QSet<QString> FallbackScorer::versionKinds(const QString& text) {
-    static const QList<QPair<QString, QRegularExpression>> kinds{
-        {QStringLiteral("live"), re(QStringLiteral("\\blive\\b|\\bконцерт|живое выступление|\\bлайв\\b"))},
-        {QStringLiteral("cover"), re(QStringLiteral("\\bcover\\b|\\bкавер"))},
-        {QStringLiteral("remix"), re(QStringLiteral("\\bremix\\b|\\brmx\\b|\\bремикс|\\bmashup\\b|\\bbootleg\\b"))},
-        {QStringLiteral("karaoke"), re(QStringLiteral("\\bkaraoke\\b|\\bкараоке|\\bминусовка"))},
-        {QStringLiteral("speed"), re(QStringLiteral("\\bsped\\s*up\\b|\\bspeed\\s*up\\b|\\bnightcore\\b|\\bslowed\\b|\\bускорен|\\bзамедлен"))},
-        {QStringLiteral("instrumental"), re(QStringLiteral("\\binstrumental\\b|\\bинструментал|\\bминус\\b|\\bbacking track\\b"))},
-    };
-    QSet<QString> found;
-    for (const auto& [kind, pattern] : kinds)
-        if (pattern.match(text).hasMatch()) found.insert(kind);
-    return found;
-}
-
-QString FallbackScorer::query(const Track& track) {
-    QString artist = track.artist;
-    static const QRegularExpression feat = re(QStringLiteral("\\s*(?:,|&|\\bfeat\\.?|\\bft\\.?|\\bfeaturing\\b).*$"));
-    artist.remove(feat);
-    return (artist.simplified() + QLatin1Char(' ') + cleanTitle(track.title)).simplified();
-}
-
-FallbackMatch FallbackScorer::score(const Track& wanted, const Track& candidate) {
-    FallbackMatch match;
-    const QString wantedTitle = normalize(cleanTitle(wanted.title));
-    QStringList wantedArtists = artistNames(wanted.artist);
-    for (const QString& name : featuredNames(wanted.title))
-        if (!wantedArtists.contains(name)) wantedArtists << name;
-
-    // A video title often carries the artist: "Artist - Title" (or the other way round).
-    struct Reading {
-        QString title;
-        QString artist;
-    };
-    QList<Reading> readings{{candidate.title, {}}};
-    static const QRegularExpression dash(QStringLiteral("\\s+[-–—]\\s+"));
-    const QStringList halves = candidate.title.split(dash);
-    if (halves.size() == 2) {
-        readings.append({halves[1], halves[0]});
-        readings.append({halves[0], halves[1]});
-    }
-    double bestCore = -1.0;
-    for (const Reading& reading : readings) {
-        const double ts = similarity(wantedTitle, normalize(cleanTitle(reading.title)));
-        QStringList names = artistNames(candidate.artist) + artistNames(reading.artist) + featuredNames(reading.title);
-        double as = 0.5;  // nothing to compare with
-        if (!wantedArtists.isEmpty() && !names.isEmpty()) {
-            as = 0.0;
-            for (const QString& w : wantedArtists)
-                for (const QString& c : names) as = std::max(as, similarity(w, c));
-        }
-        const double core = 0.55 * ts + 0.30 * as;
-        if (core > bestCore) {
-            bestCore = core;
-            match.titleScore = ts;
-            match.artistScore = as;
-        }
-    }
-
-    double durationScore = 0.5;
-    bool durationOk = true;
-    if (wanted.duration > 0 && candidate.duration > 0) {
-        const qint64 diff = std::llabs(wanted.duration - candidate.duration);
-        const qint64 limit = std::clamp<qint64>(wanted.duration / 4, kMinDurationDiffLimitMs, kMaxDurationDiffMs);
-        match.durationDiffMs = diff;
-        durationOk = diff <= limit;
-        durationScore = std::max(0.0, 1.0 - static_cast<double>(diff) / static_cast<double>(limit));
-    }
-
-    const QSet<QString> wantedKinds = versionKinds(wanted.title + QLatin1Char(' ') + wanted.album);
-    const QSet<QString> candidateKinds = versionKinds(candidate.title + QLatin1Char(' ') + candidate.album);
-    double penalty = 0.0;
-    for (const QString& kind : candidateKinds) {
-        if (wantedKinds.contains(kind)) continue;
-        // Enough on its own to sink an otherwise perfect match: it is another recording.
-        penalty += 0.4;
-        match.penalties << kind;
-    }
-    for (const QString& kind : wantedKinds) {
-        if (candidateKinds.contains(kind)) continue;
-        penalty += 0.15;
-        match.penalties << QStringLiteral("missing ") + kind;
-    }
-    match.penalties.sort();
-
-    match.score = std::clamp(bestCore + 0.15 * durationScore - penalty, 0.0, 1.0);
-    const bool artistOk = wantedArtists.isEmpty() || match.artistScore >= kMinArtistScore;
-    match.accepted = durationOk && artistOk && match.titleScore >= kMinTitleScore && match.score >= kThreshold;
-    return match;
-}
 
 // ---------------------------------------------------------------- resolver
 
@@ -489,7 +255,8 @@ QCoro::Task<> AudioFallbackResolver::search(const Track& wanted, const QList<Tra
             }
             if (allBeforeAnswered || graceOver) {
                 for (const Candidate& c : std::as_const(list.candidates))
-                    if (c.track.source == sources[i] && c.match.accepted && c.match.score >= kStrongScore && c.track.id != track.id)
+                    if (c.track.source == sources[i] && c.match.accepted && !c.match.uncreditedGuest && c.match.score >= kStrongScore &&
+                        c.track.id != track.id)
                         strong = true;
             }
         }
@@ -529,7 +296,8 @@ QList<AudioFallbackResolver::Candidate> AudioFallbackResolver::ranked(const Cand
         const bool da = demoted(a);
         const bool db = demoted(b);
         if (da != db) return !da;
-        if (a.match.score != b.match.score) return a.match.score > b.match.score;
+        if (FallbackScorer::better(a.match, b.match)) return true;
+        if (FallbackScorer::better(b.match, a.match)) return false;
         return order.indexOf(a.track.source) < order.indexOf(b.track.source);
     });
     return accepted;

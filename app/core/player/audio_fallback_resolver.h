@@ -37,11 +37,14 @@ struct FallbackMatch {
     std::optional<qint64> durationDiffMs;  // none when either duration is unknown
     QStringList penalties;                 // version kinds the user did not ask for, and ones missing
     bool accepted = false;                 // at or above the threshold and inside every hard limit
+    // Credits a guest ("feat. X") the wanted track does not: another version when a plain one exists.
+    bool uncreditedGuest = false;
 };
 
-// The scoring of candidates: normalised title and artist similarity (Cyrillic compared through its
-// Latin transliteration too), the duration difference with a hard limit, and penalties for versions
-// the wanted track is not (live, cover, remix, karaoke, sped up or slowed, instrumental).
+// The scoring of candidates: normalised title and artist similarity (Cyrillic, Hangul and kana also
+// compared in Latin letters), the artist read from the uploader or from the title's "artist - title"
+// shapes, the duration difference with a hard limit, and penalties for versions the wanted track is not
+// (live, cover, remix, karaoke, sped up or slowed, instrumental, another named edit).
 class FallbackScorer {
 public:
     static constexpr double kThreshold = 0.62;
@@ -51,6 +54,8 @@ public:
     static constexpr qint64 kMinDurationDiffLimitMs = 10000;
 
     static FallbackMatch score(const Track& wanted, const Track& candidate);
+    // Whether `a` stands for the wanted track better than `b` (both accepted).
+    static bool better(const FallbackMatch& a, const FallbackMatch& b);
     // The search text for a track: its artist and its title without decoration.
     static QString query(const Track& track);
 
@@ -62,9 +67,12 @@ public:
     static QStringList artistNames(const QString& artist);
     // The version kinds a text names: "live", "cover", "remix", "karaoke", "speed", "instrumental".
     static QSet<QString> versionKinds(const QString& text);
-    // 0..1: the better of token overlap and edit distance.
+    // The edit a title names: "radio", "extended", "tv", "full" (the original or full length), or empty.
+    static QString editKind(const QString& title);
+    // 0..1 for two texts as written: the better of token overlap and edit distance, in their own
+    // letters and in Latin ones.
     static double similarity(const QString& a, const QString& b);
-    // Cyrillic letters in Latin, for comparing "Земфира" with "Zemfira".
+    // Cyrillic, Hangul and kana in Latin, for comparing "Земфира" with "Zemfira" or "윤하" with "Younha".
     static QString transliterate(const QString& text);
 };
 

@@ -2,6 +2,7 @@
 # clients as its searches, and the stream choice routed through the loopback relay.
 add_library(sorvane_resolver STATIC
   ${CMAKE_CURRENT_LIST_DIR}/audio_fallback_resolver.cpp ${CMAKE_CURRENT_LIST_DIR}/audio_fallback_resolver.h
+  ${CMAKE_CURRENT_LIST_DIR}/fallback_scorer.cpp ${CMAKE_CURRENT_LIST_DIR}/romanizer.cpp ${CMAKE_CURRENT_LIST_DIR}/romanizer.h
   ${CMAKE_CURRENT_LIST_DIR}/fallback_sources.cpp ${CMAKE_CURRENT_LIST_DIR}/fallback_sources.h
   ${CMAKE_CURRENT_LIST_DIR}/routed_stream_resolver.cpp ${CMAKE_CURRENT_LIST_DIR}/routed_stream_resolver.h
 )

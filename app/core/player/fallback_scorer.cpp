@@ -1,0 +1,483 @@
+// How well a search result stands for the wanted track (FallbackScorer of audio_fallback_resolver.h).
+#include "audio_fallback_resolver.h"
+
+#include "core/player/romanizer.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <vector>
+
+namespace sorvane {
+namespace {
+
+// A wanted name must be this close to a guest's for the guest to count as credited.
+constexpr double kGuestMatch = 0.7;
+// The uploader is the wanted artist: its "cover" or arrangement is that artist's own recording.
+constexpr double kOwnChannel = 0.9;
+constexpr double kOtherKindPenalty = 0.4;
+constexpr double kMissingKindPenalty = 0.15;
+constexpr double kOtherEditPenalty = 0.25;
+
+QRegularExpression re(const QString& pattern) {
+    return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+}
+
+int editDistance(const QString& a, const QString& b) {
+    std::vector<int> row(static_cast<size_t>(b.size()) + 1);
+    for (size_t j = 0; j < row.size(); ++j) row[j] = static_cast<int>(j);
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = static_cast<int>(i);
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const int above = row[static_cast<size_t>(j)];
+            row[static_cast<size_t>(j)] =
+                std::min({above + 1, row[static_cast<size_t>(j - 1)] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row.back();
+}
+
+double plainSimilarity(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty()) return 0.0;
+    if (a == b) return 1.0;
+    const QStringList ta = a.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList tb = b.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QSet<QString> sa(ta.begin(), ta.end());
+    const QSet<QString> sb(tb.begin(), tb.end());
+    const double common = static_cast<double>(QSet<QString>(sa).intersect(sb).size());
+    const double dice = 2.0 * common / static_cast<double>(sa.size() + sb.size());
+    const double longest = static_cast<double>(std::max(a.size(), b.size()));
+    const double edit = 1.0 - static_cast<double>(editDistance(a, b)) / longest;
+    return std::max(dice, edit);
+}
+
+// A text compared in its own letters and, where it has letters of a romanised script, in Latin ones.
+struct Form {
+    QString plain;
+    QString latin;  // empty when the text has nothing to romanise
+};
+
+Form formOf(const QString& text) {
+    Form form{FallbackScorer::normalize(text), {}};
+    // Romanised before normalising: decomposition splits Hangul syllables and kana voicing marks.
+    if (romanizer::hasRomanizable(text)) form.latin = FallbackScorer::normalize(romanizer::romanize(text));
+    if (form.latin == form.plain) form.latin.clear();
+    return form;
+}
+
+double formSimilarity(const Form& a, const Form& b) {
+    double best = plainSimilarity(a.plain, b.plain);
+    if (best < 1.0 && (!a.latin.isEmpty() || !b.latin.isEmpty()))
+        best = std::max(best, plainSimilarity(a.latin.isEmpty() ? a.plain : a.latin, b.latin.isEmpty() ? b.plain : b.latin));
+    return best;
+}
+
+double bestSimilarity(const QList<Form>& a, const QList<Form>& b) {
+    double best = 0.0;
+    for (const Form& x : a)
+        for (const Form& y : b) {
+            best = std::max(best, formSimilarity(x, y));
+            if (best >= 1.0) return best;
+        }
+    return best;
+}
+
+bool isLatinOnly(const QString& text) {
+    for (const QChar ch : text)
+        if (ch.isLetter() && ch.script() != QChar::Script_Latin) return false;
+    return true;
+}
+bool hasLetters(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.isLetter(); });
+}
+
+// "윤하(YOUNHA)", "夜に駆ける (Yoru ni Kakeru)", "TK from 凛として時雨": one name or title written in two
+// scripts, or with its act, gives each part as well.
+QStringList bothWays(const QString& text) {
+    static const QRegularExpression paren(QStringLiteral("^(.*?)\\s*[(\\[]([^)\\]]+)[)\\]]\\s*$"));
+    static const QRegularExpression from = re(QStringLiteral("^(.+?)\\s+from\\s+(.+)$"));
+    for (const QRegularExpression* pattern : {&paren, &from}) {
+        const QRegularExpressionMatch m = pattern->match(text);
+        if (!m.hasMatch()) continue;
+        const QString a = m.captured(1).trimmed();
+        const QString b = m.captured(2).trimmed();
+        if (hasLetters(a) && hasLetters(b) && isLatinOnly(a) != isLatinOnly(b)) return {a, b};
+    }
+    return {};
+}
+
+// Full-width forms to their plain ones, lenticular brackets to square ones.
+QString unifyDelimiters(const QString& text) {
+    QString out = text;
+    // Full-width bars and slashes part artist from title even without spaces round them.
+    out.replace(QChar(0xFF5C), QStringLiteral(" | ")).replace(QChar(0xFF0F), QStringLiteral(" / "));
+    out = out.normalized(QString::NormalizationForm_KC);
+    for (QChar& ch : out) {
+        switch (ch.unicode()) {
+        case 0x3010: case 0x3014: case 0x3016: ch = QLatin1Char('['); break;  // 【 〔 〖
+        case 0x3011: case 0x3015: case 0x3017: ch = QLatin1Char(']'); break;  // 】 〕 〗
+        default: break;
+        }
+    }
+    return out;
+}
+
+// The names in an artist text as written.
+QStringList splitNames(const QString& artist) {
+    static const QRegularExpression topic = re(QStringLiteral("\\s*-\\s*topic\\s*$|\\s*vevo\\s*$|\\s+official\\s*$"));
+    static const QRegularExpression glue = re(
+        QStringLiteral("\\s*(?:,|&|;|/|\\+|、|\\bfeat\\.?|\\bft\\.?|\\bfeaturing\\b|\\s+x\\s+|\\s+and\\s+|\\s+и\\s+|\\s+vs\\.?\\s+)\\s*"));
+    QString text = artist;
+    text.remove(topic);
+    text = text.trimmed();
+    QStringList names;
+    auto add = [&](const QString& name) {
+        const QString trimmed = name.trimmed();
+        if (!FallbackScorer::normalize(trimmed).isEmpty() && !names.contains(trimmed)) names << trimmed;
+    };
+    add(text);
+    for (const QString& part : text.split(glue, Qt::SkipEmptyParts)) {
+        add(part);
+        for (const QString& way : bothWays(part.trimmed())) add(way);
+    }
+    return names;
+}
+
+// Featured names in a text: "(feat. B)", "[ft. B & C]", "feat. B", "(with B)".
+QStringList featuredNames(const QString& text) {
+    static const QRegularExpression feat =
+        re(QStringLiteral("(?:^|[\\s(\\[{])(?:feat\\.?|ft\\.?|featuring|при уч\\.?)\\s+([^)\\]}|]+)|[(\\[]with\\s+([^)\\]]+)[)\\]]"));
+    QStringList names;
+    auto it = feat.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        for (const QString& name : splitNames(m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)))
+            if (!names.contains(name)) names << name;
+    }
+    return names;
+}
+
+QList<Form> formsOf(const QStringList& texts) {
+    QList<Form> forms;
+    forms.reserve(texts.size());
+    for (const QString& text : texts) {
+        Form form = formOf(text);
+        if (!form.plain.isEmpty()) forms << std::move(form);
+    }
+    return forms;
+}
+
+// Edits and arrangements a title names beside the song: left out when comparing titles.
+const QRegularExpression& editDecoration() {
+    static const QRegularExpression pattern = re(QStringLiteral(
+        "^\\s*(?:radio\\s+(?:edit|version|mix|cut)|extended(?:\\s+(?:mix|version|edit|cut))?|club\\s+mix|"
+        "original(?:\\s+(?:mix|version))?|full(?:\\s+(?:version|ver\\.?|size|length|song))?|"
+        "tv\\s*(?:size|ver(?:sion|\\.)?|edit)|tvサイズ|フル(?:\\s*(?:ver\\.?|バージョン|サイズ))?|"
+        "fingerstyle(?:\\s+guitar)?(?:\\s+cover)?|guitar\\s+fingerstyle)\\s*$"));
+    return pattern;
+}
+
+// The title as compared: decoration, named edits and arrangements dropped.
+QString comparableTitle(const QString& title) {
+    static const QRegularExpression bracket(QStringLiteral("[(\\[{]([^)\\]}]*)[)\\]}]"));
+    static const QRegularExpression separator(QStringLiteral("\\s+[-–—|/~]\\s+"));
+    QString out = FallbackScorer::cleanTitle(title);
+    for (qsizetype from = 0;;) {
+        const QRegularExpressionMatch m = bracket.match(out, from);
+        if (!m.hasMatch()) break;
+        if (editDecoration().match(m.captured(1)).hasMatch()) {
+            out.remove(m.capturedStart(), m.capturedLength());
+            from = m.capturedStart();
+        } else {
+            from = m.capturedEnd();
+        }
+    }
+    // "Song - Radio Edit", "Song | Fingerstyle Guitar".
+    QRegularExpressionMatch last;
+    for (auto it = separator.globalMatch(out); it.hasNext();) last = it.next();
+    if (last.hasMatch() && last.capturedStart() > 0 && editDecoration().match(out.mid(last.capturedEnd())).hasMatch())
+        out.truncate(last.capturedStart());
+    return out.simplified();
+}
+
+// The forms a title is compared in: as written and, when written in two scripts, each of them.
+QList<Form> titleForms(const QString& title) {
+    const QString comparable = comparableTitle(title);
+    QStringList texts{comparable};
+    texts += bothWays(comparable);
+    return formsOf(texts);
+}
+
+// An artist read out of a title: its decoration dropped ("Artist (Lyrics)", "米津玄師 MV").
+QString cleanArtistText(const QString& text) {
+    static const QRegularExpression trailing =
+        re(QStringLiteral("(?:^|\\s+)(?:official\\s+)?(?:mv|m/v|pv|music\\s+video|lyrics?(?:\\s+video)?|audio|video)\\s*$"));
+    QString out = FallbackScorer::cleanTitle(text);
+    out.remove(trailing);
+    return out.trimmed();
+}
+
+// Version kinds an uploader's name tells: a concert or radio session channel, a cover channel.
+QSet<QString> uploaderKinds(const QString& uploader) {
+    static const QList<QPair<QString, QRegularExpression>> kinds{
+        {QStringLiteral("live"),
+         re(QStringLiteral("\\blive\\s*$|\\blive\\s+(?:at|from|on|in|sessions?)\\b|\\bbbc\\b|\\bradio\\s*\\d+\\b|\\blive\\s+lounge\\b|"
+                           "\\btiny\\s+desk\\b|\\bkexp\\b|\\bsessions?\\s*$|\\bunplugged\\b|\\bконцерт"))},
+        {QStringLiteral("cover"), re(QStringLiteral("\\bcovers?\\s*$|\\bкаверы?\\s*$"))},
+        {QStringLiteral("karaoke"), re(QStringLiteral("\\bkaraoke\\b|\\bкараоке"))},
+        {QStringLiteral("speed"), re(QStringLiteral("\\bnightcore|\\bsped\\s*up\\b|\\bslowed\\b"))},
+    };
+    QSet<QString> found;
+    for (const auto& [kind, pattern] : kinds)
+        if (pattern.match(uploader).hasMatch()) found.insert(kind);
+    return found;
+}
+
+// What the scoring needs of the wanted track, kept for the candidates that follow it.
+struct Wanted {
+    QString key;
+    QList<Form> titles;
+    QList<Form> artists;  // credited: the artist text and the title's featured names
+    QSet<QString> kinds;
+    QSet<QString> artistKinds;  // kinds the artist's own name reads as (the band "Live")
+    QString edit;
+};
+
+const Wanted& prepared(const Track& track) {
+    thread_local Wanted wanted;
+    QString key = track.title + QChar(0x1F) + track.artist + QChar(0x1F) + track.album;
+    if (wanted.key == key && !key.isEmpty()) return wanted;
+    wanted.key = std::move(key);
+    const QString title = unifyDelimiters(track.title);
+    wanted.titles = titleForms(title);
+    QStringList names = splitNames(track.artist);
+    for (const QString& name : featuredNames(title))
+        if (!names.contains(name)) names << name;
+    wanted.artists = formsOf(names);
+    wanted.kinds = FallbackScorer::versionKinds(title + QLatin1Char(' ') + track.album);
+    wanted.artistKinds = uploaderKinds(track.artist);
+    wanted.edit = FallbackScorer::editKind(title);
+    return wanted;
+}
+
+}  // namespace
+
+QString FallbackScorer::normalize(const QString& text) {
+    const QString decomposed = text.toLower().normalized(QString::NormalizationForm_KD);
+    QString out;
+    out.reserve(decomposed.size());
+    bool space = true;
+    for (const QChar ch : decomposed) {
+        if (ch.category() == QChar::Mark_NonSpacing) continue;
+        if (ch == QLatin1Char('\'') || ch == QChar(0x2019)) continue;  // "don't" and "dont" alike
+        if (ch.isLetterOrNumber()) {
+            out += ch;
+            space = false;
+        } else if (!space) {
+            out += QLatin1Char(' ');
+            space = true;
+        }
+    }
+    return out.trimmed();
+}
+
+QString FallbackScorer::transliterate(const QString& text) { return romanizer::romanize(text); }
+
+double FallbackScorer::similarity(const QString& a, const QString& b) { return formSimilarity(formOf(a), formOf(b)); }
+
+QString FallbackScorer::cleanTitle(const QString& title) {
+    static const QRegularExpression noise = re(QStringLiteral(
+        "^\\s*(?:official(?:\\s+(?:music|hd|4k))?(?:\\s+(?:video|audio|lyric\\s+video|visuali[sz]er|clip|mv))?|"
+        "(?:official\\s+|romaji\\s+|romani[sz]ed\\s+|(?:han|rom|eng|kan)(?:\\s*/\\s*(?:han|rom|eng|kan))*\\s+)?lyrics?(?:\\s+video)?|audio|video|clip|hd|hq|4k|mv|m/v|pv|visuali[sz]er|explicit|clean|"
+        "(?:official\\s+)?music\\s+video|(?:4k|hd|hq|1080p|60\\s*fps)\\s+(?:upgrade|remaster(?:ed)?|version|video|quality)|"
+        "(?:\\d{4}\\s+)?(?:digital(?:ly)?\\s+)?remaster(?:ed)?(?:\\s+version)?(?:\\s+\\d{4})?|"
+        "remaster(?:ed)?\\s+in\\s+\\S+|(?:\\S+\\s+)*free\\s+(?:dl|download)|"
+        "премьера(?:\\s+клипа)?|официальн\\S*(?:\\s+\\S+)?|клип|текст|(?:с\\s+)?текстом|"
+        "公式\\S*|ミュージック\\s*ビデオ|歌詞(?:付き)?|뮤직\\s*비디오|가사|"
+        "(?:feat\\.?|ft\\.?|featuring|with|prod\\.?|prod\\.?\\s+by|produced\\s+by|при уч\\.?)\\s+.*)\\s*$"));
+    static const QRegularExpression bracket(QStringLiteral("[(\\[{]([^)\\]}]*)[)\\]}]"));
+    static const QRegularExpression trailingFeat = re(QStringLiteral("\\s(?:feat\\.?|ft\\.?|featuring)\\s.*$"));
+    QString out = unifyDelimiters(title);
+    // Drop decoration in brackets; keep what tells versions apart ("(Live)", "(X Remix)").
+    for (qsizetype from = 0;;) {
+        const QRegularExpressionMatch m = bracket.match(out, from);
+        if (!m.hasMatch()) break;
+        if (noise.match(m.captured(1)).hasMatch()) {
+            out.remove(m.capturedStart(), m.capturedLength());
+            from = m.capturedStart();
+        } else {
+            from = m.capturedEnd();
+        }
+    }
+    out.remove(trailingFeat);
+    // "Song - Remastered 2011", "Song | Official Video".
+    for (const QString& separator : {QStringLiteral(" | "), QStringLiteral(" - "), QStringLiteral(" – "), QStringLiteral(" — ")}) {
+        const qsizetype at = out.lastIndexOf(separator);
+        if (at > 0 && noise.match(out.mid(at + separator.size())).hasMatch()) out.truncate(at);
+    }
+    return out.simplified();
+}
+
+QStringList FallbackScorer::artistNames(const QString& artist) {
+    QStringList names;
+    for (const QString& name : splitNames(artist)) {
+        const QString normalized = normalize(name);
+        if (!names.contains(normalized)) names << normalized;
+    }
+    return names;
+}
+
+QSet<QString> FallbackScorer::versionKinds(const QString& text) {
+    static const QList<QPair<QString, QRegularExpression>> kinds{
+        {QStringLiteral("live"),
+         re(QStringLiteral("\\blive\\b|\\bконцерт|живое выступление|\\bлайв\\b|\\bвживую\\b|\\ben vivo\\b|\\bao vivo\\b|"
+                           "\\ben directo\\b|\\bunplugged\\b|ライブ|라이브"))},
+        {QStringLiteral("cover"), re(QStringLiteral("\\bcover\\b|\\bкавер|歌ってみた|弾いてみた|叩いてみた|カバー|커버"))},
+        {QStringLiteral("remix"), re(QStringLiteral("\\bremix\\b|\\brmx\\b|\\bремикс|\\bmashup\\b|\\bbootleg\\b|リミックス|리믹스"))},
+        {QStringLiteral("karaoke"), re(QStringLiteral("\\bkaraoke\\b|\\bкараоке|\\bминусовка|カラオケ|노래방"))},
+        {QStringLiteral("speed"), re(QStringLiteral("\\bsped\\s*up\\b|\\bspeed\\s*up\\b|\\bnightcore\\b|\\bslowed\\b|\\bускорен|\\bзамедлен"))},
+        {QStringLiteral("instrumental"),
+         re(QStringLiteral("\\binstrumental\\b|\\bинструментал|\\bминус\\b|\\bbacking track\\b|\\binst\\b|\\boff\\s*vocal\\b|"
+                           "オフボーカル|반주"))},
+    };
+    QSet<QString> found;
+    for (const auto& [kind, pattern] : kinds)
+        if (pattern.match(text).hasMatch()) found.insert(kind);
+    return found;
+}
+
+QString FallbackScorer::editKind(const QString& title) {
+    static const QList<QPair<QString, QRegularExpression>> edits{
+        {QStringLiteral("tv"), re(QStringLiteral("\\btv\\s*(?:size|ver(?:sion)?|edit)\\b|tvサイズ"))},
+        {QStringLiteral("radio"), re(QStringLiteral("\\bradio\\s+(?:edit|version|mix|cut)\\b"))},
+        {QStringLiteral("extended"), re(QStringLiteral("\\bextended\\b|\\bclub\\s+mix\\b"))},
+        {QStringLiteral("full"), re(QStringLiteral("\\bfull\\s+(?:version|ver\\b|size|length)|\\boriginal\\s+(?:mix|version)\\b|フル"))},
+    };
+    for (const auto& [kind, pattern] : edits)
+        if (pattern.match(title).hasMatch()) return kind;
+    return {};
+}
+
+QString FallbackScorer::query(const Track& track) {
+    QString artist = track.artist;
+    static const QRegularExpression feat = re(QStringLiteral("\\s*(?:,|&|\\bfeat\\.?|\\bft\\.?|\\bfeaturing\\b).*$"));
+    artist.remove(feat);
+    return (artist.simplified() + QLatin1Char(' ') + cleanTitle(track.title)).simplified();
+}
+
+bool FallbackScorer::better(const FallbackMatch& a, const FallbackMatch& b) {
+    if (a.uncreditedGuest != b.uncreditedGuest) return !a.uncreditedGuest;
+    return a.score > b.score;
+}
+
+FallbackMatch FallbackScorer::score(const Track& wantedTrack, const Track& candidate) {
+    FallbackMatch match;
+    const Wanted& wanted = prepared(wantedTrack);
+    const QString title = unifyDelimiters(candidate.title);
+    const QList<Form> uploader = formsOf(splitNames(candidate.artist));
+    const double uploaderScore = bestSimilarity(wanted.artists, uploader);
+
+    // The title read as it stands, and as "artist - title", "title | artist", "artist「title」" and
+    // the like: lyric, fan and label channels name the artist there.
+    struct Reading {
+        QString title;
+        QString artist;
+    };
+    QList<Reading> readings{{title, {}}};
+    static const QRegularExpression quoted(QStringLiteral("「([^」]+)」|『([^』]+)』"));
+    if (const QRegularExpressionMatch q = quoted.match(title); q.hasMatch()) {
+        const QString inner = q.captured(1).isEmpty() ? q.captured(2) : q.captured(1);
+        QString outside = cleanArtistText(title.left(q.capturedStart()));
+        if (outside.isEmpty()) outside = cleanArtistText(title.mid(q.capturedEnd()));
+        readings.append({inner, outside});
+    }
+    static const QRegularExpression separator(QStringLiteral("\\s+[-–—|/~]\\s+"));
+    QRegularExpressionMatch first;
+    QRegularExpressionMatch last;
+    for (auto it = separator.globalMatch(title); it.hasNext();) {
+        last = it.next();
+        if (!first.hasMatch()) first = last;
+    }
+    if (first.hasMatch()) {
+        auto splitAt = [&](const QRegularExpressionMatch& at) {
+            const QString before = title.left(at.capturedStart());
+            const QString after = title.mid(at.capturedEnd());
+            readings.append({after, cleanArtistText(before)});
+            readings.append({before, cleanArtistText(after)});
+        };
+        splitAt(first);
+        if (last.capturedStart() != first.capturedStart()) splitAt(last);
+    }
+
+    double bestCore = -1.0;
+    for (const Reading& reading : readings) {
+        const double ts = bestSimilarity(wanted.titles, titleForms(reading.title));
+        double as = 0.5;  // nothing to compare with
+        if (!wanted.artists.isEmpty()) {
+            QStringList read = featuredNames(reading.title);
+            if (!reading.artist.isEmpty()) read += splitNames(reading.artist);
+            as = std::max(uploaderScore, bestSimilarity(wanted.artists, formsOf(read)));
+            if (uploader.isEmpty() && read.isEmpty()) as = 0.5;
+        }
+        const double core = 0.55 * ts + 0.30 * as;
+        if (core > bestCore) {
+            bestCore = core;
+            match.titleScore = ts;
+            match.artistScore = as;
+        }
+    }
+
+    double durationScore = 0.5;
+    bool durationOk = true;
+    if (wantedTrack.duration > 0 && candidate.duration > 0) {
+        const qint64 diff = std::llabs(wantedTrack.duration - candidate.duration);
+        const qint64 limit = std::clamp<qint64>(wantedTrack.duration / 4, kMinDurationDiffLimitMs, kMaxDurationDiffMs);
+        match.durationDiffMs = diff;
+        durationOk = diff <= limit;
+        durationScore = std::max(0.0, 1.0 - static_cast<double>(diff) / static_cast<double>(limit));
+    }
+
+    QSet<QString> candidateKinds = versionKinds(title + QLatin1Char(' ') + candidate.album);
+    for (const QString& kind : uploaderKinds(candidate.artist))
+        if (!wanted.artistKinds.contains(kind)) candidateKinds.insert(kind);
+    static const QRegularExpression arrangement = re(QStringLiteral("\\bfingerstyle\\b"));
+    const bool ownChannel = uploaderScore >= kOwnChannel;
+    if (ownChannel) candidateKinds.remove(QStringLiteral("cover"));  // the artist's own take on a song
+    else if (arrangement.match(title).hasMatch()) candidateKinds.insert(QStringLiteral("cover"));
+
+    double penalty = 0.0;
+    for (const QString& kind : std::as_const(candidateKinds)) {
+        if (wanted.kinds.contains(kind)) continue;
+        // Enough on its own to sink an otherwise perfect match: it is another recording.
+        penalty += kOtherKindPenalty;
+        match.penalties << kind;
+    }
+    for (const QString& kind : wanted.kinds) {
+        if (candidateKinds.contains(kind) || (kind == QLatin1String("cover") && ownChannel)) continue;
+        penalty += kMissingKindPenalty;
+        match.penalties << QStringLiteral("missing ") + kind;
+    }
+    // Two named edits that differ are two cuts; an unnamed one is whichever the duration says.
+    const QString edit = editKind(title);
+    if (!wanted.edit.isEmpty() && !edit.isEmpty() && edit != wanted.edit) {
+        penalty += kOtherEditPenalty;
+        match.penalties << QStringLiteral("edit ") + edit;
+    }
+    for (const QString& guest : featuredNames(title) + featuredNames(candidate.artist)) {
+        if (bestSimilarity(wanted.artists, formsOf({guest})) < kGuestMatch) {
+            match.uncreditedGuest = true;
+            match.penalties << QStringLiteral("guest");
+            break;
+        }
+    }
+    match.penalties.sort();
+
+    match.score = std::clamp(bestCore + 0.15 * durationScore - penalty, 0.0, 1.0);
+    const bool artistOk = wanted.artists.isEmpty() || match.artistScore >= kMinArtistScore;
+    match.accepted = durationOk && artistOk && match.titleScore >= kMinTitleScore && match.score >= kThreshold;
+    return match;
+}
+
+}  // namespace sorvane
