@@ -8,6 +8,10 @@
 #include <QJsonParseError>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
 namespace sorvane {
 
 QString moveAside(const QString& path) {
@@ -50,13 +54,27 @@ JsonReadResult readJsonFile(const QString& path, const QString& component) {
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (ownerOnly) file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size()) {
+    const auto fail = [&](const QString& reason) {
+        qWarning().noquote() << "[JsonFile] Cannot write" << path << ":" << reason << "(the previous file is kept)";
         file.cancelWriting();
         return false;
+    };
+    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
+    if (ownerOnly) file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // A small text sits in QFileDevice's buffer until close, and QSaveFile::commit() does not count a
+    // failed final flush as a write error: on a full disk it would rename an empty or cut file over the
+    // good one. So flush, sync and check here, while cancelling still keeps the old file.
+    if (file.write(bytes) != bytes.size()) return fail(file.errorString());
+    if (!file.flush()) return fail(file.errorString());
+    if (::fsync(file.handle()) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (file.error() != QFileDevice::NoError) return fail(file.errorString());
+    if (!file.commit()) {
+        qWarning().noquote() << "[JsonFile] Cannot write" << path << ":" << file.errorString()
+                             << "(the previous file is kept)";
+        return false;
     }
-    return file.commit();
+    return true;
 }
 
 bool writeJsonFile(const QString& path, const QJsonDocument& document, bool ownerOnly) {

@@ -21,7 +21,8 @@ struct JsonReadResult {
 JsonReadResult readJsonFile(const QString& path, const QString& component);
 
 // Writes through a temporary file and a rename, so a crash leaves either the old or the new text.
-// `ownerOnly` restricts the file to the current user (secrets).
+// Every byte is flushed and synced before the rename; a failed write (a full disk) is logged, returns
+// false and leaves the previous file untouched. `ownerOnly` restricts the file to the current user (secrets).
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly = false);
 bool writeJsonFile(const QString& path, const QJsonDocument& document, bool ownerOnly = false);
 

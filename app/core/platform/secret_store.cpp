@@ -5,6 +5,7 @@
 
 #include <QCoroSignal>
 #include <QDebug>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <qt6keychain/keychain.h>
 
@@ -49,21 +50,25 @@ void SecretStore::resetInstance() { globalStore().reset(); }
 
 bool SecretStore::useKeychain() const { return m_backend != Backend::File && !m_keychainUnavailable; }
 
+// One rule for both places: the file holds a key only when its latest write could not reach the
+// keychain, so a copy in the file is the newer one. Reads look at the file first, then the keychain;
+// a write that reaches the keychain drops the file's copy; a removal clears both.
 QCoro::Task<std::optional<QString>> SecretStore::read(const QString& key) {
-    if (useKeychain()) {
-        auto job = std::make_unique<QKeychain::ReadPasswordJob>(QString::fromLatin1(kServiceName));
-        job->setKey(key);
-        const QKeychain::Error error = co_await runJob(job.get());
-        if (error == QKeychain::NoError) co_return job->textData();
-        if (error == QKeychain::EntryNotFound) co_return std::nullopt;
-        if (!isUnavailable(error) || m_backend == Backend::Keychain) co_return std::nullopt;
+    if (m_backend != Backend::Keychain) {
+        loadFile();
+        const auto it = m_fileValues.constFind(key);
+        if (it != m_fileValues.constEnd()) co_return *it;
+    }
+    if (!useKeychain()) co_return std::nullopt;
+    auto job = std::make_unique<QKeychain::ReadPasswordJob>(QString::fromLatin1(kServiceName));
+    job->setKey(key);
+    const QKeychain::Error error = co_await runJob(job.get());
+    if (error == QKeychain::NoError) co_return job->textData();
+    if (error != QKeychain::EntryNotFound && isUnavailable(error) && m_backend != Backend::Keychain) {
         qDebug().noquote() << kComponent << "Keychain unavailable, using the private file";
         m_keychainUnavailable = true;
     }
-    loadFile();
-    const auto it = m_fileValues.constFind(key);
-    if (it == m_fileValues.constEnd()) co_return std::nullopt;
-    co_return *it;
+    co_return std::nullopt;
 }
 
 QCoro::Task<bool> SecretStore::write(const QString& key, const QString& value) {
@@ -72,45 +77,78 @@ QCoro::Task<bool> SecretStore::write(const QString& key, const QString& value) {
         job->setKey(key);
         job->setTextData(value);
         const QKeychain::Error error = co_await runJob(job.get());
-        if (error == QKeychain::NoError) co_return true;
+        if (error == QKeychain::NoError) co_return m_backend == Backend::Keychain || removeFromFile(key);
         if (!isUnavailable(error) || m_backend == Backend::Keychain) co_return false;
         qDebug().noquote() << kComponent << "Keychain unavailable, using the private file";
         m_keychainUnavailable = true;
     }
     loadFile();
+    if (m_fileBlocked) co_return false;
+    const std::optional<QString> previous =
+        m_fileValues.contains(key) ? std::optional<QString>(m_fileValues.value(key)) : std::nullopt;
     m_fileValues.insert(key, value);
-    co_return saveFile();
+    if (saveFile()) co_return true;
+    // What the store answers stays what the file holds.
+    if (previous) m_fileValues.insert(key, *previous);
+    else m_fileValues.remove(key);
+    co_return false;
 }
 
 QCoro::Task<bool> SecretStore::remove(const QString& key) {
+    bool removed = true;
     if (useKeychain()) {
         auto job = std::make_unique<QKeychain::DeletePasswordJob>(QString::fromLatin1(kServiceName));
         job->setKey(key);
         const QKeychain::Error error = co_await runJob(job.get());
-        if (error == QKeychain::NoError || error == QKeychain::EntryNotFound) co_return true;
-        if (!isUnavailable(error) || m_backend == Backend::Keychain) co_return false;
-        m_keychainUnavailable = true;
+        if (error != QKeychain::NoError && error != QKeychain::EntryNotFound) {
+            if (!isUnavailable(error) || m_backend == Backend::Keychain) removed = false;
+            else m_keychainUnavailable = true;
+        }
     }
+    if (m_backend != Backend::Keychain) removed = removeFromFile(key) && removed;
+    co_return removed;
+}
+
+bool SecretStore::removeFromFile(const QString& key) {
     loadFile();
-    if (m_fileValues.remove(key) == 0) co_return true;
-    co_return saveFile();
+    if (!m_fileValues.contains(key)) return true;
+    if (m_fileBlocked) return false;
+    const QString previous = m_fileValues.take(key);
+    if (saveFile()) return true;
+    m_fileValues.insert(key, previous);
+    return false;
 }
 
 void SecretStore::loadFile() {
     if (m_fileLoaded) return;
     m_fileLoaded = true;
     const JsonReadResult read = readJsonFile(m_filePath, kComponent);
+    if (read.status == JsonReadResult::Status::Unreadable && QFileInfo::exists(m_filePath)) {
+        // Still there and unreadable: writing now would replace secrets we never saw.
+        m_fileBlocked = true;
+        return;
+    }
     if (!read.ok()) return;
-    const QJsonObject object = read.document.object();
-    for (auto it = object.begin(); it != object.end(); ++it)
+    if (!read.document.isObject()) {
+        const QString aside = moveAside(m_filePath);
+        qWarning().noquote() << kComponent << "The private secrets file is not a JSON object, moved aside to" << aside;
+        if (aside.isEmpty()) m_fileBlocked = true;
+        return;
+    }
+    m_fileObject = read.document.object();
+    for (auto it = m_fileObject.begin(); it != m_fileObject.end(); ++it)
         if (it->isString()) m_fileValues.insert(it.key(), it->toString());
 }
 
 bool SecretStore::saveFile() {
-    QJsonObject object;
+    // Members this build does not read are written back as they were.
+    QJsonObject object = m_fileObject;
+    for (auto it = object.begin(); it != object.end();)
+        it = it->isString() ? object.erase(it) : std::next(it);
     for (auto it = m_fileValues.cbegin(); it != m_fileValues.cend(); ++it) object.insert(it.key(), *it);
     const bool ok = writeJsonFile(m_filePath, QJsonDocument(object), /*ownerOnly=*/true);
     if (!ok) qWarning().noquote() << kComponent << "Cannot write the private secrets file";
+    else m_fileObject = object;
     return ok;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QHash>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 
@@ -9,8 +10,9 @@
 
 namespace sorvane {
 
-// Tokens, cookies and passwords. They go to the desktop keychain (Secret Service); where none answers,
-// to one JSON file that only the current user can read. They never go to the settings file or the log.
+// Tokens, cookies and passwords. They go to the desktop keychain (Secret Service); where none answers
+// or a write to it fails, to one JSON file that only the current user can read. Reads and removals
+// cover both places. They never go to the settings file or the log.
 class SecretStore : public QObject {
     Q_OBJECT
 public:
@@ -35,11 +37,14 @@ private:
     bool useKeychain() const;
     void loadFile();
     bool saveFile();
+    bool removeFromFile(const QString& key);
 
     QString m_filePath;
     Backend m_backend;
     bool m_keychainUnavailable = false;
     bool m_fileLoaded = false;
+    bool m_fileBlocked = false;  // the file is there but could not be read or set aside
+    QJsonObject m_fileObject;
     QHash<QString, QString> m_fileValues;
 };
 
