@@ -1,0 +1,469 @@
+#include "user_lyrics_parser.h"
+
+#include "core/lyrics/algorithms/ecma_text.h"
+#include "core/lyrics/algorithms/lrc_parser.h"
+
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorvane {
+namespace {
+
+const QString kEmptyText = QStringLiteral("Текст пуст");
+const QString kDamagedXml = QStringLiteral("Повреждённый XML/TTML");
+const QString kRootExpected = QStringLiteral("Ожидается корневой элемент tt");
+const QString kNoLines = QStringLiteral("В TTML нет строк текста");
+const QString kInvalidTime = QStringLiteral("Некорректное время TTML: ");
+
+using Node = LyricsXmlNode;
+
+QString localName(QStringView qualified) {
+    const qsizetype colon = qualified.lastIndexOf(QLatin1Char(':'));
+    return (colon < 0 ? qualified : qualified.mid(colon + 1)).toString();
+}
+
+// Dart-style double.parse: sign, digits with an optional point, an optional exponent.
+std::optional<double> readDecimal(const QString& text) {
+    static const EcmaRegex decimal(QStringLiteral("^[+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?$"));
+    const QString t = trimText(text);
+    if (t == QLatin1String("NaN")) return std::nan("");
+    if (t == QLatin1String("Infinity") || t == QLatin1String("+Infinity")) return HUGE_VAL;
+    if (t == QLatin1String("-Infinity")) return -HUGE_VAL;
+    if (!decimal.hasMatch(t)) return std::nullopt;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (ok) return v;
+    // toDouble refuses what overflows; the value is then infinite.
+    return t.startsWith(QLatin1Char('-')) ? -HUGE_VAL : HUGE_VAL;
+}
+
+double readDecimalOrFail(const QString& part) {
+    const std::optional<double> v = readDecimal(part);
+    if (!v) throw LyricsFormatError(QStringLiteral("Invalid double: ") + part);
+    return *v;
+}
+
+qint64 readWholeOrFail(const QString& part) {
+    QString t = trimText(part);
+    bool negative = false;
+    if (t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-'))) {
+        negative = t.startsWith(QLatin1Char('-'));
+        t = t.mid(1);
+    }
+    if (t.isEmpty()) throw LyricsFormatError(QStringLiteral("Invalid number: ") + part);
+    const qint64 v = LrcParser::parseDigits(t);
+    return negative ? -v : v;
+}
+
+qint64 addTimes(qint64 a, qint64 b, const QString& value) {
+    qint64 sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) throw LyricsFormatError(kInvalidTime + trimText(value));
+    return sum;
+}
+
+// ---- TTML ----
+
+struct Target {
+    QList<Syllable>* words;
+    std::optional<QString>* translation;
+    std::optional<QString>* roman;
+};
+
+struct Paragraph {
+    QList<Syllable> words;
+    std::optional<QString> translation;
+    std::optional<QString> transliteration;
+    std::optional<QString> voice;
+    QList<LyricLine> backing;
+};
+
+struct TtmlReader {
+    double frameRate = 30;
+    double tickRate = 1;
+    bool wordLevel = false;
+
+    qint64 time(const QString& v) const { return UserLyricsParser::time(v, frameRate, tickRate); }
+
+    static QString stripInvisible(const QString& text) {
+        QString out;
+        out.reserve(text.size());
+        for (QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u == 0x200B || u == 0x200E || u == 0x200F || u == 0x2060 || u == 0xFEFF) continue;
+            out += c;
+        }
+        return out;
+    }
+
+    // The element's own begin and end: its attributes, else what it inherits.
+    std::pair<qint64, qint64> ownTimes(const Node& el, qint64 begin, qint64 end) const {
+        const auto b = UserLyricsParser::attr(el, QStringLiteral("begin"));
+        const auto e = UserLyricsParser::attr(el, QStringLiteral("end"));
+        const auto d = UserLyricsParser::attr(el, QStringLiteral("dur"));
+        const qint64 ob = b ? time(*b) : begin;
+        const qint64 oe = e ? time(*e) : d ? addTimes(time(*d), ob, *d) : end;
+        return {ob, oe};
+    }
+
+    void walk(const Node& node, qint64 begin, qint64 end, const Target& target, Paragraph& p) {
+        switch (node.kind) {
+        case Node::Kind::Text: {
+            const QString text = stripInvisible(node.text);
+            if (text.isEmpty()) return;
+            if (!isBlank(text)) {
+                target.words->append(Syllable{.text = text, .start = begin, .end = end, .joinsNext = true});
+            } else if (!target.words->isEmpty()) {
+                const Syllable last = target.words->last();
+                target.words->last() = Syllable{.text = last.text + text, .start = last.start, .end = last.end,
+                                                .joinsNext = true, .emphasis = last.emphasis};
+            }
+            return;
+        }
+        case Node::Kind::Element: break;
+        default: return;
+        }
+        const std::optional<QString> role = UserLyricsParser::attr(node, QStringLiteral("role"));
+        if (role == QLatin1String("x-translation")) {
+            *target.translation = node.innerText();
+            return;
+        }
+        if (role == QLatin1String("x-roman")) {
+            *target.roman = node.innerText();
+            return;
+        }
+        const auto [ob, oe] = ownTimes(node, begin, end);
+        if (node.name == QLatin1String("span") && UserLyricsParser::attr(node, QStringLiteral("begin")))
+            wordLevel = true;
+        if (role != QLatin1String("x-bg")) {
+            for (const auto& child : node.children) walk(*child, ob, oe, target, p);
+            return;
+        }
+        QList<Syllable> words;
+        std::optional<QString> translation;
+        std::optional<QString> roman;
+        const Target group{&words, &translation, &roman};
+        for (const auto& child : node.children) walk(*child, ob, oe, group, p);
+        if (std::all_of(words.cbegin(), words.cend(), [](const Syllable& s) { return isBlank(s.text); })) return;
+        if (trimLeft(words.first().text).startsWith(QLatin1Char('(')) &&
+            trimRight(words.last().text).endsWith(QLatin1Char(')'))) {
+            Syllable first = words.first();
+            first.text.remove(first.text.indexOf(QLatin1Char('(')), 1);
+            first.emphasis = false;
+            words.first() = first;
+            Syllable last = words.last();
+            const qsizetype close = last.text.lastIndexOf(QLatin1Char(')'));
+            if (close >= 0) last.text.remove(close, 1);
+            last.emphasis = false;
+            words.last() = last;
+        }
+        qint64 start = 0, finish = 0;
+        bool any = false;
+        for (const Syllable& s : words) {
+            if (isBlank(s.text)) continue;
+            start = any ? std::min(start, s.start) : s.start;
+            finish = any ? std::max(finish, s.end) : s.end;
+            any = true;
+        }
+        // "(" and ")" alone leave nothing after the brackets go: the group keeps its own times.
+        if (!any) {
+            start = ob;
+            finish = oe;
+        }
+        p.backing.append(LyricLine{.words = words, .start = start, .end = finish, .translation = translation,
+                                   .transliteration = roman, .voice = p.voice, .backing = true,
+                                   .exactWhitespace = true});
+    }
+};
+
+void collect(const Node& node, const QString& name, QList<const Node*>& out) {
+    if (node.kind != Node::Kind::Element) return;
+    if (node.name == name) out.append(&node);
+    for (const auto& child : node.children) collect(*child, name, out);
+}
+
+bool hasAncestor(const Node& node, const QString& name) {
+    for (const Node* p = node.parent; p; p = p->parent)
+        if (p->name == name) return true;
+    return false;
+}
+
+ParsedLyrics parseTtml(const QString& text) {
+    const std::unique_ptr<Node> root = UserLyricsParser::parseXml(text);
+    if (root->name != QLatin1String("tt")) throw LyricsFormatError(kRootExpected);
+
+    TtmlReader reader;
+    if (const auto v = UserLyricsParser::attr(*root, QStringLiteral("frameRate")))
+        reader.frameRate = readDecimal(*v).value_or(30);
+    if (const auto v = UserLyricsParser::attr(*root, QStringLiteral("tickRate")))
+        reader.tickRate = readDecimal(*v).value_or(1);
+
+    QHash<QString, QString> transliterations;
+    QList<const Node*> texts;
+    collect(*root, QStringLiteral("text"), texts);
+    for (const Node* t : texts) {
+        const auto key = UserLyricsParser::attr(*t, QStringLiteral("for"));
+        if (key && hasAncestor(*t, QStringLiteral("transliteration")))
+            transliterations.insert(*key, trimText(t->innerText()));
+    }
+
+    QList<LyricLine> lines;
+    QList<const Node*> paragraphs;
+    collect(*root, QStringLiteral("p"), paragraphs);
+    for (const Node* pNode : paragraphs) {
+        QList<const Node*> chain;
+        for (const Node* n = pNode; n; n = n->parent) chain.prepend(n);
+        qint64 begin = 0, end = 0;
+        for (const Node* n : chain) {
+            if (const auto b = UserLyricsParser::attr(*n, QStringLiteral("begin"))) begin = reader.time(*b);
+            if (const auto e = UserLyricsParser::attr(*n, QStringLiteral("end")))
+                end = reader.time(*e);
+            else if (const auto d = UserLyricsParser::attr(*n, QStringLiteral("dur")))
+                end = addTimes(reader.time(*d), begin, *d);
+        }
+        Paragraph p;
+        for (const Node* n = pNode; n; n = n->parent) {
+            if (const auto agent = UserLyricsParser::attr(*n, QStringLiteral("agent"))) {
+                p.voice = agent;
+                break;
+            }
+        }
+        if (const auto key = UserLyricsParser::attr(*pNode, QStringLiteral("key")))
+            if (const auto it = transliterations.constFind(*key); it != transliterations.constEnd())
+                p.transliteration = *it;
+        const Target main{&p.words, &p.translation, &p.transliteration};
+        for (const auto& child : pNode->children) reader.walk(*child, begin, end, main, p);
+
+        qint64 minStart = 0, maxEnd = 0;
+        bool timed = false;
+        for (const Syllable& s : p.words) {
+            if (s.start >= s.end) continue;
+            minStart = timed ? std::min(minStart, s.start) : s.start;
+            maxEnd = timed ? std::max(maxEnd, s.end) : s.end;
+            timed = true;
+        }
+        if (timed) {
+            if (!UserLyricsParser::attr(*pNode, QStringLiteral("begin"))) begin = minStart;
+            if (!UserLyricsParser::attr(*pNode, QStringLiteral("end")) &&
+                !UserLyricsParser::attr(*pNode, QStringLiteral("dur")))
+                end = maxEnd;
+        }
+        for (const LyricLine& bg : p.backing) end = std::max(end, bg.end);
+        if (std::any_of(p.words.cbegin(), p.words.cend(), [](const Syllable& s) { return !isBlank(s.text); })) {
+            lines.append(LyricLine{.words = p.words, .start = begin, .end = end, .translation = p.translation,
+                                   .transliteration = p.transliteration, .voice = p.voice,
+                                   .exactWhitespace = true});
+        }
+        lines.append(p.backing);
+    }
+    if (lines.isEmpty()) throw LyricsFormatError(kNoLines);
+    // Stable: a main line stays ahead of the background lines that start with it.
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const LyricLine& a, const LyricLine& b) { return a.start < b.start; });
+
+    QJsonArray writers;
+    QList<const Node*> writerNodes;
+    collect(*root, QStringLiteral("songwriter"), writerNodes);
+    for (const Node* w : writerNodes) {
+        const QString name = trimText(w->innerText());
+        if (!name.isEmpty()) writers.append(name);
+    }
+    ParsedLyrics doc{.lines = lines, .wordLevel = reader.wordLevel};
+    doc.isSynced = doc.hasValidTimings();
+    doc.metadata.insert(QStringLiteral("format"), QStringLiteral("ttml"));
+    doc.metadata.insert(QStringLiteral("xml"), text);
+    doc.metadata.insert(QStringLiteral("SongWriters"), writers);
+    return doc;
+}
+
+// ---- word-timed LRC ----
+
+ParsedLyrics parseWordTimedLrc(const QString& text) {
+    static const EcmaRegex wordTag(QStringLiteral("<(\\d+:\\d+(?:\\.\\d+)?)>"));
+    QList<LyricLine> lines;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch lineTag = LrcParser::timePattern().match(line);
+        if (!lineTag.hasMatch()) continue;
+        const QList<QRegularExpressionMatch> tags = wordTag.matches(line);
+        if (tags.isEmpty()) continue;
+        QList<Syllable> words;
+        for (qsizetype i = 0; i < tags.size(); ++i) {
+            const bool last = i + 1 == tags.size();
+            const qsizetype from = tags.at(i).capturedEnd();
+            const qsizetype to = last ? line.size() : tags.at(i + 1).capturedStart();
+            if (to <= from) continue;
+            const qint64 start = UserLyricsParser::time(tags.at(i).captured(1));
+            const qint64 end = last ? start : UserLyricsParser::time(tags.at(i + 1).captured(1));
+            words.append(Syllable{.text = line.mid(from, to - from), .start = start, .end = end, .joinsNext = true});
+        }
+        if (words.isEmpty()) continue;
+        const QString fraction = lineTag.capturedLength(3) > 0 ? lineTag.captured(3) : QStringLiteral("0");
+        const qint64 start = UserLyricsParser::time(lineTag.captured(1) + QLatin1Char(':') + lineTag.captured(2) +
+                                                    QLatin1Char('.') + fraction);
+        lines.append(LyricLine{.words = words, .start = start, .end = words.last().end, .exactWhitespace = true});
+    }
+    return ParsedLyrics{.lines = lines, .wordLevel = true, .metadata = {}, .isSynced = true};
+}
+
+ParsedLyrics parseLineLrc(const QString& text) {
+    const ParsedLyrics parsed = LrcParser::parse(text);
+    QList<LyricLine> lines;
+    lines.reserve(parsed.lines.size());
+    for (const LyricLine& l : parsed.lines)
+        lines.append(LyricLine{.words = {Syllable{.text = l.lineText(), .start = l.start, .end = l.end}},
+                               .start = l.start,
+                               .end = l.end});
+    return ParsedLyrics{.lines = lines, .wordLevel = false, .metadata = {}, .isSynced = true};
+}
+
+ParsedLyrics parsePlain(const QString& text) {
+    QList<LyricLine> lines;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (isBlank(line)) continue;
+        lines.append(LyricLine{.words = {Syllable{.text = line}}});
+    }
+    return ParsedLyrics{.lines = lines, .wordLevel = false, .metadata = {}, .isSynced = false};
+}
+
+}  // namespace
+
+QString LyricsXmlNode::innerText() const {
+    if (kind == Kind::Text || kind == Kind::CData) return text;
+    QString out;
+    for (const auto& child : children) out += child->innerText();
+    return out;
+}
+
+std::optional<QString> UserLyricsParser::attr(const LyricsXmlNode& element, const QString& name) {
+    for (const auto& [key, value] : element.attributes)
+        if (key == name) return value;
+    return std::nullopt;
+}
+
+std::unique_ptr<LyricsXmlNode> UserLyricsParser::parseXml(const QString& input) {
+    if (input.size() > kMaxXmlLength) throw LyricsFormatError(kDamagedXml);
+    // A byte-order mark is encoding noise in front of the declaration, not content.
+    QXmlStreamReader xml(input.startsWith(QChar(0xFEFF)) ? input.mid(1) : input);
+    // Prefixes need no declarations here: names are matched by their local part.
+    xml.setNamespaceProcessing(false);
+    std::unique_ptr<Node> root;
+    Node* current = nullptr;
+    int depth = 0;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+        case QXmlStreamReader::Invalid:
+            throw LyricsFormatError(kDamagedXml);
+        case QXmlStreamReader::StartElement: {
+            if (++depth > kMaxXmlDepth) throw LyricsFormatError(kDamagedXml);
+            auto node = std::make_unique<Node>();
+            node->kind = Node::Kind::Element;
+            node->name = localName(xml.qualifiedName());
+            for (const QXmlStreamAttribute& a : xml.attributes())
+                node->attributes.append({localName(a.qualifiedName()), a.value().toString()});
+            Node* raw = node.get();
+            if (current) {
+                node->parent = current;
+                current->children.push_back(std::move(node));
+            } else {
+                root = std::move(node);
+            }
+            current = raw;
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            --depth;
+            if (current) current = current->parent;
+            break;
+        case QXmlStreamReader::Characters: {
+            if (!current) break;  // white space around the root
+            const bool cdata = xml.isCDATA();
+            if (!cdata && !current->children.empty() && current->children.back()->kind == Node::Kind::Text) {
+                current->children.back()->text += xml.text();
+                break;
+            }
+            auto node = std::make_unique<Node>();
+            node->kind = cdata ? Node::Kind::CData : Node::Kind::Text;
+            node->text = xml.text().toString();
+            node->parent = current;
+            current->children.push_back(std::move(node));
+            break;
+        }
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+            if (current) {
+                auto node = std::make_unique<Node>();
+                node->parent = current;
+                current->children.push_back(std::move(node));
+            }
+            break;
+        default: break;
+        }
+    }
+    if (xml.hasError() || !root) throw LyricsFormatError(kDamagedXml);
+    return root;
+}
+
+qint64 UserLyricsParser::time(const QString& value, double frameRate, double tickRate) {
+    static const EcmaRegex withUnit(QStringLiteral("^(\\d+(?:\\.\\d+)?)(ms|h|m|s|f|t)$"));
+    const QString v = trimText(value);
+    double ms = 0;
+    if (const std::optional<double> seconds = readDecimal(v); seconds && std::isfinite(*seconds) && *seconds >= 0) {
+        ms = *seconds * 1000;
+    } else if (const QRegularExpressionMatch m = withUnit.match(v); m.hasMatch()) {
+        const double n = m.captured(1).toDouble();
+        const QString unit = m.captured(2);
+        const double factor = unit == QLatin1String("ms") ? 1
+                            : unit == QLatin1String("s")  ? 1000
+                            : unit == QLatin1String("m")  ? 60000
+                            : unit == QLatin1String("h")  ? 3600000
+                            : unit == QLatin1String("f")  ? 1000 / frameRate
+                                                          : 1000 / tickRate;
+        ms = n * factor;
+    } else {
+        const QStringList parts = v.split(QLatin1Char(':'));
+        if (parts.size() == 2 || parts.size() == 3) {
+            double total = 0;
+            for (const QString& part : parts) total = total * 60 + readDecimalOrFail(part);
+            ms = total * 1000;
+        } else if (parts.size() == 4) {
+            const double whole = double(readWholeOrFail(parts.at(0))) * 3600 + double(readWholeOrFail(parts.at(1))) * 60 +
+                                 double(readWholeOrFail(parts.at(2)));
+            ms = (whole + readDecimalOrFail(parts.at(3)) / frameRate) * 1000;
+        } else {
+            throw LyricsFormatError(kInvalidTime + v);
+        }
+    }
+    // A zero frame or tick rate, or a time past the 64-bit range, is no time at all.
+    const double rounded = std::round(ms);
+    if (!std::isfinite(rounded) || std::fabs(rounded) >= 9.2e18) throw LyricsFormatError(kInvalidTime + v);
+    return static_cast<qint64>(rounded);
+}
+
+ParsedLyrics UserLyricsParser::parse(const QString& input) {
+    if (isBlank(input)) throw LyricsFormatError(kEmptyText);
+    const QString text = LrcParser::normalizeLineBreaks(input);
+    if (trimLeft(text).startsWith(QLatin1Char('<'))) return parseTtml(text);
+    if (LrcParser::timePattern().hasMatch(text)) {
+        static const EcmaRegex wordTag(QStringLiteral("<(\\d+:\\d+(?:\\.\\d+)?)>"));
+        return wordTag.hasMatch(text) ? parseWordTimedLrc(text) : parseLineLrc(text);
+    }
+    return parsePlain(text);
+}
+
+QString UserLyricsParser::readImportFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw LyricsFormatError(QStringLiteral("Файл не читается: ") + path);
+    if (file.size() > kMaxImportFileBytes) throw LyricsFormatError(QStringLiteral("Файл слишком большой: ") + path);
+    // The size can change between the check and the read; never read past the bound.
+    const QByteArray bytes = file.read(kMaxImportFileBytes + 1);
+    if (bytes.size() > kMaxImportFileBytes) throw LyricsFormatError(QStringLiteral("Файл слишком большой: ") + path);
+    return QString::fromUtf8(bytes);
+}
+
+}  // namespace sorvane

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/lyrics/models/lyrics_document.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace sorvane {
+
+// A parsed XML element as the TTML reader sees it: names are local names (whatever the prefix), text
+// and character data are kept apart, comments and instructions are placeholders.
+struct LyricsXmlNode {
+    enum class Kind { Element, Text, CData, Other };
+    Kind kind = Kind::Other;
+    QString name;                              // local name of an element
+    QList<QPair<QString, QString>> attributes;  // local name, value
+    QString text;                              // of a text or character-data node
+    std::vector<std::unique_ptr<LyricsXmlNode>> children;
+    LyricsXmlNode* parent = nullptr;
+
+    QString innerText() const;
+};
+
+// Lyrics the user brings in (a picked file's text) or a service hands over as text: TTML, word-timed
+// LRC ("[mm:ss.xx]<mm:ss.xx>Hel<mm:ss.xx>lo"), LRC, or plain text, told apart in that order.
+//
+// Outside input: the XML is read without DTDs (a document that has one is refused, so no entity is
+// ever expanded or fetched), with a bound on its length and on its nesting.
+class UserLyricsParser {
+public:
+    static constexpr qsizetype kMaxXmlLength = 8 * 1024 * 1024;  // UTF-16 units
+    static constexpr int kMaxXmlDepth = 256;
+    // What the import reads of a picked file at most.
+    static constexpr qint64 kMaxImportFileBytes = 4 * 1024 * 1024;
+
+    // Throws LyricsFormatError with the message the import logs.
+    static ParsedLyrics parse(const QString& text);
+    // One TTML/clock time in milliseconds: "12.5", "1.5s", "250ms", "15f", "01:02.5", "1:00:00",
+    // "00:00:01:15", nearest integer. Throws LyricsFormatError.
+    static qint64 time(const QString& value, double frameRate = 30, double tickRate = 1);
+    static std::optional<QString> attr(const LyricsXmlNode& element, const QString& name);
+
+    // A picked lyrics file as UTF-8 text, refused when it is larger than kMaxImportFileBytes or
+    // cannot be read. Throws LyricsFormatError.
+    static QString readImportFile(const QString& path);
+
+    // The XML tree of `text`, or a LyricsFormatError("Повреждённый XML/TTML").
+    static std::unique_ptr<LyricsXmlNode> parseXml(const QString& text);
+};
+
+}  // namespace sorvane
