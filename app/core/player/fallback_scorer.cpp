@@ -4,8 +4,10 @@
 #include "core/player/romanizer.h"
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace sorvane {
@@ -23,8 +25,9 @@ QRegularExpression re(const QString& pattern) {
     return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
 }
 
-int editDistance(const QString& a, const QString& b) {
-    std::vector<int> row(static_cast<size_t>(b.size()) + 1);
+int editDistance(QStringView a, QStringView b) {
+    thread_local std::vector<int> row;
+    row.resize(static_cast<size_t>(b.size()) + 1);
     for (size_t j = 0; j < row.size(); ++j) row[j] = static_cast<int>(j);
     for (qsizetype i = 1; i <= a.size(); ++i) {
         int diagonal = row[0];
@@ -39,38 +42,61 @@ int editDistance(const QString& a, const QString& b) {
     return row.back();
 }
 
-double plainSimilarity(const QString& a, const QString& b) {
-    if (a.isEmpty() || b.isEmpty()) return 0.0;
-    if (a == b) return 1.0;
-    const QStringList ta = a.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const QStringList tb = b.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const QSet<QString> sa(ta.begin(), ta.end());
-    const QSet<QString> sb(tb.begin(), tb.end());
-    const double common = static_cast<double>(QSet<QString>(sa).intersect(sb).size());
-    const double dice = 2.0 * common / static_cast<double>(sa.size() + sb.size());
-    const double longest = static_cast<double>(std::max(a.size(), b.size()));
-    const double edit = 1.0 - static_cast<double>(editDistance(a, b)) / longest;
+// A normalised text and its distinct words (as offsets into it), split once for every comparison.
+struct Words {
+    QString text;
+    QVarLengthArray<std::pair<qsizetype, qsizetype>, 8> words;
+
+    explicit Words(QString normalized = {}) : text(std::move(normalized)) {
+        const QStringView view(text);
+        qsizetype start = 0;
+        while (start < view.size()) {
+            qsizetype end = view.indexOf(QLatin1Char(' '), start);
+            if (end < 0) end = view.size();
+            if (end > start && !contains(view.mid(start, end - start))) words.append({start, end - start});
+            start = end + 1;
+        }
+    }
+    QStringView word(qsizetype i) const { return QStringView(text).mid(words[i].first, words[i].second); }
+    bool contains(QStringView w) const {
+        for (qsizetype i = 0; i < words.size(); ++i)
+            if (word(i) == w) return true;
+        return false;
+    }
+};
+
+double plainSimilarity(const Words& a, const Words& b) {
+    if (a.text.isEmpty() || b.text.isEmpty()) return 0.0;
+    if (a.text == b.text) return 1.0;
+    qsizetype common = 0;
+    for (qsizetype i = 0; i < a.words.size(); ++i)
+        if (b.contains(a.word(i))) ++common;
+    const double dice = 2.0 * static_cast<double>(common) / static_cast<double>(a.words.size() + b.words.size());
+    const double longest = static_cast<double>(std::max(a.text.size(), b.text.size()));
+    const double edit = 1.0 - static_cast<double>(editDistance(a.text, b.text)) / longest;
     return std::max(dice, edit);
 }
 
 // A text compared in its own letters and, where it has letters of a romanised script, in Latin ones.
 struct Form {
-    QString plain;
-    QString latin;  // empty when the text has nothing to romanise
+    Words plain;
+    std::optional<Words> latin;  // none when the text has nothing to romanise
 };
 
 Form formOf(const QString& text) {
-    Form form{FallbackScorer::normalize(text), {}};
+    Form form{Words(FallbackScorer::normalize(text)), std::nullopt};
     // Romanised before normalising: decomposition splits Hangul syllables and kana voicing marks.
-    if (romanizer::hasRomanizable(text)) form.latin = FallbackScorer::normalize(romanizer::romanize(text));
-    if (form.latin == form.plain) form.latin.clear();
+    if (romanizer::hasRomanizable(text)) {
+        QString latin = FallbackScorer::normalize(romanizer::romanize(text));
+        if (latin != form.plain.text) form.latin.emplace(std::move(latin));
+    }
     return form;
 }
 
 double formSimilarity(const Form& a, const Form& b) {
     double best = plainSimilarity(a.plain, b.plain);
-    if (best < 1.0 && (!a.latin.isEmpty() || !b.latin.isEmpty()))
-        best = std::max(best, plainSimilarity(a.latin.isEmpty() ? a.plain : a.latin, b.latin.isEmpty() ? b.plain : b.latin));
+    if (best < 1.0 && (a.latin || b.latin))
+        best = std::max(best, plainSimilarity(a.latin ? *a.latin : a.plain, b.latin ? *b.latin : b.plain));
     return best;
 }
 
@@ -82,6 +108,10 @@ double bestSimilarity(const QList<Form>& a, const QList<Form>& b) {
             if (best >= 1.0) return best;
         }
     return best;
+}
+
+bool isAscii(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x80; });
 }
 
 bool isLatinOnly(const QString& text) {
@@ -96,6 +126,7 @@ bool hasLetters(const QString& text) {
 // "윤하(YOUNHA)", "夜に駆ける (Yoru ni Kakeru)", "TK from 凛として時雨": one name or title written in two
 // scripts, or with its act, gives each part as well.
 QStringList bothWays(const QString& text) {
+    if (isAscii(text)) return {};
     static const QRegularExpression paren(QStringLiteral("^(.*?)\\s*[(\\[]([^)\\]]+)[)\\]]\\s*$"));
     static const QRegularExpression from = re(QStringLiteral("^(.+?)\\s+from\\s+(.+)$"));
     for (const QRegularExpression* pattern : {&paren, &from}) {
@@ -110,6 +141,7 @@ QStringList bothWays(const QString& text) {
 
 // Full-width forms to their plain ones, lenticular brackets to square ones.
 QString unifyDelimiters(const QString& text) {
+    if (isAscii(text)) return text;
     QString out = text;
     // Full-width bars and slashes part artist from title even without spaces round them.
     out.replace(QChar(0xFF5C), QStringLiteral(" | ")).replace(QChar(0xFF0F), QStringLiteral(" / "));
@@ -164,9 +196,35 @@ QList<Form> formsOf(const QStringList& texts) {
     forms.reserve(texts.size());
     for (const QString& text : texts) {
         Form form = formOf(text);
-        if (!form.plain.isEmpty()) forms << std::move(form);
+        if (!form.plain.text.isEmpty()) forms << std::move(form);
     }
     return forms;
+}
+
+// Removes every bracketed part whose content matches `content`.
+void dropBrackets(QString& text, const QRegularExpression& content) {
+    static const QRegularExpression bracket(QStringLiteral("[(\\[{]([^)\\]}]*)[)\\]}]"));
+    if (!std::any_of(text.begin(), text.end(), [](QChar ch) { return ch == u'(' || ch == u'[' || ch == u'{'; })) return;
+    for (qsizetype from = 0;;) {
+        const QRegularExpressionMatch m = bracket.match(text, from);
+        if (!m.hasMatch()) break;
+        if (content.match(m.captured(1)).hasMatch()) {
+            text.remove(m.capturedStart(), m.capturedLength());
+            from = m.capturedStart();
+        } else {
+            from = m.capturedEnd();
+        }
+    }
+}
+
+// The index of the last " - ", " | ", " / " or " ~ " mark (spaces round it), or -1.
+qsizetype lastSeparator(const QString& text) {
+    for (qsizetype i = text.size() - 2; i >= 1; --i) {
+        const char16_t c = text[i].unicode();
+        const bool mark = c == u'-' || c == 0x2013 || c == 0x2014 || c == u'|' || c == u'/' || c == u'~';
+        if (mark && text[i - 1].isSpace() && text[i + 1].isSpace()) return i;
+    }
+    return -1;
 }
 
 // Edits and arrangements a title names beside the song: left out when comparing titles.
@@ -181,24 +239,10 @@ const QRegularExpression& editDecoration() {
 
 // The title as compared: decoration, named edits and arrangements dropped.
 QString comparableTitle(const QString& title) {
-    static const QRegularExpression bracket(QStringLiteral("[(\\[{]([^)\\]}]*)[)\\]}]"));
-    static const QRegularExpression separator(QStringLiteral("\\s+[-–—|/~]\\s+"));
     QString out = FallbackScorer::cleanTitle(title);
-    for (qsizetype from = 0;;) {
-        const QRegularExpressionMatch m = bracket.match(out, from);
-        if (!m.hasMatch()) break;
-        if (editDecoration().match(m.captured(1)).hasMatch()) {
-            out.remove(m.capturedStart(), m.capturedLength());
-            from = m.capturedStart();
-        } else {
-            from = m.capturedEnd();
-        }
-    }
+    dropBrackets(out, editDecoration());
     // "Song - Radio Edit", "Song | Fingerstyle Guitar".
-    QRegularExpressionMatch last;
-    for (auto it = separator.globalMatch(out); it.hasNext();) last = it.next();
-    if (last.hasMatch() && last.capturedStart() > 0 && editDecoration().match(out.mid(last.capturedEnd())).hasMatch())
-        out.truncate(last.capturedStart());
+    if (const qsizetype at = lastSeparator(out); at > 0 && editDecoration().match(out.mid(at + 1)).hasMatch()) out.truncate(at);
     return out.simplified();
 }
 
@@ -265,22 +309,27 @@ const Wanted& prepared(const Track& track) {
 }  // namespace
 
 QString FallbackScorer::normalize(const QString& text) {
-    const QString decomposed = text.toLower().normalized(QString::NormalizationForm_KD);
+    // Most titles are plain ASCII: no case folding tables and no decomposition needed.
+    const bool ascii = isAscii(text);
+    const QString decomposed = ascii ? text : text.toLower().normalized(QString::NormalizationForm_KD);
     QString out;
     out.reserve(decomposed.size());
     bool space = true;
     for (const QChar ch : decomposed) {
-        if (ch.category() == QChar::Mark_NonSpacing) continue;
-        if (ch == QLatin1Char('\'') || ch == QChar(0x2019)) continue;  // "don't" and "dont" alike
-        if (ch.isLetterOrNumber()) {
-            out += ch;
+        char16_t c = ch.unicode();
+        if (ascii && c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + (u'a' - u'A'));
+        if (c == u'\'' || c == 0x2019) continue;  // "don't" and "dont" alike
+        if (!ascii && ch.category() == QChar::Mark_NonSpacing) continue;
+        if (ascii ? ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')) : ch.isLetterOrNumber()) {
+            out += QChar(c);
             space = false;
         } else if (!space) {
             out += QLatin1Char(' ');
             space = true;
         }
     }
-    return out.trimmed();
+    if (out.endsWith(QLatin1Char(' '))) out.chop(1);
+    return out;
 }
 
 QString FallbackScorer::transliterate(const QString& text) { return romanizer::romanize(text); }
@@ -297,20 +346,10 @@ QString FallbackScorer::cleanTitle(const QString& title) {
         "премьера(?:\\s+клипа)?|официальн\\S*(?:\\s+\\S+)?|клип|текст|(?:с\\s+)?текстом|"
         "公式\\S*|ミュージック\\s*ビデオ|歌詞(?:付き)?|뮤직\\s*비디오|가사|"
         "(?:feat\\.?|ft\\.?|featuring|with|prod\\.?|prod\\.?\\s+by|produced\\s+by|при уч\\.?)\\s+.*)\\s*$"));
-    static const QRegularExpression bracket(QStringLiteral("[(\\[{]([^)\\]}]*)[)\\]}]"));
     static const QRegularExpression trailingFeat = re(QStringLiteral("\\s(?:feat\\.?|ft\\.?|featuring)\\s.*$"));
     QString out = unifyDelimiters(title);
     // Drop decoration in brackets; keep what tells versions apart ("(Live)", "(X Remix)").
-    for (qsizetype from = 0;;) {
-        const QRegularExpressionMatch m = bracket.match(out, from);
-        if (!m.hasMatch()) break;
-        if (noise.match(m.captured(1)).hasMatch()) {
-            out.remove(m.capturedStart(), m.capturedLength());
-            from = m.capturedStart();
-        } else {
-            from = m.capturedEnd();
-        }
-    }
+    dropBrackets(out, noise);
     out.remove(trailingFeat);
     // "Song - Remastered 2011", "Song | Official Video".
     for (const QString& separator : {QStringLiteral(" | "), QStringLiteral(" - "), QStringLiteral(" – "), QStringLiteral(" — ")}) {
