@@ -23,6 +23,7 @@
 #include "core/api/yandex_music_api.h"
 #include "core/api/youtube_cookie_service.h"
 #include "core/api/youtube_music_api.h"
+#include "core/auth/spotify_auth_service.h"
 #include "core/player/audio_fallback_resolver.h"
 #include "core/player/audio_player_service.h"
 #include "core/player/equalizer_service.h"
@@ -78,6 +79,7 @@ struct Startup {
     YandexMusicApi* yandexMusicApi = nullptr;
     std::unique_ptr<HitmoApi> hitmoApi;
     std::unique_ptr<YouTubeMusicApi> youTubeMusicApi;
+    SpotifyAuthService* spotifyAuthService = nullptr;
     SpotifyApi* spotifyApi = nullptr;
 };
 
@@ -203,6 +205,7 @@ void declareTreeEntries(Startup& s) {
     tree.setValue(QStringLiteral("YandexMusicApi"), s.yandexMusicApi);
     tree.setPlainValue(QStringLiteral("HitmoApi"), s.hitmoApi.get());
     tree.setPlainValue(QStringLiteral("YouTubeMusicApi"), s.youTubeMusicApi.get());
+    tree.setValue(QStringLiteral("SpotifyAuthService"), s.spotifyAuthService);
     tree.setValue(QStringLiteral("SpotifyApi"), s.spotifyApi);
     tree.setValue(QStringLiteral("OfflineManager"), &OfflineManager::instance());
     tree.setValue(QStringLiteral("LocalLibraryManager"), &LocalLibraryManager::instance());
@@ -361,14 +364,19 @@ QList<StartupStep> startupTable(Startup& s) {
              return s.authService->initialize(false);
          }},
         {"YandexAuthService.init(validate: false)", G::Ordered, {}},
-        // Until the Yandex and Spotify sign-in services exist the clients run signed out.
+        // Until the Yandex sign-in service exists its client runs signed out.
         {"YandexMusicApi", G::Ordered, sync([&s] { s.yandexMusicApi = new YandexMusicApi(nullptr, nullptr, processParent()); })},
         {"HitmoApi", G::Ordered, sync([&s] { s.hitmoApi = std::make_unique<HitmoApi>(); })},
         {"YouTubeMusicApi", G::Ordered, sync([&s] {
              s.youTubeMusicApi = std::make_unique<YouTubeMusicApi>(HttpClientFactory::create(processParent()));
          })},
-        {"SpotifyAuthService.init(validate: false)", G::Ordered, {}},
-        {"SpotifyApi", G::Ordered, sync([&s] { s.spotifyApi = new SpotifyApi(nullptr, nullptr, processParent()); })},
+        {"SpotifyAuthService.init(validate: false)", G::Ordered, [&s] {
+             s.spotifyAuthService = new SpotifyAuthService(nullptr, processParent());
+             return s.spotifyAuthService->init(false);
+         }},
+        {"SpotifyApi", G::Ordered, sync([&s] {
+             s.spotifyApi = new SpotifyApi(&s.spotifyAuthService->tokenSource(), nullptr, processParent());
+         })},
 
         {"PlaylistVisibilityService.init", G::Ordered, [] { return PlaylistVisibilityService::instance().init(); }},
         {"UniversalPlaylistImportService.init", G::Ordered, [] { return UniversalPlaylistImportService::instance().init(); }},
@@ -377,9 +385,14 @@ QList<StartupStep> startupTable(Startup& s) {
 
         // After the table: the service tree, the root view and the first-frame action (buildRoot).
 
-        // YandexAuthService.init and SpotifyAuthService.init join this group once they exist.
+        // YandexAuthService.init joins this group once it exists. Started together, awaited as one.
         {"Sign-ins re-validation (AuthService, YandexAuthService, SpotifyAuthService)", G::AfterFirstFrame, [&s]() -> QCoro::Task<> {
-             if (s.authService) co_await s.authService->initialize(true);
+             std::optional<QCoro::Task<>> soundCloud;
+             if (s.authService) soundCloud.emplace(s.authService->initialize(true));
+             std::optional<QCoro::Task<>> spotify;
+             if (s.spotifyAuthService) spotify.emplace(s.spotifyAuthService->init(true));
+             if (soundCloud) co_await std::move(*soundCloud);
+             if (spotify) co_await std::move(*spotify);
          }},
         {"SorvanePlaylistService.init", G::AfterFirstFrame, {}},
         {"WorkshopService.init", G::AfterFirstFrame, {}},

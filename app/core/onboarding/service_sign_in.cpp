@@ -1,6 +1,7 @@
 #include "service_sign_in.h"
 
 #include "core/api/auth_service.h"
+#include "core/auth/spotify_auth_service.h"
 #include "core/config/service_tree.h"
 
 #include <QDebug>
@@ -57,6 +58,28 @@ QCoro::Task<> SoundCloudSignIn::signOut() {
     if (auth) co_await auth->logout();
 }
 
+SpotifySignIn::SpotifySignIn(SpotifyAuthService* auth, QObject* parent) : ServiceSignIn(parent), m_auth(auth) {
+    if (auth) connect(auth, &SpotifyAuthService::changed, this, &ServiceSignIn::changed);
+}
+
+bool SpotifySignIn::isSignedIn() const { return m_auth && m_auth->isAuthenticated(); }
+
+QString SpotifySignIn::accountLine() const {
+    if (!m_auth) return {};
+    const std::optional<SpotifyUser> user = m_auth->user();
+    return user ? user->displayName : QString();
+}
+
+QCoro::Task<> SpotifySignIn::signIn() {
+    QPointer<SpotifyAuthService> auth = m_auth;
+    if (auth) co_await auth->loginWithBrowser();
+}
+
+QCoro::Task<> SpotifySignIn::signOut() {
+    QPointer<SpotifyAuthService> auth = m_auth;
+    if (auth) co_await auth->logout();
+}
+
 namespace service_sign_ins {
 namespace {
 std::array<Factory, 4>& factories() {
@@ -74,7 +97,12 @@ ServiceSignIn* make(int card, QObject* parent) {
     if (const Factory& factory = factories()[card]) return factory(parent);
     switch (card) {
     case 0: return new UnavailableSignIn(QString::fromUtf8("YouTube Music"), parent);
-    case 1: return new UnavailableSignIn(QString::fromUtf8("Spotify"), parent);
+    case 1: {
+        ServiceTree* tree = ServiceTree::current();
+        if (auto* spotify = tree ? tree->get<SpotifyAuthService>(QString::fromUtf8("SpotifyAuthService")) : nullptr)
+            return new SpotifySignIn(spotify, parent);
+        return new UnavailableSignIn(QString::fromUtf8("Spotify"), parent);
+    }
     case 2: return new UnavailableSignIn(QString::fromUtf8("Yandex Music"), parent);
     default: {
         ServiceTree* tree = ServiceTree::current();

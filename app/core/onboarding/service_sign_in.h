@@ -13,6 +13,7 @@
 namespace sorvane {
 
 class AuthService;
+class SpotifyAuthService;
 
 // One streaming service as the setup's sign-in card sees it: whether it is signed in, the account
 // line, and the sign-in and sign-out operations of its sign-in service. changed() follows the
@@ -68,9 +69,24 @@ private:
     QPointer<AuthService> m_auth;
 };
 
+// Spotify: signed in while the sign-in service holds an access token; the account line is its user's
+// display name ("Spotify User" while only a token is known). Signing in runs the browser sign-in.
+class SpotifySignIn : public ServiceSignIn {
+    Q_OBJECT
+public:
+    explicit SpotifySignIn(SpotifyAuthService* auth, QObject* parent = nullptr);
+    bool isSignedIn() const override;
+    QString accountLine() const override;
+    QCoro::Task<> signIn() override;
+    QCoro::Task<> signOut() override;
+
+private:
+    QPointer<SpotifyAuthService> m_auth;
+};
+
 // Where the setup's cards get their services. The sign-in module installs a factory per card when it
-// is part of the build; until then YouTube Music, Spotify and Yandex Music are UnavailableSignIn and
-// SoundCloud follows the service tree's sign-in state.
+// is part of the build; until then YouTube Music and Yandex Music are UnavailableSignIn, and Spotify and
+// SoundCloud follow the service tree's sign-in services (Spotify is unavailable without one).
 namespace service_sign_ins {
 using Factory = std::function<ServiceSignIn*(QObject* parent)>;
 // Card 0 YouTube Music, 1 Spotify, 2 Yandex Music, 3 SoundCloud.
