@@ -30,6 +30,7 @@
 #include "core/player/fallback_sources.h"
 #include "core/player/listening_stats_service.h"
 #include "core/player/now_playing_manager.h"
+#include "core/player/stream_chain.h"
 #include "core/player/wave_catalog.h"
 #include "core/player/wave_controller.h"
 #include "core/platform/http_client.h"
@@ -169,30 +170,6 @@ void prepareWindow(Startup& s) {
     }
 }
 
-// The offline store as the player's stream choice reads it.
-class OfflineStoreFiles : public OfflineFileSource {
-public:
-    std::optional<QString> offlineFile(const Track& track) const override {
-        const QString path = OfflineManager::instance().offlineFilePath(track.id);
-        if (path.isEmpty() || !QFileInfo::exists(path)) return std::nullopt;
-        return path;
-    }
-};
-
-// Downloads take the stream the player would play (never the offline file itself: it is not stored yet).
-class PlayerStreamsForDownloads : public OfflineStreamResolver {
-public:
-    explicit PlayerStreamsForDownloads(std::shared_ptr<StreamResolver> streams) : m_streams(std::move(streams)) {}
-    QCoro::Task<std::optional<OfflineStream>> resolveForDownload(const Track& track) override {
-        const std::optional<StreamChoice> choice = co_await m_streams->resolve(track, StreamRequest{});
-        if (!choice || choice->url.isLocalFile() || !choice->url.isValid()) co_return std::nullopt;
-        co_return OfflineStream{choice->url.toString(), choice->headers};
-    }
-
-private:
-    std::shared_ptr<StreamResolver> m_streams;
-};
-
 void declareTreeEntries(Startup& s) {
     ServiceTree& tree = *s.tree;
     tree.setValue(QStringLiteral("LocaleService"), &LocaleService::instance());
@@ -227,56 +204,19 @@ void declareTreeEntries(Startup& s) {
     tree.setRules(
         QStringLiteral("AudioPlayerService"),
         [&s](ServiceTree&) -> QObject* {
-            auto resolver = std::make_shared<DefaultStreamResolver>();
-            resolver->setUrlResolver([](const QString& url) { return SorvaneApiConfig::resolveUrl(url); });
-            resolver->setOfflineSource(std::make_shared<OfflineStoreFiles>());
-            // The SoundCloud stream goes through the client the tree holds when the track is played.
+            // One chain for playing and downloading; the SoundCloud client is the one the tree holds
+            // when a track is played.
             QPointer<ServiceTree> tree = s.tree;
-            resolver->setOwnStreamProvider(
-                TrackSource::soundCloud, [tree](Track track) -> QCoro::Task<std::optional<StreamChoice>> {
-                    SoundCloudApi* soundCloud = tree ? tree->plain<SoundCloudApi>(QStringLiteral("SoundCloudApi")) : nullptr;
-                    if (!soundCloud) co_return std::nullopt;
-                    const std::optional<QString> url = co_await soundCloud->getStreamUrl(std::move(track));
-                    if (!url || url->isEmpty()) co_return std::nullopt;
-                    co_return StreamChoice{QUrl(*url), {}, QStringLiteral("own")};
-                });
-            if (HitmoApi* hitmo = s.hitmoApi.get()) {
-                resolver->setOwnStreamProvider(
-                    TrackSource::hitmo, [hitmo](Track track) -> QCoro::Task<std::optional<StreamChoice>> {
-                        const std::optional<QString> url = co_await hitmo->getStreamUrl(std::move(track));
-                        if (!url || url->isEmpty()) co_return std::nullopt;
-                        co_return StreamChoice{QUrl(*url), {}, QStringLiteral("own")};
-                    });
-            }
-            if (YouTubeMusicApi* youTube = s.youTubeMusicApi.get()) {
-                resolver->setOwnStreamProvider(
-                    TrackSource::youtube, [youTube](Track track) -> QCoro::Task<std::optional<StreamChoice>> {
-                        const std::optional<QString> url = co_await youTube->getStreamUrl(track.sourceId);
-                        if (!url || url->isEmpty()) co_return std::nullopt;
-                        co_return StreamChoice{QUrl(*url), {}, QStringLiteral("own")};
-                    });
-            }
-            if (QPointer<YandexMusicApi> yandex = s.yandexMusicApi) {
-                resolver->setOwnStreamProvider(
-                    TrackSource::yandex, [yandex](Track track) -> QCoro::Task<std::optional<StreamChoice>> {
-                        if (!yandex) co_return std::nullopt;
-                        const std::optional<QString> url = co_await yandex->getStreamUrl(track.sourceId);
-                        if (!url || url->isEmpty()) co_return std::nullopt;
-                        co_return StreamChoice{QUrl(*url), {}, QStringLiteral("own")};
-                    });
-            }
-            // Tracks without a stream of their own (Spotify among them) are searched on the others.
-            std::shared_ptr<AudioFallbackResolver> fallback = AudioFallbackResolver::shared();
-            fallback->setSource(FallbackSources::hitmo([&s] { return s.hitmoApi.get(); }));
-            fallback->setSource(FallbackSources::youTube([&s] { return s.youTubeMusicApi.get(); }));
-            fallback->setSource(FallbackSources::soundCloud([tree] {
-                return tree ? tree->plain<SoundCloudApi>(QStringLiteral("SoundCloudApi")) : nullptr;
-            }));
-            fallback->setSource(FallbackSources::yandex([&s] { return s.yandexMusicApi; }));
-            resolver->setFallbackResolver(fallback);
-            OfflineManager::instance().setStreamResolver(std::make_shared<PlayerStreamsForDownloads>(resolver));
+            StreamChainClients clients;
+            clients.soundCloud = [tree] { return tree ? tree->plain<SoundCloudApi>(QStringLiteral("SoundCloudApi")) : nullptr; };
+            clients.hitmo = [&s] { return s.hitmoApi.get(); };
+            clients.youTube = [&s] { return s.youTubeMusicApi.get(); };
+            clients.yandex = [&s]() -> YandexMusicApi* { return s.yandexMusicApi; };
+            std::shared_ptr<DefaultStreamResolver> resolver =
+                StreamChain::build(clients, OfflineManager::instance(), AudioFallbackResolver::shared());
 
             auto* player = new AudioPlayerService({}, resolver, processParent());
+            StreamChain::attachOffline(OfflineManager::instance(), resolver, player);
             // My Wave searches through the same clients; the SoundCloud one follows the sign-in.
             auto catalog = std::make_shared<ServiceWaveCatalog>();
             if (SoundCloudApi* soundCloud = s.tree->plain<SoundCloudApi>(QStringLiteral("SoundCloudApi")))

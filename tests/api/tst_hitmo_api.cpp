@@ -87,8 +87,12 @@ private Q_SLOTS:
 
         // The session cookie the page set goes with media requests from now on, and with the next page.
         QCOMPARE(HitmoApi::cookieId(), QStringLiteral("abc123XYZ"));
-        const auto headers = HitmoApi::requestHeaders();
+        const auto headers = HitmoApi::requestHeaders(QUrl(first.extra.value("directUrl").toString()));
         QCOMPARE(headers.value("Cookie"), QStringLiteral("sid=abc123XYZ"));
+        // The cookie is the site's: an address on another host (a record from outside) goes without it.
+        QVERIFY(!HitmoApi::requestHeaders(QUrl(second.extra.value("directUrl").toString())).contains("Cookie"));
+        QVERIFY(!HitmoApi::requestHeaders(QUrl("http://127.0.0.1:1/x.mp3")).contains("Cookie"));
+        QVERIFY(!HitmoApi::requestHeaders().contains("Cookie"));
         QCOMPARE(headers.value("Referer"), fake.base() + "/");
         QCOMPARE(headers.value("Accept"), QStringLiteral("audio/mpeg,audio/*;q=0.9,*/*;q=0.8"));
         QVERIFY(headers.value("User-Agent").startsWith("Mozilla/5.0"));

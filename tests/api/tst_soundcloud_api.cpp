@@ -182,6 +182,94 @@ private Q_SLOTS:
         QCOMPARE(fake.server.requestsTo(QStringLiteral("/search/tracks")).size(), 2);
     }
 
+    // A 401 caused by a rejected token (an expired or mistyped one on /me) says so and leaves the
+    // working client id in place, also when the web page cannot be read at that moment.
+    void rejectedTokenKeepsClientId_data() {
+        QTest::addColumn<bool>("pageReadable");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("page names the same id") << true << "Token verification error: HTTP 401, the token was refused";
+        QTest::newRow("page unreadable now") << false << "Token verification error: HTTP 401";
+    }
+    void rejectedTokenKeepsClientId() {
+        QFETCH(bool, pageReadable);
+        QFETCH(QString, error);
+        TempHome home;
+        SettingsStore::instance().setString(QString::fromLatin1(ClientIdProvider::kSettingsKey), kClientId);
+        SoundCloudFake fake;
+        if (!pageReadable) fake.server.route("GET", "/", FakeResponse::withStatus(503));
+        fake.server.route("GET", "/me", FakeResponse::withStatus(401, "{}"));
+        fake.api(QStringLiteral("/search/tracks"), fixture("search_tracks.json"));
+        ClientIdProvider provider;
+        AuthService auth(&provider);
+        if (!pageReadable) QTest::ignoreMessage(QtDebugMsg, "[ClientIdProvider] Web page error: HTTP 503");
+        QTest::ignoreMessage(QtDebugMsg, error.toUtf8().constData());
+        QVERIFY(!QCoro::waitFor(auth.setToken(QStringLiteral("expired-token"))));
+        QCOMPARE(provider.cachedClientId(), kClientId);
+        QCOMPARE(SettingsStore::instance().getString(QString::fromLatin1(ClientIdProvider::kSettingsKey)), kClientId);
+        // Searching and streaming go on with the id.
+        SoundCloudApi api(&provider, &auth);
+        QCOMPARE(QCoro::waitFor(api.searchTracks(QStringLiteral("x"), 10)).size(), 10);
+    }
+
+    // The OAuth token and the DataDome cookie go only to SoundCloud's own API host: a track record from
+    // outside may name any address as a transcoding.
+    void signInGoesOnlyToTheApiHost_data() {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("fetched");
+        QTest::newRow("the API host") << "api" << true;
+        QTest::newRow("another host") << "other" << false;
+        QTest::newRow("the API host on another port") << "port" << false;
+        QTest::newRow("the API host over another scheme") << "scheme" << false;
+    }
+    void signInGoesOnlyToTheApiHost() {
+        QFETCH(QString, where);
+        QFETCH(bool, fetched);
+        TempHome home;
+        SettingsStore::instance().setString(QString::fromLatin1(ClientIdProvider::kSettingsKey), kClientId);
+        SoundCloudFake fake;
+        LoopbackHttpServer elsewhere;
+        QVERIFY(elsewhere.listen());
+        fake.server.route("GET", "/me", FakeResponse::json(fixture("user.json")));
+        const auto streamAnswer = FakeResponse::json(fixture("media_stream_progressive.json"));
+        fake.server.route("GET", "/media/*", streamAnswer);
+        elsewhere.route("GET", "/media/*", streamAnswer);
+        ClientIdProvider provider;
+        AuthService auth(&provider);
+        QVERIFY(QCoro::waitFor(auth.setToken(QStringLiteral("oauth_token=secret-token; datadome=dd-cookie"))));
+
+        QString base = fake.server.url(QString()).toString();
+        if (where == "other") base = QStringLiteral("http://localhost:%1").arg(elsewhere.port());
+        if (where == "port") base = QStringLiteral("http://127.0.0.1:%1").arg(elsewhere.port());
+        if (where == "scheme") base.replace("http://", "https://");
+        QJsonObject record = fixtureObject("resolve_track_cc_opus.json");
+        QJsonObject media = record.value("media").toObject();
+        QJsonArray transcodings;
+        QJsonObject progressive;
+        for (const QJsonValue& t : media.value("transcodings").toArray())
+            if (t.toObject().value("format").toObject().value("protocol").toString() == "progressive") progressive = t.toObject();
+        progressive.insert("url", base + "/media/soundcloud:tracks:1/x/stream/progressive");
+        transcodings.append(progressive);
+        media.insert("transcodings", transcodings);
+        record.insert("media", media);
+        const auto track = SoundCloudTrack::fromJson(record);
+        QVERIFY(track.has_value());
+
+        SoundCloudApi api(&provider, &auth);
+        if (!fetched) {
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[SoundCloudApi\\] Transcoding on another host refused"));
+        }
+        const auto stream = QCoro::waitFor(api.getStreamUrl(*track));
+        QCOMPARE(stream.has_value(), fetched);
+        QVERIFY(elsewhere.requests().isEmpty());
+        if (fetched) {
+            const auto request = fake.server.requestsTo(QStringLiteral("/media/*")).value(0);
+            QCOMPARE(request.header("Authorization"), QByteArray("OAuth secret-token"));
+            QCOMPARE(request.header("Cookie"), QByteArray("datadome=dd-cookie"));
+        } else {
+            QVERIFY(fake.server.requestsTo(QStringLiteral("/media/*")).isEmpty());
+        }
+    }
+
     void searchesReadRecordedAnswers() {
         TempHome home;
         SoundCloudFake fake;

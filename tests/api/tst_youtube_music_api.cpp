@@ -87,6 +87,32 @@ class YouTubeMusicApiTest : public QObject {
 private Q_SLOTS:
     void init() { SORVANE_REQUIRE_REAL_FIXTURE("youtube/ytmusic_search_songs.json"); }
 
+    // Imported cookies sign the site requests (cookie and SAPISIDHASH for the site asked), and only those.
+    void importedCookiesSignSiteRequests() {
+        TempHome home;
+        YouTubeFake fake;
+        YouTubeMusicApi api;
+        QVERIFY(!QCoro::waitFor(api.searchTracks(QStringLiteral("a"), 3)).isEmpty());
+        QVERIFY(fake.server.requestsTo("/youtubei/v1/search").value(0).header("Cookie").isEmpty());
+
+        YoutubeCookieService& jar = YoutubeCookieService::instance();
+        QCOMPARE(QCoro::waitFor(jar.importCookieMap({{"SAPISID", "sapi/123"}, {"SID", "sid-1"}})), 2);
+        QVERIFY(!QCoro::waitFor(api.searchTracks(QStringLiteral("b"), 3)).isEmpty());
+        const auto search = fake.server.requestsTo("/youtubei/v1/search").last();
+        QCOMPARE(search.header("Cookie"), QByteArray("SAPISID=sapi/123; SID=sid-1"));
+        const QByteArray authorization = search.header("Authorization");
+        QVERIFY(authorization.startsWith("SAPISIDHASH "));
+        const QByteArray stamp = authorization.mid(12).split('_').value(0);
+        const QString base = fake.server.url(QString()).toString();
+        QCOMPARE(QString::fromLatin1(authorization), *jar.authorizationHeader(stamp.toLongLong(), base));
+
+        // The player endpoint speaks as a device client: no cookies there.
+        YouTubeWebClient web;
+        QCoro::waitFor(web.player(QStringLiteral("HhQGHxWZCd0"), 5000));
+        QVERIFY(fake.server.requestsTo("/youtubei/v1/player").last().header("Cookie").isEmpty());
+        YoutubeCookieService::resetInstance();
+    }
+
     void musicSearchComesFirst() {
         TempHome home;
         YouTubeFake fake;

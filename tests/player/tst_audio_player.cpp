@@ -38,6 +38,28 @@ void serveOwnStream(AudioPlayerService& player, TrackSource source, const QUrl& 
     });
 }
 
+// A listening room that the player is in (or not); it only records what it is asked.
+class RoomStub : public JamBridge {
+public:
+    bool inRoom = false;
+    bool isInRoom() const override { return inRoom; }
+    bool isHost() const override { return false; }
+    void requestPlayTrack(const Track&, qint64) override {}
+    void requestPause() override {}
+    void requestResume() override {}
+    void requestSeek(qint64) override {}
+};
+
+// The offline store as the stream choice reads it: a file once "downloaded".
+class OfflineStub : public OfflineFileSource {
+public:
+    QString path;
+    std::optional<QString> offlineFile(const Track&) const override {
+        if (path.isEmpty()) return std::nullopt;
+        return path;
+    }
+};
+
 Track remoteTrack(const QString& id, TrackSource source = TrackSource::hitmo) {
     return Track(QStringLiteral("hitmo:") + id, id, source, QStringLiteral("Remote ") + id, QStringLiteral("Artist"), 1000);
 }
@@ -132,6 +154,50 @@ private Q_SLOTS:
         for (const auto& [name, value] : requests.first().headers)
             if (name.compare("User-Agent", Qt::CaseInsensitive) == 0) ++agents;
         QCOMPARE(agents, 1);
+    }
+
+    // Which stream a track plays: a room's address only while in the room and never stuck on a dead
+    // one; an offline file stored since the last play beats the address cached then.
+    void streamChoiceOrder_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("room address outside a room") << "stale room";
+        QTest::newRow("dead room address in a room") << "dead room";
+        QTest::newRow("offline file stored since") << "offline";
+    }
+    void streamChoiceOrder() {
+        QFETCH(QString, kind);
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        ToneSpec spec;
+        spec.seconds = 1.0;
+        server.route("GET", "/own", FakeResponse::text(makeWav(spec), "audio/wav"));
+        AudioPlayerService player(nullOutput());
+        serveOwnStream(player, TrackSource::hitmo, server.url("/own"));
+        auto room = std::make_shared<RoomStub>();
+        room->inRoom = kind == "dead room";
+        player.setJamBridge(room);
+        auto offline = std::make_shared<OfflineStub>();
+        player.defaultResolver()->setOfflineSource(offline);
+        Track track = remoteTrack("9");
+        // A public address that leads nowhere (outside traffic ends at a closed port in tests).
+        track.extra.insert("jamStreamUrl", "http://room.example/room.mp3");
+        PlayOptions options;
+        options.fromJam = room->inRoom;  // a room's own command
+        QStringList opened;
+        connect(&player, &AudioPlayerService::streamOpened, this,
+                [&opened](const Track&, const StreamChoice& choice) { opened << choice.origin; });
+        player.playTrack(track, options);
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 12000);
+        QCOMPARE(opened, QStringList{"own"});
+        QVERIFY(!server.requestsTo("/own").isEmpty());
+        if (kind == "offline") {
+            offline->path = wavTrack(m_home->path(), "stored", 1.0).sourceId;
+            const qsizetype ownRequests = server.requestsTo("/own").size();
+            player.playTrack(track);
+            QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 2, 8000);
+            QCOMPARE(opened.last(), QStringLiteral("offline"));
+            QCOMPARE(server.requestsTo("/own").size(), ownRequests);
+        }
     }
 
     void hlsStreamOfMp3Segments() {

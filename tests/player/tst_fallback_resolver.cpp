@@ -491,6 +491,27 @@ private Q_SLOTS:
         QCOMPARE(resolver.getPersistentCacheCount(), 0);
     }
 
+    // A close match that credits a guest the wanted track does not is no reason to stop searching:
+    // the next service's plain version plays.
+    void guestVersionDoesNotEndTheRace() {
+        TempHome home;
+        auto first = std::make_shared<ScriptedSource>(TrackSource::youtube);
+        auto second = std::make_shared<ScriptedSource>(TrackSource::soundCloud);
+        const Track guest = candidate("Angel (feat. Someone Else)", "Massive Attack", 379500);
+        const Track plain = candidate("Angel", "Massive Attack", 381000, TrackSource::soundCloud);
+        first->results = {guest};
+        first->urls.insert(guest.id, QUrl("https://media.example/guest"));
+        second->results = {plain};
+        second->urls.insert(plain.id, QUrl("https://media.example/plain"));
+        AudioFallbackResolver resolver;
+        resolver.setSource(first);
+        resolver.setSource(second);
+        const auto choice = resolve(resolver, kAngel);
+        QVERIFY(choice);
+        QCOMPARE(choice->url, QUrl("https://media.example/plain"));
+        QCOMPARE(second->searches, 1);
+    }
+
     // A service that never answers costs at most the overall limit; the next one's match is used.
     void raceLimitBoundsAStalledService() {
         TempHome home;

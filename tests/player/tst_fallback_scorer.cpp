@@ -101,6 +101,8 @@ private Q_SLOTS:
         const Track buyIt = wanted("Buy It", "Lil Uzi Vert", 160000);
         QTest::newRow("[Produced By X]") << buyIt << QList<Track>{found("Buy It [Produced By Zaytoven] $$$$", "Lil Uzi Vert", 160177)} << 0;
         QTest::newRow("(prod. X)") << buyIt << QList<Track>{found("Lil Uzi Vert - Buy It (prod. Zaytoven)", "Uzi Uploads", 160100)} << 0;
+        QTest::newRow("(… FREE DL)")
+            << wanted("Da Da Dub", "YOGIC", 180000) << QList<Track>{found("DA DA DUB (UK GARAGE FREE DL)", "YOGIC", 180546)} << 0;
         const Track strobe = wanted("Strobe", "deadmau5", 637000);
         QTest::newRow("(Original Mix) against a radio edit, unnamed wanted")
             << strobe << QList<Track>{found("deadmau5 - Strobe (Radio Edit)", "mau5trap", 213000), found("Strobe (Original Mix)", "deadmau5", 637500)}

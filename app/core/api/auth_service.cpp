@@ -80,6 +80,7 @@ QCoro::Task<AuthService::ProfileAnswer> AuthService::fetchProfile(QString token,
             co_await httpRequest(m_client, servicehttp::joinUrl(WebServiceHosts::soundCloudApi(), QStringLiteral("/me"), query),
                                  options);
         answer.status = response.status;
+        bool tokenRefused = response.status == 401 && attempt == 1;
         if (response.status == 401 && attempt == 0) {
             // The web client id may have expired rather than the token: try once with a new one.
             const QString renewed = co_await m_clientIds->refresh(clientId);
@@ -87,9 +88,11 @@ QCoro::Task<AuthService::ProfileAnswer> AuthService::fetchProfile(QString token,
                 clientId = renewed;
                 continue;
             }
+            tokenRefused = !renewed.isEmpty();  // the page still names the id in use
         }
         if (response.status != 200) {
             answer.error = servicehttp::describeFailure(response);
+            if (tokenRefused) answer.error += QStringLiteral(", the token was refused");
             co_return answer;
         }
         QString error;

@@ -26,7 +26,8 @@ QCoro::Task<QString> ClientIdProvider::clientId() {
 
 QCoro::Task<QString> ClientIdProvider::refresh(const QString& rejected) {
     if (!m_clientId.isEmpty() && m_clientId != rejected) co_return QString(m_clientId);
-    if (!m_discovering) invalidate();
+    // The refused id stays in use until a new one is found: a 401 may come from the user's token, and a
+    // page that cannot be read right now must not leave every request without an id.
     co_return co_await discover();
 }
 

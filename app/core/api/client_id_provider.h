@@ -27,7 +27,8 @@ public:
     // The cached id, else a freshly discovered one; an empty text when discovery fails.
     QCoro::Task<QString> clientId();
     // Discovers a new id unless another call already replaced `rejected` (several requests refused
-    // at once share one discovery). An empty text when discovery fails.
+    // at once share one discovery). An empty text when discovery fails; the cached id then stays.
+    // The same id again means the page still names it: the refusal was not about the id.
     QCoro::Task<QString> refresh(const QString& rejected);
 
     QString cachedClientId() const { return m_clientId; }

@@ -121,13 +121,14 @@ void rememberSid(const HttpResponse& response) {
 
 HitmoApi::HitmoApi(QNetworkAccessManager* client) : m_client(client ? client : HttpClientFactory::shared()) {}
 
-QMap<QString, QString> HitmoApi::requestHeaders() {
+QMap<QString, QString> HitmoApi::requestHeaders(const QUrl& target) {
     QMap<QString, QString> headers;
+    const QString site = WebServiceHosts::hitmo();
     headers.insert(QStringLiteral("User-Agent"), QString::fromLatin1(servicehttp::kDesktopUserAgent));
-    headers.insert(QStringLiteral("Referer"), WebServiceHosts::hitmo() + QLatin1Char('/'));
+    headers.insert(QStringLiteral("Referer"), site + QLatin1Char('/'));
     headers.insert(QStringLiteral("Accept"), QStringLiteral("audio/mpeg,audio/*;q=0.9,*/*;q=0.8"));
     const QString sid = cookieId();
-    if (!sid.isEmpty()) headers.insert(QStringLiteral("Cookie"), QStringLiteral("sid=") + sid);
+    if (!sid.isEmpty() && servicehttp::isOnSite(target, site)) headers.insert(QStringLiteral("Cookie"), QStringLiteral("sid=") + sid);
     return headers;
 }
 

@@ -30,9 +30,13 @@ public:
     // download link of its page on the site.
     QCoro::Task<std::optional<QString>> getStreamUrl(Track track) const;
 
-    // A new map of the headers Hitmo media and artwork requests need: a desktop browser "User-Agent",
-    // the site as "Referer", an audio "Accept", and "Cookie" "sid=…" once the site has set one.
-    static QMap<QString, QString> requestHeaders();
+    // A new map of the headers Hitmo media and artwork requests to `target` need: a desktop browser
+    // "User-Agent", the site as "Referer", an audio "Accept", and "Cookie" "sid=…" once the site has set
+    // one — the cookie only when `target` is on the site (the configured host or its domain's https
+    // hosts), so that a track record from outside cannot carry the session anywhere else.
+    static QMap<QString, QString> requestHeaders(const QUrl& target);
+    // The same headers for no particular address: without the cookie.
+    static QMap<QString, QString> requestHeaders() { return requestHeaders(QUrl()); }
     // The site's session cookie, empty until a page of the site set it.
     static QString cookieId();
     static void setCookieId(const QString& sid);

@@ -3,6 +3,7 @@
 #include "core/platform/settings_store.h"
 
 #include <QDateTime>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QStringList>
@@ -99,6 +100,30 @@ bool isWebAddress(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.isRelative() && !url.host().isEmpty() &&
            (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
+}
+
+namespace {
+int effectivePort(const QUrl& url) { return url.port(url.scheme().toLower() == QLatin1String("https") ? 443 : 80); }
+}  // namespace
+
+bool isSameOrigin(const QUrl& url, const QString& base) {
+    const QUrl configured(base);
+    return isWebAddress(url) && isWebAddress(configured) &&
+           url.scheme().compare(configured.scheme(), Qt::CaseInsensitive) == 0 &&
+           url.host().compare(configured.host(), Qt::CaseInsensitive) == 0 && effectivePort(url) == effectivePort(configured);
+}
+
+bool isOnSite(const QUrl& url, const QString& base) {
+    if (isSameOrigin(url, base)) return true;
+    const QUrl configured(base);
+    const QString host = configured.host().toLower();
+    QHostAddress numeric;
+    if (!isWebAddress(url) || url.scheme().toLower() != QLatin1String("https") || numeric.setAddress(host)) return false;
+    const QStringList labels = host.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    if (labels.size() < 2) return false;
+    const QString site = labels.mid(labels.size() - 2).join(QLatin1Char('.'));
+    const QString target = url.host().toLower();
+    return target == site || target.endsWith(QLatin1Char('.') + site);
 }
 
 qint64 parseClockDuration(const QString& text) {

@@ -51,6 +51,13 @@ int retryAfterSeconds(const HttpResponse& response, int fallbackSeconds);
 // Only absolute http(s) addresses from a service are fetched or handed on.
 bool isWebAddress(const QUrl& url);
 
+// Credentials (tokens, cookies) go only to the hosts they belong to. True when `url` has the scheme,
+// host and port of the configured base address `base`.
+bool isSameOrigin(const QUrl& url, const QString& base);
+// As isSameOrigin, or an https address on a subdomain of the site `base` belongs to ("media.example.com"
+// for "https://www.example.com": the last two labels of a named host). Never for a numeric host.
+bool isOnSite(const QUrl& url, const QString& base);
+
 // "3:26", "1:02:03" → milliseconds; 0 when the text is not a duration.
 qint64 parseClockDuration(const QString& text);
 

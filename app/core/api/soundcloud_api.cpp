@@ -44,10 +44,12 @@ QCoro::Task<Answer> getJson(Context ctx, QUrl url, bool signedIn, int timeoutMs)
     }
     std::optional<QString> token;
     std::optional<QString> datadome;
-    if (signedIn && ctx.auth) {
+    // The sign-in goes only to SoundCloud's own (configured) API host, whatever address a record names.
+    if (signedIn && ctx.auth && servicehttp::isSameOrigin(url, WebServiceHosts::soundCloudApi())) {
         token = ctx.auth->token();
         datadome = ctx.auth->datadome();
     }
+    const bool sentToken = token && !token->isEmpty();
     const QUrlQuery baseQuery(url);
     for (int attempt = 0; attempt < 2; ++attempt) {
         QUrlQuery query = baseQuery;
@@ -64,15 +66,18 @@ QCoro::Task<Answer> getJson(Context ctx, QUrl url, bool signedIn, int timeoutMs)
         if (datadome && !datadome->isEmpty()) options.headers.append(HttpHeaders::value_type{"Cookie", "datadome=" + datadome->toUtf8()});
         const HttpResponse response = co_await httpRequest(ctx.client, target, options);
         answer.status = response.status;
+        bool tokenRefused = sentToken && response.status == 401 && attempt == 1;
         if (response.status == 401 && attempt == 0 && ctx.clientIds) {
             const QString renewed = co_await ctx.clientIds->refresh(clientId);
             if (!renewed.isEmpty() && renewed != clientId) {
                 clientId = renewed;
                 continue;
             }
+            tokenRefused = sentToken && !renewed.isEmpty();  // the page still names the id in use
         }
         if (response.status != 200 || response.error != QNetworkReply::NoError) {
             answer.error = servicehttp::describeFailure(response);
+            if (tokenRefused) answer.error += QStringLiteral(", the OAuth token was refused");
             co_return answer;
         }
         QJsonParseError parseError;
@@ -209,6 +214,12 @@ QCoro::Task<std::optional<QString>> streamUrlOf(Context ctx, SoundCloudTrack tra
     const QString authorization = track.raw.value(QStringLiteral("track_authorization")).toString();
     for (const QString& candidate : candidates) {
         QUrl url = onConfiguredApiHost(QUrl(candidate));
+        // A record from outside (a room, a backup, a stored file) may name any host; only SoundCloud's
+        // own API host gets the client id and the sign-in.
+        if (!servicehttp::isSameOrigin(url, WebServiceHosts::soundCloudApi())) {
+            qDebug().noquote() << QStringLiteral("[SoundCloudApi] Transcoding on another host refused for track %1").arg(track.id);
+            continue;
+        }
         QUrlQuery q(url);
         if (!authorization.isEmpty()) q.addQueryItem(QStringLiteral("track_authorization"), authorization);
         url.setQuery(q);

@@ -105,7 +105,7 @@ std::optional<QString> YoutubeCookieService::cookieHeader() const {
     return parts.join(QStringLiteral("; "));
 }
 
-std::optional<QString> YoutubeCookieService::authorizationHeader(qint64 nowSecs) const {
+std::optional<QString> YoutubeCookieService::authorizationHeader(qint64 nowSecs, const QString& origin) const {
     auto valueOf = [this](const QString& name) -> QString {
         for (const auto& [key, value] : m_cookies)
             if (key == name) return value;
@@ -115,7 +115,8 @@ std::optional<QString> YoutubeCookieService::authorizationHeader(qint64 nowSecs)
     if (sapisid.isEmpty()) sapisid = valueOf(QStringLiteral("SAPISID"));
     if (sapisid.isEmpty()) return std::nullopt;
     const qint64 t = nowSecs >= 0 ? nowSecs : QDateTime::currentSecsSinceEpoch();
-    const QString signed_ = QString::number(t) + QLatin1Char(' ') + sapisid + QLatin1Char(' ') + WebServiceHosts::youTube();
+    const QString signed_ = QString::number(t) + QLatin1Char(' ') + sapisid + QLatin1Char(' ') +
+                            (origin.isEmpty() ? WebServiceHosts::youTube() : origin);
     const QByteArray hash = QCryptographicHash::hash(signed_.toUtf8(), QCryptographicHash::Sha1).toHex();
     return QStringLiteral("SAPISIDHASH ") + QString::number(t) + QLatin1Char('_') + QString::fromLatin1(hash);
 }

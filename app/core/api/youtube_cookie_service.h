@@ -69,8 +69,9 @@ public:
     // "name=value; name=value" in the jar's order; none for an empty jar.
     std::optional<QString> cookieHeader() const;
     // "SAPISIDHASH <t>_<sha1(t + ' ' + v + ' ' + origin)>" from "__Secure-3PAPISID", else "SAPISID"; none
-    // without either. `nowSecs` is the Unix time to sign with (tests); -1 means now.
-    std::optional<QString> authorizationHeader(qint64 nowSecs = -1) const;
+    // without either. `nowSecs` is the Unix time to sign with (tests); -1 means now. `origin` is the
+    // site the request goes to; empty means the video site.
+    std::optional<QString> authorizationHeader(qint64 nowSecs = -1, const QString& origin = {}) const;
 
     // Replaces the jar with `cookies` (a later duplicate name wins) and rewrites the system cookie file;
     // answers the number of cookies held afterwards. An empty list answers 0 and changes nothing.

@@ -2,6 +2,7 @@
 
 #include "core/api/service_http.h"
 #include "core/api/web_service_hosts.h"
+#include "core/api/youtube_cookie_service.h"
 #include "core/platform/http_client.h"
 
 #include <QJsonArray>
@@ -200,6 +201,27 @@ bool YouTubeWebClient::isValidPlaylistId(const QString& id) {
     return pattern.match(id).hasMatch();
 }
 
+namespace {
+
+// The imported cookies (and their SAPISIDHASH) go with requests to the video and music sites only:
+// the configured hosts of those two, never the player endpoint's device client or another address.
+void addSignInHeaders(HttpHeaders& headers, const QUrl& target, const QString& origin) {
+    if (!servicehttp::isSameOrigin(target, WebServiceHosts::youTube()) &&
+        !servicehttp::isSameOrigin(target, WebServiceHosts::youTubeMusic()))
+        return;
+    const YoutubeCookieService& jar = YoutubeCookieService::instance();
+    const std::optional<QString> cookie = jar.cookieHeader();
+    if (!cookie) return;
+    headers.append(HttpHeaders::value_type{"Cookie", cookie->toUtf8()});
+    if (const auto authorization = jar.authorizationHeader(-1, origin)) {
+        headers.append(HttpHeaders::value_type{"Authorization", authorization->toUtf8()});
+        headers.append(HttpHeaders::value_type{"X-Goog-AuthUser", "0"});
+        headers.append(HttpHeaders::value_type{"X-Origin", origin.toUtf8()});
+    }
+}
+
+}  // namespace
+
 QCoro::Task<std::optional<QJsonObject>> YouTubeWebClient::post(QString base, QString endpoint, QJsonObject body, bool music,
                                                                int timeoutMs, QString* error) const {
     QNetworkAccessManager* client = m_client;
@@ -220,8 +242,9 @@ QCoro::Task<std::optional<QJsonObject>> YouTubeWebClient::post(QString base, QSt
         options.headers.append(HttpHeaders::value_type{"X-YouTube-Client-Name", music ? "67" : "1"});
         options.headers.append(HttpHeaders::value_type{"X-YouTube-Client-Version", (music ? kMusicClientVersion : kWebClientVersion).toUtf8()});
     }
-    const HttpResponse response =
-        co_await httpRequest(client, servicehttp::joinUrl(base, QStringLiteral("/youtubei/v1/") + endpoint, query), options);
+    const QUrl target = servicehttp::joinUrl(base, QStringLiteral("/youtubei/v1/") + endpoint, query);
+    if (endpoint != QLatin1String("player")) addSignInHeaders(options.headers, target, base);
+    const HttpResponse response = co_await httpRequest(client, target, options);
     if (!response.ok()) {
         if (error) *error = servicehttp::describeFailure(response);
         co_return std::nullopt;
@@ -256,8 +279,9 @@ QCoro::Task<std::optional<YouTubePage>> YouTubeWebClient::searchMusicContinuatio
                        {"Referer", base.toUtf8() + '/'},
                        {"X-YouTube-Client-Name", "67"},
                        {"X-YouTube-Client-Version", kMusicClientVersion.toUtf8()}};
-    const HttpResponse response =
-        co_await httpRequest(client, servicehttp::joinUrl(base, QStringLiteral("/youtubei/v1/search"), query), options);
+    const QUrl target = servicehttp::joinUrl(base, QStringLiteral("/youtubei/v1/search"), query);
+    addSignInHeaders(options.headers, target, base);
+    const HttpResponse response = co_await httpRequest(client, target, options);
     if (!response.ok()) {
         if (error) *error = servicehttp::describeFailure(response);
         co_return std::nullopt;

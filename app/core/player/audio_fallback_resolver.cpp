@@ -380,7 +380,7 @@ std::optional<AudioFallbackResolver::CachedStream> AudioFallbackResolver::cached
     entry.candidateId = json.value(QStringLiteral("candidateId")).toString();
     entry.expiresAt = expires;
     const std::shared_ptr<FallbackSource> service = m_sources.value(static_cast<int>(*source));
-    entry.choice = StreamChoice{url, service ? service->requestHeaders() : StreamHeaders{}, QStringLiteral("fallback")};
+    entry.choice = StreamChoice{url, service ? service->requestHeadersFor(url) : StreamHeaders{}, QStringLiteral("fallback")};
     m_streams.insert(key, entry);
     return entry;
 }

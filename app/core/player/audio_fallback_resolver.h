@@ -27,6 +27,11 @@ public:
     // Headers every stream of the service needs (a stream read back from disk gets them anew, so that
     // session cookies are never written there).
     virtual StreamHeaders requestHeaders() const { return {}; }
+    // The headers for one address of the service: credentials only where they belong.
+    virtual StreamHeaders requestHeadersFor(const QUrl& url) const {
+        (void)url;
+        return requestHeaders();
+    }
 };
 
 // How well one search result stands for the wanted track.

@@ -372,6 +372,7 @@ QCoro::Task<> AudioPlayerService::startPlayback(Track track, PlayOptions options
     }
     qDebug().noquote() << "[AudioPlayer] Play" << describeTrack(track);
     StreamRequest request{options.forceFallback, m_streamOverride, 0};
+    request.inRoom = m_jam && m_jam->isInRoom();
     if (freshStream) m_resolver->forget(track.id);
     // Service addresses expire: a cached one that fails is resolved anew before anything else.
     const bool fromCache = !freshStream && !request.forceFallback && !request.overrideSource &&
@@ -417,6 +418,13 @@ QCoro::Task<> AudioPlayerService::startPlayback(Track track, PlayOptions options
     const QString error = opened.error;
     if (!ok) {
         m_engine->stop();
+        if (choice->origin == QLatin1String("jam")) {
+            // The room's address is gone (the room ended, the host went): the track's usual chain plays it.
+            qDebug().noquote() << "[AudioPlayer] Room stream failed (" + redactStreamUrls(error) + "), using the track's own";
+            track.extra.remove(QStringLiteral("jamStreamUrl"));
+            co_await startPlayback(std::move(track), std::move(options), generation);
+            co_return;
+        }
         if (fromCache && remote) {
             qDebug().noquote() << "[AudioPlayer] Cached stream failed (" + redactStreamUrls(error) + "), resolving again";
             co_await startPlayback(std::move(track), std::move(options), generation, true);
@@ -436,6 +444,7 @@ QCoro::Task<> AudioPlayerService::startPlayback(Track track, PlayOptions options
     setBuffering(m_engine->isBuffering());
     setPlaying(!m_engine->isPaused());
     updateNowPlayingTrack();
+    Q_EMIT streamOpened(track, *choice);
     if (options.fromWave && m_wave) m_wave->trackPlayed(track);
     if (fade) co_await fadeTo(1.0, m_fadeGeneration);
 }

@@ -192,6 +192,8 @@ Q_SIGNALS:
     // A track finished playing to its end.
     void trackCompleted(const sorvane::Track& track);
     void playbackError(const QString& message);
+    // A track's stream opened and plays (`choice` is where it came from; its address is not to be logged).
+    void streamOpened(const sorvane::Track& track, const sorvane::StreamChoice& choice);
 
 private:
     struct OpenResult {

@@ -15,7 +15,8 @@ public:
     using Search = std::function<QCoro::Task<QList<Track>>(Client*, QString, int)>;
     using Stream = std::function<QCoro::Task<std::optional<QString>>(Client*, Track)>;
 
-    ClientSource(TrackSource source, Getter getter, Search search, Stream stream, std::function<StreamHeaders()> headers = {})
+    ClientSource(TrackSource source, Getter getter, Search search, Stream stream,
+                 std::function<StreamHeaders(const QUrl&)> headers = {})
         : m_source(source), m_getter(std::move(getter)), m_search(std::move(search)), m_stream(std::move(stream)),
           m_headers(std::move(headers)) {}
 
@@ -32,35 +33,38 @@ public:
         if (!client) co_return std::nullopt;
         const std::optional<QString> url = co_await m_stream(client, std::move(candidate));
         if (!url || url->isEmpty()) co_return std::nullopt;
-        co_return StreamChoice{QUrl(*url), requestHeaders(), QStringLiteral("fallback")};
+        const QUrl address(*url);
+        co_return StreamChoice{address, requestHeadersFor(address), QStringLiteral("fallback")};
     }
 
-    StreamHeaders requestHeaders() const override { return m_headers ? m_headers() : StreamHeaders{}; }
+    StreamHeaders requestHeaders() const override { return requestHeadersFor(QUrl()); }
+    StreamHeaders requestHeadersFor(const QUrl& url) const override { return m_headers ? m_headers(url) : StreamHeaders{}; }
 
 private:
     TrackSource m_source;
     Getter m_getter;
     Search m_search;
     Stream m_stream;
-    std::function<StreamHeaders()> m_headers;
+    std::function<StreamHeaders(const QUrl&)> m_headers;
 };
 
 }  // namespace
 
 namespace FallbackSources {
 
+StreamHeaders hitmoHeaders(const QUrl& url) {
+    // The site's media answers only requests that carry its session cookie and referrer.
+    StreamHeaders headers;
+    const QMap<QString, QString> map = HitmoApi::requestHeaders(url);
+    for (auto it = map.begin(); it != map.end(); ++it) headers.append({it.key().toUtf8(), it.value().toUtf8()});
+    return headers;
+}
+
 std::shared_ptr<FallbackSource> hitmo(std::function<HitmoApi*()> client) {
     return std::make_shared<ClientSource<HitmoApi>>(
         TrackSource::hitmo, std::move(client),
         [](HitmoApi* api, QString query, int limit) { return api->searchTracks(std::move(query), limit); },
-        [](HitmoApi* api, Track track) { return api->getStreamUrl(std::move(track)); },
-        [] {
-            // The site's media answers only requests that carry its session cookie and referrer.
-            StreamHeaders headers;
-            const QMap<QString, QString> map = HitmoApi::requestHeaders();
-            for (auto it = map.begin(); it != map.end(); ++it) headers.append({it.key().toUtf8(), it.value().toUtf8()});
-            return headers;
-        });
+        [](HitmoApi* api, Track track) { return api->getStreamUrl(std::move(track)); }, &hitmoHeaders);
 }
 
 std::shared_ptr<FallbackSource> youTube(std::function<YouTubeMusicApi*()> client) {

@@ -16,6 +16,9 @@ class YouTubeMusicApi;
 // tree may build a client late or replace it (SoundCloud after a sign-in); a getter that returns null
 // makes the search come back empty.
 namespace FallbackSources {
+// The headers Hitmo's media at `url` wants (its session cookie only on the site's own hosts); the
+// player, the downloads and the fallback all use these.
+StreamHeaders hitmoHeaders(const QUrl& url);
 std::shared_ptr<FallbackSource> hitmo(std::function<HitmoApi*()> client);
 std::shared_ptr<FallbackSource> youTube(std::function<YouTubeMusicApi*()> client);
 std::shared_ptr<FallbackSource> soundCloud(std::function<SoundCloudApi*()> client);

@@ -52,7 +52,23 @@ std::optional<StreamChoice> DefaultStreamResolver::cloudAddress(const Track& tra
     return std::nullopt;
 }
 
+std::optional<StreamChoice> DefaultStreamResolver::roomAddress(const Track& track, const StreamRequest& request) {
+    if (!request.inRoom) return std::nullopt;
+    const QUrl jamUrl(track.extra.value(QStringLiteral("jamStreamUrl")).toString());
+    if (isShareableStreamUrl(jamUrl)) return StreamChoice{jamUrl, {}, QStringLiteral("jam")};
+    return std::nullopt;
+}
+
+std::optional<StreamChoice> DefaultStreamResolver::offlineFile(const Track& track) const {
+    if (!m_offline) return std::nullopt;
+    if (auto file = m_offline->offlineFile(track); file && QFileInfo(*file).isFile())
+        return StreamChoice{QUrl::fromLocalFile(*file), {}, QStringLiteral("offline")};
+    return std::nullopt;
+}
+
 QCoro::Task<std::optional<StreamChoice>> DefaultStreamResolver::resolve(Track track, StreamRequest request) {
+    if (auto room = roomAddress(track, request)) co_return room;
+    if (auto file = offlineFile(track)) co_return file;
     if (!request.forceFallback && !request.overrideSource) {
         if (auto hit = cached(track.id)) co_return hit;
     }
@@ -78,13 +94,8 @@ QCoro::Task<std::optional<StreamChoice>> DefaultStreamResolver::resolve(Track tr
 }
 
 QCoro::Task<std::optional<StreamChoice>> DefaultStreamResolver::resolveUncached(Track track, StreamRequest request) {
-    const QUrl jamUrl(track.extra.value(QStringLiteral("jamStreamUrl")).toString());
-    if (isShareableStreamUrl(jamUrl)) co_return StreamChoice{jamUrl, {}, QStringLiteral("jam")};
-
-    if (m_offline) {
-        if (auto file = m_offline->offlineFile(track); file && QFileInfo(*file).isFile())
-            co_return StreamChoice{QUrl::fromLocalFile(*file), {}, QStringLiteral("offline")};
-    }
+    if (auto room = roomAddress(track, request)) co_return room;
+    if (auto file = offlineFile(track)) co_return file;
     if (track.source == TrackSource::local) {
         const QFileInfo info(track.sourceId);
         if (!track.sourceId.isEmpty() && info.isFile())

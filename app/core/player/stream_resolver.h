@@ -28,6 +28,9 @@ struct StreamRequest {
     std::optional<TrackSource> overrideSource;
     // 0: no limit of the caller's own.
     int timeoutMs = 0;
+    // The player is in a listening room: the room's address in a track's extras ("jamStreamUrl") is
+    // honoured only then (a record may carry a stale one from an earlier room).
+    bool inRoom = false;
 };
 
 // Decides which stream plays a track. The player knows only this interface.
@@ -59,9 +62,11 @@ public:
     virtual void forget(const QString& trackId) { (void)trackId; }
 };
 
-// The order every track goes through: the address of a listening room, the offline file, the local
-// file, the track's own stream from its service client, the cloud address in its extras, and last the
-// fallback resolver. Service clients and the stores register themselves as they are built.
+// The order every track goes through: the address of a listening room (only while in one), the
+// offline file, an address resolved earlier in this run, the local file, the track's own stream from
+// its service client, the cloud address in its extras, and last the fallback resolver. The offline
+// file is looked at before the cache, so a download finished since beats the network. Service clients
+// and the stores register themselves as they are built.
 class DefaultStreamResolver : public StreamResolver {
 public:
     using OwnStreamProvider = std::function<QCoro::Task<std::optional<StreamChoice>>(Track)>;
@@ -91,6 +96,8 @@ public:
 private:
     QCoro::Task<std::optional<StreamChoice>> resolveUncached(Track track, StreamRequest request);
     std::optional<StreamChoice> cloudAddress(const Track& track) const;
+    static std::optional<StreamChoice> roomAddress(const Track& track, const StreamRequest& request);
+    std::optional<StreamChoice> offlineFile(const Track& track) const;
 
     std::shared_ptr<OfflineFileSource> m_offline;
     std::shared_ptr<FallbackStreamResolver> m_fallback;
