@@ -27,6 +27,12 @@ QCoro::Task<Exchange> sendWhileWaiting(OAuthLoopbackServer& server, QByteArray t
     co_return exchange;
 }
 
+QStringList& logLines() {
+    static QStringList lines;
+    return lines;
+}
+void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) { logLines() << message; }
+
 QByteArray withState(QByteArray target, const OAuthLoopbackServer& server) {
     return target.replace("{state}", server.state().toLatin1());
 }
@@ -146,8 +152,17 @@ private Q_SLOTS:
         server.start(0);
         if (!host.isEmpty()) host += ':' + QByteArray::number(server.port());
 
+        logLines().clear();
+        const QtMessageHandler previous = qInstallMessageHandler(captureLog);
         const Exchange exchange =
             QCoro::waitFor(sendWhileWaiting(server, withState(target, server), host, headers, completes ? 5000ms : 300ms));
+        qInstallMessageHandler(previous);
+
+        // The path is logged, never the query with its code, token or state.
+        const QByteArray path = target.contains('?') ? target.left(target.indexOf('?')) : target;
+        QVERIFY2(logLines().contains(QStringLiteral("[OAuthLoopbackServer] Received request: GET ") + QString::fromLatin1(path)),
+                 qPrintable(logLines().join('\n')));
+        for (const QString& line : logLines()) QVERIFY2(!line.contains('?') && !line.contains(server.state()), qPrintable(line));
 
         QTEST(exchange.answer.status, "status");
         QFETCH(QString, bodyHas);

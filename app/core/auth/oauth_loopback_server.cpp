@@ -167,6 +167,7 @@ void OAuthLoopbackServer::onReadyRead(QTcpSocket* socket) {
     const QByteArray rawPath = question < 0 ? target : target.left(question);
     request.query = question < 0 ? QByteArray() : target.mid(question + 1);
     request.path = QUrl::fromPercentEncoding(rawPath);
+    request.rawPath = rawPath;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines[i].trimmed();
         const qsizetype colon = line.indexOf(':');
@@ -201,7 +202,7 @@ bool OAuthLoopbackServer::stateMatches(const QString& given) const {
 
 void OAuthLoopbackServer::handle(QTcpSocket* socket, const Request& request) {
     qDebug().noquote() << QString::fromLatin1(kLog) + QStringLiteral("Received request: ") +
-                              QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
+                              QString::fromLatin1(request.method) + QLatin1Char(' ') + QString::fromLatin1(request.rawPath);
     if (!hostIsOurs(request)) {
         // A page elsewhere that points its own name at 127.0.0.1 sends that name here.
         respond(socket, 421, "text/plain; charset=utf-8", "Misdirected Request");

@@ -75,7 +75,8 @@ Q_SIGNALS:
 private:
     struct Request {
         QByteArray method;
-        QString path;
+        QString path;      // decoded
+        QByteArray rawPath;  // as sent, for the log (a decoded one could break the line)
         QByteArray query;  // raw, after "?"
         QHash<QByteArray, QByteArray> headers;  // names lower-case
     };
