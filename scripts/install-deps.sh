@@ -21,6 +21,8 @@ packages=(
   mpv lame
   # media controls and spectrum tests: an MPRIS client, a sound server with its players
   playerctl pulseaudio pulseaudio-utils
+  # the lyrics parsers' fuzz runs: clang with its libFuzzer runtime
+  clang libclang-rt-14-dev
 )
 
 missing=()
