@@ -239,6 +239,7 @@ private Q_SLOTS:
         QTest::newRow("aspirated") << "좋다 축하" << "jota chuka";
         QTest::newRow("words") << "사건의 지평선" << "sageonui jipyeongseon";
         QTest::newRow("hiragana digraphs and sokuon") << "ちょっと きゃりーぱみゅぱみゅ" << "chotto kyaripamyupamyu";
+        QTest::newRow("long vowels") << "とうきょう りゅうせい おおきい" << "tokyo ryusei okii";
         QTest::newRow("katakana extensions") << "ティファニー ヴァイオリン シェフ マッチ" << "tifani vaiorin shefu matchi";
         QTest::newRow("half-width katakana") << "ｶﾞﾝﾀﾞﾑ" << "gandamu";
         QTest::newRow("cyrillic") << "Жуки, Земфира" << "zhuki, zemfira";

@@ -204,6 +204,11 @@ qsizetype kanaWord(const QString& text, qsizetype from, QString& out) {
                 ++i;
             }
         }
+        // Long vowels spelt with a vowel kana take a macron in Hepburn, which the comparison drops:
+        // とうきょう tōkyō, りゅうせい ryūsei.
+        const bool longVowel = (syllable == QLatin1String("u") && (word.endsWith(QLatin1Char('o')) || word.endsWith(QLatin1Char('u')))) ||
+                               (syllable == QLatin1String("o") && word.endsWith(QLatin1Char('o')));
+        if (longVowel && !doubleNext) continue;
         if (doubleNext) {
             if (syllable.startsWith(QLatin1String("ch"))) word += QLatin1Char('t');
             else if (!syllable.isEmpty() && !isVowel(syllable.front()) && syllable.front() != QLatin1Char('n')) word += syllable.front();

@@ -6,7 +6,7 @@ namespace sorvane {
 
 // Latin spellings of the scripts whose names services also publish romanised: Cyrillic (the
 // common Russian transliteration), Hangul (Revised Romanization, with the sound changes between
-// syllables of one word) and kana (Hepburn; long-vowel marks are dropped as a macron would be).
+// syllables of one word) and kana (Hepburn, long vowels without their macron).
 // Other characters are kept as they are; the result is lower case.
 namespace romanizer {
 
