@@ -124,7 +124,7 @@ QVariantMap TrackViews::artworkHeaders(const QVariant& value) const {
     QVariantMap headers;
     const auto track = toTrack(value);
     if (!track || track->source != TrackSource::hitmo) return headers;
-    const auto map = HitmoApi::requestHeaders();
+    const auto map = HitmoApi::requestHeaders(QUrl(track->artworkUrl));
     for (auto it = map.cbegin(); it != map.cend(); ++it) headers.insert(it.key(), it.value());
     return headers;
 }

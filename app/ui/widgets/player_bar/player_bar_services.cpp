@@ -92,7 +92,7 @@ QVariantMap PlayerBarServices::artwork(const Track& track) const {
     }
     QVariantMap headers;
     if (track.source == TrackSource::hitmo) {
-        const auto h = HitmoApi::requestHeaders();
+        const auto h = HitmoApi::requestHeaders(QUrl(choice.source));
         for (auto it = h.cbegin(); it != h.cend(); ++it) headers.insert(it.key(), it.value());
     }
     return {{QStringLiteral("kind"), kind},
