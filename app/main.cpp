@@ -24,6 +24,7 @@
 #include "core/api/youtube_cookie_service.h"
 #include "core/api/youtube_music_api.h"
 #include "core/auth/spotify_auth_service.h"
+#include "core/lyrics/lyrics_cache.h"
 #include "core/player/audio_fallback_resolver.h"
 #include "core/player/audio_player_service.h"
 #include "core/player/equalizer_service.h"
@@ -285,7 +286,7 @@ QList<StartupStep> startupTable(Startup& s) {
         {"KaraokeService.init", G::Parallel, {}},
         {"PlayerUiService.init", G::Parallel, [] { return PlayerUiService::instance().init(); }},
         {"UiScaleService.init", G::Parallel, {}},
-        {"LyricsCache.init", G::Parallel, {}},
+        {"LyricsCache.init", G::Parallel, [] { return LyricsCache::init(); }},
         {"OnboardingService.init", G::Parallel, [] { return OnboardingService::instance().init(); }},
 
         {"CustomThemeManager.init", G::Ordered, {}},
