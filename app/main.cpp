@@ -37,6 +37,7 @@
 #include "core/platform/http_client.h"
 #include "core/services/home_recommendations_service.h"
 #include "core/services/playlist_visibility_service.h"
+#include "core/account/sorvane_account_service.h"
 #include "core/services/sorvane_api_config.h"
 #include "core/services/sorvane_http_overrides.h"
 #include "core/services/universal_playlist_import_service.h"
@@ -44,6 +45,7 @@
 #include "core/storage/favorites_manager.h"
 #include "core/storage/local_library_manager.h"
 #include "core/storage/offline_manager.h"
+#include "ui/widgets/shell_services.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -178,6 +180,15 @@ void declareTreeEntries(Startup& s) {
     tree.setValue(QStringLiteral("PlaylistVisibilityService"), &PlaylistVisibilityService::instance());
     tree.setValue(QStringLiteral("UniversalPlaylistImportService"), &UniversalPlaylistImportService::instance());
     tree.setValue(QStringLiteral("SorvaneApiConfig"), &SorvaneApiConfig::instance());
+    tree.setValue(QStringLiteral("SorvaneAccountService"), &SorvaneAccountService::instance());
+    // The rail shows the signed-in account (made here, once the tree exists for the shell's services).
+    const auto pushAccount = [] {
+        const SorvaneAccountService& account = SorvaneAccountService::instance();
+        ShellServices::instance().setAccount(account.userMap(), account.token().has_value());
+    };
+    QObject::connect(&SorvaneAccountService::instance(), &SorvaneAccountService::changed, &ShellServices::instance(),
+                     pushAccount);
+    pushAccount();
     tree.setValue(QStringLiteral("ClientIdProvider"), s.clientIdProvider);
     tree.setValue(QStringLiteral("AuthService"), s.authService);
     tree.setValue(QStringLiteral("YandexMusicApi"), s.yandexMusicApi);
@@ -294,7 +305,7 @@ QList<StartupStep> startupTable(Startup& s) {
         {"NetworkRoutingService.start", G::Ordered, {}},
         {"YouTubeAuthService.init", G::Ordered, {}},
         {"SorvaneApiConfig.init", G::Ordered, [] { return SorvaneApiConfig::instance().init(); }},
-        {"SorvaneAccountService.init", G::Ordered, {}},
+        {"SorvaneAccountService.init", G::Ordered, [] { return SorvaneAccountService::instance().init(); }},
         {"GlyphService.init", G::Ordered, {}},
         {"JamService.init", G::Ordered, {}},
 
