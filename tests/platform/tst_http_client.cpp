@@ -3,6 +3,8 @@
 
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 using namespace sorvane;
@@ -88,6 +90,124 @@ private Q_SLOTS:
         QVERIFY(!r.ok());
         QCOMPARE(r.timedOut, expectTimeout);
         if (expectedStatus) QCOMPARE(r.status, expectedStatus);
+    }
+
+    // Two fakes stand for two hosts: 127.0.0.1 and "localhost" on another port are other origins.
+    void credentialsStayWithTheirOrigin_data() {
+        QTest::addColumn<bool>("offHost");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("method");
+        QTest::newRow("302 to another host") << true << 302 << QByteArray("GET");
+        QTest::newRow("307 POST to another host") << true << 307 << QByteArray("POST");
+        QTest::newRow("301 to another host") << true << 301 << QByteArray("GET");
+        QTest::newRow("302 on the same host") << false << 302 << QByteArray("GET");
+        QTest::newRow("308 POST on the same host") << false << 308 << QByteArray("POST");
+    }
+    void credentialsStayWithTheirOrigin() {
+        QFETCH(bool, offHost);
+        QFETCH(int, status);
+        QFETCH(QByteArray, method);
+        LoopbackHttpServer other;
+        QVERIFY(other.listen());
+        other.route("*", "/landing", FakeResponse::json(R"({"landed":true})"));
+        server->route("*", "/landing", FakeResponse::json(R"({"landed":true})"));
+        const QByteArray target = offHost ? "http://localhost:" + QByteArray::number(other.port()) + "/landing"
+                                          : QByteArray("/landing");
+        server->route("*", "/start", FakeResponse::redirect(target, status));
+        HttpRequestOptions options;
+        options.method = method;
+        options.body = method == "POST" ? QByteArray("payload") : QByteArray();
+        options.headers = {{"Authorization", "OAuth secret-token"},
+                           {"Cookie", "sid=secret-cookie"},
+                           {"Proxy-Authorization", "Basic c2VjcmV0"},
+                           {"User-Agent", "SorvaneTest"}};
+        const HttpResponse r = QCoro::waitFor(httpRequest(client, server->url("/start"), options));
+        QVERIFY2(r.ok(), qPrintable(r.errorString));
+        QCOMPARE(r.body, QByteArray(R"({"landed":true})"));
+        const auto landed = (offHost ? other : *server).requestsTo("/landing");
+        QCOMPARE(landed.size(), 1);
+        QCOMPARE(landed[0].method, method);  // 307/308 keep the method and the body
+        QCOMPARE(landed[0].body, options.body);
+        QCOMPARE(landed[0].header("user-agent"), QByteArray("SorvaneTest"));
+        QCOMPARE(landed[0].header("authorization").isEmpty(), offHost);
+        QCOMPARE(landed[0].header("cookie").isEmpty(), offHost);
+        QCOMPARE(landed[0].header("proxy-authorization").isEmpty(), offHost);
+    }
+
+    void seeOtherBecomesGetAndLoopsEnd() {
+        server->route("POST", "/form", FakeResponse::redirect("/result", 303));
+        server->route("GET", "/result", FakeResponse::json("{}"));
+        HttpRequestOptions post;
+        post.method = "POST";
+        post.body = "a=1";
+        post.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+        const HttpResponse r = QCoro::waitFor(httpRequest(client, server->url("/form"), post));
+        QVERIFY(r.ok());
+        QCOMPARE(server->requestsTo("/result").value(0).body, QByteArray());
+        QVERIFY(server->requestsTo("/result").value(0).header("content-type").isEmpty());
+
+        server->route("GET", "/loop", FakeResponse::redirect("/loop"));
+        const HttpResponse loop = QCoro::waitFor(httpRequest(client, server->url("/loop"), {}));
+        QCOMPARE(loop.error, QNetworkReply::TooManyRedirectsError);
+        QCOMPARE(server->requestsTo("/loop").size(), kMaxRedirects + 1);
+
+        server->route("GET", "/elsewhere", FakeResponse::redirect("file:///etc/passwd"));
+        QCOMPARE(QCoro::waitFor(httpRequest(client, server->url("/elsewhere"), {})).error,
+                 QNetworkReply::InsecureRedirectError);
+        QVERIFY(redirectTarget(QUrl("https://a.example/x"), 302, "http://a.example/y").isEmpty());
+        QCOMPARE(redirectTarget(QUrl("https://a.example/x/y"), 302, "../z"), QUrl("https://a.example/z"));
+    }
+
+    void bodiesEndAtTheirLimit_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("within the limit") << 0 << true;
+        QTest::newRow("announced length over the limit") << 1 << false;
+    }
+    void bodiesEndAtTheirLimit() {
+        QFETCH(int, kind);
+        QFETCH(bool, ok);
+        FakeResponse response = FakeResponse::json(QByteArray(kind == 0 ? 1000 : 200000, 'x'));
+        server->route("GET", "/big", response);
+        HttpRequestOptions options;
+        options.maxBodyBytes = 64 * 1024;
+        const HttpResponse r = QCoro::waitFor(httpRequest(client, server->url("/big"), options));
+        QCOMPARE(r.ok(), ok);
+        QCOMPARE(r.tooLarge, !ok);
+        if (!ok) QVERIFY(r.body.isEmpty());
+    }
+
+    // A server that never stops sending: the reader stops at the limit, long before the time-out.
+    void endlessBodyStopsAtTheLimit() {
+        QTcpServer endless;
+        QVERIFY(endless.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket*> sockets;
+        connect(&endless, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket* s = endless.nextPendingConnection();
+            sockets.append(s);
+            const auto feed = [s] {
+                while (s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() < (1 << 20))
+                    s->write(QByteArray(64 * 1024, 'z'));
+            };
+            connect(s, &QTcpSocket::readyRead, s, [s, feed] {
+                s->readAll();
+                s->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n\r\n");
+                feed();
+            });
+            connect(s, &QTcpSocket::bytesWritten, s, feed);
+        });
+        HttpRequestOptions options;
+        options.timeoutMs = 20000;
+        options.maxBodyBytes = 4 << 20;
+        QElapsedTimer clock;
+        clock.start();
+        const HttpResponse r = QCoro::waitFor(
+            httpRequest(client, QUrl(QStringLiteral("http://127.0.0.1:%1/stream").arg(endless.serverPort())), options));
+        QVERIFY(r.tooLarge);
+        QVERIFY(!r.ok());
+        QVERIFY(!r.timedOut);
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        qDeleteAll(sockets);
     }
 
     void hostRewriteAppliesToEveryClient() {

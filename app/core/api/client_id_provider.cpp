@@ -53,6 +53,7 @@ QCoro::Task<QString> ClientIdProvider::runDiscovery() {
     const QUrl page(WebServiceHosts::soundCloudWeb() + QLatin1Char('/'));
     HttpRequestOptions options;
     options.timeoutMs = m_timeoutMs;
+    options.maxBodyBytes = httplimits::kWebPage;
     options.headers = {{"User-Agent", servicehttp::kDesktopUserAgent}, {"Accept", "text/html,*/*;q=0.8"}};
     const HttpResponse response = co_await httpRequest(m_client, page, options);
     if (!response.ok()) {

@@ -58,6 +58,7 @@ QCoro::Task<QString> NetworkImageCache::download(QUrl url, HttpHeaders headers, 
     HttpRequestOptions options;
     options.headers = std::move(headers);
     options.timeoutMs = kTimeoutMs;
+    options.maxBodyBytes = httplimits::kImage;
     const HttpResponse response = co_await httpRequest(client, url, options);
 
     QString path;

@@ -15,12 +15,23 @@ namespace sorvane {
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
+// The most a body may hold for what it carries; a longer body is an error, found while reading.
+namespace httplimits {
+inline constexpr qint64 kApiAnswer = 16LL << 20;   // JSON answers of the services
+inline constexpr qint64 kWebPage = 32LL << 20;     // HTML pages and scripts read for their data
+inline constexpr qint64 kPlaylist = 32LL << 20;    // playlist pages and files being imported
+inline constexpr qint64 kImage = 20LL << 20;       // covers, avatars
+inline constexpr qint64 kLyrics = 2LL << 20;       // lyric texts
+inline constexpr qint64 kMediaFile = 1LL << 30;    // a whole audio file held in memory
+}  // namespace httplimits
+
 struct HttpRequestOptions {
     QByteArray method = "GET";
     QByteArray body;
     HttpHeaders headers;
-    int timeoutMs = 10000;  // the whole exchange, connection to last byte
+    int timeoutMs = 10000;  // the whole exchange, connection to last byte, every redirect included
     bool followRedirects = true;
+    qint64 maxBodyBytes = httplimits::kApiAnswer;
 };
 
 // An answer as a value: network calls report failures here and never throw.
@@ -29,6 +40,7 @@ struct HttpResponse {
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QString errorString;
     bool timedOut = false;
+    bool tooLarge = false;                // the body passed the request's size limit
     QByteArray body;
     HttpHeaders headers;
     QUrl url;                             // after redirects
@@ -55,7 +67,20 @@ public:
     static QList<QNetworkProxy> proxiesFor(const QUrl& url);
 };
 
-// Sends one request and waits for the whole answer, at most `options.timeoutMs`.
+// Sends one request and waits for the whole answer, at most `options.timeoutMs`. Redirects are followed
+// here, at most kMaxRedirects, never from https to http; one to another origin (scheme, host, port)
+// goes on without the credential headers.
 QCoro::Task<HttpResponse> httpRequest(QNetworkAccessManager* client, QUrl url, HttpRequestOptions options = {});
+
+inline constexpr int kMaxRedirects = 10;
+
+// Authorization, Cookie and the like: what only the origin they were set for may see.
+bool isCredentialHeader(const QByteArray& name);
+bool isSameOrigin(const QUrl& a, const QUrl& b);
+// Where a redirect from `from` (status and Location) leads; invalid when it is not a redirect one may
+// follow (not http(s), or from https down to http).
+QUrl redirectTarget(const QUrl& from, int status, const QByteArray& location);
+// The headers to send on to `to` after a redirect from `from`.
+HttpHeaders headersForRedirect(const QUrl& from, const QUrl& to, HttpHeaders headers);
 
 }  // namespace sorvane

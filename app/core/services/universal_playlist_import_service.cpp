@@ -46,6 +46,7 @@ QCoro::Task<HttpResponse> fetch(QNetworkAccessManager* client, QUrl url, HttpHea
     HttpRequestOptions options;
     options.headers = std::move(headers);
     options.timeoutMs = kRequestTimeoutMs;
+    options.maxBodyBytes = httplimits::kPlaylist;
     auto call = httpRequest(client, url, options);
     co_return co_await std::move(call);
 }

@@ -626,6 +626,7 @@ QCoro::Task<QString> OfflineManager::downloadArtwork(const Track& track, const Q
         m_client = HttpClientFactory::create(this);
     HttpRequestOptions options;
     options.timeoutMs = 15000;
+    options.maxBodyBytes = httplimits::kImage;
     auto call = httpRequest(m_client, url, options);
     const HttpResponse response = co_await std::move(call);
     if (!response.ok() || response.body.isEmpty() || !writeFileAtomically(target, response.body))
