@@ -9,11 +9,15 @@
 #include <QNetworkInterface>
 #include <QNetworkProxy>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 
 #include <QCoroTask>
+
+#include <memory>
+#include <vector>
 
 using namespace sorvane;
 using namespace sorvane::test;
@@ -356,6 +360,87 @@ private Q_SLOTS:
     }
 
     // Only while the route is ready do streams take the relay; files never do.
+    // Idle sockets past the cap get 503 at once; a freed place serves again.
+    void connectionsAreCapped() {
+        AudioStreamRelay::Options options;
+        options.maxConnections = 3;
+        Fixture f(options);
+        const QUrl url = f.wrapped();
+        std::vector<std::unique_ptr<QTcpSocket>> idle;
+        for (int i = 0; i < options.maxConnections; ++i) {
+            idle.push_back(std::make_unique<QTcpSocket>());
+            idle.back()->setProxy(QNetworkProxy::NoProxy);
+            idle.back()->connectToHost(QHostAddress::LocalHost, f.relay.port());
+            QVERIFY(idle.back()->waitForConnected(2000));
+        }
+        QTRY_COMPARE(f.relay.activeConnections(), options.maxConnections);
+        QCOMPARE(statusOf(rawExchange(f.relay.port(), f.requestFor(url))), 503);
+        QCOMPARE(f.relay.activeConnections(), options.maxConnections);
+        idle.front()->abort();
+        QTRY_COMPARE(f.relay.activeConnections(), options.maxConnections - 1);
+        QCOMPARE(statusOf(rawExchange(f.relay.port(), f.requestFor(url))), 200);
+    }
+
+    // A line break in what the relay forwards would let its sender add headers of its own.
+    void lineBreaksAreRefused_data() {
+        QTest::addColumn<QByteArray>("upstreamHead");  // empty: the stream's own headers carry it
+        QTest::newRow("stream header value") << QByteArray();
+        QTest::newRow("reason phrase with CR") << QByteArray("HTTP/1.1 200 OK\rSet-Cookie: evil=1\r\nContent-Length: 3\r\n\r\n");
+        QTest::newRow("content type with CR")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\rSet-Cookie: evil=1\r\nContent-Length: 3\r\n\r\n");
+    }
+    void lineBreaksAreRefused() {
+        QFETCH(QByteArray, upstreamHead);
+        Fixture f;
+        if (upstreamHead.isEmpty()) {
+            QTest::ignoreMessage(QtDebugMsg, "[AudioStreamRelay] Refused stream headers holding a line break");
+            QVERIFY(!f.relay.wrap(f.origin.url("/audio.mp3"), {{"Cookie", "a=1\r\nX-Injected: 1"}}).isValid());
+            QVERIFY(!f.relay.wrap(f.origin.url("/audio.mp3"), {{"X-A\nB", "1"}}).isValid());
+            return;
+        }
+        QTcpServer upstream;
+        QVERIFY(upstream.listen(QHostAddress::LocalHost));
+        connect(&upstream, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket* s = upstream.nextPendingConnection();
+            connect(s, &QTcpSocket::readyRead, s, [s, upstreamHead] {
+                s->readAll();
+                s->write(upstreamHead + "abc");
+                s->disconnectFromHost();
+            });
+        });
+        const QUrl url = f.relay.wrap(QUrl(QStringLiteral("http://127.0.0.1:%1/a.mp3").arg(upstream.serverPort())));
+        QTest::ignoreMessage(QtDebugMsg, "[AudioStreamRelay] Upstream head holds a line break, refused");
+        const QByteArray answer = rawExchange(f.relay.port(), f.requestFor(url));
+        QCOMPARE(statusOf(answer), 502);
+        QVERIFY(!answer.contains("evil"));
+    }
+
+    // The stream's cookies go to its own host only, also after a redirect.
+    void redirectsKeepCredentialsOnTheirHost_data() {
+        QTest::addColumn<bool>("offHost");
+        QTest::newRow("to another host") << true;
+        QTest::newRow("on the same host") << false;
+    }
+    void redirectsKeepCredentialsOnTheirHost() {
+        QFETCH(bool, offHost);
+        Fixture f;
+        LoopbackHttpServer other;
+        QVERIFY(other.listen());
+        other.route("*", "/audio.mp3", [&](const RecordedRequest& r) { return rangedAnswer(f.body, r); });
+        const QByteArray target = offHost ? "http://localhost:" + QByteArray::number(other.port()) + "/audio.mp3"
+                                          : QByteArray("/audio.mp3");
+        f.origin.route("*", "/moved.mp3", FakeResponse::redirect(target, 302));
+        const QUrl url = f.relay.wrap(f.origin.url("/moved.mp3"), {{"Cookie", "sid=secret"}, {"Referer", "https://site.example/"}});
+        const HttpResponse response = fetch(url, {{"Range", "bytes=0-99"}});
+        QCOMPARE(response.status, 206);
+        QCOMPARE(response.body, f.body.left(100));
+        const auto landed = (offHost ? other : f.origin).requestsTo("/audio.mp3");
+        QCOMPARE(landed.size(), 1);
+        QCOMPARE(landed[0].header("Range"), QByteArray("bytes=0-99"));
+        QCOMPARE(landed[0].header("Referer"), QByteArray("https://site.example/"));
+        QCOMPARE(landed[0].header("Cookie").isEmpty(), offHost);
+    }
+
     void routedChoiceFollowsTheRoute() {
         Fixture f;
         class Fixed : public StreamResolver {

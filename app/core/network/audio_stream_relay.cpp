@@ -40,6 +40,7 @@ QByteArray reasonPhrase(int status) {
     case 416: return "Range Not Satisfiable";
     case 431: return "Request Header Fields Too Large";
     case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
     case 504: return "Gateway Timeout";
     default: return "Status";
     }
@@ -55,6 +56,15 @@ bool isToken(const QByteArray& text) {
     return true;
 }
 
+// A line break inside a header or reason phrase would start a header of its own on the next hop.
+bool hasLineBreak(const QByteArray& text) { return text.contains('\r') || text.contains('\n'); }
+
+bool hasLineBreak(const HttpHeaders& headers) {
+    for (const auto& [name, value] : headers)
+        if (hasLineBreak(name) || hasLineBreak(value)) return true;
+    return false;
+}
+
 QString newToken() {
     std::array<quint32, 8> words{};
     QRandomGenerator::system()->fillRange(words.data(), static_cast<qsizetype>(words.size()));
@@ -66,6 +76,11 @@ QString newToken() {
 
 struct AudioStreamRelay::Connection {
     QPointer<QTcpSocket> socket;
+    // What is being forwarded, kept to follow a redirect.
+    Stream stream;
+    QByteArray method;
+    HttpHeaders requestHeaders;
+    int redirects = 0;
     QByteArray buffer;
     bool headDone = false;
     bool headSent = false;
@@ -133,6 +148,10 @@ bool AudioStreamRelay::shouldRelay(const QUrl& url) const {
 QUrl AudioStreamRelay::wrap(const QUrl& upstream, const HttpHeaders& headers) {
     const QString scheme = upstream.scheme().toLower();
     if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || upstream.host().isEmpty()) return {};
+    if (hasLineBreak(headers)) {
+        qDebug().noquote() << "[AudioStreamRelay] Refused stream headers holding a line break";
+        return {};
+    }
     if (!start()) return {};
     for (auto it = m_streams.begin(); it != m_streams.end(); ++it) {
         if (it->upstream == upstream && it->headers == headers) {
@@ -164,6 +183,12 @@ void AudioStreamRelay::release(const QUrl& relayUrl) {
 
 void AudioStreamRelay::onNewConnection() {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        // Past the cap a connection gets its answer at once and costs nothing more.
+        if (m_connections.size() >= m_options.maxConnections) {
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            reject(socket, 503);
+            continue;
+        }
         auto c = std::make_shared<Connection>();
         c->socket = socket;
         c->idle.setSingleShot(true);
@@ -293,7 +318,16 @@ void AudioStreamRelay::handleHead(Connection& c, const QByteArray& head) {
 }
 
 void AudioStreamRelay::forward(Connection& c, const Stream& stream, const QByteArray& method, const HttpHeaders& requestHeaders) {
+    c.stream = stream;
+    c.method = method;
+    c.requestHeaders = requestHeaders;
+    if (hasLineBreak(stream.headers)) {
+        reject(c.socket, 502);
+        return;
+    }
     QNetworkRequest request(stream.upstream);
+    // Redirects are followed below, where credentials can be kept from another host.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     bool hasAgent = false;
     for (const auto& [name, value] : stream.headers) {
         if (isHopByHop(name)) continue;
@@ -339,15 +373,52 @@ void AudioStreamRelay::sendHead(Connection& c) {
         return;
     }
     const int status = statusAttribute.toInt();
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' +
-                      c.reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray() + "\r\n";
+    const QUrl from = c.reply->url();
+    const QByteArray location = c.reply->rawHeader("Location");
+    if (!location.isEmpty() && (status == 301 || status == 302 || status == 303 || status == 307 || status == 308)) {
+        const QUrl target = redirectTarget(from, status, location);
+        if (!target.isValid() || c.redirects >= kMaxRedirects) {
+            qDebug().noquote() << "[AudioStreamRelay] Upstream redirect refused";
+            refuseUpstream(c);
+            return;
+        }
+        ++c.redirects;
+        Stream next = c.stream;
+        next.upstream = target;
+        next.headers = headersForRedirect(from, target, next.headers);
+        QNetworkReply* previous = c.reply;
+        previous->disconnect(this);
+        previous->abort();
+        previous->deleteLater();
+        c.reply = nullptr;
+        forward(c, next, c.method, c.requestHeaders);
+        return;
+    }
+    const QByteArray reason = c.reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
+    bool broken = hasLineBreak(reason);
     for (const char* name : {"Content-Type", "Content-Length", "Content-Range", "Accept-Ranges", "Last-Modified", "ETag"}) {
         const QByteArray value = c.reply->rawHeader(name);
+        broken = broken || hasLineBreak(value);
         if (!value.isEmpty()) head += QByteArray(name) + ": " + value + "\r\n";
+    }
+    if (broken) {
+        qDebug().noquote() << "[AudioStreamRelay] Upstream head holds a line break, refused";
+        refuseUpstream(c);
+        return;
     }
     head += "Connection: close\r\n\r\n";
     c.headSent = true;
     c.socket->write(head);
+}
+
+void AudioStreamRelay::refuseUpstream(Connection& c) {
+    c.headSent = true;
+    if (c.reply) {
+        c.reply->disconnect(this);
+        c.reply->abort();
+    }
+    reject(c.socket, 502);
 }
 
 void AudioStreamRelay::pump(Connection& c) {

@@ -36,6 +36,8 @@ struct AudioStreamRelayOptions {
     qint64 highWaterBytes = 512 * 1024;
     // Handed-out streams kept at most; the oldest is dropped first.
     int maxStreams = 64;
+    // Connections served at once; more get 503 (the media engine opens one or two per stream).
+    int maxConnections = 32;
 };
 
 // A loopback HTTP server that forwards streams through the active proxy route, so that the media
@@ -92,6 +94,7 @@ private:
     void forward(Connection& c, const Stream& stream, const QByteArray& method, const HttpHeaders& requestHeaders);
     void pump(Connection& c);
     void sendHead(Connection& c);
+    void refuseUpstream(Connection& c);
     void reject(QTcpSocket* socket, int status);
     void finish(QTcpSocket* socket);
     void touch(Connection& c);
