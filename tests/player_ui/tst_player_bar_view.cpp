@@ -41,10 +41,8 @@ Item {
         objectName: "bar"
         width: root.width
         anchors.bottom: parent.bottom
-        Component.onCompleted: {
-            bar.onTap = function () { root.taps++; };
-            bar.onExpand = function () { root.expands++; };
-        }
+        onTapped: root.taps++
+        onExpandRequested: root.expands++
     }
 }
 )",

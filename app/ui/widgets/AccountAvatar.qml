@@ -75,8 +75,8 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: {
             avatar.tapped();
-            if (avatar.signedIn && avatar.hasToken) ShellServices.openSocial();
-            else ShellServices.showSignIn();
+            if (avatar.signedIn && avatar.hasToken) NavigationService.showCommunity();
+            else NavigationService.showAccountSignIn();
         }
     }
 

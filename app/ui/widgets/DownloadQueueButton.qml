@@ -120,7 +120,7 @@ Item {
         anchors.fill: button
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
-        onClicked: ShellServices.showDownloadQueue()
+        onClicked: NavigationService.showDownloadQueue()
     }
 
     ShellToolTip {

@@ -50,7 +50,7 @@ GlassPanel {
             icon: "qrc:/sorvane/icons/settings.svg"
             iconSize: 22
             tooltip: (ShellLanguage.isEn ? "Settings" : "Настройки")
-            onTapped: ShellServices.showSettings()
+            onTapped: NavigationService.openSettings()
         }
         Item { width: 1; height: 16 }
         AccountAvatar {

@@ -16,6 +16,8 @@ Flickable {
     readonly property int count: items ? items.length : 0
     property int _measuredCount: -1
 
+    // A Flickable has no size of its own: a holder that sizes to the bar reads the row's.
+    implicitWidth: stack.width
     implicitHeight: stack.height
     height: implicitHeight
     contentWidth: stack.width

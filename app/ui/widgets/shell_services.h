@@ -11,8 +11,7 @@ namespace sorvane {
 class AudioPlayerService;
 
 // The few values of other services that the shell's frame shows (whether a track is loaded, the
-// running downloads), and the requests it makes of views that other screens own (the download
-// queue, settings, sign-in and social screens open on these signals).
+// running downloads, the signed-in account). Other screens are reached through NavigationService.
 class ShellServices : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -41,19 +40,10 @@ public:
     // Re-reads the player (after the service tree made it).
     Q_INVOKABLE void refreshPlayer();
 
-    Q_INVOKABLE void showDownloadQueue() { Q_EMIT downloadQueueRequested(); }
-    Q_INVOKABLE void showSettings() { Q_EMIT settingsRequested(); }
-    Q_INVOKABLE void showSignIn() { Q_EMIT signInRequested(); }
-    Q_INVOKABLE void openSocial() { Q_EMIT socialRequested(); }
-
 Q_SIGNALS:
     void hasCurrentTrackChanged();
     void activeDownloadsCountChanged();
     void accountChanged();
-    void downloadQueueRequested();
-    void settingsRequested();
-    void signInRequested();
-    void socialRequested();
 
 private:
     ShellServices();

@@ -6,6 +6,7 @@
 #include "core/storage/favorites_manager.h"
 #include "core/storage/local_library_manager.h"
 #include "core/storage/offline_manager.h"
+#include "ui/shell/navigation_service.h"
 #include "ui/theme/shell_language.h"
 
 #include <QCoroTask>
@@ -193,14 +194,14 @@ void TrackViews::toggleLike(const QVariant& value) {
     FavoritesManager::instance().toggleLike(*track);
 }
 
-void TrackViews::addToPlaylist(const QVariant& value) { Q_EMIT addToPlaylistRequested(value); }
+void TrackViews::addToPlaylist(const QVariant& value) { NavigationService::instance().showAddToPlaylistFor(value); }
 
 void TrackViews::openArtistAt(const QVariant& value, const QString& name, int position) {
     const auto track = toTrack(value);
     if (!track) return;
     const auto target = ArtistNames::tapTarget(*track, name, position);
-    Q_EMIT artistRequested(target.name, target.artist ? QVariant::fromValue(*target.artist) : QVariant(),
-                           static_cast<int>(target.source), target.artistId);
+    NavigationService::instance().openArtist(
+        target.name, target.artist ? QVariant::fromValue(*target.artist) : QVariant(), target.source, target.artistId);
 }
 
 QVariantList TrackViews::menuItems(bool isDownloaded, bool isLocalListed, const QStringList& names) const {
@@ -266,8 +267,9 @@ void TrackViews::handleAction(const QVariant& value, const QString& id, const QS
     refreshPlayer();
     if (id == QLatin1String("artist") || id.startsWith(QLatin1String("artist_"))) {
         if (const auto target = ArtistNames::menuTarget(*track, names, id))
-            Q_EMIT artistRequested(target->name, target->artist ? QVariant::fromValue(*target->artist) : QVariant(),
-                                   static_cast<int>(target->source), target->artistId);
+            NavigationService::instance().openArtist(target->name,
+                                                     target->artist ? QVariant::fromValue(*target->artist) : QVariant(),
+                                                     target->source, target->artistId);
     } else if (id == QLatin1String("play_next")) {
         if (m_player) m_player->playNextTrack(*track);
         Q_EMIT snackBar(quoted(track->title) + (en ? QStringLiteral(" will play next") : QStringLiteral(" будет играть следующим")),
@@ -278,7 +280,7 @@ void TrackViews::handleAction(const QVariant& value, const QString& id, const QS
                            : quoted(track->title) + QStringLiteral(" добавлен в очередь"),
                         2000, false);
     } else if (id == QLatin1String("add_to_sorvane_playlist")) {
-        Q_EMIT addToPlaylistRequested(value);
+        NavigationService::instance().showAddToPlaylist(*track);
     } else if (id == QLatin1String("download")) {
         if (isDownloaded) deleteDownload(*track, alive, self, en);
         else download(*track, alive, self, en);

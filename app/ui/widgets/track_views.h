@@ -87,9 +87,6 @@ Q_SIGNALS:
     void localChanged();
     // A floating snack bar; `replace` removes the visible ones first.
     void snackBar(const QString& text, int durationMs, bool replace);
-    // The artist page and the add-to-playlist dialog belong to screens not part of this build yet.
-    void artistRequested(const QString& name, const QVariant& artist, int source, qint64 artistId);
-    void addToPlaylistRequested(const QVariant& track);
 
 private:
     TrackViews();

@@ -163,14 +163,17 @@ Item {
             }
         }
 
-        ShellPage {
+        // Expand and a tap on the bar both open the now-playing view.
+        PlayerBar {
             id: playerBar
             objectName: "playerBar"
-            viewName: "PlayerBar"
-            visible: screen.playerBarShown && available
+            visible: screen.playerBarShown
+            layoutWidth: screen.width
             Layout.fillWidth: true
-            Layout.preferredHeight: view ? view.implicitHeight : 0
+            Layout.preferredHeight: visible ? implicitHeight : 0
             layer.enabled: visible
+            onExpandRequested: NavigationService.openNowPlaying()
+            onTapped: NavigationService.openNowPlaying()
         }
     }
 
@@ -208,26 +211,52 @@ Item {
                  && screen.Window.window.visibility !== Window.FullScreen
     }
 
-    // The pages' actions: the player bar's expand and tap, the now-playing view's close, the home
-    // screen's search field.
-    Connections {
-        target: playerBar.view
-        ignoreUnknownSignals: true
-        function onExpand() { screen.setIndex(3); }
-        function onTap() { screen.setIndex(3); }
-        function onExpandRequested() { screen.setIndex(3); }
+    ShellSnackBar {
+        id: shellSnack
+        z: 4
     }
-    Connections {
-        target: nowPlaying.view
-        ignoreUnknownSignals: true
-        function onClose() { screen.closePlayer(); }
-        function onCloseRequested() { screen.closePlayer(); }
+    function notBuilt(destination) {
+        NavigationService.answerNotBuilt(destination);
+        shellSnack.show(NavigationService.notBuiltText(destination), 2500);
     }
+
+    // Every destination of the navigation service. A screen that is not built yet answers with the
+    // snack bar; each screen's issue replaces its line with the code that opens it.
     Connections {
-        target: homePage.view
-        ignoreUnknownSignals: true
-        function onSearch() { screen.setIndex(1); }
-        function onSearchRequested() { screen.setIndex(1); }
+        target: NavigationService
+        // The theme preview renderer's off-screen copy never answers.
+        enabled: screen.previewTheme === null
+        function onHomeRequested() { screen.setIndex(0); }
+        function onSearchRequested(query) {
+            if (query.length > 0) screen.searchController.text = query;
+            screen.setIndex(1);
+        }
+        function onLibraryRequested() { screen.setIndex(2); }
+        function onNowPlayingRequested() { screen.setIndex(3); }
+        function onCloseNowPlayingRequested() { screen.closePlayer(); }
+        function onArtistRequested(name, artist, source, artistId) { screen.notBuilt(NavigationService.Artist); }
+        function onSoundCloudPlaylistRequested(playlist) { screen.notBuilt(NavigationService.SoundCloudPlaylist); }
+        function onServicePlaylistRequested(request) { screen.notBuilt(NavigationService.ServicePlaylist); }
+        function onSettingsRequested(section) { screen.notBuilt(NavigationService.Settings); }
+
+        function onQueueRequested() { screen.notBuilt(NavigationService.Queue); }
+        function onSpeedAndSleepTimerRequested() { screen.notBuilt(NavigationService.SpeedAndSleepTimer); }
+        function onEqualizerRequested() { screen.notBuilt(NavigationService.Equalizer); }
+        function onCommentsRequested(track) { screen.notBuilt(NavigationService.Comments); }
+        function onDownloadQueueRequested() { screen.notBuilt(NavigationService.DownloadQueue); }
+        function onLyricsSettingsRequested() { screen.notBuilt(NavigationService.LyricsSettings); }
+
+        function onPlatformSwitcherRequested(track) { screen.notBuilt(NavigationService.PlatformSwitcher); }
+        function onAddToPlaylistRequested(track) { screen.notBuilt(NavigationService.AddToPlaylist); }
+        function onAccountSignInRequested() { screen.notBuilt(NavigationService.AccountSignIn); }
+        function onAccountProfileRequested() { screen.notBuilt(NavigationService.AccountProfile); }
+        function onServiceSignInRequested(service) { screen.notBuilt(NavigationService.ServiceSignIn); }
+        function onCommunityRequested() { screen.notBuilt(NavigationService.Community); }
+        function onListeningRoomsRequested() { screen.notBuilt(NavigationService.ListeningRooms); }
+        function onUserProfileRequested(userId, user) { screen.notBuilt(NavigationService.UserProfile); }
+        function onHiddenPlaylistsRequested() { screen.notBuilt(NavigationService.HiddenPlaylists); }
+        function onCreatePlaylistRequested() { screen.notBuilt(NavigationService.CreatePlaylist); }
+        function onImportPlaylistRequested() { screen.notBuilt(NavigationService.ImportPlaylist); }
     }
 
     SorvaneBottomBar {

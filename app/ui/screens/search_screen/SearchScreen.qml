@@ -32,7 +32,6 @@ Item {
     // The field follows the shared query when another view changes it.
     Connections {
         target: screen.searchController
-        ignoreUnknownSignals: true
         function onTextChanged() {
             if (screen.searchController.text !== input.text) input.text = screen.searchController.text;
         }

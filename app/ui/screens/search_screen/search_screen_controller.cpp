@@ -8,7 +8,7 @@
 #include "core/search/artist_names.h"
 #include "core/services/sorvane_api_config.h"
 #include "ui/theme/shell_language.h"
-#include "ui/widgets/shell_services.h"
+#include "ui/shell/navigation_service.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -35,13 +35,9 @@ QVariantMap playlistValue(const UnifiedSearchPlaylist& p) {
             {QStringLiteral("sourceName"), TrackSourceExtension::displayName(p.source)}};
 }
 
-QCoro::Task<> loadTracks(QPointer<SearchScreenController> self, std::shared_ptr<SearchBackend> backend,
-                         UnifiedSearchPlaylist::Loader loader, int index) {
-    const TrackList tracks = co_await loader(*backend);
-    if (!self) co_return;
-    QVariantList values;
-    for (const Track& t : tracks) values.append(QVariant::fromValue(t));
-    Q_EMIT self->playlistLoaded(index, values);
+// Parameters by value: the coroutine outlives the function object that started it.
+QCoro::Task<TrackList> readPlaylist(std::shared_ptr<SearchBackend> backend, UnifiedSearchPlaylist::Loader loader) {
+    co_return co_await loader(*backend);
 }
 
 }  // namespace
@@ -146,25 +142,35 @@ QString SearchScreenController::resolveUrl(const QString& address) const { retur
 
 void SearchScreenController::openPlaylist(int index) {
     if (index < 0 || index >= m_search->playlists().size()) return;
-    Q_EMIT playlistRequested(index, m_playlists.value(index).toMap());
-}
-
-void SearchScreenController::loadPlaylist(int index) {
-    if (index < 0 || index >= m_search->playlists().size()) return;
-    loadTracks(this, m_search->backendHandle(), m_search->playlists()[index].loader, index);
+    const UnifiedSearchPlaylist& hit = m_search->playlists()[index];
+    ServicePlaylistRequest request;
+    request.title = hit.title;
+    request.subtitle = hit.subtitle;
+    request.coverUrl = hit.coverUrl;
+    request.source = hit.source;
+    request.sourceName = TrackSourceExtension::displayName(hit.source, ShellLanguage::instance().isEn());
+    request.trackCount = int(hit.trackCount);
+    // The page may outlive this screen: the loader keeps the backend it reads from.
+    if (hit.loader) {
+        request.loadTracks = [backend = m_search->backendHandle(), loader = hit.loader] {
+            return readPlaylist(backend, loader);
+        };
+    }
+    NavigationService::instance().openServicePlaylist(request);
 }
 
 void SearchScreenController::openArtist(int index) {
     if (index < 0 || index >= m_search->artists().size()) return;
     const SoundCloudUser& a = m_search->artists()[index];
-    Q_EMIT artistRequested(a.username, QVariant::fromValue(a), static_cast<int>(a.source), a.id);
+    NavigationService::instance().openArtist(a.username, QVariant::fromValue(a), a.source, a.id);
 }
 
 void SearchScreenController::openUser(int index) {
     if (index < 0 || index >= m_users.size()) return;
-    Q_EMIT userProfileRequested(m_users[index].toMap());
+    const QVariantMap user = m_users[index].toMap();
+    NavigationService::instance().showUserProfile(user.value(QStringLiteral("id")).toString(), user);
 }
 
-void SearchScreenController::openSettings() { ShellServices::instance().showSettings(); }
+void SearchScreenController::openSettings() { NavigationService::instance().openSettings(); }
 
 }  // namespace sorvane

@@ -15,8 +15,8 @@
 namespace sorvane {
 
 // The search screen's state for QML: the unified search over the clients of the service tree, its
-// four result lists as QML values, and the view's actions (pills, retry, playing a hit, opening a
-// playlist or an artist).
+// four result lists as QML values, and the view's actions (pills, retry, playing a hit; opening a
+// playlist, an artist, a profile or the settings through NavigationService).
 class SearchScreenController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -73,22 +73,14 @@ public:
     Q_INVOKABLE QString resolveUrl(const QString& address) const;
     // The pill bar's filter at a position (-1: all sources).
     Q_INVOKABLE static int pillSource(int index);
-    // Opens the playlist page of a hit; the page reads its tracks through loadPlaylist().
+    // Opens the playlist page of a hit; the page reads its tracks through this search's backend.
     Q_INVOKABLE void openPlaylist(int index);
-    // Completes with playlistLoaded(index, tracks).
-    Q_INVOKABLE void loadPlaylist(int index);
     Q_INVOKABLE void openArtist(int index);
     Q_INVOKABLE void openUser(int index);
     Q_INVOKABLE void openSettings();
 
 Q_SIGNALS:
     void changed();
-    // Views of other screens not part of this build yet: the playlist page, the artist page, the
-    // profile dialog of a product user.
-    void playlistRequested(int index, const QVariantMap& playlist);
-    void playlistLoaded(int index, const QVariantList& tracks);
-    void artistRequested(const QString& name, const QVariant& artist, int source, qint64 artistId);
-    void userProfileRequested(const QVariantMap& user);
 
 private:
     void rebuild();

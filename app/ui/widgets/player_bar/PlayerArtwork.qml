@@ -98,7 +98,7 @@ Item {
             anchors.margins: -2
             hoverEnabled: true
             cursorShape: Qt.PointingHandCursor
-            onClicked: if (root.track) PlayerBarServices.platformSwitcherRequested(root.track)
+            onClicked: if (root.track) NavigationService.showPlatformSwitcher(root.track)
         }
         ToolTip.visible: badgeMouse.containsMouse
         ToolTip.delay: 300

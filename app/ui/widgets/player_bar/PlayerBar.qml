@@ -12,9 +12,11 @@ Item {
     id: bar
     objectName: "playerBar"
 
-    // Run by the expand button and by a tap on the bar; either may be missing.
-    property var onExpand: null
-    property var onTap: null
+    // The expand button and a tap on the panel; the page that places the bar answers them (a tap
+    // only while tapEnabled).
+    signal expandRequested()
+    signal tapped()
+    property bool tapEnabled: true
     // The layout width; the window's when placed in one.
     property real layoutWidth: width
     readonly property bool wide: ShellMetrics.isWideWidth(layoutWidth)
@@ -76,8 +78,8 @@ Item {
             objectName: "swipeSurface"
             width: parent.width
             height: bar.panelHeight
-            tapEnabled: typeof bar.onTap === "function"
-            onTapped: if (typeof bar.onTap === "function") bar.onTap()
+            tapEnabled: bar.tapEnabled
+            onTapped: bar.tapped()
             onSwipeLeft: chrome.next()
             onSwipeRight: chrome.previous()
 
@@ -145,7 +147,7 @@ Item {
                 size: 32
                 color: ShellAppearance.isBackdropBright ? Qt.rgba(0, 0, 0, 0.6) : Qt.rgba(1, 1, 1, 0.7)
                 tooltip: ShellLanguage.pick("Добавить в плейлист", "Add to playlist")
-                onClicked: if (bar.track) PlayerBarServices.addToPlaylistRequested(bar.track)
+                onClicked: if (bar.track) NavigationService.showAddToPlaylist(bar.track)
             }
             Item { Layout.preferredWidth: 2 }
             MiniPlayerDownloadButton {
@@ -174,7 +176,7 @@ Item {
                     anchors.fill: parent
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: if (bar.track) PlayerBarServices.platformSwitcherRequested(bar.track)
+                    onClicked: if (bar.track) NavigationService.showPlatformSwitcher(bar.track)
                 }
                 ToolTip.visible: platformMouse.containsMouse
                 ToolTip.delay: 300
@@ -314,21 +316,21 @@ Item {
                 icon: "qrc:/sorvane/icons/player/equalizer.svg"
                 color: Qt.rgba(1, 1, 1, 0.55)
                 tooltip: ShellLanguage.pick("Эквалайзер", "Equalizer")
-                onClicked: PlayerBarServices.equalizerRequested()
+                onClicked: NavigationService.showEqualizer()
             }
             PlayerBarIconButton {
                 objectName: "queueButton"
                 icon: "qrc:/sorvane/icons/player/queue.svg"
                 color: Qt.rgba(1, 1, 1, 0.55)
                 tooltip: ShellLanguage.pick("Очередь", "Queue")
-                onClicked: PlayerBarServices.queueRequested()
+                onClicked: NavigationService.showQueue()
             }
             PlayerBarIconButton {
                 objectName: "expandButton"
                 icon: "qrc:/sorvane/icons/player/expand.svg"
                 color: Qt.rgba(1, 1, 1, 0.55)
                 tooltip: ShellLanguage.pick("Развернуть плеер", "Expand player")
-                onClicked: if (typeof bar.onExpand === "function") bar.onExpand()
+                onClicked: bar.expandRequested()
             }
             Item { Layout.preferredWidth: 6 }
             VolumeSlider {

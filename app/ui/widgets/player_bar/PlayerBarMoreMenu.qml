@@ -36,8 +36,8 @@ Item {
         if (!t) return;
         switch (value) {
         case "dislike": PlayerBarServices.toggleDislike(t, root); break;
-        case "playlist": PlayerBarServices.addToPlaylistRequested(t); break;
-        case "platform": PlayerBarServices.platformSwitcherRequested(t); break;
+        case "playlist": NavigationService.showAddToPlaylist(t); break;
+        case "platform": NavigationService.showPlatformSwitcher(t); break;
         case "artist": PlayerBarServices.openArtist(t); break;
         case "copy":
             PlayerBarServices.copyTrack(t);

@@ -1,5 +1,7 @@
 #include "player_bar_services.h"
 
+#include "ui/shell/navigation_service.h"
+
 #include "core/api/hitmo_api.h"
 #include "core/api/spotify_api.h"
 #include "core/api/yandex_music_api.h"
@@ -105,7 +107,8 @@ QVariantMap PlayerBarServices::artwork(const Track& track) const {
 
 void PlayerBarServices::openArtist(const Track& track) {
     const SoundCloudUser user = track.user();
-    Q_EMIT artistRequested(PlayerBarActions::artistNameFor(track), user, track.source, user.id);
+    NavigationService::instance().openArtist(PlayerBarActions::artistNameFor(track), QVariant::fromValue(user),
+                                             track.source, user.id);
 }
 
 QString PlayerBarServices::formatDuration(double ms) const { return player_ui::formatDuration(static_cast<qint64>(ms)); }

@@ -12,9 +12,8 @@
 namespace sorvane {
 
 // What the player bar reaches of the application: the player of the service tree, the like and
-// dislike actions with the service clients, the clipboard, the artwork choice, the seek-slider
-// rules, and the requests for the views other subsystems own (sheets, platform switcher, playlist
-// dialog, artist page), which those views answer when they are wired.
+// dislike actions with the service clients, the clipboard, the artwork choice and the seek-slider
+// rules. Sheets, dialogs and the artist page are reached through NavigationService.
 class PlayerBarServices : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -51,12 +50,6 @@ public:
 
 Q_SIGNALS:
     void playerChanged();
-    void platformSwitcherRequested(const sorvane::Track& track);
-    void addToPlaylistRequested(const sorvane::Track& track);
-    void equalizerRequested();
-    void queueRequested();
-    void artistRequested(const QString& name, const sorvane::SoundCloudUser& user, sorvane::TrackSource source,
-                         qint64 userId);
 
 private:
     PlayerBarServices();

@@ -1,0 +1,254 @@
+// The typed navigation: every destination has its method and signal, the views' calls from QML
+// arrive with their arguments, and the real main screen answers every signal — with its page or
+// with the "not built yet" snack bar in the current language.
+#include "core/theme/shell_appearance.h"
+#include "temp_home.h"
+#include "ui/screens/main_screen/main_screen_controller.h"
+#include "ui/shell/navigation_service.h"
+#include "ui/theme/shell_language.h"
+
+#include <QMetaEnum>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using namespace sorvane;
+
+Q_DECLARE_METATYPE(NavigationService::Destination)
+
+namespace {
+
+// Runs one statement in a QML context that imports the application's module.
+bool runQml(QQmlEngine& engine, const QByteArray& statement) {
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Sorvane\nQtObject { Component.onCompleted: { " + statement + " } }",
+                      QUrl(QStringLiteral("qrc:/tests/Call.qml")));
+    if (component.isError()) {
+        qWarning().noquote() << component.errorString();
+        return false;
+    }
+    std::unique_ptr<QObject> object(component.create());
+    return object != nullptr;
+}
+
+QQuickItem* findItem(QQuickItem* item, const QString& name) {
+    if (item->objectName() == name) return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* hit = findItem(child, name)) return hit;
+    return nullptr;
+}
+
+}  // namespace
+
+class TestNavigationService : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TempHome> m_home;
+
+    // (QML statement, destination, its signal, the main screen's page for a built one or -1)
+    static void destinationRows() {
+        QTest::addColumn<QByteArray>("statement");
+        QTest::addColumn<int>("destination");
+        QTest::addColumn<QByteArray>("signal");
+        QTest::addColumn<int>("page");
+        const QByteArray track = "{ id: 'sc:7', sourceId: '7', title: 'Seven', artist: 'Band' }";
+        struct Row {
+            const char* name;
+            QByteArray statement;
+            NavigationService::Destination destination;
+            const char* signal;
+            int page;
+        };
+        const Row rows[] = {
+            {"home", "NavigationService.openHome()", NavigationService::Home, "homeRequested", 0},
+            {"search", "NavigationService.openSearch('abc')", NavigationService::Search, "searchRequested", 1},
+            {"library", "NavigationService.openLibrary()", NavigationService::Library, "libraryRequested", 2},
+            {"now playing", "NavigationService.openNowPlaying()", NavigationService::NowPlaying, "nowPlayingRequested", 3},
+            {"settings", "NavigationService.openSettings()", NavigationService::Settings, "settingsRequested", -1},
+            {"queue", "NavigationService.showQueue()", NavigationService::Queue, "queueRequested", -1},
+            {"speed and sleep", "NavigationService.showSpeedAndSleepTimer()", NavigationService::SpeedAndSleepTimer,
+             "speedAndSleepTimerRequested", -1},
+            {"equalizer", "NavigationService.showEqualizer()", NavigationService::Equalizer, "equalizerRequested", -1},
+            {"comments", "NavigationService.showCommentsFor(" + track + ")", NavigationService::Comments,
+             "commentsRequested", -1},
+            {"download queue", "NavigationService.showDownloadQueue()", NavigationService::DownloadQueue,
+             "downloadQueueRequested", -1},
+            {"lyrics settings", "NavigationService.showLyricsSettings()", NavigationService::LyricsSettings,
+             "lyricsSettingsRequested", -1},
+            {"platform switcher", "NavigationService.showPlatformSwitcherFor(" + track + ")",
+             NavigationService::PlatformSwitcher, "platformSwitcherRequested", -1},
+            {"add to playlist", "NavigationService.showAddToPlaylistFor(" + track + ")", NavigationService::AddToPlaylist,
+             "addToPlaylistRequested", -1},
+            {"account sign-in", "NavigationService.showAccountSignIn()", NavigationService::AccountSignIn,
+             "accountSignInRequested", -1},
+            {"account profile", "NavigationService.showAccountProfile()", NavigationService::AccountProfile,
+             "accountProfileRequested", -1},
+            {"service sign-in", "NavigationService.showServiceSignIn(NavigationService.YandexSignIn)",
+             NavigationService::ServiceSignIn, "serviceSignInRequested", -1},
+            {"community", "NavigationService.showCommunity()", NavigationService::Community, "communityRequested", -1},
+            {"listening rooms", "NavigationService.showListeningRooms()", NavigationService::ListeningRooms,
+             "listeningRoomsRequested", -1},
+            {"user profile", "NavigationService.showUserProfile('u1', { id: 'u1', username: 'neo' })",
+             NavigationService::UserProfile, "userProfileRequested", -1},
+            {"hidden playlists", "NavigationService.showHiddenPlaylists()", NavigationService::HiddenPlaylists,
+             "hiddenPlaylistsRequested", -1},
+            {"create playlist", "NavigationService.showCreatePlaylist()", NavigationService::CreatePlaylist,
+             "createPlaylistRequested", -1},
+            {"import playlist", "NavigationService.showImportPlaylist()", NavigationService::ImportPlaylist,
+             "importPlaylistRequested", -1},
+        };
+        for (const Row& r : rows)
+            QTest::newRow(r.name) << r.statement << int(r.destination) << QByteArray(r.signal) << r.page;
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_home = std::make_unique<test::TempHome>();
+        ShellLanguage::instance().setOverride(QStringLiteral("ru"));
+        ShellAppearance::instance().resetForTests();
+    }
+    void cleanup() { m_home.reset(); }
+
+    // First of all: a QML receiver, once connected, stays counted for the process.
+    void mainScreenReceivesEverySignal() {
+        NavigationService& nav = NavigationService::instance();
+        QCOMPARE(nav.unansweredDestinations().size(), NavigationService::requestSignals().size());
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(view.engine());
+        component.setData("import QtQuick\nimport Sorvane\nMainScreen { width: 1100; height: 700 }",
+                          QUrl(QStringLiteral("qrc:/tests/Main.qml")));
+        std::unique_ptr<QObject> screen(component.create());
+        QVERIFY2(screen, qPrintable(component.errorString()));
+        QCOMPARE(nav.unansweredDestinations(), QStringList());
+    }
+
+    void everyDestinationHasOneSignal() {
+        const QMetaEnum destinations = QMetaEnum::fromType<NavigationService::Destination>();
+        QSet<int> seen;
+        for (const auto& [signal, destination] : NavigationService::destinationSignals()) {
+            QVERIFY2(!seen.contains(destination), signal.name().constData());
+            seen.insert(destination);
+        }
+        for (int i = 0; i < destinations.keyCount(); ++i) {
+            const auto d = NavigationService::Destination(destinations.value(i));
+            QVERIFY2(seen.contains(d), destinations.key(i));
+            QVERIFY(!NavigationService::destinationTitle(d, false).isEmpty());
+            QVERIFY(!NavigationService::destinationTitle(d, true).isEmpty());
+        }
+    }
+
+    void callsFromQmlArrive_data() { destinationRows(); }
+    void callsFromQmlArrive() {
+        QFETCH(QByteArray, statement);
+        QFETCH(int, destination);
+        QFETCH(QByteArray, signal);
+        NavigationService& nav = NavigationService::instance();
+        QSignalSpy requested(&nav, &NavigationService::requested);
+        const QMetaObject* mo = nav.metaObject();
+        QMetaMethod method;
+        for (int i = mo->methodOffset(); i < mo->methodCount(); ++i)
+            if (mo->method(i).name() == signal) method = mo->method(i);
+        QVERIFY(method.isValid());
+        QSignalSpy typed(&nav, method);
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QVERIFY(runQml(engine, statement));
+        QCOMPARE(requested.count(), 1);
+        QCOMPARE(requested.first().first().value<NavigationService::Destination>(), destination);
+        QCOMPARE(typed.count(), 1);
+        // The arguments arrive typed.
+        const QList<QVariant> args = typed.first();
+        if (signal == "commentsRequested" || signal == "platformSwitcherRequested" || signal == "addToPlaylistRequested") {
+            const Track t = args.first().value<Track>();
+            QCOMPARE(t.id, QStringLiteral("sc:7"));
+            QCOMPARE(t.title, QStringLiteral("Seven"));
+        } else if (signal == "searchRequested") {
+            QCOMPARE(args.first().toString(), QStringLiteral("abc"));
+        } else if (signal == "serviceSignInRequested") {
+            QCOMPARE(args.first().value<NavigationService::SignInService>(), NavigationService::YandexSignIn);
+        } else if (signal == "userProfileRequested") {
+            QCOMPARE(args.at(0).toString(), QStringLiteral("u1"));
+            QCOMPARE(args.at(1).toMap().value(QStringLiteral("username")).toString(), QStringLiteral("neo"));
+        }
+    }
+
+    void cppCallsCarryTheirRecords() {
+        NavigationService& nav = NavigationService::instance();
+        QSignalSpy artist(&nav, &NavigationService::artistRequested);
+        SoundCloudUser user;
+        user.id = 42;
+        user.username = QStringLiteral("Band");
+        nav.openArtist(QStringLiteral("Band"), QVariant::fromValue(user), TrackSource::yandex, 42);
+        QCOMPARE(artist.count(), 1);
+        QCOMPARE(artist.first().at(0).toString(), QStringLiteral("Band"));
+        QCOMPARE(artist.first().at(1).value<SoundCloudUser>().id, 42);
+        QCOMPARE(artist.first().at(2).value<TrackSource>(), TrackSource::yandex);
+
+        QSignalSpy playlist(&nav, &NavigationService::servicePlaylistRequested);
+        ServicePlaylistRequest request;
+        request.title = QStringLiteral("Mix");
+        request.trackCount = 12;
+        request.loadTracks = [] { return []() -> QCoro::Task<TrackList> { co_return TrackList{}; }(); };
+        nav.openServicePlaylist(request);
+        QCOMPARE(playlist.count(), 1);
+        const auto got = playlist.first().first().value<ServicePlaylistRequest>();
+        QCOMPARE(got.title, QStringLiteral("Mix"));
+        QCOMPARE(got.trackCount, 12);
+        QVERIFY(bool(got.loadTracks));
+    }
+
+    // Every request signal has a receiver once the real main screen stands, and each answer is the
+    // destination's page or the "not built yet" snack bar.
+    void mainScreenAnswersEveryDestination_data() { destinationRows(); }
+    void mainScreenAnswersEveryDestination() {
+        QFETCH(QByteArray, statement);
+        QFETCH(int, destination);
+        QFETCH(int, page);
+        NavigationService& nav = NavigationService::instance();
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.resize(1100, 700);
+        QQmlComponent component(view.engine());
+        component.setData("import QtQuick\nimport Sorvane\nMainScreen { width: 1100; height: 700 }",
+                          QUrl(QStringLiteral("qrc:/tests/Main.qml")));
+        std::unique_ptr<QQuickItem> screen(qobject_cast<QQuickItem*>(component.create()));
+        QVERIFY2(screen, qPrintable(component.errorString()));
+        screen->setParentItem(view.contentItem());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        auto* ctl = screen->property("controller").value<MainScreenController*>();
+        QSignalSpy notBuilt(&nav, &NavigationService::notBuiltAnswered);
+        for (const QString language : {QStringLiteral("ru"), QStringLiteral("en")}) {
+            ShellLanguage::instance().setOverride(language);
+            notBuilt.clear();
+            QVERIFY(runQml(*view.engine(), statement));
+            if (page >= 0) {
+                QCOMPARE(ctl->selected(), page);
+                QCOMPARE(notBuilt.count(), 0);
+                QMetaObject::invokeMethod(screen.get(), "setIndex", Q_ARG(QVariant, page == 0 ? 2 : 0));
+                continue;
+            }
+            QCOMPARE(notBuilt.count(), 1);
+            QCOMPARE(notBuilt.first().first().value<NavigationService::Destination>(), destination);
+            QQuickItem* snack = findItem(screen.get(), QStringLiteral("shellSnackBar"));
+            QVERIFY(snack);
+            QTRY_VERIFY(snack->isVisible());
+            const QString text = snack->property("text").toString();
+            const QString title =
+                NavigationService::destinationTitle(NavigationService::Destination(destination), language == "en");
+            QCOMPARE(text, (language == "en" ? QStringLiteral("Not built yet: ") : QStringLiteral("Ещё не готово: ")) + title);
+        }
+        if (page == 1) QCOMPARE(screen->property("searchController").value<QObject*>()->property("text").toString(),
+                                QStringLiteral("abc"));
+    }
+};
+
+QTEST_MAIN(TestNavigationService)
+#include "tst_navigation_service.moc"

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QAbstractAnimation>
+#include <QAnimationDriver>
+
+namespace sorvane::test {
+
+// Drives every Qt and Qt Quick animation of the process by hand: while installed, animations move
+// only when the test advances the clock, so a test compares them with its own time, never the wall
+// clock's.
+class AnimationClock : public QAnimationDriver {
+public:
+    AnimationClock() { install(); }
+    ~AnimationClock() override { uninstall(); }
+
+    // Moves the animations by `ms`, in frame-sized steps so that each frame is evaluated.
+    void advanceBy(qint64 ms, qint64 frameMs = 16) {
+        while (ms > 0) {
+            const qint64 step = qMin(ms, frameMs);
+            m_elapsed += step;
+            ms -= step;
+            advance();
+        }
+    }
+    qint64 elapsed() const override { return m_elapsed; }
+
+protected:
+    void advance() override { advanceAnimation(); }
+
+private:
+    qint64 m_elapsed = 0;
+};
+
+}  // namespace sorvane::test
