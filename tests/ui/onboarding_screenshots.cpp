@@ -6,7 +6,10 @@
 #include "core/appearance/font_service.h"
 #include "core/appearance/player_ui_service.h"
 #include "core/appearance/theme_service.h"
+#include "core/auth/spotify_auth_service.h"
+#include "core/config/service_tree.h"
 #include "core/localization/locale_service.h"
+#include "core/platform/secret_store.h"
 #include "core/platform/window_manager.h"
 #include "core/storage/local_library_manager.h"
 #include "audio_fixtures.h"
@@ -69,6 +72,7 @@ int main(int argc, char** argv) {
         {"1_appearance_narrow_ru", {700, 760}, false, 1, "oled", {}},
         {"2_services_ru", {1120, 760}, false, 2, "oled", {}},
         {"2_services_en", {1120, 760}, true, 2, "cyber_obsidian", {}},
+        {"2_services_ru_spotify_signed_in", {1120, 760}, false, 2, "oled", {}},
         {"3_local_files_ru", {1120, 760}, false, 3, "oled", {}},
         {"3_local_files_en_tracks", {1120, 760}, true, 3, "cyber_obsidian", {}},
         {"3_local_files_ru_snack", {1120, 760}, false, 3, "oled", {}},
@@ -81,6 +85,9 @@ int main(int argc, char** argv) {
     QTextStream log(stdout);
     int failures = 0;
     bool imported = false;
+    // Spotify signed in with a stored token whose profile is not loaded yet (no network here).
+    sorvane::ServiceTree tree;
+    sorvane::SpotifyAuthService spotify;
     for (const Shot& shot : shots) {
         QCoro::waitFor(sorvane::LocaleService::instance().setLanguage(shot.english ? sorvane::AppLanguage::en
                                                                                     : sorvane::AppLanguage::ru));
@@ -89,6 +96,14 @@ int main(int argc, char** argv) {
             QCoro::waitFor(sorvane::LocalLibraryManager::instance().addFolder(music));
             imported = true;
         }
+
+        const bool spotifyShot = QByteArray(shot.name).contains("spotify");
+        if (spotifyShot) {
+            QCoro::waitFor(sorvane::SecretStore::instance().write(QStringLiteral("sp_access_token"), QStringLiteral("shot")));
+            QCoro::waitFor(spotify.init(false));
+            tree.setValue(QStringLiteral("SpotifyAuthService"), &spotify);
+        }
+        sorvane::ServiceTree::setCurrent(spotifyShot ? &tree : nullptr);
 
         QQuickView view;
         view.setColor(Qt::black);
