@@ -27,19 +27,56 @@ QString localName(QStringView qualified) {
     return (colon < 0 ? qualified : qualified.mid(colon + 1)).toString();
 }
 
-// Dart-style double.parse: sign, digits with an optional point, an optional exponent.
+bool isAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+
+// Digits from `i` on; returns how many.
+qsizetype skipDigits(QStringView t, qsizetype& i) {
+    const qsizetype from = i;
+    while (i < t.size() && isAsciiDigit(t.at(i))) ++i;
+    return i - from;
+}
+
+// Dart-style double.parse: "[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?", or NaN/Infinity. Scanned by
+// hand: every time attribute of a TTML file passes here, most of them clock times that fail it.
 std::optional<double> readDecimal(const QString& text) {
-    static const EcmaRegex decimal(QStringLiteral("^[+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?$"));
     const QString t = trimText(text);
     if (t == QLatin1String("NaN")) return std::nan("");
     if (t == QLatin1String("Infinity") || t == QLatin1String("+Infinity")) return HUGE_VAL;
     if (t == QLatin1String("-Infinity")) return -HUGE_VAL;
-    if (!decimal.hasMatch(t)) return std::nullopt;
+    qsizetype i = 0;
+    if (i < t.size() && (t.at(i) == QLatin1Char('+') || t.at(i) == QLatin1Char('-'))) ++i;
+    qsizetype digits = skipDigits(t, i);
+    if (i < t.size() && t.at(i) == QLatin1Char('.')) {
+        ++i;
+        digits += skipDigits(t, i);
+    }
+    if (digits == 0) return std::nullopt;
+    if (i < t.size() && (t.at(i) == QLatin1Char('e') || t.at(i) == QLatin1Char('E'))) {
+        ++i;
+        if (i < t.size() && (t.at(i) == QLatin1Char('+') || t.at(i) == QLatin1Char('-'))) ++i;
+        if (skipDigits(t, i) == 0) return std::nullopt;
+    }
+    if (i != t.size()) return std::nullopt;
     bool ok = false;
     const double v = t.toDouble(&ok);
     if (ok) return v;
     // toDouble refuses what overflows; the value is then infinite.
     return t.startsWith(QLatin1Char('-')) ? -HUGE_VAL : HUGE_VAL;
+}
+
+// "^(\d+(?:\.\d+)?)(ms|h|m|s|f|t)$": the number and the unit's milliseconds.
+std::optional<std::pair<double, QString>> readWithUnit(const QString& t) {
+    qsizetype i = 0;
+    if (skipDigits(t, i) == 0) return std::nullopt;
+    if (i < t.size() && t.at(i) == QLatin1Char('.')) {
+        ++i;
+        if (skipDigits(t, i) == 0) return std::nullopt;
+    }
+    const QString unit = t.mid(i);
+    static const QStringList units = {QStringLiteral("ms"), QStringLiteral("h"), QStringLiteral("m"),
+                                      QStringLiteral("s"),  QStringLiteral("f"), QStringLiteral("t")};
+    if (!units.contains(unit)) return std::nullopt;
+    return std::pair{t.left(i).toDouble(), unit};
 }
 
 double readDecimalOrFail(const QString& part) {
@@ -410,14 +447,12 @@ std::unique_ptr<LyricsXmlNode> UserLyricsParser::parseXml(const QString& input) 
 }
 
 qint64 UserLyricsParser::time(const QString& value, double frameRate, double tickRate) {
-    static const EcmaRegex withUnit(QStringLiteral("^(\\d+(?:\\.\\d+)?)(ms|h|m|s|f|t)$"));
     const QString v = trimText(value);
     double ms = 0;
     if (const std::optional<double> seconds = readDecimal(v); seconds && std::isfinite(*seconds) && *seconds >= 0) {
         ms = *seconds * 1000;
-    } else if (const QRegularExpressionMatch m = withUnit.match(v); m.hasMatch()) {
-        const double n = m.captured(1).toDouble();
-        const QString unit = m.captured(2);
+    } else if (const auto withUnit = readWithUnit(v)) {
+        const auto& [n, unit] = *withUnit;
         const double factor = unit == QLatin1String("ms") ? 1
                             : unit == QLatin1String("s")  ? 1000
                             : unit == QLatin1String("m")  ? 60000
