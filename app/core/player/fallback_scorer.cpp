@@ -114,6 +114,11 @@ bool isAscii(QStringView text) {
     return std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x80; });
 }
 
+// Cheap guards that spare a regular expression most texts cannot match.
+bool containsAny(QStringView text, std::initializer_list<QStringView> words) {
+    return std::any_of(words.begin(), words.end(), [&](QStringView w) { return text.contains(w, Qt::CaseInsensitive); });
+}
+
 bool isLatinOnly(const QString& text) {
     for (const QChar ch : text)
         if (ch.isLetter() && ch.script() != QChar::Script_Latin) return false;
@@ -162,7 +167,7 @@ QStringList splitNames(const QString& artist) {
     static const QRegularExpression glue = re(
         QStringLiteral("\\s*(?:,|&|;|/|\\+|、|\\bfeat\\.?|\\bft\\.?|\\bfeaturing\\b|\\s+x\\s+|\\s+and\\s+|\\s+и\\s+|\\s+vs\\.?\\s+)\\s*"));
     QString text = artist;
-    text.remove(topic);
+    if (containsAny(text, {u"topic", u"vevo", u"official"})) text.remove(topic);
     text = text.trimmed();
     QStringList names;
     auto add = [&](const QString& name) {
@@ -170,7 +175,9 @@ QStringList splitNames(const QString& artist) {
         if (!FallbackScorer::normalize(trimmed).isEmpty() && !names.contains(trimmed)) names << trimmed;
     };
     add(text);
-    for (const QString& part : text.split(glue, Qt::SkipEmptyParts)) {
+    const bool glued = std::any_of(text.begin(), text.end(), [](QChar ch) { return QStringView(u",&;/+、").contains(ch); }) ||
+                       containsAny(text, {u"feat", u"ft", u" x ", u" and ", u" и ", u" vs"});
+    for (const QString& part : glued ? text.split(glue, Qt::SkipEmptyParts) : QStringList{text}) {
         add(part);
         for (const QString& way : bothWays(part.trimmed())) add(way);
     }
@@ -182,6 +189,7 @@ QStringList featuredNames(const QString& text) {
     static const QRegularExpression feat =
         re(QStringLiteral("(?:^|[\\s(\\[{])(?:feat\\.?|ft\\.?|featuring|при уч\\.?)\\s+([^)\\]}|]+)|[(\\[]with\\s+([^)\\]]+)[)\\]]"));
     QStringList names;
+    if (!containsAny(text, {u"feat", u"ft", u"при уч", u"with"})) return names;
     auto it = feat.globalMatch(text);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
@@ -238,8 +246,7 @@ const QRegularExpression& editDecoration() {
 }
 
 // The title as compared: decoration, named edits and arrangements dropped.
-QString comparableTitle(const QString& title) {
-    QString out = FallbackScorer::cleanTitle(title);
+QString comparableTitle(QString out) {
     dropBrackets(out, editDecoration());
     // "Song - Radio Edit", "Song | Fingerstyle Guitar".
     if (const qsizetype at = lastSeparator(out); at > 0 && editDecoration().match(out.mid(at + 1)).hasMatch()) out.truncate(at);
@@ -248,18 +255,17 @@ QString comparableTitle(const QString& title) {
 
 // The forms a title is compared in: as written and, when written in two scripts, each of them.
 QList<Form> titleForms(const QString& title) {
-    const QString comparable = comparableTitle(title);
+    const QString comparable = comparableTitle(FallbackScorer::cleanTitle(title));
     QStringList texts{comparable};
     texts += bothWays(comparable);
     return formsOf(texts);
 }
 
 // An artist read out of a title: its decoration dropped ("Artist (Lyrics)", "米津玄師 MV").
-QString cleanArtistText(const QString& text) {
+QString artistFromClean(QString out) {
     static const QRegularExpression trailing =
         re(QStringLiteral("(?:^|\\s+)(?:official\\s+)?(?:mv|m/v|pv|music\\s+video|lyrics?(?:\\s+video)?|audio|video)\\s*$"));
-    QString out = FallbackScorer::cleanTitle(text);
-    out.remove(trailing);
+    if (containsAny(out, {u"mv", u"m/v", u"pv", u"video", u"lyric", u"audio"})) out.remove(trailing);
     return out.trimmed();
 }
 
@@ -350,7 +356,7 @@ QString FallbackScorer::cleanTitle(const QString& title) {
     QString out = unifyDelimiters(title);
     // Drop decoration in brackets; keep what tells versions apart ("(Live)", "(X Remix)").
     dropBrackets(out, noise);
-    out.remove(trailingFeat);
+    if (containsAny(out, {u"feat", u"ft"})) out.remove(trailingFeat);
     // "Song - Remastered 2011", "Song | Official Video".
     for (const QString& separator : {QStringLiteral(" | "), QStringLiteral(" - "), QStringLiteral(" – "), QStringLiteral(" — ")}) {
         const qsizetype at = out.lastIndexOf(separator);
@@ -394,6 +400,7 @@ QString FallbackScorer::editKind(const QString& title) {
         {QStringLiteral("extended"), re(QStringLiteral("\\bextended\\b|\\bclub\\s+mix\\b"))},
         {QStringLiteral("full"), re(QStringLiteral("\\bfull\\s+(?:version|ver\\b|size|length)|\\boriginal\\s+(?:mix|version)\\b|フル"))},
     };
+    if (!containsAny(title, {u"tv", u"radio", u"extended", u"club", u"full", u"original", u"フル"})) return {};
     for (const auto& [kind, pattern] : edits)
         if (pattern.match(title).hasMatch()) return kind;
     return {};
@@ -419,18 +426,25 @@ FallbackMatch FallbackScorer::score(const Track& wantedTrack, const Track& candi
     const double uploaderScore = bestSimilarity(wanted.artists, uploader);
 
     // The title read as it stands, and as "artist - title", "title | artist", "artist「title」" and
-    // the like: lyric, fan and label channels name the artist there.
+    // the like: lyric, fan and label channels name the artist there. Each part is cleaned once.
+    struct Part {
+        QString raw;
+        QString clean;
+    };
+    auto part = [](const QString& raw) { return Part{raw, cleanTitle(raw)}; };
     struct Reading {
-        QString title;
+        Part title;
         QString artist;
     };
-    QList<Reading> readings{{title, {}}};
+    QList<Reading> readings{{part(title), {}}};
     static const QRegularExpression quoted(QStringLiteral("「([^」]+)」|『([^』]+)』"));
-    if (const QRegularExpressionMatch q = quoted.match(title); q.hasMatch()) {
-        const QString inner = q.captured(1).isEmpty() ? q.captured(2) : q.captured(1);
-        QString outside = cleanArtistText(title.left(q.capturedStart()));
-        if (outside.isEmpty()) outside = cleanArtistText(title.mid(q.capturedEnd()));
-        readings.append({inner, outside});
+    if (title.contains(QChar(0x300C)) || title.contains(QChar(0x300E))) {
+        if (const QRegularExpressionMatch q = quoted.match(title); q.hasMatch()) {
+            const QString inner = q.captured(1).isEmpty() ? q.captured(2) : q.captured(1);
+            QString outside = artistFromClean(cleanTitle(title.left(q.capturedStart())));
+            if (outside.isEmpty()) outside = artistFromClean(cleanTitle(title.mid(q.capturedEnd())));
+            readings.append({part(inner), outside});
+        }
     }
     static const QRegularExpression separator(QStringLiteral("\\s+[-–—|/~]\\s+"));
     QRegularExpressionMatch first;
@@ -441,21 +455,25 @@ FallbackMatch FallbackScorer::score(const Track& wantedTrack, const Track& candi
     }
     if (first.hasMatch()) {
         auto splitAt = [&](const QRegularExpressionMatch& at) {
-            const QString before = title.left(at.capturedStart());
-            const QString after = title.mid(at.capturedEnd());
-            readings.append({after, cleanArtistText(before)});
-            readings.append({before, cleanArtistText(after)});
+            const Part before = part(title.left(at.capturedStart()));
+            const Part after = part(title.mid(at.capturedEnd()));
+            readings.append({after, artistFromClean(before.clean)});
+            readings.append({before, artistFromClean(after.clean)});
         };
         splitAt(first);
         if (last.capturedStart() != first.capturedStart()) splitAt(last);
     }
 
     double bestCore = -1.0;
-    for (const Reading& reading : readings) {
-        const double ts = bestSimilarity(wanted.titles, titleForms(reading.title));
+    for (const Reading& reading : std::as_const(readings)) {
+        const QString comparable = comparableTitle(reading.title.clean);
+        QStringList texts{comparable};
+        texts += bothWays(comparable);
+        const double ts = bestSimilarity(wanted.titles, formsOf(texts));
+        if (0.55 * ts + 0.30 <= bestCore) continue;  // cannot win whatever its artist
         double as = 0.5;  // nothing to compare with
         if (!wanted.artists.isEmpty()) {
-            QStringList read = featuredNames(reading.title);
+            QStringList read = featuredNames(reading.title.raw);
             if (!reading.artist.isEmpty()) read += splitNames(reading.artist);
             as = std::max(uploaderScore, bestSimilarity(wanted.artists, formsOf(read)));
             if (uploader.isEmpty() && read.isEmpty()) as = 0.5;
