@@ -219,15 +219,14 @@ private Q_SLOTS:
         choice = QCoro::waitFor(resolver->resolve(remote, {}));
         QCOMPARE(choice->origin, QStringLiteral("own"));
         QCOMPARE(choice->url, QUrl("https://own.example/7.mp3"));
-        // Cached until forgotten.
+        // Cached for the run, but a download stored since comes first.
         QCOMPARE(resolver->cached(remote.id)->url, QUrl("https://own.example/7.mp3"));
         offline->files.insert(remote.id, m_tracks[1].sourceId);
         choice = QCoro::waitFor(resolver->resolve(remote, {}));
-        QCOMPARE(choice->origin, QStringLiteral("own"));
-        resolver->forget(remote.id);
-        choice = QCoro::waitFor(resolver->resolve(remote, {}));
         QCOMPARE(choice->origin, QStringLiteral("offline"));
         offline->files.clear();
+        choice = QCoro::waitFor(resolver->resolve(remote, {}));
+        QCOMPARE(choice->origin, QStringLiteral("own"));
 
         // The relay source sends every track through the fallback with that source preferred.
         choice = QCoro::waitFor(resolver->resolve(remote, StreamRequest{false, TrackSource::yandex, 0}));

@@ -2,6 +2,7 @@
 
 #include "json_file.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QMutex>
 #include <QMutexLocker>
@@ -23,9 +24,10 @@ QThreadPool& writerPool() {
     return *pool;
 }
 
+// Never destroyed: stores that live in statics go after it at exit.
 QSet<DeferredFileWriter*>& liveWriters() {
-    static QSet<DeferredFileWriter*> writers;
-    return writers;
+    static auto* writers = new QSet<DeferredFileWriter*>;
+    return *writers;
 }
 
 }  // namespace
@@ -55,6 +57,11 @@ DeferredFileWriter::~DeferredFileWriter() {
 void DeferredFileWriter::schedule(Producer produce) {
     m_pending = std::move(produce);
     ++m_generation;
+    // Without an event loop (a tool, a store used before the application exists) nothing would fire.
+    if (!QCoreApplication::instance()) {
+        flush();
+        return;
+    }
     if (!m_timer.isActive()) m_timer.start();
 }
 

@@ -94,7 +94,8 @@ QCoro::Task<QString> DeviceIdService::getPersistentDeviceSeed() {
     const QString material = QString::number(micros)
                              + QSysInfo::machineHostName() + QSysInfo::prettyProductName();
     const QString seed = sha256Hex(material);
-    if (!settings.setString(key, seed)) {
+    // Written at once (settings writes are otherwise deferred): the seed counts only once it is on disk.
+    if (!settings.setString(key, seed) || !settings.flush()) {
         // Not kept on disk: an unstored seed would pose as stable while the next start makes another.
         settings.remove(key);
         co_return QStringLiteral("generic_device_") + QString::number(QDateTime::currentMSecsSinceEpoch());
