@@ -347,6 +347,16 @@ void TestPlaylistImport::importsSurviveRestartNewestFirst()
     QCOMPARE(playlists.first().tracks.size(), 2);
     QCOMPARE(playlists.first().source, TrackSource::sorvane);
     QCOMPARE(playlists.first().sourceUrl, QStringLiteral("https://www.deezer.com/playlist/1"));
+    // Kept in a file of their own, never in the settings.
+    QVERIFY(!SettingsStore::instance().contains(Service::kPlaylistsKey));
+
+    // An import before the store was read keeps what is stored.
+    QJsonObject third = deezerPlaylist();
+    third["title"] = "Third";
+    m_server_->route("GET", "/playlist/3", FakeResponse::json(json(third)));
+    restartImports();
+    QVERIFY(QCoro::waitFor(Service::instance().importPlaylist("https://www.deezer.com/playlist/3")));
+    QCOMPARE(Service::instance().playlists().size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestPlaylistImport)
