@@ -1,5 +1,7 @@
-// Imports a generated folder of tagged FLAC files into the local library in a temporary home, then
-// restarts the library and measures how long loading it takes. Usage: bench_local_library_import [files]
+// Imports a generated folder of tagged FLAC files into the local library in a temporary home; imports
+// the same folder again into a fresh library after adding one 1 GB sparse file and 100 garbage files
+// (the second run should stay close to the first); then restarts the library and measures how long
+// loading it takes. Usage: bench_local_library_import [files]
 #include "core/storage/local_library_manager.h"
 
 #include "audio_fixtures.h"
@@ -9,6 +11,8 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cstdio>
@@ -40,13 +44,40 @@ int main(int argc, char** argv)
     }
     std::printf("generated %d tagged FLAC files in %.2f s\n", files, timer.elapsed() / 1000.0);
 
+    const auto timedImport = [&](const char* label) {
+        LocalLibraryManager::resetInstance();
+        QFile::remove(LocalLibraryManager::instance().libraryFilePath());
+        auto& library = LocalLibraryManager::instance();
+        QCoro::waitFor(library.init());
+        QElapsedTimer clock;
+        clock.start();
+        const LocalImportSummary summary = QCoro::waitFor(library.addFolder(root));
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        std::printf("%s: %d added, %d already present, %d failed in %.3f s = %.0f files/s\n", label, summary.added,
+                    summary.alreadyPresent, summary.failed, seconds, summary.added / seconds);
+        return std::make_pair(summary, seconds);
+    };
+    const auto [first, firstSeconds] = timedImport("import");
+
+    // What a real music folder may also hold: a huge file that is no audio, and files of noise.
+    {
+        QFile huge(root + QStringLiteral("/huge.mp3"));
+        if (!huge.open(QIODevice::WriteOnly) || !huge.resize(1LL << 30)) {
+            std::fprintf(stderr, "cannot make the sparse file\n");
+            return 1;
+        }
+    }
+    QRandomGenerator noise(19);
+    const QStringList extensions{".mp3", ".flac", ".m4a", ".ogg", ".opus", ".wav", ".aiff", ".ape"};
+    for (int i = 0; i < 100; ++i) {
+        QByteArray bytes(4096 + noise.bounded(60000), Qt::Uninitialized);
+        for (char& b : bytes) b = static_cast<char>(noise.bounded(256));
+        if (!test::writeBytes(QStringLiteral("%1/Noise/%2%3").arg(root).arg(i).arg(extensions[i % extensions.size()]), bytes))
+            return 1;
+    }
+    const auto [summary, secondSeconds] = timedImport("import with a 1 GB sparse file and 100 garbage files");
+    std::printf("second run / first run: %.2f\n", secondSeconds / firstSeconds);
     auto& library = LocalLibraryManager::instance();
-    QCoro::waitFor(library.init());
-    timer.restart();
-    const LocalImportSummary summary = QCoro::waitFor(library.addFolder(root));
-    const double importSeconds = timer.nsecsElapsed() / 1e9;
-    std::printf("import: %d added, %d already present, %d failed in %.3f s = %.0f files/s\n", summary.added,
-                summary.alreadyPresent, summary.failed, importSeconds, summary.added / importSeconds);
     const qint64 libraryBytes = QFileInfo(library.libraryFilePath()).size();
 
     std::vector<double> loads;
@@ -66,5 +97,5 @@ int main(int argc, char** argv)
     std::printf("start-up load of %d tracks (%.1f MB library file): median %.1f ms, best %.1f ms, worst %.1f ms\n",
                 summary.added, libraryBytes / 1e6, loads[loads.size() / 2], loads.front(), loads.back());
     LocalLibraryManager::resetInstance();
-    return summary.failed == 0 ? 0 : 1;
+    return first.failed == 0 && summary.added == first.added && summary.failed == 101 ? 0 : 1;
 }

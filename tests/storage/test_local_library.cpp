@@ -6,13 +6,21 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <taglib/attachedpictureframe.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/wavfile.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace sorvane;
@@ -64,7 +72,12 @@ private Q_SLOTS:
     void libraryFileSurvivesRestart();
     void corruptLibraryFileIsMovedAside();
     void linksAreNotFollowed();
-    void unreadableFolderStopsTheScan();
+    void unreadableFolderIsSkippedAndCounted();
+    void hostileFilesAreSkippedAndCounted();
+    void cancelledImportAddsNothing();
+    void saveFailureIsReported();
+    void libraryFileOfAnotherShapeIsKept_data();
+    void libraryFileOfAnotherShapeIsKept();
     void removeAndRefresh();
 
 private:
@@ -231,19 +244,180 @@ void TestLocalLibrary::linksAreNotFollowed()
     QCOMPARE(library.tracks().first().title, QStringLiteral("Own"));
 }
 
-void TestLocalLibrary::unreadableFolderStopsTheScan()
+// The superuser reads every folder: the check runs again as a child without that right.
+void TestLocalLibrary::unreadableFolderIsSkippedAndCounted()
 {
-    if (::geteuid() == 0)
-        QSKIP("permissions do not bind the superuser");
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("SORVANE_TEST_WITHOUT_DAC")) {
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        if (setpriv.isEmpty())
+            QSKIP("permissions do not bind the superuser, and setpriv(1) is missing");
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("SORVANE_TEST_WITHOUT_DAC", "1");
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(setpriv, {"--bounding-set=-dac_override,-dac_read_search", "--", QCoreApplication::applicationFilePath(),
+                              "unreadableFolderIsSkippedAndCounted"});
+        QVERIFY(child.waitForFinished(60000));
+        QVERIFY2(child.exitCode() == 0, child.readAll().constData());
+        return;
+    }
     QVERIFY(test::writeFlac(m_home->file("Music/a.flac"), kShort, {"A", "B", "", ""}));
     QVERIFY(test::writeFlac(m_home->file("Music/Locked/z.flac"), kShort, {"Z", "B", "", ""}));
+    QVERIFY(test::writeFlac(m_home->file("Music/Later/y.flac"), kShort, {"Y", "B", "", ""}));
     QFile::setPermissions(m_home->file("Music/Locked"), QFileDevice::WriteOwner);
     auto& library = LocalLibraryManager::instance();
     QCoro::waitFor(library.init());
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[LocalLibraryManager\\] Error scanning folder \".*\": "));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[LocalLibraryManager\\] Error scanning folder \".*\": "
+                                                        "permission denied: .*Locked$"));
     const LocalImportSummary summary = QCoro::waitFor(library.addFolder(m_home->file("Music")));
     QFile::setPermissions(m_home->file("Music/Locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QCOMPARE(summary.added, 1);  // what was found before the error is still imported
+    QCOMPARE(summary.added, 2);  // the folders after the locked one too
+    QCOMPARE(summary.failed, 1);
+}
+
+namespace {
+
+QStringList g_messages;
+void collectMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    g_messages.append(message);
+}
+
+QByteArray noise(int size, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& b : bytes)
+        b = static_cast<char>(random.bounded(256));
+    return bytes;
+}
+
+}  // namespace
+
+// Empty, random, huge and badly named files: each is skipped and counted, none holds up the import,
+// and no name can forge a log line.
+void TestLocalLibrary::hostileFilesAreSkippedAndCounted()
+{
+    const QDir music(m_music);
+    QVERIFY(test::writeFlac(music.filePath("good.flac"), kShort, {"Good", "Band", "", ""}));
+    QVERIFY(test::writeFlac(music.filePath("Later/also good.flac"), kShort, {"Also", "Band", "", ""}));
+    QVERIFY(test::writeBytes(music.filePath("empty.mp3"), QByteArray()));
+    int seed = 1;
+    for (const char* name : {"noise.mp3", "noise.flac", "noise.wav", "noise.ogg", "noise.m4a"})
+        QVERIFY(test::writeBytes(music.filePath(name), noise(48 * 1024, seed++)));
+    {
+        QFile huge(music.filePath("huge.mp3"));  // 1 GB and sparse: no audio anywhere in it
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(1LL << 30));
+    }
+    QVERIFY(test::writeBytes(music.filePath("evil\n[LocalLibraryManager] forged line.flac"), noise(1024, 9)));
+    const QByteArray undecodable = QFile::encodeName(m_music) + "/bad\xff\xfe name.flac";
+    {
+        const QByteArray flac = test::makeFlac(kShort, {"Bad", "Name", "", ""});
+        const int fd = ::open(undecodable.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, flac.constData(), flac.size()), ssize_t(flac.size()));
+        ::close(fd);
+    }
+    auto& library = LocalLibraryManager::instance();
+    QCoro::waitFor(library.init());
+    g_messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectMessage);
+    QElapsedTimer clock;
+    clock.start();
+    const LocalImportSummary summary = QCoro::waitFor(library.addFolder(m_music));
+    const qint64 elapsed = clock.elapsed();
+    qInstallMessageHandler(previous);
+    QCOMPARE(summary.added, 2);
+    QCOMPARE(summary.failed, 9);  // empty, five of noise, huge, the forged name, the name that is not UTF-8
+    QVERIFY2(elapsed < 20000, qPrintable(QString::number(elapsed)));
+    for (const Track& track : library.tracks())
+        QVERIFY(track.duration > 0);
+    for (const QString& message : std::as_const(g_messages))
+        QVERIFY2(!message.contains('\n') && !message.contains('\r'), qPrintable(message));
+    QVERIFY(g_messages.join('|').contains("evil\\n[LocalLibraryManager] forged line.flac"));
+    QVERIFY(g_messages.join('|').contains("bad\\xff\\xfe name.flac"));
+    QVERIFY(g_messages.join('|').contains(QRegularExpression("huge\\.mp3\": not read within its budget|huge\\.mp3\": no audio")));
+}
+
+void TestLocalLibrary::cancelledImportAddsNothing()
+{
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(test::writeFlac(QDir(m_music).filePath(QStringLiteral("%1.flac").arg(i)), kShort, {}));
+    auto& library = LocalLibraryManager::instance();
+    QCoro::waitFor(library.init());
+    auto running = library.addFolder(m_music);
+    library.cancelImport();
+    const LocalImportSummary cancelled = QCoro::waitFor(std::move(running));
+    QCOMPARE(cancelled.added, 0);
+    QCOMPARE(cancelled.failed, 0);  // left out, not failed
+    QCOMPARE(library.count(), 0);
+    // The next import is not cancelled by the last one's request.
+    QCOMPARE(QCoro::waitFor(library.addFolder(m_music)).added, 20);
+}
+
+void TestLocalLibrary::saveFailureIsReported()
+{
+    QVERIFY(test::writeFlac(QDir(m_music).filePath("a.flac"), kShort, {"A", "B", "", ""}));
+    auto& library = LocalLibraryManager::instance();
+    QCoro::waitFor(library.init());
+    // A folder where the file goes: the rename that commits the write cannot succeed.
+    QVERIFY(test::writeBytes(library.libraryFilePath() + "/blocker", "x"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[JsonFile\\] Cannot write "));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[LocalLibraryManager\\] Failed to save "));
+    QSignalSpy changed(&library, &LocalLibraryManager::changed);
+    const LocalImportSummary summary = QCoro::waitFor(library.addFolder(m_music));
+    QCOMPARE(summary.added, 0);
+    QCOMPARE(summary.failed, 1);
+    QVERIFY(summary.saveFailed);
+    QCOMPARE(library.count(), 0);
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(QDir(library.libraryFilePath()).removeRecursively());
+    const LocalImportSummary again = QCoro::waitFor(library.addFolder(m_music));
+    QCOMPARE(again.added, 1);
+    QVERIFY(!again.saveFailed);
+}
+
+void TestLocalLibrary::libraryFileOfAnotherShapeIsKept_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("movedAside");
+    QTest::newRow("tracks is an object") << QByteArray(R"({"version":1,"tracks":{"0":{"id":"x"}}})") << true;
+    QTest::newRow("tracks is a string") << QByteArray(R"({"version":1,"tracks":"a"})") << true;
+    QTest::newRow("an array, not an object") << QByteArray(R"([{"id":"x"}])") << true;
+    QTest::newRow("entries this build cannot read") << QByteArray(R"({"version":1,"tracks":[42,{"future":true}]})") << false;
+}
+
+void TestLocalLibrary::libraryFileOfAnotherShapeIsKept()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, movedAside);
+    QVERIFY(test::writeFlac(QDir(m_music).filePath("a.flac"), kShort, {"A", "B", "", ""}));
+    const QString file = LocalLibraryManager::instance().libraryFilePath();
+    QVERIFY(test::writeBytes(file, content));
+    restartLibrary();
+    auto& library = LocalLibraryManager::instance();
+    if (movedAside) {
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("unknown shape and is kept as .*library\\.json\\.corrupt-"));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[LocalLibraryManager\\] Failed to init: "));
+    }
+    QCoro::waitFor(library.init());
+    QCOMPARE(QCoro::waitFor(library.addFolder(m_music)).added, 1);
+    const QStringList aside = QDir(QFileInfo(file).path()).entryList({"library.json.corrupt-*"});
+    QCOMPARE(aside.size(), movedAside ? 1 : 0);
+    if (movedAside) {
+        QFile kept(QFileInfo(file).path() + "/" + aside.first());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), content);
+    } else {
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QJsonArray tracks = QJsonDocument::fromJson(written.readAll()).object().value("tracks").toArray();
+        QCOMPARE(tracks.size(), 3);
+        QVERIFY(tracks.contains(QJsonValue(42)));
+        QVERIFY(tracks.contains(QJsonObject{{"future", true}}));
+    }
 }
 
 void TestLocalLibrary::removeAndRefresh()

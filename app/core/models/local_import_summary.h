@@ -12,11 +12,13 @@ struct LocalImportSummary {
     Q_PROPERTY(int added MEMBER added)
     Q_PROPERTY(int alreadyPresent MEMBER alreadyPresent)
     Q_PROPERTY(int failed MEMBER failed)
+    Q_PROPERTY(bool saveFailed MEMBER saveFailed)
 
 public:
     int added = 0;
     int alreadyPresent = 0;
     int failed = 0;
+    bool saveFailed = false;  // the library file could not be written: nothing was added
 
     bool operator==(const LocalImportSummary& other) const = default;
 };

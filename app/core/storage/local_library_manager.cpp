@@ -2,23 +2,29 @@
 
 #include "core/platform/app_paths.h"
 #include "core/platform/json_file.h"
+#include "core/platform/log.h"
+#include "core/platform/media_time.h"
 
 #include <QCoroFuture>
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QStringDecoder>
+#include <QThreadPool>
 #include <QUrl>
 #include <QtConcurrent>
 
 #include <taglib/aifffile.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
+#include <taglib/tfilestream.h>
 #include <taglib/flacfile.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mp4file.h>
@@ -29,8 +35,13 @@
 #include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <variant>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace sorvane {
 
@@ -119,15 +130,72 @@ Picture embeddedPicture(TagLib::File* file)
 
 using ReadResult = std::variant<Track, QString>;  // the track, or why it could not be read
 
+// Tags and properties sit at the ends of a file and in its first blocks: a read needing more than
+// this is of a file that is not what its name says (a huge or hostile file). TagLib searches such a
+// file in 1 KB steps, each costly, so the number of reads is bounded as well as the bytes and time.
+constexpr qint64 kReadBudgetBytes = 64LL << 20;
+constexpr int kReadBudgetCalls = 4096;
+constexpr qint64 kReadBudgetMs = 5000;
+constexpr int kReaderThreads = 4;
+
+const QString kCancelled = QStringLiteral("import cancelled");
+
+// The file as TagLib reads it, ending (as if at the end of the file) once a budget is spent or the
+// import is cancelled, so that no file can hold a reader for long.
+class BudgetedStream final : public TagLib::FileStream {
+public:
+    BudgetedStream(const QByteArray& path, const std::atomic_bool* cancel)
+        : TagLib::FileStream(path.constData(), true), m_cancel(cancel)
+    {
+        m_clock.start();
+    }
+
+    TagLib::ByteVector readBlock(unsigned long length) override
+    {
+        if (m_spent || m_read + static_cast<qint64>(length) > kReadBudgetBytes || ++m_calls > kReadBudgetCalls
+            || m_clock.elapsed() > kReadBudgetMs || m_cancel->load()) {
+            m_spent = true;
+            return {};
+        }
+        m_read += static_cast<qint64>(length);
+        return TagLib::FileStream::readBlock(length);
+    }
+
+    bool spent() const { return m_spent; }
+
+private:
+    const std::atomic_bool* m_cancel;
+    QElapsedTimer m_clock;
+    qint64 m_read = 0;
+    int m_calls = 0;
+    bool m_spent = false;
+};
+
 // Runs on a worker: touches no shared state but the covers folder, where names are content hashes.
-ReadResult readTrack(const QString& path, const QString& coversDir)
+ReadResult readTrack(const QString& path, const QString& coversDir, const std::atomic_bool* cancel)
 {
+    if (cancel->load())
+        return kCancelled;
     const QFileInfo info(path);
     if (!info.isFile())
         return QStringLiteral("file not found");
-    TagLib::FileRef ref(QFile::encodeName(path).constData(), true, TagLib::AudioProperties::Average);
+    if (info.size() == 0)
+        return QStringLiteral("empty file");
+    BudgetedStream stream(QFile::encodeName(path), cancel);
+    if (!stream.isOpen())
+        return QStringLiteral("unreadable audio file");
+    // The stream outlives the reference, which reads through it.
+    TagLib::FileRef ref(&stream, true, TagLib::AudioProperties::Fast);
+    if (cancel->load())
+        return kCancelled;
+    if (stream.spent())
+        return QStringLiteral("not read within its budget");
     if (ref.isNull() || !ref.file() || !ref.file()->isValid())
         return QStringLiteral("unreadable audio file");
+    const TagLib::AudioProperties* properties = ref.audioProperties();
+    if (!properties || properties->lengthInMilliseconds() <= 0 || properties->sampleRate() <= 0
+        || properties->channels() <= 0)
+        return QStringLiteral("no audio in the file");
     Track track(Track::localId(path), path, TrackSource::local, QString(), QString(), 0);
     if (TagLib::Tag* tag = ref.tag()) {
         track.title = fromTag(tag->title());
@@ -141,8 +209,7 @@ ReadResult readTrack(const QString& path, const QString& coversDir)
         track.title = info.completeBaseName();
     if (track.artist.isEmpty())
         track.artist = QString("");
-    if (ref.audioProperties())
-        track.duration = ref.audioProperties()->lengthInMilliseconds();
+    track.duration = boundedMediaMs(properties->lengthInMilliseconds());
     track.createdAt = info.birthTime().isValid() ? info.birthTime().toUTC() : info.lastModified().toUTC();
 
     const Picture picture = embeddedPicture(ref.file());
@@ -159,51 +226,71 @@ ReadResult readTrack(const QString& path, const QString& coversDir)
     return track;
 }
 
-QList<ReadResult> readTracks(const QStringList& paths, const QString& coversDir)
+bool hasSupportedExtension(const QString& name)
 {
-    QList<ReadResult> out;
-    out.reserve(paths.size());
-    for (const QString& path : paths)
-        out.append(readTrack(path, coversDir));
-    return out;
+    const QString lower = name.toLower();
+    const int dot = lower.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 && LocalLibraryManager::supportedExtensions().contains(lower.mid(dot));
+}
+
+bool isUtf8(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
 }
 
 struct ScanResult {
     QStringList files;
-    QString error;  // the first listing error; the scan stops there
+    QStringList unreadableFolders;       // could not be listed; the scan goes on without them
+    QList<QByteArray> undecodableNames;  // audio files and folders whose names are not UTF-8
 };
 
-ScanResult scanFolder(const QString& root)
+// Lists raw names, so that a name which is not UTF-8 is seen (and counted) instead of vanishing.
+ScanResult scanFolder(const QString& root, std::shared_ptr<std::atomic_bool> cancel)
 {
     ScanResult result;
-    const QStringList& extensions = LocalLibraryManager::supportedExtensions();
-    QStringList pending{root};
-    QSet<QString> visited;
-    while (!pending.isEmpty()) {
-        const QString folder = pending.takeFirst();
-        const QString canonical = QFileInfo(folder).canonicalFilePath();
-        if (visited.contains(canonical))
-            continue;
-        visited.insert(canonical);
-        QDir dir(folder);
-        if (!QFileInfo(folder).isReadable() || !dir.isReadable()) {
-            result.error = QStringLiteral("permission denied: ") + folder;
-            return result;
+    QList<QByteArray> pending{QFile::encodeName(root)};
+    QSet<QPair<quint64, quint64>> visited;
+    while (!pending.isEmpty() && !cancel->load()) {
+        const QByteArray folder = pending.takeFirst();
+        struct stat folderStat {};
+        if (::stat(folder.constData(), &folderStat) == 0) {
+            const QPair<quint64, quint64> key{quint64(folderStat.st_dev), quint64(folderStat.st_ino)};
+            if (visited.contains(key))
+                continue;
+            visited.insert(key);
         }
-        const QFileInfoList entries =
-            dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
-                              QDir::Name);
-        for (const QFileInfo& entry : entries) {
-            if (entry.isSymLink())
+        DIR* dir = ::opendir(folder.constData());
+        if (!dir) {
+            result.unreadableFolders.append(QFile::decodeName(folder));
+            continue;
+        }
+        QList<QByteArray> names;
+        while (const dirent* entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                names.append(name);
+        }
+        ::closedir(dir);
+        std::sort(names.begin(), names.end());
+        for (const QByteArray& name : std::as_const(names)) {
+            const QByteArray full = folder + '/' + name;
+            struct stat st {};
+            if (::lstat(full.constData(), &st) != 0 || S_ISLNK(st.st_mode))
                 continue;
-            if (entry.isDir()) {
-                pending.append(entry.filePath());
-                continue;
+            const bool decodable = isUtf8(name);
+            if (S_ISDIR(st.st_mode)) {
+                if (decodable)
+                    pending.append(full);
+                else
+                    result.undecodableNames.append(full);
+            } else if (S_ISREG(st.st_mode) && hasSupportedExtension(QString::fromLatin1(name))) {
+                if (decodable)
+                    result.files.append(QFile::decodeName(full));
+                else
+                    result.undecodableNames.append(full);
             }
-            const QString name = entry.fileName().toLower();
-            const int dot = name.lastIndexOf(QLatin1Char('.'));
-            if (dot >= 0 && extensions.contains(name.mid(dot)))
-                result.files.append(entry.absoluteFilePath());
         }
     }
     return result;
@@ -211,7 +298,22 @@ ScanResult scanFolder(const QString& root)
 
 }  // namespace
 
-LocalLibraryManager::LocalLibraryManager(QObject* parent) : QObject(parent) {}
+LocalLibraryManager::LocalLibraryManager(QObject* parent)
+    : QObject(parent), m_readers(std::make_unique<QThreadPool>()), m_cancel(std::make_shared<std::atomic_bool>(false))
+{
+    m_readers->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, kReaderThreads));
+}
+
+LocalLibraryManager::~LocalLibraryManager()
+{
+    m_cancel->store(true);
+    m_readers->waitForDone();
+}
+
+void LocalLibraryManager::cancelImport()
+{
+    m_cancel->store(true);
+}
 
 LocalLibraryManager& LocalLibraryManager::instance()
 {
@@ -270,6 +372,7 @@ bool LocalLibraryManager::load()
 {
     m_tracks.clear();
     m_indexByPath.clear();
+    m_unreadEntries = {};
     const JsonReadResult read = readJsonFile(libraryFilePath(), QStringLiteral("[LocalLibraryManager]"));
     if (read.status == JsonReadResult::Status::Missing)
         return true;
@@ -279,10 +382,19 @@ bool LocalLibraryManager::load()
                                       + read.movedAsidePath;
         return false;
     }
-    for (const QJsonValue& value : read.document.object().value(QLatin1String("tracks")).toArray()) {
+    const QJsonValue tracks = read.document.object().value(QLatin1String("tracks"));
+    if (!read.document.isObject() || !(tracks.isArray() || tracks.isUndefined())) {
+        // Of another shape than this build writes: kept whole, never overwritten by the next import.
+        const QString aside = moveAside(libraryFilePath());
+        qDebug().noquote() << "[LocalLibraryManager] The library file has an unknown shape and is kept as " + aside;
+        return false;
+    }
+    for (const QJsonValue& value : tracks.toArray()) {
         auto track = Track::fromJson(value);
-        if (!track || track->sourceId.isEmpty())
+        if (!track || track->sourceId.isEmpty()) {
+            m_unreadEntries.append(value);  // written back as it was
             continue;
+        }
         const QString path = normalizePath(track->sourceId);
         if (m_indexByPath.contains(path))
             continue;
@@ -298,12 +410,21 @@ bool LocalLibraryManager::save()
     QJsonArray tracks;
     for (const Track& track : std::as_const(m_tracks))
         tracks.append(track.toJson());
+    for (const QJsonValue& entry : std::as_const(m_unreadEntries))
+        tracks.append(entry);
     const QJsonObject root{{QStringLiteral("version"), kLibraryVersion}, {QStringLiteral("tracks"), tracks}};
     QDir().mkpath(QFileInfo(libraryFilePath()).path());
     const bool ok = writeJsonFile(libraryFilePath(), QJsonDocument(root));
     if (!ok)
-        qDebug().noquote() << "[LocalLibraryManager] Failed to save " + libraryFilePath();
+        qDebug().noquote() << "[LocalLibraryManager] Failed to save " + escapeForLog(libraryFilePath());
     return ok;
+}
+
+void LocalLibraryManager::reindex()
+{
+    m_indexByPath.clear();
+    for (int i = 0; i < m_tracks.size(); ++i)
+        m_indexByPath.insert(normalizePath(m_tracks.at(i).sourceId), i);
 }
 
 bool LocalLibraryManager::isImported(const QString& path) const
@@ -317,26 +438,44 @@ QCoro::Task<LocalImportSummary> LocalLibraryManager::addFolder(QString folderPat
     if (folderPath.trimmed().isEmpty() || !info.isDir())
         co_return LocalImportSummary{0, 0, 1};
     const QString root = normalizePath(folderPath);
-    QFuture<ScanResult> scanning = QtConcurrent::run(scanFolder, root);
+    // Each import has its own flag: cancelImport() ends the imports running now, not later ones.
+    m_cancel = std::make_shared<std::atomic_bool>(false);
+    const std::shared_ptr<std::atomic_bool> cancel = m_cancel;
+    QFuture<ScanResult> scanning = QtConcurrent::run(m_readers.get(), scanFolder, root, cancel);
     const ScanResult scan = co_await scanning;
-    if (!scan.error.isEmpty())
-        qDebug().noquote() << "[LocalLibraryManager] Error scanning folder \"" + root + "\": " + scan.error;
-    if (scan.files.isEmpty())
-        co_return LocalImportSummary{};
-    co_return co_await addFiles(scan.files);
+    LocalImportSummary skipped;
+    for (const QString& folder : scan.unreadableFolders) {
+        qDebug().noquote() << "[LocalLibraryManager] Error scanning folder \"" + escapeForLog(root)
+                                  + "\": permission denied: " + escapeForLog(folder);
+        ++skipped.failed;
+    }
+    for (const QByteArray& name : scan.undecodableNames) {
+        qDebug().noquote() << "[LocalLibraryManager] Skipped \"" + escapeBytesForLog(name)
+                                  + "\": the name is not UTF-8";
+        ++skipped.failed;
+    }
+    if (scan.files.isEmpty() || cancel->load())
+        co_return skipped;
+    LocalImportSummary summary = co_await importFiles(scan.files, cancel);
+    summary.failed += skipped.failed;
+    co_return summary;
 }
 
 QCoro::Task<LocalImportSummary> LocalLibraryManager::addFiles(QStringList paths)
 {
+    m_cancel = std::make_shared<std::atomic_bool>(false);
+    co_return co_await importFiles(std::move(paths), m_cancel);
+}
+
+QCoro::Task<LocalImportSummary> LocalLibraryManager::importFiles(QStringList paths,
+                                                                 std::shared_ptr<std::atomic_bool> cancel)
+{
     LocalImportSummary summary;
     QStringList toRead;
     QSet<QString> seen;
-    const QStringList& extensions = supportedExtensions();
     for (const QString& raw : std::as_const(paths)) {
         const QString path = normalizePath(raw);
-        const QString name = QFileInfo(path).fileName().toLower();
-        const int dot = name.lastIndexOf(QLatin1Char('.'));
-        if (dot < 0 || !extensions.contains(name.mid(dot))) {
+        if (!hasSupportedExtension(QFileInfo(path).fileName())) {
             ++summary.failed;
             continue;
         }
@@ -352,14 +491,23 @@ QCoro::Task<LocalImportSummary> LocalLibraryManager::addFiles(QStringList paths)
 
     const QString covers = coversPath();
     QDir().mkpath(covers);
+    // A few readers at once; results come back in the order of the paths.
+    const std::atomic_bool* flag = cancel.get();
+    std::function<ReadResult(const QString&)> read = [covers, flag](const QString& path) {
+        return readTrack(path, covers, flag);
+    };
     // A named future: g++ 12 mishandles temporaries (a capturing lambda) inside co_await.
-    QFuture<QList<ReadResult>> reading = QtConcurrent::run(readTracks, toRead, covers);
-    const QList<ReadResult> results = co_await reading;
+    QFuture<ReadResult> reading = QtConcurrent::mapped(m_readers.get(), toRead, read);
+    co_await reading;
+    const QList<ReadResult> results = reading.results();
 
+    const qsizetype before = m_tracks.size();
     for (int i = 0; i < results.size(); ++i) {
         const QString& path = toRead.at(i);
         if (const auto* error = std::get_if<QString>(&results.at(i))) {
-            qDebug().noquote() << "[LocalLibraryManager] Failed to import \"" + path + "\": " + *error;
+            if (*error == kCancelled)
+                continue;
+            qDebug().noquote() << "[LocalLibraryManager] Failed to import \"" + escapeForLog(path) + "\": " + *error;
             ++summary.failed;
             continue;
         }
@@ -372,7 +520,15 @@ QCoro::Task<LocalImportSummary> LocalLibraryManager::addFiles(QStringList paths)
         ++summary.added;
     }
     if (summary.added > 0) {
-        save();
+        if (!save()) {
+            // Not kept on disk, so not kept at all: the library shows what its file holds.
+            m_tracks.resize(before);
+            reindex();
+            summary.failed += summary.added;
+            summary.added = 0;
+            summary.saveFailed = true;
+            co_return summary;
+        }
         Q_EMIT changed();
     }
     co_return summary;
@@ -385,9 +541,7 @@ QCoro::Task<> LocalLibraryManager::removeTrack(QString path)
     if (it == m_indexByPath.cend())
         co_return;
     m_tracks.removeAt(it.value());
-    m_indexByPath.clear();
-    for (int i = 0; i < m_tracks.size(); ++i)
-        m_indexByPath.insert(normalizePath(m_tracks.at(i).sourceId), i);
+    reindex();
     save();
     Q_EMIT changed();
 }
@@ -400,9 +554,7 @@ QCoro::Task<> LocalLibraryManager::refresh()
         const qsizetype before = m_tracks.size();
         m_tracks.removeIf([](const Track& track) { return !QFileInfo::exists(track.sourceId); });
         if (m_tracks.size() != before) {
-            m_indexByPath.clear();
-            for (int i = 0; i < m_tracks.size(); ++i)
-                m_indexByPath.insert(normalizePath(m_tracks.at(i).sourceId), i);
+            reindex();
             save();
         }
     } catch (const std::exception& e) {

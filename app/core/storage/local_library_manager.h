@@ -5,14 +5,21 @@
 
 #include <QCoroTask>
 #include <QHash>
+#include <QJsonArray>
 #include <QList>
 #include <QObject>
 #include <QStringList>
 
+#include <atomic>
+#include <memory>
+
+class QThreadPool;
+
 namespace sorvane {
 
-// The user's own audio files. Tags and embedded covers are read with TagLib on a worker thread; covers
-// are copied into the library's "covers" folder so that views never parse audio files.
+// The user's own audio files. Tags and embedded covers are read with TagLib on a few worker threads,
+// each file within a read budget (bytes and time); covers are copied into the library's "covers"
+// folder so that views never parse audio files. Whatever cannot be read is skipped and counted.
 //
 // "<app support>/local_library/library.json", version 1 (written atomically):
 //   {"version": 1, "tracks": [{<Track JSON; sourceId is the normalised absolute file path>}, …]}
@@ -23,6 +30,7 @@ class LocalLibraryManager : public QObject {
 
 public:
     explicit LocalLibraryManager(QObject* parent = nullptr);
+    ~LocalLibraryManager() override;
 
     static LocalLibraryManager& instance();
     static void resetInstance();
@@ -41,6 +49,8 @@ public:
 
     QCoro::Task<LocalImportSummary> addFolder(QString folderPath);
     QCoro::Task<LocalImportSummary> addFiles(QStringList paths);
+    // Ends the imports now running: files not read yet are left out (and not counted).
+    Q_INVOKABLE void cancelImport();
     QCoro::Task<> removeTrack(QString path);
     // Reloads the library file and drops tracks whose file is gone.
     QCoro::Task<> refresh();
@@ -51,10 +61,15 @@ Q_SIGNALS:
 private:
     bool load();
     bool save();
+    void reindex();
+    QCoro::Task<LocalImportSummary> importFiles(QStringList paths, std::shared_ptr<std::atomic_bool> cancel);
 
     QList<Track> m_tracks;
     QHash<QString, int> m_indexByPath;
+    QJsonArray m_unreadEntries;  // entries of the file this build cannot read, kept as they were
     bool m_initialized = false;
+    std::unique_ptr<QThreadPool> m_readers;
+    std::shared_ptr<std::atomic_bool> m_cancel;
 };
 
 }  // namespace sorvane

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorvane {
+
+// Positions and durations that come from outside (D-Bus clients, services, saved files) are held to
+// this range before any arithmetic: a week of audio is past any real track and leaves room to turn it
+// into microseconds or add two of them without overflow.
+inline constexpr qint64 kMaxMediaMs = 7LL * 24 * 3600 * 1000;
+
+// A position or duration: 0 … kMaxMediaMs.
+constexpr qint64 boundedMediaMs(qint64 ms) { return std::clamp<qint64>(ms, 0, kMaxMediaMs); }
+
+// An offset from the current position: −kMaxMediaMs … kMaxMediaMs.
+constexpr qint64 boundedOffsetMs(qint64 ms) { return std::clamp<qint64>(ms, -kMaxMediaMs, kMaxMediaMs); }
+
+// A position or duration given as a floating-point number of milliseconds; NaN counts as 0.
+inline qint64 boundedMediaMsFromDouble(double ms) {
+    if (std::isnan(ms)) return 0;
+    return static_cast<qint64>(std::clamp(std::trunc(ms), 0.0, static_cast<double>(kMaxMediaMs)));
+}
+
+}  // namespace sorvane
