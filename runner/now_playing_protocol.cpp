@@ -1,25 +1,15 @@
 #include "now_playing_protocol.h"
 
 #include "media_transport_bridge.h"
+#include "core/platform/media_time.h"
 
 #include <QMetaType>
 
-#include <cmath>
-#include <limits>
 
 namespace sorvane::runner {
 namespace {
 
 bool isArgumentMap(const QVariant& arguments) { return arguments.typeId() == QMetaType::QVariantMap; }
-
-qint64 truncatedMilliseconds(double seconds) {
-    const double ms = std::trunc(seconds * 1000.0);
-    // A NaN or an out-of-range time must not become undefined behaviour in the cast.
-    if (std::isnan(ms)) return 0;
-    if (ms >= 9.2e18) return std::numeric_limits<qint64>::max();
-    if (ms <= -9.2e18) return std::numeric_limits<qint64>::min();
-    return static_cast<qint64>(ms);
-}
 
 }  // namespace
 
@@ -34,15 +24,16 @@ bool readBoolArgument(const QVariantMap& arguments, const QString& key) {
     return it != arguments.constEnd() && it->typeId() == QMetaType::Bool && it->toBool();
 }
 
+// Durations and positions only: never negative, never past what arithmetic on them can hold.
 qint64 readMillisecondsArgument(const QVariantMap& arguments, const QString& key) {
     const auto it = arguments.constFind(key);
     if (it == arguments.constEnd()) return 0;
     switch (it->typeId()) {
         case QMetaType::Int:
         case QMetaType::LongLong:
-            return it->toLongLong();
+            return boundedMediaMs(it->toLongLong());
         case QMetaType::Double:
-            return truncatedMilliseconds(it->toDouble());
+            return boundedMediaMsFromDouble(it->toDouble() * 1000.0);
         default:
             return 0;
     }

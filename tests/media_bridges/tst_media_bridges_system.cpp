@@ -2,12 +2,16 @@
 // driven by playerctl, and a PulseAudio server with a null sink that plays a generated tone.
 #include "audio_fixtures.h"
 #include "native_channels.h"
+#include "core/platform/media_time.h"
 #include "platform/linux/mpris_media_transport_bridge.h"
 #include "platform/linux/pulse_loopback_backend.h"
 #include "temp_home.h"
 
 #include <QCoroTask>
 #include <QDBusConnection>
+#include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
+#include <QDBusReply>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -15,6 +19,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <limits>
 
 using namespace sorvane;
 using namespace sorvane::runner;
@@ -297,6 +302,67 @@ private Q_SLOTS:
         QVERIFY(toRunner(*m_appNowPlaying, QStringLiteral("updateTrack"),
                          QVariantMap{{"title", "After"}, {"artworkUrl", artwork}, {"isPlaying", true}}).isSuccess());
         QCOMPARE(playerctl({"metadata", "--format", "{{title}}|{{mpris:artUrl}}"}), QStringLiteral("After|") + shown);
+    }
+
+    // Any client may send any number, and a service any duration: nothing overflows, what reaches the
+    // application is bounded, and the desktop reads bounded values back.
+    void absurdNumbersAreBounded_data() {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<qlonglong>("value");
+        QTest::addColumn<QString>("method");  // what reaches the application, empty for nothing
+        QTest::addColumn<qint64>("positionMs");
+        QTest::newRow("Seek INT64_MAX") << "Seek" << std::numeric_limits<qlonglong>::max() << "seekBy" << kMaxMediaMs;
+        QTest::newRow("Seek INT64_MIN") << "Seek" << std::numeric_limits<qlonglong>::min() << "seekBy" << -kMaxMediaMs;
+        QTest::newRow("SetPosition INT64_MAX") << "SetPosition" << std::numeric_limits<qlonglong>::max() << ""
+                                               << qint64(0);  // past the (bounded) track: ignored
+        QTest::newRow("SetPosition an hour in") << "SetPosition" << qlonglong(3'600'000'000) << "seek" << qint64(3'600'000);
+        QTest::newRow("SetPosition INT64_MIN") << "SetPosition" << std::numeric_limits<qlonglong>::min() << "" << qint64(0);
+    }
+    void absurdNumbersAreBounded() {
+        SKIP_WITHOUT_BUS();
+        QFETCH(QString, member);
+        QFETCH(qlonglong, value);
+        QFETCH(QString, method);
+        QFETCH(qint64, positionMs);
+        // A duration of 1e17 ms from a service, in the seconds the channel carries.
+        QVERIFY(toRunner(*m_appNowPlaying, QStringLiteral("updateTrack"),
+                         QVariantMap{{"title", "Endless " + member}, {"isPlaying", true}, {"position", 1e300},
+                                     {"duration", 1e14}}).isSuccess());
+        QDBusConnection client = QDBusConnection::connectToBus(m_busAddress, QStringLiteral("sorvane-test-client"));
+        const QString service = QString::fromLatin1(kMprisServiceName);
+        const QString path = QString::fromLatin1(kMprisObjectPath);
+        const QString player = QStringLiteral("org.mpris.MediaPlayer2.Player");
+        QDBusMessage get = QDBusMessage::createMethodCall(service, path, "org.freedesktop.DBus.Properties", "Get");
+        get << player << QStringLiteral("Metadata");
+        QDBusPendingCallWatcher metadata(client.asyncCall(get));
+        QTRY_VERIFY(metadata.isFinished());
+        const QVariantMap map = qdbus_cast<QVariantMap>(
+            metadata.reply().arguments().value(0).value<QDBusVariant>().variant().value<QDBusArgument>());
+        QCOMPARE(map.value("mpris:length").toLongLong(), kMaxMediaMs * 1000);
+
+        m_appCalls.clear();
+        QDBusMessage call = QDBusMessage::createMethodCall(service, path, player, member);
+        if (member == QLatin1String("SetPosition"))
+            call << QVariant::fromValue(map.value("mpris:trackid").value<QDBusObjectPath>());
+        call << value;
+        QDBusPendingCallWatcher answer(client.asyncCall(call));
+        QTRY_VERIFY(answer.isFinished());
+        QVERIFY(!answer.isError());
+        QDBusMessage position = QDBusMessage::createMethodCall(service, path, "org.freedesktop.DBus.Properties", "Get");
+        position << player << QStringLiteral("Position");
+        QDBusPendingCallWatcher read(client.asyncCall(position));
+        QTRY_VERIFY(read.isFinished());
+        const qlonglong us = read.reply().arguments().value(0).value<QDBusVariant>().variant().toLongLong();
+        QVERIFY2(us >= 0 && us <= kMaxMediaMs * 1000, qPrintable(QString::number(us)));
+        QDBusConnection::disconnectFromBus(QStringLiteral("sorvane-test-client"));
+        if (method.isEmpty()) {
+            QTest::qWait(100);
+            QVERIFY(m_appCalls.isEmpty());
+            return;
+        }
+        QTRY_COMPARE(m_appCalls.size(), 1);
+        QCOMPARE(m_appCalls.first().method, method);
+        QCOMPARE(m_appCalls.first().arguments.toMap().value("position").toLongLong(), positionMs);
     }
 
     void clearStopsAndEmptiesTheDisplay() {

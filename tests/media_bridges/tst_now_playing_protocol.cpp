@@ -1,6 +1,7 @@
 #include "native_channels.h"
 #include "now_playing_protocol.h"
 #include "platform/linux/mpris_media_transport_bridge.h"
+#include "core/platform/media_time.h"
 #include "recording_bridge.h"
 
 #include <QCoroTask>
@@ -43,14 +44,17 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("expected");
         QTest::newRow("double seconds") << QVariant(12.5) << qint64(12500);
         QTest::newRow("double truncates toward zero") << QVariant(1.0009) << qint64(1000);
-        QTest::newRow("negative double truncates toward zero") << QVariant(-1.0009) << qint64(-1000);
+        QTest::newRow("negative double is no position") << QVariant(-1.0009) << qint64(0);
+        QTest::newRow("negative int is no position") << QVariant(qint64(-5)) << qint64(0);
         QTest::newRow("int is milliseconds") << QVariant(int(12500)) << qint64(12500);
-        QTest::newRow("int64 is milliseconds") << QVariant(qint64(5'000'000'000)) << qint64(5'000'000'000);
+        QTest::newRow("int64 is milliseconds") << QVariant(qint64(500'000'000)) << qint64(500'000'000);
+        QTest::newRow("int64 past a week is a week") << QVariant(std::numeric_limits<qint64>::max()) << kMaxMediaMs;
         QTest::newRow("digits in a string") << QVariant(QStringLiteral("12")) << qint64(0);
         QTest::newRow("bool") << QVariant(true) << qint64(0);
         QTest::newRow("missing") << QVariant() << qint64(0);
         QTest::newRow("NaN") << QVariant(std::nan("")) << qint64(0);
-        QTest::newRow("huge double saturates") << QVariant(1e300) << std::numeric_limits<qint64>::max();
+        QTest::newRow("huge double is a week") << QVariant(1e300) << kMaxMediaMs;
+        QTest::newRow("infinity is a week") << QVariant(std::numeric_limits<double>::infinity()) << kMaxMediaMs;
     }
     void millisecondsReader() {
         QFETCH(QVariant, value);

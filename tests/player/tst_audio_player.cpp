@@ -4,6 +4,7 @@
 #include "temp_home.h"
 
 #include "core/platform/app_paths.h"
+#include "core/platform/media_time.h"
 #include "core/player/audio_player_service.h"
 
 #include <QCoroTask>
@@ -14,6 +15,10 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <limits>
 
 using namespace sorvane;
 using namespace sorvane::test;
@@ -494,6 +499,30 @@ private Q_SLOTS:
         QCOMPARE(!aside.isEmpty(), movedAside);
         QCoro::waitFor(player.playOrPause());  // nothing to play, nothing happens
         QVERIFY(!player.isPlaying());
+    }
+
+    // Read at every start: a number no track can reach must not end the program.
+    void absurdSavedPositionIsBounded_data() {
+        QTest::addColumn<QByteArray>("position");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("1e16") << QByteArray("1e16") << kMaxMediaMs;
+        QTest::newRow("INT64_MAX") << QByteArray("9223372036854775807") << kMaxMediaMs;
+        QTest::newRow("1e300") << QByteArray("1e300") << kMaxMediaMs;
+        QTest::newRow("negative") << QByteArray("-5000") << qint64(0);
+        QTest::newRow("fraction") << QByteArray("1500.7") << qint64(1500);
+    }
+    void absurdSavedPositionIsBounded() {
+        QFETCH(QByteArray, position);
+        QFETCH(qint64, expected);
+        const Track track = wavTrack(m_home->path(), "one", 3.0);
+        const QByteArray state = R"({"queue": [], "currentIndex": -1, "positionMs": )" + position +
+                                 R"(, "currentTrack": )" + QJsonDocument(track.toJson()).toJson(QJsonDocument::Compact) + "}";
+        QVERIFY(writeBytes(QDir(AppPaths::applicationSupport()).filePath(QStringLiteral("player_state.json")), state));
+        AudioPlayerService player(nullOutput());
+        QVERIFY(player.currentTrack());
+        QCOMPARE(player.positionMs(), expected);
+        QCoro::waitFor(player.seek(std::numeric_limits<qint64>::max()));
+        QVERIFY(player.positionMs() <= kMaxMediaMs);
     }
 
     void pauseResumeAndSeek() {

@@ -356,22 +356,34 @@ private Q_SLOTS:
         }
     }
 
-    // An address that says when it expires is kept until shortly before then, not past it.
+    // An address that says when it expires is kept until shortly before then, not past it; a stamp
+    // far off (or absurd) is held to the longest keep.
+    void expiryFollowsTheAddress_data() {
+        QTest::addColumn<QString>("expire");
+        QTest::addColumn<qint64>("offsetFromNowMs");  // expected expiresAt − now
+        const qint64 in90s = QDateTime::currentSecsSinceEpoch() + 90;
+        QTest::newRow("in 90 s") << QString::number(in90s) << qint64(30'000);
+        // The longest keep, six hours, less the usual minute of margin.
+        QTest::newRow("99999999999999999") << QStringLiteral("99999999999999999") << qint64(6LL * 3600 * 1000 - 60'000);
+        QTest::newRow("INT64_MAX") << QStringLiteral("9223372036854775807") << qint64(6LL * 3600 * 1000 - 60'000);
+    }
     void expiryFollowsTheAddress() {
+        QFETCH(QString, expire);
+        QFETCH(qint64, offsetFromNowMs);
         TempHome home;
         auto source = std::make_shared<ScriptedSource>(TrackSource::youtube);
         const Track good = candidate("Angel", "Massive Attack", 379500);
         source->results = {good};
-        const qint64 in90s = QDateTime::currentSecsSinceEpoch() + 90;
-        source->urls.insert(good.id, QUrl(QStringLiteral("https://media.example/a?expire=%1").arg(in90s)));
+        source->urls.insert(good.id, QUrl(QStringLiteral("https://media.example/a?expire=") + expire));
         AudioFallbackResolver resolver;
         resolver.setSource(source);
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
         QVERIFY(resolve(resolver, kAngel));
         const QDir dir(resolver.persistentCacheDir());
         QFile file(dir.filePath(dir.entryList({"stream_*"}).value(0)));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const qint64 expires = QJsonDocument::fromJson(file.readAll()).object().value("expiresAt").toInteger();
-        QCOMPARE(expires, (in90s - 60) * 1000);
+        QVERIFY2(qAbs(expires - before - offsetFromNowMs) < 5000, qPrintable(QString::number(expires - before)));
     }
 
     void corruptCandidateListIsRebuilt_data() {

@@ -3,6 +3,7 @@
 #include "player_test_util.h"
 #include "temp_home.h"
 
+#include "core/platform/media_time.h"
 #include "core/platform/method_channel.h"
 #include "core/player/audio_player_service.h"
 #include "core/player/audio_spectrum_service.h"
@@ -13,6 +14,9 @@
 #include <QCoroTask>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cmath>
+#include <limits>
 
 using namespace sorvane;
 using namespace sorvane::test;
@@ -225,6 +229,47 @@ private Q_SLOTS:
             QVERIFY2(player.positionMs() >= positionFrom && player.positionMs() <= positionTo,
                      qPrintable(QString::number(player.positionMs())));
         }
+    }
+
+    // Whatever a D-Bus client sends arrives here through the runner: bounded before any arithmetic.
+    void nowPlayingAbsurdPositions_data() {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QVariant>("position");
+        QTest::addColumn<bool>("stillNearStart");
+        QTest::newRow("seekBy INT64_MAX") << "seekBy" << QVariant(std::numeric_limits<qint64>::max()) << false;
+        QTest::newRow("seekBy INT64_MIN") << "seekBy" << QVariant(std::numeric_limits<qint64>::min()) << true;
+        QTest::newRow("seek INT64_MAX") << "seek" << QVariant(std::numeric_limits<qint64>::max()) << false;
+        QTest::newRow("seek INT64_MIN") << "seek" << QVariant(std::numeric_limits<qint64>::min()) << true;
+        QTest::newRow("seekBy huge double") << "seekBy" << QVariant(1e300) << false;
+        QTest::newRow("seek NaN") << "seek" << QVariant(std::nan("")) << true;
+    }
+    void nowPlayingAbsurdPositions() {
+        QFETCH(QString, method);
+        QFETCH(QVariant, position);
+        QFETCH(bool, stillNearStart);
+        RunnerEnd runner;
+        AudioPlayerService player(nullOutput());
+        NowPlayingManager::instance().init(&player);
+        QCoro::waitFor(player.playTrack(wavTrack(m_home->path(), "long", 20.0)));
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 5000);
+        QVERIFY(QCoro::waitFor(runner.channel.invoke(method, QVariantMap{{"position", position}})).isSuccess());
+        QTest::qWait(100);
+        QVERIFY2(player.positionMs() >= 0 && player.positionMs() <= kMaxMediaMs, qPrintable(QString::number(player.positionMs())));
+        if (stillNearStart) QVERIFY(player.positionMs() < 1500);
+    }
+
+    // A service's duration of 1e17 ms reaches the desktop controls as a bounded number.
+    void nowPlayingBoundsServiceDurations() {
+        RunnerEnd runner;
+        AudioPlayerService player(nullOutput());
+        NowPlayingManager::instance().init(&player);
+        Track track = wavTrack(m_home->path(), "Endless", 3.0);
+        track.duration = 100'000'000'000'000'000LL;
+        QCoro::waitFor(NowPlayingManager::instance().updateTrack(track, true, 1e17, std::nullopt));
+        QTRY_COMPARE(runner.named("updateTrack").size(), 1);
+        const QVariantMap args = runner.named("updateTrack").first().arguments.toMap();
+        QCOMPARE(args.value("duration").toDouble(), kMaxMediaMs / 1000.0);
+        QCOMPARE(args.value("position").toDouble(), kMaxMediaMs / 1000.0);
     }
 
     void nowPlayingWithoutPlayerDoesNothing() {

@@ -351,7 +351,11 @@ QDateTime AudioFallbackResolver::expiryOf(const QUrl& url) const {
     for (const char* name : {"expire", "expires", "Expires"}) {
         bool ok = false;
         const qint64 seconds = query.queryItemValue(QLatin1String(name)).toLongLong(&ok);
-        if (ok && seconds > 0) return fromMs(std::clamp(seconds * 1000 - kExpiryMarginMs, now, now + kMaxExpiryMs));
+        // Bounded in seconds first: a far-off or absurd stamp must not overflow on the way to milliseconds.
+        if (ok && seconds > 0) {
+            const qint64 bounded = std::min(seconds, (now + kMaxExpiryMs) / 1000 + 1);
+            return fromMs(std::clamp(bounded * 1000 - kExpiryMarginMs, now, now + kMaxExpiryMs));
+        }
     }
     return fromMs(now + m_options.streamTtlMs);
 }
@@ -371,7 +375,7 @@ std::optional<AudioFallbackResolver::CachedStream> AudioFallbackResolver::cached
     const QUrl url(json.value(QStringLiteral("url")).toString());
     const QDateTime expires = fromMs(json.value(QStringLiteral("expiresAt")).toInteger(0));
     if (json.value(QStringLiteral("key")).toString() != key || !source || !DefaultStreamResolver::isPlayableUrl(url) ||
-        url.isLocalFile() || expires <= now) {
+        url.isLocalFile() || expires <= now || expires > now.addMSecs(kMaxExpiryMs)) {
         QFile::remove(path);  // expired or unreadable: a cache entry, not user data
         return std::nullopt;
     }

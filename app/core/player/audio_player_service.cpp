@@ -3,6 +3,7 @@
 #include "core/platform/app_paths.h"
 #include "core/platform/json_file.h"
 #include "core/platform/log.h"
+#include "core/platform/media_time.h"
 #include "core/platform/settings_store.h"
 #include "core/player/now_playing_manager.h"
 
@@ -66,7 +67,7 @@ AudioPlayerService::AudioPlayerService(Options options, std::shared_ptr<StreamRe
 
     connect(m_engine.get(), &MpvEngine::positionChanged, this, &AudioPlayerService::onEnginePosition);
     connect(m_engine.get(), &MpvEngine::durationChanged, this, [this](double seconds) {
-        m_durationUs = static_cast<qint64>(std::llround(qMax(0.0, seconds) * 1e6));
+        m_durationUs = boundedMediaMsFromDouble(seconds * 1000.0) * 1000;
         Q_EMIT durationChanged();
         notify();
     });
@@ -143,7 +144,7 @@ void AudioPlayerService::notifyPosition() {
 
 void AudioPlayerService::onEnginePosition(double seconds) {
     if (m_activeSerial != m_engine->currentSerial()) return;
-    m_positionUs = static_cast<qint64>(std::llround(qMax(0.0, seconds) * 1e6));
+    m_positionUs = std::isnan(seconds) ? 0 : std::llround(std::clamp(seconds, 0.0, kMaxMediaMs / 1000.0) * 1e6);
     if (!m_lastPositionNotify.isValid() || m_lastPositionNotify.elapsed() >= kPositionNotifyMs) {
         notifyPosition();
     } else if (!m_positionTimer.isActive()) {
@@ -330,7 +331,7 @@ QCoro::Task<> AudioPlayerService::playTrack(Track track, PlayOptions options) {
     m_activeSerial = 0;
     m_currentFromWave = options.fromWave;
     setCurrent(index, track);
-    m_positionUs = options.initialPositionMs.value_or(0) * 1000;
+    m_positionUs = boundedMediaMs(options.initialPositionMs.value_or(0)) * 1000;
     m_durationUs = 0;
     setBuffering(true);
     Q_EMIT queueChanged();
@@ -399,7 +400,7 @@ QCoro::Task<> AudioPlayerService::startPlayback(Track track, PlayOptions options
     applyEngineVolume();
     const bool remote = !choice->url.isLocalFile();
     m_retryAllowed = options.allowStreamRetry && !options.forceFallback && remote && choice->origin != QLatin1String("jam");
-    const double start = static_cast<double>(options.initialPositionMs.value_or(0)) / 1000.0;
+    const double start = static_cast<double>(boundedMediaMs(options.initialPositionMs.value_or(0))) / 1000.0;
     const quint64 serial = m_engine->open(choice->url, choice->headers, start, !options.autoPlay);
     m_activeSerial = serial;
     m_opening = true;
@@ -576,7 +577,7 @@ QCoro::Task<> AudioPlayerService::seek(qint64 positionMs, bool fromJam) {
         m_jam->requestSeek(positionMs);
         co_return;
     }
-    positionMs = qMax<qint64>(0, positionMs);
+    positionMs = boundedMediaMs(positionMs);
     m_engine->seek(static_cast<double>(positionMs) / 1000.0);
     m_positionUs = positionMs * 1000;
     notifyPosition();
@@ -907,7 +908,9 @@ void AudioPlayerService::loadSavedState() {
     m_shuffle = state.value(QStringLiteral("isShuffle")).toBool(false);
     m_repeatOne = state.value(QStringLiteral("isRepeatOne")).toBool(false);
     setCurrent(index, current);
-    m_positionUs = current ? qMax<qint64>(0, state.value(QStringLiteral("positionMs")).toInteger(0)) * 1000 : 0;
+    // Any number may be in the file: bounded before it becomes microseconds.
+    const double savedMs = state.value(QStringLiteral("positionMs")).toDouble(0);
+    m_positionUs = current ? boundedMediaMsFromDouble(savedMs) * 1000 : 0;
     if (current) qDebug().noquote() << "[AudioPlayer] Restored" << describeTrack(*current) << "at" << positionMs() << "ms";
 }
 

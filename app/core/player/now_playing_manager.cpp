@@ -1,9 +1,13 @@
 #include "now_playing_manager.h"
 
 #include "core/player/audio_player_service.h"
+#include "core/platform/media_time.h"
 
 #include <QDebug>
 #include <QVariantMap>
+
+#include <algorithm>
+#include <cmath>
 
 namespace sorvane {
 namespace {
@@ -23,9 +27,15 @@ std::optional<qint64> positionArgument(const QVariant& arguments, bool& isMap) {
     if (!isMap) return std::nullopt;
     const QVariant value = arguments.toMap().value(QStringLiteral("position"));
     if (!value.isValid() || value.isNull()) return 0;
+    // Bounded here, before any arithmetic: the runner passes on what any D-Bus client sent.
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        const double ms = std::trunc(value.toDouble());
+        if (std::isnan(ms)) return 0;
+        return static_cast<qint64>(std::clamp(ms, -double(kMaxMediaMs), double(kMaxMediaMs)));
+    }
     bool ok = false;
     const qint64 ms = value.toLongLong(&ok);
-    return ok ? ms : 0;
+    return ok ? boundedOffsetMs(ms) : 0;
 }
 
 }  // namespace
@@ -78,21 +88,21 @@ void NowPlayingManager::handleCall(const MethodCall& call, const MethodReply& re
         const std::optional<qint64> ms = positionArgument(call.arguments, isMap);
         if (!isMap || !ms) return;
         qint64 target = *ms;
-        if (method == QLatin1String("seekBy")) target = qMax<qint64>(0, player->positionMs() + *ms);
-        player->seek(target);
+        if (method == QLatin1String("seekBy")) target = boundedMediaMs(player->positionMs()) + *ms;
+        player->seek(boundedMediaMs(target));
     }
 }
 
 QCoro::Task<> NowPlayingManager::updateTrack(Track track, bool isPlaying, qint64 positionMs,
                                              std::optional<qint64> durationMs) {
     if (!m_channel) co_return;
-    const qint64 duration = durationMs && *durationMs >= 1 ? *durationMs : track.duration;
+    const qint64 duration = boundedMediaMs(durationMs && *durationMs >= 1 ? *durationMs : track.duration);
     QVariantMap args{
         {QStringLiteral("title"), track.title},
         {QStringLiteral("artist"), track.user().username},
         {QStringLiteral("album"), track.album.isNull() ? QVariant() : QVariant(track.album)},
         {QStringLiteral("duration"), seconds(duration)},
-        {QStringLiteral("position"), seconds(positionMs)},
+        {QStringLiteral("position"), seconds(boundedMediaMs(positionMs))},
         {QStringLiteral("isPlaying"), isPlaying},
         {QStringLiteral("artworkUrl"), track.highResArtworkUrl()},
     };
@@ -102,7 +112,7 @@ QCoro::Task<> NowPlayingManager::updateTrack(Track track, bool isPlaying, qint64
 
 QCoro::Task<> NowPlayingManager::updatePlaybackState(bool isPlaying, qint64 positionMs) {
     if (!m_channel) co_return;
-    QVariantMap args{{QStringLiteral("isPlaying"), isPlaying}, {QStringLiteral("position"), seconds(positionMs)}};
+    QVariantMap args{{QStringLiteral("isPlaying"), isPlaying}, {QStringLiteral("position"), seconds(boundedMediaMs(positionMs))}};
     const MethodResult result = co_await m_channel->invoke(QStringLiteral("updatePlaybackState"), args);
     if (!result.isSuccess()) qDebug().noquote() << "[NowPlaying] Failed to update state:" << describe(result);
 }

@@ -1,6 +1,7 @@
 #include "mpris_media_transport_bridge.h"
 
 #include "platform/desktop_identity.h"
+#include "core/platform/media_time.h"
 
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
@@ -188,6 +189,8 @@ void MprisMediaTransportBridge::updateTrack(const QString& title, const QString&
                                             const QString& artworkUrl, qint64 durationMs, qint64 positionMs,
                                             bool isPlaying) {
     if (!m_registered) return;
+    durationMs = boundedMediaMs(durationMs);
+    positionMs = boundedMediaMs(positionMs);
     const bool sameTrack = m_hasTrack && title == m_title && artist == m_artist && album == m_album;
     const bool jumped = sameTrack && std::llabs(positionMs - currentPositionMs()) > kSeekToleranceMs;
     m_durationMs = durationMs;
@@ -205,6 +208,7 @@ void MprisMediaTransportBridge::updateTrack(const QString& title, const QString&
 
 void MprisMediaTransportBridge::updatePlaybackState(bool isPlaying, qint64 positionMs) {
     if (!m_registered) return;
+    positionMs = boundedMediaMs(positionMs);
     const bool jumped = std::llabs(positionMs - currentPositionMs()) > kSeekToleranceMs;
     const Status before = m_status;
     setPosition(positionMs, isPlaying);
@@ -248,7 +252,8 @@ void MprisMediaTransportBridge::requestPlayPause() {
 
 void MprisMediaTransportBridge::requestSeek(qint64 offsetUs) {
     if (!m_enabled) return;
-    const MediaSeekRequest request{offsetUs / 1000, true};
+    // Any client may send any number: an offset past a week is a week, which the player ends the track on.
+    const MediaSeekRequest request{boundedOffsetMs(offsetUs / 1000), true};
     QTimer::singleShot(0, &m_object, [this, request] { dispatchSeek(request); });
 }
 
@@ -257,7 +262,7 @@ void MprisMediaTransportBridge::requestSetPosition(const QDBusObjectPath& trackI
     // A request for a track that is no longer current is stale, and one outside the track is ignored.
     if (trackId.path() != metadata().value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path()) return;
     if (positionUs < 0 || (m_durationMs > 0 && positionUs / 1000 > m_durationMs)) return;
-    const MediaSeekRequest request{positionUs / 1000, false};
+    const MediaSeekRequest request{boundedMediaMs(positionUs / 1000), false};
     QTimer::singleShot(0, &m_object, [this, request] { dispatchSeek(request); });
 }
 
