@@ -254,6 +254,8 @@ void TestLyricsParsers::importForms() {
         UserLyricsParser::parse("\n  <tt><body><p begin=\"1\" end=\"2\">[00:01.00]x</p></body></tt>");
     QCOMPARE(ttml.metadata.value("format").toString(), QStringLiteral("ttml"));
     QCOMPARE(ttml.lines.first().lineText(), QStringLiteral("[00:01.00]x"));
+    // A byte-order mark in front of the XML declaration (files saved by Windows editors).
+    QCOMPARE(UserLyricsParser::parse("\uFEFF<?xml version=\"1.0\"?><tt><p begin=\"1\" end=\"2\">x</p></tt>").lines.size(), 1);
 }
 
 void TestLyricsParsers::wordTimedLrc() {

@@ -25,6 +25,8 @@ namespace sorvane {
 //  - Case-insensitive matching: ECMAScript (without the u flag) never lets a non-ASCII character
 //    match an ASCII one; PCRE2 matches U+017F (long s) with s and U+212A (Kelvin sign) with k. Those
 //    two are masked in the subject (same length, so offsets stay) before a case-insensitive match.
+//    Other letters fold alike in both (Cyrillic, Greek sigma); the one further split, ß against ẞ
+//    (PCRE2 folds them, ECMAScript does not), is not in any pattern here.
 //  - PCRE2 in UTF-16 mode refuses a subject with a lone surrogate (no match at all); ECMAScript reads
 //    it as one more unit. Lone surrogates are masked the same way.
 //  - Surrogate pairs: PCRE2 takes a pair as one character where ECMAScript takes two units. None of
