@@ -1,4 +1,5 @@
 #include "core/models/download_task.h"
+#include "core/platform/media_time.h"
 #include "core/models/soundcloud_comment.h"
 #include "core/models/soundcloud_playlist.h"
 #include "core/models/sorvane_playlist.h"
@@ -261,6 +262,9 @@ void TestMediaRecords::trackJsonReadsBothKeyFormsAndRefusesBadValues()
 
     QVERIFY(!Track::fromJson(QJsonObject{{"id", QJsonObject{}}}));
     QVERIFY(!Track::fromJson(QJsonObject{{"id", "a"}, {"duration", "long"}}));
+    // A service's absurd duration is held to what arithmetic on it can bear.
+    QCOMPARE(Track::fromJson(QJsonObject{{"id", "a"}, {"duration", 1e17}})->duration, kMaxMediaMs);
+    QCOMPARE(Track::fromJson(QJsonObject{{"id", "a"}, {"duration", "-9223372036854775807"}})->duration, 0);
     QVERIFY(!Track::fromJson(QJsonObject{{"id", "a"}, {"title", QJsonArray{}}}));
     QVERIFY(!Track::fromJson(QJsonValue("not an object")));
 }

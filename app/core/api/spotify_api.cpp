@@ -1,4 +1,5 @@
 #include "core/api/spotify_api.h"
+#include "core/platform/media_time.h"
 
 #include "core/api/service_http.h"
 #include "core/api/spotify_token_source.h"
@@ -77,7 +78,7 @@ std::optional<Track> SpotifyApi::trackFromJson(const QJsonObject& json) {
     }
     Track track(QStringLiteral("sp:") + id, id, TrackSource::spotify, json.value(QLatin1String("name")).toString(),
                 artists.join(QStringLiteral(", ")),
-                static_cast<qint64>(json.value(QLatin1String("duration_ms")).toDouble()));
+                boundedMediaMsFromDouble(json.value(QLatin1String("duration_ms")).toDouble()));
     const QJsonObject album = json.value(QLatin1String("album")).toObject();
     if (album.contains(QLatin1String("name"))) track.album = album.value(QLatin1String("name")).toString();
     // Spotify lists images largest first.

@@ -1,4 +1,5 @@
 #include "core/api/yandex_music_api.h"
+#include "core/platform/media_time.h"
 
 #include "core/api/service_http.h"
 #include "core/api/yandex_token_source.h"
@@ -98,7 +99,7 @@ std::optional<Track> YandexMusicApi::trackFromJson(const QJsonObject& json) {
     }
     Track track(QStringLiteral("ym:") + id, id, TrackSource::yandex, json.value(QLatin1String("title")).toString(),
                 artists.join(QStringLiteral(", ")),
-                static_cast<qint64>(json.value(QLatin1String("durationMs")).toDouble()));
+                boundedMediaMsFromDouble(json.value(QLatin1String("durationMs")).toDouble()));
 
     const QJsonObject album = json.value(QLatin1String("albums")).toArray().first().toObject();
     if (!album.isEmpty()) {

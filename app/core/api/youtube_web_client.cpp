@@ -1,4 +1,5 @@
 #include "core/api/youtube_web_client.h"
+#include "core/platform/media_time.h"
 
 #include "core/api/service_http.h"
 #include "core/api/web_service_hosts.h"
@@ -142,7 +143,7 @@ std::optional<YouTubeVideo> fromVideoRenderer(const QJsonObject& renderer) {
         if (video.channelId.isEmpty()) video.channelId = channelIdOf(renderer.value(QLatin1String(key)));
     }
     if (renderer.contains(QStringLiteral("lengthSeconds")))
-        video.durationMs = renderer.value(QStringLiteral("lengthSeconds")).toVariant().toLongLong() * 1000;
+        video.durationMs = secondsToMediaMs(renderer.value(QStringLiteral("lengthSeconds")).toVariant().toLongLong());
     if (video.durationMs <= 0) video.durationMs = servicehttp::parseClockDuration(textOf(renderer.value(QStringLiteral("lengthText"))));
     for (const QJsonValue& badge : renderer.value(QStringLiteral("badges")).toArray())
         if (badge.toObject().value(QStringLiteral("metadataBadgeRenderer")).toObject().value(QStringLiteral("style")).toString() ==
@@ -469,7 +470,7 @@ std::optional<YouTubePlayerInfo> YouTubeWebClient::parsePlayer(const QJsonObject
     info.video.title = details.value(QStringLiteral("title")).toString();
     info.video.author = details.value(QStringLiteral("author")).toString();
     info.video.channelId = details.value(QStringLiteral("channelId")).toString();
-    info.video.durationMs = details.value(QStringLiteral("lengthSeconds")).toVariant().toLongLong() * 1000;
+    info.video.durationMs = secondsToMediaMs(details.value(QStringLiteral("lengthSeconds")).toVariant().toLongLong());
     info.video.isLive = details.value(QStringLiteral("isLiveContent")).toBool() && details.value(QStringLiteral("isLive")).toBool();
     info.video.thumbnailUrl =
         largestThumbnail(details.value(QStringLiteral("thumbnail")).toObject().value(QStringLiteral("thumbnails")));

@@ -1,4 +1,5 @@
 #include "core/models/soundcloud_track.h"
+#include "core/platform/media_time.h"
 
 #include "core/models/json_fields.h"
 
@@ -11,7 +12,7 @@ std::optional<SoundCloudTrack> SoundCloudTrack::fromJson(const QJsonObject& json
     track.id = f.integer({"id"});
     track.title = f.text({"title"}, QString(""));
     track.description = f.optionalText({"description"}).value_or(QString());
-    track.duration = f.integer({"duration", "full_duration"});
+    track.duration = boundedMediaMs(f.integer({"duration", "full_duration"}));
     track.artworkUrl = f.optionalText({"artwork_url", "artworkUrl"}).value_or(QString());
     track.waveformUrl = f.text({"waveform_url", "waveformUrl"});
     track.permalinkUrl = f.text({"permalink_url", "permalinkUrl"});

@@ -1,4 +1,5 @@
 #include "core/models/track.h"
+#include "core/platform/media_time.h"
 
 #include "core/models/json_fields.h"
 #include "core/services/sorvane_api_config.h"
@@ -202,7 +203,7 @@ std::optional<Track> Track::fromJson(const QJsonObject& json)
     track.title = f.text({"title"}, QString(""));
     track.artist = f.text({"artist"}, QString(""));
     track.album = f.optionalText({"album"}).value_or(QString());
-    track.duration = f.integer({"duration", "duration_ms", "durationMs"});
+    track.duration = boundedMediaMs(f.integer({"duration", "duration_ms", "durationMs"}));
     track.isrc = f.optionalText({"isrc"}).value_or(QString());
     track.artworkUrl = f.optionalText({"artworkUrl", "artwork_url"}).value_or(QString());
     track.waveformUrl = f.optionalText({"waveformUrl", "waveform_url"}).value_or(QString());

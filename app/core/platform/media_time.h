@@ -24,4 +24,9 @@ inline qint64 boundedMediaMsFromDouble(double ms) {
     return static_cast<qint64>(std::clamp(std::trunc(ms), 0.0, static_cast<double>(kMaxMediaMs)));
 }
 
+// Whole seconds (a service's "lengthSeconds") as bounded milliseconds.
+constexpr qint64 secondsToMediaMs(qint64 seconds) {
+    return std::clamp<qint64>(seconds, 0, kMaxMediaMs / 1000) * 1000;
+}
+
 }  // namespace sorvane
