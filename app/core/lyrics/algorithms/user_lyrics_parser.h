@@ -26,8 +26,18 @@ struct LyricsXmlNode {
     QString innerText() const;
 };
 
-// Lyrics the user brings in (a picked file's text) or a service hands over as text: TTML, word-timed
-// LRC ("[mm:ss.xx]<mm:ss.xx>Hel<mm:ss.xx>lo"), LRC, or plain text, told apart in that order.
+// Lyrics the user brings in (a picked file's text) or a service hands over as text. The form is told
+// apart on the text with its line breaks normalised, in this order:
+//   TTML            it starts, after blanks, with "<"
+//   word-timed LRC  a "[m:s(.f)]" tag and a "<m:s(.f)>" tag somewhere
+//                   line := any "[m:s(.f)]" any ("<m:s(.f)>" segment)*, a segment running to the
+//                   next angle tag; each segment a syllable that ends where the next tag begins
+//   LRC             a "[m:s(.f)]" tag somewhere: LrcParser, one piece per line
+//   plain text      one untimed line per line that is not blank
+// TTML: every <p> is a line, timed by the innermost begin/end/dur on the way from the root; its text
+// nodes are syllables timed by their innermost span; an x-bg span becomes a background line of its
+// own; x-translation and x-roman spans and <transliteration><text for="key"> give the translation
+// and the romanisation.
 //
 // Outside input: the XML is read without DTDs (a document that has one is refused, so no entity is
 // ever expanded or fetched), with a bound on its length and on its nesting.
