@@ -309,7 +309,7 @@ bool OfflineManager::saveManifest()
             {QStringLiteral("artwork"), entry.artwork.isEmpty() ? QJsonValue() : QJsonValue(entry.artwork)},
             {QStringLiteral("size"), entry.size},
             {QStringLiteral("addedAt"), entry.addedAt.toUTC().toString(Qt::ISODateWithMs)},
-            {QStringLiteral("track"), entry.track.toJson()},
+            {QStringLiteral("track"), entry.track.toStoredJson()},
         });
     }
     const QJsonObject root{{QStringLiteral("version"), kManifestVersion}, {QStringLiteral("tracks"), tracks}};
