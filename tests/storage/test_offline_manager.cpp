@@ -490,6 +490,20 @@ void TestOfflineManager::corruptManifestIsMovedAside()
     QCOMPARE(offline.downloadedCount(), 0);
     QCOMPARE(QDir(folder).entryList({"manifest.json.corrupt-*"}).size(), 1);
 
+    // Something else in its place (another JSON value, a folder) is set aside as well, not overwritten.
+    QVERIFY(test::writeBytes(folder + "/manifest.json", "[1,2,3]"));
+    restartOffline();
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[OfflineManager\\] Failed to init: the manifest could not be read, kept as "));
+    QCoro::waitFor(OfflineManager::instance().init());
+    QVERIFY(QDir().mkpath(folder + "/manifest.json/inner"));
+    restartOffline();
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[OfflineManager\\] Failed to init: the manifest could not be read, kept as "));
+    QCoro::waitFor(OfflineManager::instance().init());
+    QCOMPARE(QDir(folder).entryList({"manifest.json.corrupt-*"}).size(), 3);
+    m_server_->route("GET", "/m", FakeResponse::text("MMMM", "audio/mpeg"));
+    QVERIFY(QCoro::waitFor(OfflineManager::instance().downloadTrack(track("sc:2"), m_server_->url("/m").toString())));
+    QVERIFY(QFileInfo(folder + "/manifest.json").isFile());
+
     // A manifest naming files outside its folder is not trusted.
     const QJsonObject evil{{"version", 1},
                            {"tracks", QJsonArray{QJsonObject{{"id", "sc:1"}, {"file", "../../outside.mp3"},

@@ -268,9 +268,12 @@ bool OfflineManager::loadManifest()
     const JsonReadResult read = readJsonFile(path, QStringLiteral("[OfflineManager]"));
     if (read.status == JsonReadResult::Status::Missing)
         return true;
-    if (!read.ok()) {
+    QString aside = read.movedAsidePath;
+    if (read.ok() && !read.document.isObject())
+        aside = moveAside(path);  // not a manifest: kept, never written over
+    if (!read.ok() || !read.document.isObject()) {
         qDebug().noquote() << "[OfflineManager] Failed to init: the manifest could not be read"
-                                  + (read.movedAsidePath.isEmpty() ? QString() : ", kept as " + read.movedAsidePath);
+                                  + (aside.isEmpty() ? QString() : ", kept as " + aside);
         return false;
     }
     const QJsonArray tracks = read.document.object().value(QLatin1String("tracks")).toArray();
