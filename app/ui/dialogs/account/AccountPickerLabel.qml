@@ -12,7 +12,7 @@ Item {
     property var entries: []
     signal picked(string text)
 
-    implicitHeight: 26
+    implicitHeight: 20
     AccountLabel {
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
@@ -63,6 +63,8 @@ Item {
         }
         Popup {
             id: menu
+            objectName: "pickMenu"
+            margins: 12
             y: pickButton.height + 4
             x: pickButton.width - width
             width: 300

@@ -195,10 +195,40 @@ Popup {
                 id: zoomSlider
                 objectName: "cropZoom"
                 width: 250
+                height: 28
+                padding: 6
                 from: 1
                 to: 4
                 value: controller.zoom
                 onMoved: controller.setSliderZoom(value)
+                background: Rectangle {
+                    implicitWidth: 250
+                    implicitHeight: 4
+                    x: zoomSlider.leftPadding
+                    y: zoomSlider.topPadding + zoomSlider.availableHeight / 2 - height / 2
+                    width: zoomSlider.availableWidth
+                    height: 4
+                    radius: 2
+                    color: Qt.rgba(1, 1, 1, 0.14)
+                    Rectangle {
+                        width: zoomSlider.visualPosition * parent.width
+                        height: parent.height
+                        radius: 2
+                        color: dialog.frameColor
+                    }
+                }
+                handle: Rectangle {
+                    implicitWidth: 16
+                    implicitHeight: 16
+                    x: zoomSlider.leftPadding + zoomSlider.visualPosition * (zoomSlider.availableWidth - width)
+                    y: zoomSlider.topPadding + zoomSlider.availableHeight / 2 - height / 2
+                    width: 16
+                    height: 16
+                    radius: 8
+                    color: "#ffffff"
+                    border.width: 2
+                    border.color: dialog.frameColor
+                }
             }
             SvgIcon {
                 anchors.verticalCenter: parent.verticalCenter

@@ -228,7 +228,7 @@ Popup {
                 objectName: "displayNameField"
                 width: body.innerWidth
                 hint: "Например, Ночной слушатель"
-                iconSource: "qrc:/sorvane/icons/account/person.svg"
+                iconSource: "qrc:/sorvane/icons/account/pencil.svg"
                 maximumLength: 50
             }
 
@@ -239,7 +239,7 @@ Popup {
                 width: body.innerWidth
                 hint: "username"
                 prefix: "@"
-                iconSource: "qrc:/sorvane/icons/account/at.svg"
+                iconSource: "qrc:/sorvane/icons/account/person.svg"
                 maximumLength: 30
             }
             Text {
