@@ -175,6 +175,8 @@ QCoro::Task<HttpResponse> sendOnce(QNetworkAccessManager* client, QUrl url, Exch
     deadline.start(exchange.timeoutMs);
     if (!raw->isFinished()) co_await raw;
     deadline.stop();
+    // The handlers above point into this frame, which may end before the reply is deleted.
+    QObject::disconnect(raw, nullptr, nullptr, nullptr);
 
     response.status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     response.error = raw->error();

@@ -40,6 +40,8 @@
 #include <memory>
 #include <variant>
 
+#include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -242,7 +244,7 @@ bool isUtf8(const QByteArray& bytes)
 
 struct ScanResult {
     QStringList files;
-    QStringList unreadableFolders;       // could not be listed; the scan goes on without them
+    QList<QPair<QString, QString>> unreadableFolders;  // folder and why it could not be listed; the scan goes on
     QList<QByteArray> undecodableNames;  // audio files and folders whose names are not UTF-8
 };
 
@@ -263,7 +265,10 @@ ScanResult scanFolder(const QString& root, std::shared_ptr<std::atomic_bool> can
         }
         DIR* dir = ::opendir(folder.constData());
         if (!dir) {
-            result.unreadableFolders.append(QFile::decodeName(folder));
+            const int error = errno;
+            result.unreadableFolders.append({QFile::decodeName(folder),
+                                             error == EACCES ? QStringLiteral("permission denied")
+                                                             : QString::fromLocal8Bit(std::strerror(error))});
             continue;
         }
         QList<QByteArray> names;
@@ -299,20 +304,32 @@ ScanResult scanFolder(const QString& root, std::shared_ptr<std::atomic_bool> can
 }  // namespace
 
 LocalLibraryManager::LocalLibraryManager(QObject* parent)
-    : QObject(parent), m_readers(std::make_unique<QThreadPool>()), m_cancel(std::make_shared<std::atomic_bool>(false))
+    : QObject(parent), m_readers(std::make_unique<QThreadPool>())
 {
     m_readers->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, kReaderThreads));
 }
 
 LocalLibraryManager::~LocalLibraryManager()
 {
-    m_cancel->store(true);
+    cancelImport();
     m_readers->waitForDone();
 }
 
 void LocalLibraryManager::cancelImport()
 {
-    m_cancel->store(true);
+    for (const std::weak_ptr<std::atomic_bool>& running : std::as_const(m_running))
+        if (const auto flag = running.lock())
+            flag->store(true);
+    m_running.clear();
+}
+
+std::shared_ptr<std::atomic_bool> LocalLibraryManager::startImport()
+{
+    // Each import has its own flag: cancelImport() ends the imports running now, not later ones.
+    m_running.removeIf([](const std::weak_ptr<std::atomic_bool>& running) { return running.expired(); });
+    auto flag = std::make_shared<std::atomic_bool>(false);
+    m_running.append(flag);
+    return flag;
 }
 
 LocalLibraryManager& LocalLibraryManager::instance()
@@ -438,15 +455,13 @@ QCoro::Task<LocalImportSummary> LocalLibraryManager::addFolder(QString folderPat
     if (folderPath.trimmed().isEmpty() || !info.isDir())
         co_return LocalImportSummary{0, 0, 1};
     const QString root = normalizePath(folderPath);
-    // Each import has its own flag: cancelImport() ends the imports running now, not later ones.
-    m_cancel = std::make_shared<std::atomic_bool>(false);
-    const std::shared_ptr<std::atomic_bool> cancel = m_cancel;
+    const std::shared_ptr<std::atomic_bool> cancel = startImport();
     QFuture<ScanResult> scanning = QtConcurrent::run(m_readers.get(), scanFolder, root, cancel);
     const ScanResult scan = co_await scanning;
     LocalImportSummary skipped;
-    for (const QString& folder : scan.unreadableFolders) {
-        qDebug().noquote() << "[LocalLibraryManager] Error scanning folder \"" + escapeForLog(root)
-                                  + "\": permission denied: " + escapeForLog(folder);
+    for (const auto& [folder, reason] : scan.unreadableFolders) {
+        qDebug().noquote() << "[LocalLibraryManager] Error scanning folder \"" + escapeForLog(root) + "\": " + reason
+                                  + ": " + escapeForLog(folder);
         ++skipped.failed;
     }
     for (const QByteArray& name : scan.undecodableNames) {
@@ -463,8 +478,7 @@ QCoro::Task<LocalImportSummary> LocalLibraryManager::addFolder(QString folderPat
 
 QCoro::Task<LocalImportSummary> LocalLibraryManager::addFiles(QStringList paths)
 {
-    m_cancel = std::make_shared<std::atomic_bool>(false);
-    co_return co_await importFiles(std::move(paths), m_cancel);
+    co_return co_await importFiles(std::move(paths), startImport());
 }
 
 QCoro::Task<LocalImportSummary> LocalLibraryManager::importFiles(QStringList paths,

@@ -68,8 +68,10 @@ private:
     QHash<QString, int> m_indexByPath;
     QJsonArray m_unreadEntries;  // entries of the file this build cannot read, kept as they were
     bool m_initialized = false;
+    std::shared_ptr<std::atomic_bool> startImport();
+
     std::unique_ptr<QThreadPool> m_readers;
-    std::shared_ptr<std::atomic_bool> m_cancel;
+    QList<std::weak_ptr<std::atomic_bool>> m_running;  // cancel flags of the imports under way
 };
 
 }  // namespace sorvane
