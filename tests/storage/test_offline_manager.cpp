@@ -84,6 +84,7 @@ private Q_SLOTS:
     void cancelMidwayLeavesNoPartialFile();
     void hlsIsFetchedIntoOneFile_data();
     void hlsIsFetchedIntoOneFile();
+    void redirectElsewhereDropsCredentials();
     void fileIsNamedByItsContainer_data();
     void fileIsNamedByItsContainer();
     void secondStartAndUnsafeIdsAreRefused();
@@ -312,6 +313,24 @@ void TestOfflineManager::hlsIsFetchedIntoOneFile()
     QCOMPARE(leftovers(offline.downloadsPath()), QStringList({"sc_7.mp3"}));
     QCOMPARE(m_server_->requestsTo("/seg/2.mp3").value(0).header("X-Service"), QByteArray("fake"));
     QVERIFY(cdn.requestsTo("/seg/3.mp3").value(0).header("X-Service").isEmpty());
+}
+
+// A stream address that redirects to another host gets there without the service's cookie or token.
+void TestOfflineManager::redirectElsewhereDropsCredentials()
+{
+    test::LoopbackHttpServer elsewhere;
+    QVERIFY(elsewhere.listen());
+    elsewhere.route("GET", "/file.mp3", FakeResponse::text("ID3" + QByteArray(500, 'r'), "audio/mpeg"));
+    m_server_->route("GET", "/get", FakeResponse::redirect(elsewhere.url("/file.mp3").toEncoded()));
+    auto& offline = OfflineManager::instance();
+    QCoro::waitFor(offline.init());
+    const HttpHeaders headers{{"Cookie", "sid=secret"}, {"Authorization", "OAuth secret"}, {"Referer", "https://site.example/"}};
+    QVERIFY(QCoro::waitFor(offline.downloadTrack(track("sc:6"), m_server_->url("/get").toString(), headers)));
+    QCOMPARE(m_server_->requestsTo("/get").value(0).header("Cookie"), QByteArray("sid=secret"));
+    const auto arrived = elsewhere.requestsTo("/file.mp3").value(0);
+    QVERIFY(arrived.header("Cookie").isEmpty());
+    QVERIFY(arrived.header("Authorization").isEmpty());
+    QCOMPARE(arrived.header("Referer"), QByteArray("https://site.example/"));
 }
 
 void TestOfflineManager::fileIsNamedByItsContainer_data()

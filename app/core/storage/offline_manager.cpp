@@ -468,7 +468,8 @@ void OfflineManager::setProgress(const QString& key, double progress)
 QCoro::Task<OfflineManager::TransferResult> OfflineManager::transfer(QUrl url, HttpHeaders headers, QString partPath,
                                                                      QString progressKey,
                                                                      std::shared_ptr<DownloadCancelToken> token,
-                                                                     bool append, double progressFrom, double progressSpan)
+                                                                     bool append, double progressFrom, double progressSpan,
+                                                                     int redirectsLeft)
 {
     TransferResult result;
     if (!m_client)
@@ -480,7 +481,8 @@ QCoro::Task<OfflineManager::TransferResult> OfflineManager::transfer(QUrl url, H
         co_return result;
     }
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Redirects are followed here: Qt would carry the service's cookie and token to any host.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
     QPointer<QNetworkReply> reply = m_client->get(request);
@@ -520,6 +522,34 @@ QCoro::Task<OfflineManager::TransferResult> OfflineManager::transfer(QUrl url, H
     token->onCancel({});
     stallTimer.stop();
 
+    if (reply && !token->isCancelled() && !stalled && !writeFailed) {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        if (status >= 300 && status < 400 && location.isValid()) {
+            reply->deleteLater();
+            file.close();
+            file.resize(sizeBefore);  // the redirect's own body is not audio
+            const QUrl next = url.resolved(location);
+            if (redirectsLeft <= 0) {
+                result.error = QStringLiteral("too many redirects");
+                co_return result;
+            }
+            if (!isWebAddress(next) || (url.scheme() == QLatin1String("https") && next.scheme() != QLatin1String("https"))) {
+                result.error = QStringLiteral("redirect to an address that is not safe");
+                co_return result;
+            }
+            HttpHeaders kept = headers;
+            if (!sameOrigin(next, url)) {
+                kept.removeIf([](const auto& header) {
+                    return header.first.compare("Cookie", Qt::CaseInsensitive) == 0
+                        || header.first.compare("Authorization", Qt::CaseInsensitive) == 0;
+                });
+            }
+            co_return co_await transfer(next, kept, partPath, progressKey, token, append, progressFrom, progressSpan,
+                                        redirectsLeft - 1);
+        }
+    }
+    result.finalUrl = url;
     if (reply) {
         file.write(reply->readAll());
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -573,8 +603,8 @@ QCoro::Task<OfflineManager::TransferResult> OfflineManager::transferHls(QUrl pla
                                                          0.2, 0.0);
         if (!fetched.ok)
             co_return fetched;
-        playlistUrl = variant;
-        playlist = parseHls(QString::fromUtf8(readHead(partPath, 4 * 1024 * 1024)), variant);
+        playlistUrl = fetched.finalUrl.isValid() ? fetched.finalUrl : variant;
+        playlist = parseHls(QString::fromUtf8(readHead(partPath, 4 * 1024 * 1024)), playlistUrl);
         if (playlist.segments.isEmpty() && !playlist.variants.isEmpty())
             playlist.refusal = QStringLiteral("the HLS playlist nests variants");
     }
@@ -731,7 +761,7 @@ QCoro::Task<bool> OfflineManager::downloadTrack(Track track, QString streamUrl, 
     // Only audio counts as downloaded: a playlist is fetched segment by segment, anything else fails.
     Sniffed what = sniff(readHead(partPath, 512));
     if (what.payload == Payload::Playlist || (what.payload == Payload::Unknown && isPlaylistType(mediaType(result.contentType)))) {
-        result = co_await transferHls(url, stream.headers, partPath, safe, token);
+        result = co_await transferHls(result.finalUrl.isValid() ? result.finalUrl : url, stream.headers, partPath, safe, token);
         if (!result.ok) {
             fail(result.error, result.cancelled);
             co_return false;

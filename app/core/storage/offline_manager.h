@@ -129,6 +129,7 @@ private:
         bool cancelled = false;
         QString error;
         QString contentType;
+        QUrl finalUrl;  // after redirects
     };
 
     QString defaultFolder() const;
@@ -143,7 +144,7 @@ private:
     void setAutoFlag(bool& flag, const char* key, bool value);
     QCoro::Task<TransferResult> transfer(QUrl url, HttpHeaders headers, QString partPath, QString progressKey,
                                          std::shared_ptr<DownloadCancelToken> token, bool append = false,
-                                         double progressFrom = 0.2, double progressSpan = 0.74);
+                                         double progressFrom = 0.2, double progressSpan = 0.74, int redirectsLeft = 8);
     // Replaces the playlist in `partPath` by its segments, fetched in order into the same file.
     QCoro::Task<TransferResult> transferHls(QUrl playlistUrl, HttpHeaders headers, QString partPath,
                                             QString progressKey, std::shared_ptr<DownloadCancelToken> token);
