@@ -44,7 +44,7 @@ int main(int argc, char** argv)
     }
     std::printf("generated %d tagged FLAC files in %.2f s\n", files, timer.elapsed() / 1000.0);
 
-    const auto timedImport = [&](const char* label) {
+    const auto timedImport = [&]() {
         LocalLibraryManager::resetInstance();
         QFile::remove(LocalLibraryManager::instance().libraryFilePath());
         auto& library = LocalLibraryManager::instance();
@@ -52,31 +52,52 @@ int main(int argc, char** argv)
         QElapsedTimer clock;
         clock.start();
         const LocalImportSummary summary = QCoro::waitFor(library.addFolder(root));
-        const double seconds = clock.nsecsElapsed() / 1e9;
-        std::printf("%s: %d added, %d already present, %d failed in %.3f s = %.0f files/s\n", label, summary.added,
-                    summary.alreadyPresent, summary.failed, seconds, summary.added / seconds);
-        return std::make_pair(summary, seconds);
+        return std::make_pair(summary, clock.nsecsElapsed() / 1e9);
     };
-    const auto [first, firstSeconds] = timedImport("import");
-
     // What a real music folder may also hold: a huge file that is no audio, and files of noise.
-    {
-        QFile huge(root + QStringLiteral("/huge.mp3"));
-        if (!huge.open(QIODevice::WriteOnly) || !huge.resize(1LL << 30)) {
-            std::fprintf(stderr, "cannot make the sparse file\n");
+    const QString huge = root + QStringLiteral("/huge.mp3");
+    const QString noiseFolder = root + QStringLiteral("/Noise");
+    const auto addExtras = [&] {
+        QFile file(huge);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(1LL << 30)) return false;
+        QRandomGenerator noise(19);
+        const QStringList extensions{".mp3", ".flac", ".m4a", ".ogg", ".opus", ".wav", ".aiff", ".ape"};
+        for (int i = 0; i < 100; ++i) {
+            QByteArray bytes(4096 + noise.bounded(60000), Qt::Uninitialized);
+            for (char& b : bytes) b = static_cast<char>(noise.bounded(256));
+            if (!test::writeBytes(QStringLiteral("%1/%2%3").arg(noiseFolder).arg(i).arg(extensions[i % extensions.size()]), bytes))
+                return false;
+        }
+        return true;
+    };
+    const auto removeExtras = [&] { return QFile::remove(huge) && QDir(noiseFolder).removeRecursively(); };
+
+    // Runs alternate, so that both see the same machine; medians of five.
+    constexpr int kRuns = 5;
+    std::vector<double> plain, withExtras;
+    LocalImportSummary first, summary;
+    for (int run = 0; run < kRuns; ++run) {
+        const auto [a, aSeconds] = timedImport();
+        if (!addExtras()) {
+            std::fprintf(stderr, "cannot add the sparse and garbage files\n");
             return 1;
         }
+        const auto [b, bSeconds] = timedImport();
+        if (run < kRuns - 1) removeExtras();
+        first = a;
+        summary = b;
+        plain.push_back(aSeconds);
+        withExtras.push_back(bSeconds);
     }
-    QRandomGenerator noise(19);
-    const QStringList extensions{".mp3", ".flac", ".m4a", ".ogg", ".opus", ".wav", ".aiff", ".ape"};
-    for (int i = 0; i < 100; ++i) {
-        QByteArray bytes(4096 + noise.bounded(60000), Qt::Uninitialized);
-        for (char& b : bytes) b = static_cast<char>(noise.bounded(256));
-        if (!test::writeBytes(QStringLiteral("%1/Noise/%2%3").arg(root).arg(i).arg(extensions[i % extensions.size()]), bytes))
-            return 1;
-    }
-    const auto [summary, secondSeconds] = timedImport("import with a 1 GB sparse file and 100 garbage files");
-    std::printf("second run / first run: %.2f\n", secondSeconds / firstSeconds);
+    std::sort(plain.begin(), plain.end());
+    std::sort(withExtras.begin(), withExtras.end());
+    const double plainSeconds = plain[kRuns / 2];
+    const double extraSeconds = withExtras[kRuns / 2];
+    std::printf("import: %d added, %d already present, %d failed; median of %d: %.3f s = %.0f files/s\n", first.added,
+                first.alreadyPresent, first.failed, kRuns, plainSeconds, first.added / plainSeconds);
+    std::printf("import with a 1 GB sparse file and 100 garbage files: %d added, %d failed; median of %d: %.3f s = %.0f files/s\n",
+                summary.added, summary.failed, kRuns, extraSeconds, summary.added / extraSeconds);
+    std::printf("second run / first run (medians): %.2f\n", extraSeconds / plainSeconds);
     auto& library = LocalLibraryManager::instance();
     const qint64 libraryBytes = QFileInfo(library.libraryFilePath()).size();
 

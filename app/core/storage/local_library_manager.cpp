@@ -136,7 +136,7 @@ using ReadResult = std::variant<Track, QString>;  // the track, or why it could 
 // this is of a file that is not what its name says (a huge or hostile file). TagLib searches such a
 // file in 1 KB steps, each costly, so the number of reads is bounded as well as the bytes and time.
 constexpr qint64 kReadBudgetBytes = 64LL << 20;
-constexpr int kReadBudgetCalls = 4096;
+constexpr int kReadBudgetCalls = 1024;
 constexpr qint64 kReadBudgetMs = 5000;
 constexpr int kReaderThreads = 4;
 
