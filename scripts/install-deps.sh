@@ -10,11 +10,14 @@ packages=(
   qt6-websockets-dev qt6-5compat-dev libqt6opengl6-dev libgl-dev libvulkan-dev
   qml6-module-qtqml qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
-  qml6-module-qtquick-shapes qml6-module-qt5compat-graphicaleffects qml6-module-qttest
+  qml6-module-qtquick-shapes qml6-module-qt5compat-graphicaleffects qml6-module-qttest qml6-module-qtquick-dialogs
+  qml6-module-qt-labs-folderlistmodel
   qt6-qpa-plugins
   # libraries
   qcoro-qt6-dev libmpv-dev libtag1-dev libquazip1-qt6-dev libyaml-cpp-dev libssl-dev
   qtkeychain-qt6-dev libpulse-dev zlib1g-dev
+  # the interface font families shipped inside the program
+  fonts-inter fonts-roboto-unhinted fonts-manrope fonts-sora fonts-jetbrains-mono
   # running and testing: virtual display, session bus and keyring, locales, audio conversion
   xvfb xauth dbus-daemon dbus-x11 gnome-keyring locales
   # the player benchmark: Debian's mpv player to compare with, and an MP3 encoder for its fixture

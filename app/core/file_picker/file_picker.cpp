@@ -83,6 +83,16 @@ std::shared_ptr<sorvane::FilePicker>& installed() {
     return picker;
 }
 
+std::shared_ptr<sorvane::FilePicker>& installedFallback() {
+    static std::shared_ptr<sorvane::FilePicker> picker;
+    return picker;
+}
+
+QString& failure() {
+    static QString reason;
+    return reason;
+}
+
 }  // namespace
 
 namespace sorvane {
@@ -94,6 +104,10 @@ FilePicker& FilePicker::instance() {
 }
 
 void FilePicker::setInstance(std::shared_ptr<FilePicker> picker) { installed() = std::move(picker); }
+void FilePicker::setFallback(std::shared_ptr<FilePicker> picker) { installedFallback() = std::move(picker); }
+FilePicker* FilePicker::fallback() { return installedFallback().get(); }
+QString FilePicker::lastFailure() { return failure(); }
+void FilePicker::setLastFailure(QString reason) { failure() = std::move(reason); }
 
 QCoro::Task<QStringList> PortalFilePicker::pickFiles(QString title, QList<Filter> filters, bool multiple) {
     qDBusRegisterMetaType<QPair<uint, QString>>();
@@ -108,20 +122,36 @@ QCoro::Task<QStringList> PortalFilePicker::pickFiles(QString title, QList<Filter
     QVariantMap options;
     options.insert(QString::fromLatin1("multiple"), multiple);
     if (!portalFilters.isEmpty()) options.insert(QStringLiteral("filters"), QVariant::fromValue(portalFilters));
-    co_return co_await open(std::move(title), std::move(options));
+    QString why;
+    if (auto paths = co_await open(title, std::move(options), &why)) co_return *paths;
+    if (auto picker = installedFallback()) {
+        qDebug().noquote() << "[FilePicker] " + why + "; showing the application's own dialog";
+        co_return co_await picker->pickFiles(std::move(title), std::move(filters), multiple);
+    }
+    setLastFailure(why);
+    co_return {};
 }
 
 QCoro::Task<QStringList> PortalFilePicker::pickFolder(QString title) {
     QVariantMap options;
     options.insert(QString::fromLatin1("directory"), true);
-    co_return co_await open(std::move(title), std::move(options));
+    QString why;
+    if (auto paths = co_await open(title, std::move(options), &why)) co_return *paths;
+    if (auto picker = installedFallback()) {
+        qDebug().noquote() << "[FilePicker] " + why + "; showing the application's own dialog";
+        co_return co_await picker->pickFolder(std::move(title));
+    }
+    setLastFailure(why);
+    co_return {};
 }
 
-QCoro::Task<QStringList> PortalFilePicker::open(QString title, QVariantMap options) {
+QCoro::Task<std::optional<QStringList>> PortalFilePicker::open(QString title, QVariantMap options, QString* why) {
+    setLastFailure(QString());
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        qDebug().noquote() << "[FilePicker] no session bus: the desktop's file picker is not reachable";
-        co_return {};
+        *why = QStringLiteral("no session bus: the desktop's file picker is not reachable");
+        qDebug().noquote() << "[FilePicker] " + *why;
+        co_return std::nullopt;
     }
     // The request's object path is known before the call, so the answer cannot slip past us.
     const QString token = QStringLiteral("sorvane%1").arg(QRandomGenerator::global()->generate());
@@ -141,10 +171,16 @@ QCoro::Task<QStringList> PortalFilePicker::open(QString title, QVariantMap optio
     QDBusPendingCallWatcher watcher(reply);
     co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
     if (reply.isError()) {
-        qDebug().noquote() << "[FilePicker] the desktop's file picker failed: " + reply.error().message();
-        co_return {};
+        *why = QStringLiteral("the desktop's file picker failed: ") + reply.error().message();
+        qDebug().noquote() << "[FilePicker] " + *why;
+        co_return std::nullopt;
     }
     co_await qCoro(&request, &PortalRequest::finished);
+    // 1: the user cancelled; 2: the portal could not show its picker.
+    if (request.response == 2) {
+        *why = QStringLiteral("the desktop's file picker could not be shown");
+        co_return std::nullopt;
+    }
     co_return request.response == 0 ? request.paths : QStringList{};
 }
 

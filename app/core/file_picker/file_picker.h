@@ -5,11 +5,12 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace sorvane {
 
 // The desktop's own file and folder pickers. Answers the chosen local paths; an empty list when the
-// user cancelled or no picker is reachable.
+// user cancelled or no picker could be shown (then lastFailure() says why).
 class FilePicker {
 public:
     struct Filter {
@@ -24,17 +25,26 @@ public:
     // The process-wide picker: the desktop portal's unless one was installed (tests install fakes).
     static FilePicker& instance();
     static void setInstance(std::shared_ptr<FilePicker> picker);
+    // Where the portal's picks go when no portal answers (the application's own dialogs).
+    static void setFallback(std::shared_ptr<FilePicker> picker);
+    static FilePicker* fallback();
+
+    // Why the last pick answered nothing although the user did not cancel; empty after a pick that
+    // showed a picker. The view that started the pick shows it.
+    static QString lastFailure();
+    static void setLastFailure(QString reason);
 };
 
 // The XDG desktop portal's FileChooser over the session bus: the picker the user's desktop shows,
-// also for sandboxed and Wayland sessions.
+// also for sandboxed and Wayland sessions. Where no portal answers, the fallback picker is shown.
 class PortalFilePicker : public FilePicker {
 public:
     QCoro::Task<QStringList> pickFiles(QString title, QList<Filter> filters, bool multiple) override;
     QCoro::Task<QStringList> pickFolder(QString title) override;
 
 private:
-    QCoro::Task<QStringList> open(QString title, QVariantMap options);
+    // std::nullopt: no portal answered (`why` says what failed).
+    QCoro::Task<std::optional<QStringList>> open(QString title, QVariantMap options, QString* why);
 };
 
 }  // namespace sorvane

@@ -18,6 +18,15 @@ QList<FilePicker::Filter> audioFilters(bool en) {
     return {{en ? QStringLiteral("Audio files") : QStringLiteral("Аудиофайлы"), patterns}};
 }
 
+// A pick that showed no picker at all is the user's click failing: say so, not only in the log.
+bool reportPickerFailure(OnboardingActions* self) {
+    if (FilePicker::lastFailure().isEmpty()) return false;
+    Q_EMIT self->snackBar(LocaleService::instance().isEn() ? QStringLiteral("Could not open the file picker")
+                                                           : QStringLiteral("Не удалось открыть окно выбора файлов"),
+                          OnboardingActions::kResultSnackMs);
+    return true;
+}
+
 }  // namespace
 
 OnboardingActions::OnboardingActions(QObject* parent) : QObject(parent), m_guard(this) {}
@@ -71,7 +80,11 @@ QCoro::Task<bool> OnboardingActions::importFolder() {
     const bool en = LocaleService::instance().isEn();
     const QString title = en ? QString::fromUtf8("Select Music Folder") : QString::fromUtf8("Выберите папку с музыкой");
     const QStringList chosen = co_await FilePicker::instance().pickFolder(title);
-    if (chosen.isEmpty() || chosen.first().isEmpty() || !self) co_return true;
+    if (!self) co_return true;
+    if (chosen.isEmpty() || chosen.first().isEmpty()) {
+        reportPickerFailure(self);
+        co_return true;
+    }
     QPointer<LocalLibraryManager> library = self->library();
     if (!library) co_return true;
     const QString folder = chosen.first();
@@ -90,7 +103,11 @@ QCoro::Task<bool> OnboardingActions::importFiles() {
     const QList<FilePicker::Filter> filters = audioFilters(en);
     QStringList chosen = co_await FilePicker::instance().pickFiles(title, filters, true);
     chosen.removeAll(QString());
-    if (chosen.isEmpty() || !self) co_return true;
+    if (!self) co_return true;
+    if (chosen.isEmpty()) {
+        reportPickerFailure(self);
+        co_return true;
+    }
     QPointer<LocalLibraryManager> library = self->library();
     if (!library) co_return true;
     const LocalImportSummary summary = co_await library->addFiles(chosen);
@@ -104,6 +121,7 @@ QCoro::Task<bool> OnboardingActions::pickCustomFont() {
     if (!token) co_return false;
     QPointer<OnboardingActions> self(this);
     const bool loaded = co_await FontService::instance().pickAndLoadCustomFont();
+    if (!loaded && self) reportPickerFailure(self);
     if (loaded && self)
         Q_EMIT self->snackBar(LocaleService::instance().isEn() ? QString::fromUtf8("Custom font loaded successfully")
                                                                : QString::fromUtf8("Пользовательский шрифт успешно применен"),

@@ -38,6 +38,15 @@ Rectangle {
         }
     }
 
+    // The sign-in cards reach the services' sign-in dialogs; the setup answers those not built yet.
+    Connections {
+        target: NavigationService
+        function onServiceSignInRequested(service) {
+            NavigationService.answerNotBuilt(NavigationService.ServiceSignIn);
+            snack.show(NavigationService.notBuiltText(NavigationService.ServiceSignIn), 2500);
+        }
+    }
+
     // A slow breathing between 96 % and 104 % for the welcome logo and the finish check mark.
     SequentialAnimation on pulse {
         loops: Animation.Infinite

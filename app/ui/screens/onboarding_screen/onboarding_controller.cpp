@@ -10,6 +10,7 @@
 #include "core/platform/settings_store.h"
 #include "core/storage/local_library_manager.h"
 #include "core/theme/color_scheme.h"
+#include "ui/shell/navigation_service.h"
 
 #include <QDebug>
 #include <QDesktopServices>
@@ -42,6 +43,25 @@ const CardText kCards[OnboardingActions::kCardCount] = {
 };
 
 bool isEn() { return LocaleService::instance().isEn(); }
+
+NavigationService::SignInService cardService(int card) {
+    switch (card) {
+    case OnboardingActions::YouTubeMusic: return NavigationService::YouTubeSignIn;
+    case OnboardingActions::Spotify: return NavigationService::SpotifySignIn;
+    case OnboardingActions::YandexMusic: return NavigationService::YandexSignIn;
+    default: return NavigationService::SoundCloudSignIn;
+    }
+}
+
+// Until the SoundCloud sign-in dialog is part of the build (it installs its own hook at start-up,
+// after this one), its card asks the shell for that dialog.
+void routeSoundCloudDialog() {
+    SoundCloudSignIn::setDialogHook([]() -> QCoro::Task<std::optional<QVariantMap>> {
+        NavigationService::instance().showServiceSignIn(NavigationService::SoundCloudSignIn);
+        co_return std::nullopt;
+    });
+}
+Q_CONSTRUCTOR_FUNCTION(routeSoundCloudDialog)
 
 }  // namespace
 
@@ -185,7 +205,15 @@ void OnboardingController::clearCustomFont() {
 }
 
 void OnboardingController::pickCustomFont() { m_actions.pickCustomFont(); }
-void OnboardingController::serviceAction(int card) { m_actions.runServiceAction(card); }
+void OnboardingController::serviceAction(int card) {
+    // A card whose sign-in is not part of this build asks the shell for the service's sign-in dialog.
+    ServiceSignIn* signIn = m_actions.signIn(card);
+    if (signIn && !signIn->isSignedIn() && qobject_cast<UnavailableSignIn*>(signIn)) {
+        NavigationService::instance().showServiceSignIn(cardService(card));
+        return;
+    }
+    m_actions.runServiceAction(card);
+}
 
 bool OnboardingController::serviceBusy(int card) const {
     return m_actions.guard().isRunning(OnboardingActions::guardName(card));
