@@ -7,6 +7,8 @@
 #include <QCoroTask>
 #include <QFile>
 #include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -82,22 +84,26 @@ private Q_SLOTS:
         QVERIFY(s.splitDualVocals());
     }
 
-    // Every mode but "custom" drops the custom font; the chosen mode is stored.
-    void setThemeClearsCustomFont() {
+    // A new colour theme keeps the user's font, a chosen option and a custom font alike; the mode is stored.
+    void setThemeKeepsTheFont() {
         test::TempHome home;
         FontService& fonts = FontService::instance();
         QCoro::waitFor(fonts.setFontId(QStringLiteral("roboto")));
         ThemeService& theme = ThemeService::instance();
         QCoro::waitFor(theme.setTheme(QStringLiteral("cyber_obsidian")));
         QCOMPARE(theme.themeMode(), QStringLiteral("cyber_obsidian"));
-        QCOMPARE(fonts.currentOption().id, QStringLiteral("adwaita_sans"));
+        QCOMPARE(fonts.currentOption().id, QStringLiteral("roboto"));
         QCOMPARE(SettingsStore::instance().getString(QStringLiteral("sorvane_theme_mode")), std::optional<QString>("cyber_obsidian"));
-        QCOMPARE(SettingsStore::instance().getString(QStringLiteral("sorvane_font_id")), std::optional<QString>("adwaita_sans"));
+        QCOMPARE(SettingsStore::instance().getString(QStringLiteral("sorvane_font_id")), std::optional<QString>("roboto"));
         QVERIFY(!theme.schemeForMode());  // the factory's own default
 
-        QCoro::waitFor(fonts.setFontId(QStringLiteral("inter")));
-        QCoro::waitFor(theme.setTheme(QStringLiteral("custom")));
-        QCOMPARE(fonts.currentOption().id, QStringLiteral("inter"));
+        const QString file = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+        if (QFile::exists(file)) {
+            QVERIFY(QCoro::waitFor(fonts.loadCustomFontFile(file, QStringLiteral("all"))));
+            QCoro::waitFor(theme.setTheme(QStringLiteral("oled")));
+            QVERIFY(fonts.hasCustomFont());
+            QCoro::waitFor(fonts.clearCustomFont());
+        }
     }
 
     void themeAccents() {
@@ -117,15 +123,51 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 1);
     }
 
+    // Every offered family ships inside the program and is the one the toolkit draws with; the default
+    // draws in the desktop's Adwaita Sans or, without one, in the bundled Inter.
+    void offeredFamiliesAreReal_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("drawn");
+        QTest::newRow("inter") << "inter" << "Inter";
+        QTest::newRow("roboto") << "roboto" << "Roboto";
+        QTest::newRow("manrope") << "manrope" << "Manrope";
+        QTest::newRow("sora") << "sora" << "Sora";
+        QTest::newRow("jetbrains mono") << "jetbrains_mono" << "JetBrains Mono";
+        QTest::newRow("default") << "adwaita_sans" << "";
+    }
+    void offeredFamiliesAreReal() {
+        QFETCH(QString, id);
+        QFETCH(QString, drawn);
+        test::TempHome home;
+        const QStringList bundled = FontService::registerBundledFonts();
+        if (bundled.isEmpty()) QSKIP("built without the font packages (scripts/install-deps.sh installs them)");
+        QStringList offered;
+        for (const SorvaneFontOption& option : FontService::fontOptions()) offered << option.id;
+        QVERIFY2(offered.contains(id), qPrintable(offered.join(',')));
+        FontService& fonts = FontService::instance();
+        QCoro::waitFor(fonts.setFontId(id));
+        const QString family = fonts.currentFontFamily();
+        if (drawn.isEmpty()) {
+            drawn = QFontDatabase::families().contains(family) && !QFont::substitutes(family).contains(QStringLiteral("Inter"))
+                        ? family : QStringLiteral("Inter");
+        } else {
+            QVERIFY(bundled.contains(family));
+        }
+        QCOMPARE(QFontInfo(QFont(family)).family(), drawn);
+        QCoro::waitFor(fonts.setFontId(QStringLiteral("adwaita_sans")));
+    }
+
     void fontFamilies() {
         test::TempHome home;
         FontService& fonts = FontService::instance();
         QCOMPARE(fonts.currentFontFamily(), QStringLiteral("Adwaita Sans"));
-        QCoro::waitFor(fonts.setFontId(QStringLiteral("space_grotesk")));
-        QCOMPARE(fonts.currentFontFamily(), QStringLiteral("Space Grotesk"));
-        QCoro::waitFor(fonts.setFontId(QStringLiteral("no_such_font")));
-        QCOMPARE(fonts.currentOption().id, QStringLiteral("adwaita_sans"));
-        QCOMPARE(FontService::fontOptions().size(), 13);
+        QCoro::waitFor(fonts.setFontId(QStringLiteral("sora")));
+        QCOMPARE(fonts.currentFontFamily(), QStringLiteral("Sora"));
+        // An id that is not (or no longer) offered reads as the default.
+        for (const char* id : {"no_such_font", "space_grotesk"}) {
+            QCoro::waitFor(fonts.setFontId(QString::fromLatin1(id)));
+            QCOMPARE(fonts.currentOption().id, QStringLiteral("adwaita_sans"));
+        }
         QCOMPARE(FontService::customFamilyForFile(QStringLiteral("/x/My Font-Bold.ttf")), QStringLiteral("CustomFont_My_Font_Bold"));
         QVERIFY(!QCoro::waitFor(fonts.loadCustomFontFile(home.file(QStringLiteral("missing.ttf")), QStringLiteral("all"))));
         QVERIFY(!fonts.hasCustomFont());

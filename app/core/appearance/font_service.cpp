@@ -6,10 +6,12 @@
 #include "core/theme/shell_appearance.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QRegularExpression>
 
 #include <memory>
@@ -31,6 +33,28 @@ void storeOrThrow(bool ok, const char* name) {
 
 }  // namespace
 
+QStringList FontService::registerBundledFonts() {
+    static QStringList families;
+    static bool done = false;
+    if (done || !qGuiApp) return families;
+    done = true;
+    const QDir dir(QStringLiteral(":/sorvane/fonts"));
+    for (const QString& name : dir.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files, QDir::Name)) {
+        const int id = QFontDatabase::addApplicationFont(dir.filePath(name));
+        if (id < 0) {
+            qDebug().noquote() << "[FontService] Bundled font " + name + " could not be loaded";
+            continue;
+        }
+        for (const QString& family : QFontDatabase::applicationFontFamilies(id))
+            if (!families.contains(family)) families << family;
+    }
+    // Adwaita Sans grew out of Inter; where the desktop has no Adwaita Sans, the bundled Inter draws it.
+    const QString adwaita = QString::fromLatin1(kDefaultFamily);
+    if (!QFontDatabase::hasFamily(adwaita) && families.contains(QStringLiteral("Inter")))
+        QFont::insertSubstitution(adwaita, QStringLiteral("Inter"));
+    return families;
+}
+
 FontService& FontService::instance() {
     auto& service = globalService();
     if (!service) service.reset(new FontService());
@@ -49,6 +73,7 @@ void FontService::resetInstance() {
 }
 
 FontService::FontService() {
+    registerBundledFonts();
     // The theme and the shell read their families from here from now on.
     AppTheme::setFontFamilies({[] { return FontService::instance().currentFontFamily(); },
                                [] { return FontService::instance().monoFontFamily(); }});
@@ -56,21 +81,21 @@ FontService::FontService() {
 }
 
 const QList<SorvaneFontOption>& FontService::fontOptions() {
+    // Only families the program can draw are offered: those it ships, and the default, whose family
+    // the desktop has or the bundled Inter stands in for. A stored id of a family no longer offered
+    // reads as the default.
     static const QList<SorvaneFontOption> options = [] {
         auto asset = [](const char* id, const char* label, const char* family) {
             return SorvaneFontOption{QString::fromUtf8(id), QString::fromUtf8(label), QString::fromUtf8(family), std::nullopt};
         };
-        auto web = [](const char* id, const char* family) {
-            return SorvaneFontOption{QString::fromUtf8(id), QString::fromUtf8(family), std::nullopt, QString::fromUtf8(family)};
-        };
+        const QStringList bundled = registerBundledFonts();
         QList<SorvaneFontOption> list;
         list << asset("adwaita_sans", "Adwaita Sans (по умолчанию)", "Adwaita Sans");
-        list << SorvaneFontOption{QString::fromUtf8("onest"), QString::fromUtf8("Onest"), QString::fromUtf8("Onest"), QString::fromUtf8("Onest")};
-        list << asset("adwaita_mono", "Adwaita Mono", "Adwaita Mono");
-        list << web("inter", "Inter") << web("roboto", "Roboto") << web("poppins", "Poppins")
-             << web("montserrat", "Montserrat") << web("manrope", "Manrope") << web("outfit", "Outfit")
-             << web("sora", "Sora") << web("space_grotesk", "Space Grotesk")
-             << web("jetbrains_mono", "JetBrains Mono") << web("nunito", "Nunito");
+        for (const SorvaneFontOption& option : {asset("inter", "Inter", "Inter"), asset("roboto", "Roboto", "Roboto"),
+                                                asset("manrope", "Manrope", "Manrope"), asset("sora", "Sora", "Sora"),
+                                                asset("jetbrains_mono", "JetBrains Mono", "JetBrains Mono")}) {
+            if (bundled.contains(option.family())) list << option;
+        }
         return list;
     }();
     return options;

@@ -43,7 +43,11 @@ public:
     // Back to the defaults of a new process (a restart in tests).
     static void resetInstance();
 
+    // The options the appearance step offers, in order; the default first.
     static const QList<SorvaneFontOption>& fontOptions();
+    // Registers the families shipped inside the program (once, after the application object exists);
+    // answers their names.
+    static QStringList registerBundledFonts();
 
     QString fontId() const { return m_fontId; }
     double fontScale() const { return m_fontScale; }

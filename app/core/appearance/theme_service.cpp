@@ -134,11 +134,12 @@ QCoro::Task<> ThemeService::setTheme(QString mode, std::optional<QColor> customC
     m_mode = mode;
     if (customColor) m_customColor = customColor;
     Q_EMIT changed();
-    if (mode != QLatin1String("custom")) co_await FontService::instance().clearCustomFont();
+    // The font is the user's own choice: a new colour theme leaves it (and a custom font) as it is.
     SettingsStore& settings = SettingsStore::instance();
     bool ok = settings.setString(key(kThemeModeKey), mode);
     if (ok && m_customColor) ok = settings.setInt(key(kCustomColorKey), m_customColor->rgba());
     if (!ok) qDebug().noquote() << "ThemeService save error: the settings file could not be written";
+    co_return;
 }
 
 QCoro::Task<> ThemeService::setCustomButtonColor(std::optional<QColor> color) {

@@ -53,7 +53,7 @@ public:
 
     // Reads the stored mode and colours; never fails.
     QCoro::Task<> init();
-    // Any id is accepted. Every mode but "custom" also drops the custom font.
+    // Any id is accepted. The font choice stays as it is.
     QCoro::Task<> setTheme(QString mode, std::optional<QColor> customColor = std::nullopt);
     QCoro::Task<> setCustomButtonColor(std::optional<QColor> color);
     void updateArtworkColor(const QColor& color);
