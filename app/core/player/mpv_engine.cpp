@@ -60,6 +60,8 @@ MpvEngine::MpvEngine(Options options, QObject* parent) : QObject(parent) {
     // Offer only the protocols the player opens on purpose.
     setOption(m_mpv, "load-unsafe-playlists", "no");
     if (!options.audioOutput.isEmpty()) setOption(m_mpv, "ao", options.audioOutput.toUtf8());
+    // Without a sound server (or device) playback still runs, silent, instead of failing.
+    else setOption(m_mpv, "audio-fallback-to-null", "yes");
     if (options.audioOutput == QLatin1String("pcm") && !options.pcmFile.isEmpty()) {
         setOption(m_mpv, "ao-pcm-file", options.pcmFile.toUtf8());
         setOption(m_mpv, "ao-pcm-waveheader", "yes");

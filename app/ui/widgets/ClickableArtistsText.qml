@@ -14,54 +14,57 @@ Item {
     readonly property var pieces: track ? TrackViews.artistPieces(track) : []
     property string hoveredLink: ""
 
-    implicitWidth: label.implicitWidth
-    implicitHeight: pieces.length > 0 ? label.implicitHeight : 0
-    visible: pieces.length > 0
+    implicitWidth: {
+        let w = 0;
+        for (let i = 0; i < pieces.length; ++i) w += metrics.advanceWidth(pieces[i].text);
+        return Math.ceil(w);
+    }
+    implicitHeight: pieces.length > 0 ? metrics.height : 0
 
-    function escaped(text) {
-        return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
-    }
-    function css(c, alpha) {
-        return "rgba(" + Math.round(c.r * 255) + "," + Math.round(c.g * 255) + "," + Math.round(c.b * 255) + ","
-                + (c.a * alpha).toFixed(3) + ")";
-    }
-    readonly property string styled: {
-        let out = "";
-        for (let i = 0; i < pieces.length; ++i) {
-            const p = pieces[i];
-            if (p.separator) {
-                out += "<span style=\"color:" + css(color, 0.45) + "\">" + escaped(p.text).replace(/ /g, "&nbsp;") + "</span>";
-                continue;
-            }
-            const href = p.position + ":" + encodeURIComponent(p.text);
-            const hovered = href === hoveredLink;
-            out += "<a href=\"" + href + "\" style=\"text-decoration:" + (hovered ? "underline" : "none")
-                    + ";color:" + (hovered ? "#ffffff" : css(color, 1)) + "\">" + escaped(p.text) + "</a>";
-        }
-        return out;
-    }
-
-    Text {
-        id: label
-        objectName: "artistLine"
-        width: line.width
-        text: line.styled
-        textFormat: Text.StyledText
-        linkColor: line.color
-        elide: Text.ElideRight
-        maximumLineCount: 1
-        wrapMode: Text.NoWrap
+    FontMetrics {
+        id: metrics
         font.pixelSize: line.pixelSize
         font.weight: line.weight
         font.family: line.fontFamily
-        color: line.color
-        onLinkHovered: (link) => line.hoveredLink = link
-        onLinkActivated: (link) => {
-            const at = link.indexOf(":");
-            TrackViews.openArtistAt(line.track, decodeURIComponent(link.substring(at + 1)), parseInt(link.substring(0, at)));
-        }
-        HoverHandler {
-            cursorShape: line.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
+    }
+    visible: pieces.length > 0
+
+    // One text per piece, so that only the hovered name is underlined (a styled-text link always is);
+    // the piece that reaches the edge is cut with an ellipsis.
+    Row {
+        id: label
+        objectName: "artistLine"
+        width: line.width
+        clip: true
+        Repeater {
+            model: line.pieces
+            delegate: Text {
+                id: piece
+                required property var modelData
+                readonly property bool link: !modelData.separator
+                readonly property bool hovered: link && area.containsMouse
+                text: modelData.text
+                width: Math.max(0, Math.min(implicitWidth, line.width - x))
+                visible: width > 0
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                wrapMode: Text.NoWrap
+                font.pixelSize: line.pixelSize
+                font.weight: line.weight
+                font.family: line.fontFamily
+                font.underline: hovered
+                color: !link ? Qt.rgba(line.color.r, line.color.g, line.color.b, line.color.a * 0.45)
+                             : hovered ? "#ffffff" : line.color
+                MouseArea {
+                    id: area
+                    anchors.fill: parent
+                    enabled: piece.link
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onContainsMouseChanged: line.hoveredLink = containsMouse ? piece.modelData.text : (line.hoveredLink === piece.modelData.text ? "" : line.hoveredLink)
+                    onClicked: TrackViews.openArtistAt(line.track, piece.modelData.text, piece.modelData.position)
+                }
+            }
         }
     }
 }

@@ -46,6 +46,7 @@ GlassPanel {
         anchors.bottomMargin: 16
         anchors.horizontalCenter: parent.horizontalCenter
         NavRailButton {
+            objectName: "railSettings"
             anchors.horizontalCenter: parent.horizontalCenter
             icon: "qrc:/sorvane/icons/settings.svg"
             iconSize: 22
@@ -54,6 +55,7 @@ GlassPanel {
         }
         Item { width: 1; height: 16 }
         AccountAvatar {
+            objectName: "railAvatar"
             anchors.horizontalCenter: parent.horizontalCenter
         }
     }

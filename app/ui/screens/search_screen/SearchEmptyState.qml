@@ -131,7 +131,18 @@ Flickable {
                         anchors.centerIn: parent
                         width: parent.width - 24
                         spacing: 4
-                        Text { text: "💡 Рекомендации по решению:"; font.pixelSize: 12; font.bold: true; color: state.info; font.family: ShellAppearance.fontFamily }
+                        // A drawn bulb: an emoji needs a colour-emoji font the desktop may lack.
+                        Row {
+                            spacing: 6
+                            SvgIcon {
+                                objectName: "adviceIcon"
+                                width: 14; height: 14
+                                anchors.verticalCenter: parent.verticalCenter
+                                source: "qrc:/sorvane/icons/lightbulb.svg"
+                                color: state.info
+                            }
+                            Text { text: "Рекомендации по решению:"; font.pixelSize: 12; font.bold: true; color: state.info; font.family: ShellAppearance.fontFamily }
+                        }
                         Repeater {
                             model: ["1. Проверьте интернет или попробуйте включить / выключить VPN.",
                                     "2. Spotify и SoundCloud из РФ могут требовать VPN; Яндекс Музыка за границей или с иностранным VPN может блокировать поток.",
