@@ -85,7 +85,12 @@ Item {
             horizontalRadius: parent.width * 0.7
             verticalRadius: parent.height * 0.6
             gradient: Gradient {
-                GradientStop { position: 0.0; color: Qt.rgba(0x2e / 255, 0xd9 / 255, 0x70 / 255, 0.07) }
+                // The theme's accent, not a fixed green.
+                GradientStop {
+                    position: 0.0
+                    color: Qt.rgba(ShellAppearance.theme.accent.r, ShellAppearance.theme.accent.g,
+                                   ShellAppearance.theme.accent.b, 0.07)
+                }
                 GradientStop { position: 1.0; color: "transparent" }
             }
         }
