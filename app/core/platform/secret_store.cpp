@@ -21,10 +21,15 @@ std::unique_ptr<SecretStore>& globalStore() {
     return store;
 }
 
-// A keychain error that means "no keychain here", as opposed to "no such entry".
+// A keychain error that means the keychain could not serve the call (as opposed to "no such entry").
 bool isUnavailable(QKeychain::Error error) {
     return error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented ||
            error == QKeychain::OtherError || error == QKeychain::AccessDenied;
+}
+
+// Of those, the ones that mean there is no keychain on this desktop at all: not asked again.
+bool isAbsent(QKeychain::Error error) {
+    return error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented;
 }
 
 // The caller keeps the job alive to read its result after the wait.
@@ -48,7 +53,7 @@ SecretStore& SecretStore::instance() {
 
 void SecretStore::resetInstance() { globalStore().reset(); }
 
-bool SecretStore::useKeychain() const { return m_backend != Backend::File && !m_keychainUnavailable; }
+bool SecretStore::useKeychain() const { return m_backend != Backend::File && !m_keychainAbsent; }
 
 // One rule for both places: the file holds a key only when its latest write could not reach the
 // keychain, so a copy in the file is the newer one. Reads look at the file first, then the keychain;
@@ -63,11 +68,8 @@ QCoro::Task<std::optional<QString>> SecretStore::read(const QString& key) {
     auto job = std::make_unique<QKeychain::ReadPasswordJob>(QString::fromLatin1(kServiceName));
     job->setKey(key);
     const QKeychain::Error error = co_await runJob(job.get());
+    noteKeychainError(error);
     if (error == QKeychain::NoError) co_return job->textData();
-    if (error != QKeychain::EntryNotFound && isUnavailable(error) && m_backend != Backend::Keychain) {
-        qDebug().noquote() << kComponent << "Keychain unavailable, using the private file";
-        m_keychainUnavailable = true;
-    }
     co_return std::nullopt;
 }
 
@@ -77,36 +79,52 @@ QCoro::Task<bool> SecretStore::write(const QString& key, const QString& value) {
         job->setKey(key);
         job->setTextData(value);
         const QKeychain::Error error = co_await runJob(job.get());
+        noteKeychainError(error);
         if (error == QKeychain::NoError) co_return m_backend == Backend::Keychain || removeFromFile(key);
         if (!isUnavailable(error) || m_backend == Backend::Keychain) co_return false;
-        qDebug().noquote() << kComponent << "Keychain unavailable, using the private file";
-        m_keychainUnavailable = true;
+        if (!m_keychainAbsent) qDebug().noquote() << kComponent << "Keychain write failed, using the private file";
     }
     loadFile();
     if (m_fileBlocked) co_return false;
     const std::optional<QString> previous =
         m_fileValues.contains(key) ? std::optional<QString>(m_fileValues.value(key)) : std::nullopt;
     m_fileValues.insert(key, value);
-    if (saveFile()) co_return true;
+    if (saveFile()) {
+        m_wroteToFile = true;
+        co_return true;
+    }
     // What the store answers stays what the file holds.
     if (previous) m_fileValues.insert(key, *previous);
     else m_fileValues.remove(key);
     co_return false;
 }
 
+// Both places, whichever served the last write: a sign-out leaves no copy behind.
 QCoro::Task<bool> SecretStore::remove(const QString& key) {
     bool removed = true;
     if (useKeychain()) {
         auto job = std::make_unique<QKeychain::DeletePasswordJob>(QString::fromLatin1(kServiceName));
         job->setKey(key);
         const QKeychain::Error error = co_await runJob(job.get());
-        if (error != QKeychain::NoError && error != QKeychain::EntryNotFound) {
-            if (!isUnavailable(error) || m_backend == Backend::Keychain) removed = false;
-            else m_keychainUnavailable = true;
-        }
+        noteKeychainError(error);
+        // A keychain that answered before and fails now may still hold a copy.
+        if (error != QKeychain::NoError && error != QKeychain::EntryNotFound && !m_keychainAbsent) removed = false;
     }
     if (m_backend != Backend::Keychain) removed = removeFromFile(key) && removed;
     co_return removed;
+}
+
+void SecretStore::noteKeychainError(int code) {
+    const auto error = static_cast<QKeychain::Error>(code);
+    if (error == QKeychain::NoError || error == QKeychain::EntryNotFound) {
+        m_keychainAnswered = true;
+        return;
+    }
+    if (m_backend == Backend::Keychain || !isUnavailable(error)) return;
+    // One that never answered in this run is not there; one that did has failed this once.
+    if (!isAbsent(error) && m_keychainAnswered) return;
+    qDebug().noquote() << kComponent << "No keychain answers, using the private file";
+    m_keychainAbsent = true;
 }
 
 bool SecretStore::removeFromFile(const QString& key) {

@@ -27,8 +27,9 @@ public:
     QCoro::Task<bool> write(const QString& key, const QString& value);
     QCoro::Task<bool> remove(const QString& key);
 
-    // Which backend served the last call: false until a keychain call failed to reach a keychain.
-    bool usingFileFallback() const { return m_keychainUnavailable || m_backend == Backend::File; }
+    // True when the private file is in use: the backend, no keychain on this desktop, or a write the
+    // keychain could not take.
+    bool usingFileFallback() const { return m_backend == Backend::File || m_keychainAbsent || m_wroteToFile; }
     QString fallbackFilePath() const { return m_filePath; }
 
     static constexpr const char* kServiceName = "com.sorvane.sorvane";
@@ -38,10 +39,13 @@ private:
     void loadFile();
     bool saveFile();
     bool removeFromFile(const QString& key);
+    void noteKeychainError(int error);
 
     QString m_filePath;
     Backend m_backend;
-    bool m_keychainUnavailable = false;
+    bool m_keychainAbsent = false;    // none on this desktop: not asked again
+    bool m_keychainAnswered = false;  // it served a call in this run
+    bool m_wroteToFile = false;
     bool m_fileLoaded = false;
     bool m_fileBlocked = false;  // the file is there but could not be read or set aside
     QJsonObject m_fileObject;
