@@ -467,7 +467,6 @@ QCoro::Task<> SpotifyAuthService::forgetTokens() {
     SettingsStore& settings = SettingsStore::instance();
     settings.remove(QString::fromLatin1(kExpiresAtKey));
     settings.remove(QString::fromLatin1(kActiveClientIdKey));
-    QPointer<SpotifyAuthService> self(this);
     co_await credentials::remove(QString::fromLatin1(kAccessTokenKey));
     co_await credentials::remove(QString::fromLatin1(kRefreshTokenKey));
 }
