@@ -1,0 +1,199 @@
+#pragma once
+
+// The journey's harness: the real application entry in a temporary home, one loopback server that
+// stands in for every outside host, and the user's hands (find by objectName, click, type, wait).
+
+#include "app_entry.h"
+#include "audio_fixtures.h"
+#include "core/api/client_id_provider.h"
+#include "core/api/spotify_api.h"
+#include "core/auth/spotify_auth_service.h"
+#include "core/api/web_service_hosts.h"
+#include "core/platform/app_paths.h"
+#include "core/platform/http_client.h"
+#include "loopback_http_server.h"
+#include "real_fixtures.h"
+#include "scripted_browser.h"
+#include "temp_home.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <memory>
+
+namespace sorvane::test {
+
+// Every outside host at once: the recorded SoundCloud answers, a stream address for any media
+// request, and a generated tone as the audio. What it does not know answers 404, as a closed service.
+class OutsideWorld {
+public:
+    LoopbackHttpServer server;
+
+    OutsideWorld() {
+        if (!server.listen()) return;
+        audio = makeWav(ToneSpec{});
+        server.setFallback([this](const RecordedRequest& request) { return answer(request); });
+    }
+    QString base() const { return server.url(QString()).toString(); }
+    int requestsStartingWith(const QString& prefix) const {
+        int n = 0;
+        for (const RecordedRequest& r : server.requests())
+            if (r.path.startsWith(prefix)) ++n;
+        return n;
+    }
+
+    QByteArray audio;
+
+private:
+    FakeResponse answer(const RecordedRequest& request) {
+        const QString path = request.path;
+        // A query with "offline" in it finds every service down.
+        if (request.query.queryItemValue(QStringLiteral("q")).contains(QLatin1String("offline")))
+            return FakeResponse::withStatus(503);
+        auto recorded = [](const QString& name) {
+            const QByteArray body = readRealFixture(QStringLiteral("soundcloud/") + name);
+            return body.isEmpty() ? FakeResponse::withStatus(404) : FakeResponse::json(body);
+        };
+        if (path == QLatin1String("/search/tracks")) return recorded(QStringLiteral("search_tracks.json"));
+        if (path == QLatin1String("/search/users")) return recorded(QStringLiteral("search_users.json"));
+        if (path == QLatin1String("/search/playlists")) return recorded(QStringLiteral("search_playlists.json"));
+        if (path.startsWith(QLatin1String("/media/")))
+            return FakeResponse::json(QJsonDocument(QJsonObject{{QStringLiteral("url"), base() + QStringLiteral("/audio.wav")}}).toJson());
+        if (path == QLatin1String("/audio.wav")) return FakeResponse::text(audio, "audio/wav");
+        if (FakeResponse spotify; spotifyAnswer(request, spotify)) return spotify;
+        return FakeResponse::withStatus(404);
+    }
+
+    // Spotify's accounts host and Web API: the authorization page approves at once and sends the
+    // browser back with a code; the token and profile answers and the search are recorded ones.
+    bool spotifyAnswer(const RecordedRequest& request, FakeResponse& out) {
+        const QString path = request.path;
+        auto recorded = [](const QString& name) {
+            const QByteArray body = readRealFixture(QStringLiteral("spotify/") + name);
+            return body.isEmpty() ? FakeResponse::withStatus(404) : FakeResponse::json(body);
+        };
+        if (path == QLatin1String("/authorize")) {
+            QUrl back(request.query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+            QUrlQuery query;
+            query.addQueryItem(QStringLiteral("code"), QStringLiteral("journey-code"));
+            query.addQueryItem(QStringLiteral("state"), request.query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded));
+            back.setQuery(query);
+            out = FakeResponse::redirect(back.toString(QUrl::FullyEncoded).toUtf8());
+        } else if (path == QLatin1String("/api/token") && request.method == "POST") {
+            out = recorded(QStringLiteral("token_authorization_code.json"));
+        } else if (path == QLatin1String("/v1/me")) {
+            out = recorded(QStringLiteral("me.json"));
+        } else if (path == QLatin1String("/v1/search")) {
+            // Its catalogue knows one query, so the other steps' searches stay SoundCloud's alone.
+            if (request.query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded) == QLatin1String("muse"))
+                out = recorded(QStringLiteral("search_tracks.json"));
+            else
+                out = FakeResponse::json(R"({"tracks":{"items":[],"total":0,"limit":10,"offset":0}})");
+        } else {
+            return false;
+        }
+        return true;
+    }
+};
+
+class JourneyApp {
+public:
+    TempHome home;
+    OutsideWorld world;
+    QQuickView view;
+    QString musicFolder;
+    std::shared_ptr<ScriptedBrowser> browser = std::make_shared<ScriptedBrowser>();
+
+    // Seeds the settings a fresh install would have, with every host of the services at the fake.
+    bool start(QSize size = {1280, 800}) {
+        const QString settingsPath = AppPaths::roamingAppData() + QStringLiteral("/settings.json");
+        QDir().mkpath(QFileInfo(settingsPath).path());
+        QJsonObject settings{{QStringLiteral("sorvane_routing_mode"), QStringLiteral("direct")},
+                             {QStringLiteral("sorvane_app_language_v1"), QStringLiteral("ru")},
+                             {QString::fromLatin1(ClientIdProvider::kSettingsKey), QStringLiteral("journeyclientid000000000000000000")}};
+        for (const char* key : {WebServiceHosts::kSoundCloudApiKey, WebServiceHosts::kSoundCloudWebKey, WebServiceHosts::kYouTubeKey,
+                                WebServiceHosts::kYouTubeMusicKey, WebServiceHosts::kYouTubePlayerKey, WebServiceHosts::kHitmoKey,
+                                SpotifyAuthService::kAccountsHostKey, SpotifyApi::kApiHostKey})
+            settings.insert(QString::fromLatin1(key), world.base());
+        QFile file(settingsPath);
+        if (!file.open(QIODevice::WriteOnly)) return false;
+        file.write(QJsonDocument(settings).toJson());
+        file.close();
+        TempHome::restart();
+        // The user's browser: it approves a sign-in and follows the redirect back to the app.
+        BrowserLauncher::setInstance(browser);
+
+        if (!sorvane::appMain(view, {})) return false;
+        // Whatever still names an outside host (addresses inside recorded answers) reaches the fake.
+        const quint16 port = world.server.port();
+        HttpClientFactory::setHostRewriteHook([port](const QUrl& url) {
+            if (url.host() == QLatin1String("127.0.0.1")) return url;
+            QUrl local(url);
+            local.setScheme(QStringLiteral("http"));
+            local.setHost(QStringLiteral("127.0.0.1"));
+            local.setPort(port);
+            return local;
+        });
+        view.resize(size);
+        view.show();
+        return QTest::qWaitForWindowExposed(&view);
+    }
+    ~JourneyApp() {
+        HttpClientFactory::setHostRewriteHook({});
+        BrowserLauncher::setInstance(nullptr);
+    }
+
+    // A folder of generated tagged tracks, as a user's music folder.
+    QString makeMusicFolder(int count) {
+        musicFolder = home.file(QStringLiteral("Music/Journey"));
+        QDir().mkpath(musicFolder);
+        for (int i = 0; i < count; ++i) {
+            AudioTags tags;
+            tags.title = QStringLiteral("Journey Song %1").arg(i + 1);
+            tags.artist = QStringLiteral("Loopback Band");
+            writeTaggedWav(musicFolder + QStringLiteral("/song%1.wav").arg(i + 1), ToneSpec{}, tags);
+        }
+        return musicFolder;
+    }
+
+    QQuickItem* root() const { return view.rootObject(); }
+
+    // The first visible item of that name (popups live in the window's overlay, so walk from there).
+    QQuickItem* find(const QString& name) const { return findIn(view.contentItem(), name); }
+    static QQuickItem* findIn(QQuickItem* item, const QString& name) {
+        if (!item || !item->isVisible()) return nullptr;
+        if (item->objectName() == name) return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* hit = findIn(child, name)) return hit;
+        return nullptr;
+    }
+    bool waitFor(const QString& name, int timeoutMs = 8000) const {
+        return QTest::qWaitFor([&] { return find(name) != nullptr; }, timeoutMs);
+    }
+
+    QPoint centreOf(QQuickItem* item) const {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+    // A click where the user would click: in the middle of the item, through the window.
+    bool click(const QString& name) {
+        QQuickItem* item = find(name);
+        if (!item) return false;
+        clickItem(item);
+        return true;
+    }
+    void clickItem(QQuickItem* item) {
+        const QPoint at = centreOf(item);
+        QTest::mouseMove(&view, at);
+        QTest::mouseClick(&view, Qt::LeftButton, {}, at);
+    }
+    void type(const QString& text) {
+        for (const QChar c : text) QTest::keyClick(&view, c.toLatin1() ? c.toLatin1() : 'x');
+    }
+};
+
+}  // namespace sorvane::test

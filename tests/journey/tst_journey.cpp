@@ -1,0 +1,237 @@
+// The whole application as a new user meets it: the real entry in a fresh home under Xvfb, every
+// outside host answered by one loopback fake (recorded answers), clicks and typing through the
+// window. The steps run in order and share one application.
+//
+// Adding a step: write a private slot after the last one (steps run in declaration order), reach
+// the screen the way a user does (m_app->click("objectName"), m_app->type(...)), and wait for what
+// the user would see (m_app->waitFor("objectName"), QTRY_*). A screen that replaces a "not built
+// yet" answer moves its row out of shellControlsAnswer_data() into a step of its own. Give new
+// controls an objectName; add what the screen needs from outside to OutsideWorld::answer().
+#include "journey_harness.h"
+
+#include "core/player/audio_player_service.h"
+#include "ui/screens/main_screen/main_screen_controller.h"
+#include "ui/screens/search_screen/search_screen_controller.h"
+#include "ui/shell/navigation_service.h"
+#include "ui/shell/quick_file_picker.h"
+#include "ui/theme/shell_language.h"
+#include "ui/widgets/player_bar/player_bar_services.h"
+#include "ui/widgets/shell_services.h"
+
+#include <QtTest>
+
+using namespace sorvane;
+using namespace sorvane::test;
+
+class TestJourney : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<JourneyApp> m_app;
+
+    QQuickItem* mainScreen() const { return m_app->find(QStringLiteral("mainScreen")); }
+    MainScreenController* mainController() const {
+        QQuickItem* screen = mainScreen();
+        return screen ? screen->property("controller").value<MainScreenController*>() : nullptr;
+    }
+    QString snackText() const {
+        QQuickItem* snack = m_app->find(QStringLiteral("shellSnackBar"));
+        return snack ? snack->property("text").toString() : QString();
+    }
+    // Clicks a control of the profile editor after scrolling it into view, as a user would.
+    bool clickInProfile(const QString& name) {
+        QQuickItem* item = m_app->find(name);
+        QQuickItem* scroller = m_app->find(QStringLiteral("profileScroller"));
+        if (!item || !scroller) return false;
+        const double y = item->mapToItem(scroller->property("contentItem").value<QQuickItem*>(), QPointF(0, 0)).y();
+        const double top = std::max(0.0, std::min(y - 40, scroller->property("contentHeight").toDouble() - scroller->height()));
+        scroller->setProperty("contentY", top);
+        QTest::qWait(50);
+        m_app->clickItem(item);
+        return true;
+    }
+    void typeInto(const QString& field, const QString& text) {
+        QQuickItem* input = m_app->find(field) ? m_app->find(field)->property("input").value<QQuickItem*>() : nullptr;
+        QVERIFY2(input, qPrintable(field));
+        m_app->clickItem(input);
+        QTRY_VERIFY(input->hasActiveFocus());
+        QTest::keyClick(&m_app->view, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&m_app->view, Qt::Key_Backspace);
+        m_app->type(text);
+        QTRY_COMPARE(input->property("text").toString(), text);
+    }
+    void search(const QString& query) {
+        QQuickItem* field = m_app->find(QStringLiteral("searchField"));
+        QVERIFY(field);
+        field->setProperty("text", QString());
+        m_app->clickItem(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        m_app->type(query);
+        QTRY_COMPARE(field->property("text").toString(), query);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        if (readRealFixture(QStringLiteral("soundcloud/search_tracks.json")).isEmpty())
+            QSKIP("the recorded SoundCloud answers are absent");
+        ShellLanguage::instance().setOverride(QStringLiteral("ru"));
+        m_app = std::make_unique<JourneyApp>();
+        QVERIFY(m_app->world.server.port() != 0);
+        m_app->makeMusicFolder(3);
+        QVERIFY(m_app->start());
+    }
+    void cleanupTestCase() { m_app.reset(); }
+
+    // The first-run setup to the main screen: a sign-in card answers, the music folder comes in
+    // through the application's own folder dialog (no desktop portal here).
+    void firstRunSetupToMainScreen() {
+        QVERIFY(m_app->waitFor(QStringLiteral("onboardingScreen"), 15000));
+        QQuickItem* setup = m_app->find(QStringLiteral("onboardingScreen"));
+        auto step = [setup] { return setup->property("currentStep").toInt(); };
+        // "Continue" once the step has slid in, as a user waits for it.
+        auto next = [&](int to) {
+            QTest::qWait(600);
+            QVERIFY(m_app->click(QStringLiteral("continueButton")));
+            QTRY_COMPARE(step(), to);
+        };
+        next(1);
+        QVERIFY(m_app->waitFor(QStringLiteral("fontChip_inter")));
+        next(2);
+
+        // YouTube Music's sign-in is not built: its card says so.
+        QVERIFY(m_app->waitFor(QStringLiteral("serviceButton0")));
+        QTest::qWait(400);  // the step slides in
+        QVERIFY(m_app->click(QStringLiteral("serviceButton0")));
+        QTRY_VERIFY(m_app->find(QStringLiteral("snackText")) &&
+                    m_app->find(QStringLiteral("snackText"))->property("text").toString().startsWith(QStringLiteral("Ещё не готово")));
+
+        // Spotify signs in through the browser: it approves and comes back to the app's receiver.
+        QVERIFY(m_app->click(QStringLiteral("serviceButton1")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->browser->done, 15000);
+        QCOMPARE(m_app->browser->finalPage.status, 200);
+        auto spotifyCard = [this] { return m_app->find(QStringLiteral("serviceCard1"))->property("modelData").toMap(); };
+        QTRY_VERIFY_WITH_TIMEOUT(spotifyCard().value(QStringLiteral("signedIn")).toBool(), 15000);
+        QCOMPARE(spotifyCard().value(QStringLiteral("accountLine")).toString(), QStringLiteral("JM Wizzler"));
+
+        next(3);
+        QVERIFY(m_app->waitFor(QStringLiteral("addFolderButton")));
+        QTest::qWait(400);
+        QVERIFY(m_app->click(QStringLiteral("addFolderButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(QuickDialogFilePicker::openDialog() != nullptr, 8000);
+        QObject* dialog = QuickDialogFilePicker::openDialog();
+        QCOMPARE(dialog->objectName(), QStringLiteral("fallbackFolderDialog"));
+        // The user walks to the folder and chooses it.
+        dialog->setProperty("currentFolder", QUrl::fromLocalFile(m_app->musicFolder));
+        QTest::qWait(200);
+        QMetaObject::invokeMethod(dialog, "accept");
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->find(QStringLiteral("libraryCountLine")) &&
+                                     m_app->find(QStringLiteral("libraryCountLine"))->property("text").toString().contains(QLatin1Char('3')),
+                                 15000);
+
+        next(4);
+        next(5);
+        QVERIFY(m_app->waitFor(QStringLiteral("launchButton")));
+        QTest::qWait(400);
+        QVERIFY(m_app->click(QStringLiteral("launchButton")));
+        QVERIFY(m_app->waitFor(QStringLiteral("mainScreen"), 15000));
+        QCOMPARE(m_app->root()->property("homeView").toString(), QStringLiteral("main"));
+        // Every request a view can make has its answer in the main screen.
+        QCOMPARE(NavigationService::instance().unansweredDestinations(), QStringList());
+    }
+
+    // Search, then a single source through its pill.
+    void searchAndPickASourcePill() {
+        QVERIFY(m_app->click(QStringLiteral("railItem1")));
+        QTRY_COMPARE(mainController()->selected(), 1);
+        QVERIFY(m_app->waitFor(QStringLiteral("searchField")));
+        search(QStringLiteral("lofi"));
+        QVERIFY(m_app->waitFor(QStringLiteral("tracksSection"), 15000));
+        QVERIFY(m_app->world.requestsStartingWith(QStringLiteral("/search/tracks")) >= 1);
+
+        QQuickItem* pills = m_app->find(QStringLiteral("sourcePillBar"));
+        QVERIFY(pills);
+        QVERIFY2(pills->width() > 200, qPrintable(QString::number(pills->width())));
+        QVariant soundCloud;
+        QMetaObject::invokeMethod(pills, "tabAt", Q_RETURN_ARG(QVariant, soundCloud), Q_ARG(QVariant, 2));
+        QVERIFY(soundCloud.value<QQuickItem*>());
+        const int before = m_app->world.requestsStartingWith(QStringLiteral("/search/tracks"));
+        m_app->clickItem(soundCloud.value<QQuickItem*>());
+        QQuickItem* screen = m_app->find(QStringLiteral("searchScreen"));
+        auto* search = screen->property("controller").value<SearchScreenController*>();
+        QTRY_COMPARE(search->selectedIndex(), 2);
+        QTRY_VERIFY(m_app->world.requestsStartingWith(QStringLiteral("/search/tracks")) > before);
+        QVERIFY(m_app->waitFor(QStringLiteral("tracksSection"), 15000));
+    }
+
+    // Every source down: the card names each one's reason instead of suggesting a typo.
+    void everySourceFailedShowsTheDiagnostics() {
+        QQuickItem* screen = m_app->find(QStringLiteral("searchScreen"));
+        QVERIFY(screen);
+        auto* search = screen->property("controller").value<SearchScreenController*>();
+        QVariant all;
+        QMetaObject::invokeMethod(m_app->find(QStringLiteral("sourcePillBar")), "tabAt", Q_RETURN_ARG(QVariant, all),
+                                  Q_ARG(QVariant, 0));
+        m_app->clickItem(all.value<QQuickItem*>());
+        QTRY_COMPARE(search->selectedIndex(), 0);
+        this->search(QStringLiteral("offline"));
+        QTRY_COMPARE_WITH_TIMEOUT(search->resultState(), QStringLiteral("empty"), 20000);
+        QVERIFY(m_app->waitFor(QStringLiteral("errorList")));
+        QVERIFY(!search->sourceErrors().isEmpty());
+        // SoundCloud's reason (Spotify, signed in at the setup, fails here too, with its own).
+        QString soundCloud;
+        for (const QVariant& row : search->sourceErrors())
+            if (row.toMap().value(QStringLiteral("label")).toString().contains(QLatin1String("SoundCloud")))
+                soundCloud = row.toMap().value(QStringLiteral("message")).toString();
+        QCOMPARE(soundCloud, QStringLiteral("Ошибка на стороне сервиса (сбой сервера)"));
+        QVERIFY(m_app->find(QStringLiteral("adviceIcon")));
+        search->retry();  // leaves the card for the next steps' search
+        this->search(QStringLiteral("lofi"));
+        QVERIFY(m_app->waitFor(QStringLiteral("tracksSection"), 15000));
+    }
+
+    // A hit plays; the bar appears and its expand button opens the now-playing page.
+    void playAHitAndExpand() {
+        QVERIFY(m_app->waitFor(QStringLiteral("trackCardArea")));
+        QVERIFY(m_app->click(QStringLiteral("trackCardArea")));
+        AudioPlayerService* player = PlayerBarServices::instance().player();
+        QVERIFY(player);
+        QTRY_VERIFY_WITH_TIMEOUT(player->currentTrack().has_value(), 10000);
+        QVERIFY(m_app->waitFor(QStringLiteral("expandButton"), 10000));
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->world.requestsStartingWith(QStringLiteral("/audio.wav")) >= 1, 15000);
+        QVERIFY(m_app->click(QStringLiteral("expandButton")));
+        QTRY_COMPARE(mainController()->selected(), 3);
+        // Back to the search page; a tap on the bar opens the player too.
+        QVERIFY(m_app->click(QStringLiteral("railItem1")));
+        QTRY_COMPARE(mainController()->selected(), 1);
+        QVERIFY(m_app->waitFor(QStringLiteral("titleBlock")));
+        QVERIFY(m_app->click(QStringLiteral("titleBlock")));
+        QTRY_COMPARE(mainController()->selected(), 3);
+        QVERIFY(m_app->click(QStringLiteral("railItem1")));
+        QTRY_COMPARE(mainController()->selected(), 1);
+    }
+
+    // Each control of the shell and the bar reaches its destination's answer.
+    void shellControlsAnswer_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("destination");
+        QTest::newRow("settings") << "railSettings" << int(NavigationService::Settings);
+        QTest::newRow("avatar") << "railAvatar" << int(NavigationService::AccountSignIn);
+        QTest::newRow("downloads") << "downloadQueueTarget" << int(NavigationService::DownloadQueue);
+        QTest::newRow("equalizer") << "equalizerButton" << int(NavigationService::Equalizer);
+        QTest::newRow("queue") << "queueButton" << int(NavigationService::Queue);
+        QTest::newRow("add to playlist") << "playlistButton" << int(NavigationService::AddToPlaylist);
+        QTest::newRow("switch platform") << "switchPlatformButton" << int(NavigationService::PlatformSwitcher);
+    }
+    void shellControlsAnswer() {
+        QFETCH(QString, control);
+        QFETCH(int, destination);
+        QSignalSpy answered(&NavigationService::instance(), &NavigationService::notBuiltAnswered);
+        QTest::qWait(300);  // the previous answer and page change settle
+        QVERIFY2(m_app->click(control), qPrintable(control));
+        QTRY_COMPARE(answered.count(), 1);
+        QCOMPARE(answered.first().first().value<NavigationService::Destination>(), destination);
+        QTRY_COMPARE(snackText(), NavigationService::instance().notBuiltText(NavigationService::Destination(destination)));
+    }
+};
+
+QTEST_MAIN(TestJourney)
+#include "tst_journey.moc"
