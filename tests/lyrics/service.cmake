@@ -1,0 +1,7 @@
+# The lyrics service and its provider race with fake providers on a hand-driven clock; each lyric
+# provider against a loopback fake of its service.
+sorvane_add_test(tst_lyrics_service LABELS lyrics
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_lyrics_service.cpp ${CMAKE_CURRENT_LIST_DIR}/fake_lyrics_clock.h
+  LIBS sorvane_lyrics_service
+  ENV "DBUS_SESSION_BUS_ADDRESS=disabled:" "DISPLAY=")
+target_compile_options(tst_lyrics_service PRIVATE -Wno-missing-field-initializers)
