@@ -4,6 +4,7 @@
 #include "core/platform/window_manager.h"
 #include "core/theme/shell_appearance.h"
 #include "core/theme/shell_metrics.h"
+#include "animation_clock.h"
 #include "temp_home.h"
 #include "ui/screens/main_screen/main_screen_controller.h"
 #include "ui/theme/shell_language.h"
@@ -438,17 +439,23 @@ private Q_SLOTS:
         ShellLanguage::instance().setOverride(QStringLiteral("ru"));
         QCOMPARE(s.root->property("label").toString(), QStringLiteral("Загрузки"));
 
-        // Each landing restarts the bounce; the ripple shows only while it runs.
-        QVERIFY(!s.root->property("ripple").toMap().value(QStringLiteral("painted")).toBool());
+        // Each landing restarts the bounce; the ripple shows only while it runs. The test drives the
+        // animations' clock itself, so a busy machine cannot stretch the 650 ms.
+        test::AnimationClock clock;
+        auto painted = [&] { return s.root->property("ripple").toMap().value(QStringLiteral("painted")).toBool(); };
+        QVERIFY(!painted());
         DownloadQueueNotifier::instance().triggerImpact();
         QVERIFY(s.root->property("impactRunning").toBool());
-        QTRY_VERIFY(s.root->property("ripple").toMap().value(QStringLiteral("painted")).toBool());
-        QTest::qWait(300);
+        clock.advanceBy(48);
+        QVERIFY(painted());
+        clock.advanceBy(252);  // 300 ms
         DownloadQueueNotifier::instance().triggerImpact();
-        QTest::qWait(500);
-        QVERIFY(s.root->property("impactRunning").toBool());  // 800 ms after the first, restarted at 300
-        QTRY_VERIFY(!s.root->property("impactRunning").toBool());
-        QVERIFY(!s.root->property("ripple").toMap().value(QStringLiteral("painted")).toBool());
+        clock.advanceBy(500);  // 800 ms after the first, 500 after the restart
+        QVERIFY(s.root->property("impactRunning").toBool());
+        QVERIFY(painted());
+        clock.advanceBy(200);  // 700 ms after the restart
+        QVERIFY(!s.root->property("impactRunning").toBool());
+        QVERIFY(!painted());
     }
 
     void navigationRail() {

@@ -2,6 +2,7 @@
 
 #include <QAbstractAnimation>
 #include <QAnimationDriver>
+#include <QCoreApplication>
 
 namespace sorvane::test {
 
@@ -15,11 +16,14 @@ public:
 
     // Moves the animations by `ms`, in frame-sized steps so that each frame is evaluated.
     void advanceBy(qint64 ms, qint64 frameMs = 16) {
+        // A newly started animation starts the driver on a posted event: deliver it first.
+        QCoreApplication::processEvents();
         while (ms > 0) {
             const qint64 step = qMin(ms, frameMs);
             m_elapsed += step;
             ms -= step;
             advance();
+            QCoreApplication::processEvents();
         }
     }
     qint64 elapsed() const override { return m_elapsed; }
