@@ -76,6 +76,8 @@ struct Startup {
     SorvaneWindowListener* windowListener = nullptr;
     bool rootBuilt = false;
     bool firstFrameSeen = false;
+    // The window block's ready action, run once the root view is built.
+    std::function<void()> showWindow;
 
     // Built by the start-up itself (the plain and sign-in entries of the tree).
     ClientIdProvider* clientIdProvider = nullptr;
@@ -160,11 +162,13 @@ void prepareWindow(Startup& s) {
         options.skipTaskbar = false;
         options.title = QStringLiteral("Sorvane");
         windows.applyOptions(options);
-        QTimer::singleShot(0, &windows, [&windows] {
+        // Ready to show means the root view is there: shown before it, the window would stay blank
+        // for the rest of the start-up. Shown right after it, it appears with its first frame.
+        s.showWindow = [&windows] {
             windows.setTitleBarHidden(true);
             windows.show();
             windows.focus();
-        });
+        };
         delete s.windowListener;
         s.windowListener = new SorvaneWindowListener(windows, &runShutdown, processParent());
         // BackgroundService.setWindowState receives the focus and minimise reports once it exists.
@@ -379,6 +383,7 @@ bool buildRoot(Startup& s) {
 QCoro::Task<> run(Startup& s) {
     co_await s.sequence->runUntilFirstFrame();
     s.rootBuilt = buildRoot(s);
+    if (s.rootBuilt && s.showWindow) std::exchange(s.showWindow, {})();
 }
 
 }  // namespace

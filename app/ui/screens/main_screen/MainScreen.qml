@@ -176,7 +176,6 @@ Item {
             layoutWidth: screen.width
             Layout.fillWidth: true
             Layout.preferredHeight: visible ? implicitHeight : 0
-            layer.enabled: visible
             onExpandRequested: NavigationService.openNowPlaying()
             onTapped: NavigationService.openNowPlaying()
         }
