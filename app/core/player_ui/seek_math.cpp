@@ -28,6 +28,12 @@ double progressOf(qint64 positionMs, qint64 durationMs) {
     return std::clamp(static_cast<double>(positionMs) / static_cast<double>(durationMs), 0.0, 1.0);
 }
 
+double snapToPixels(double fraction, double pixels) {
+    const double steps = std::floor(pixels);
+    if (!(steps >= 1) || !std::isfinite(fraction)) return fraction;
+    return std::round(fraction * steps) / steps;
+}
+
 QString formatDuration(qint64 ms) {
     if (ms <= 0) return QStringLiteral("0:00");
     const qint64 seconds = ms / 1000;

@@ -22,6 +22,10 @@ qint64 timelineSeekTargetMs(double fraction, qint64 durationMs);
 // position ÷ duration clamped to 0..1; 0 while the duration is under 1 ms.
 double progressOf(qint64 positionMs, qint64 durationMs);
 
+// A fraction (0..1) moved to the nearest of `pixels` equal steps, so a view `pixels` wide redraws only
+// when what it shows moves by a whole pixel; unchanged when there are no pixels to count.
+double snapToPixels(double fraction, double pixels);
+
 // "m:ss" with no hours field; "0:00" for zero or negative times.
 QString formatDuration(qint64 ms);
 

@@ -137,16 +137,17 @@ Item {
                         source: "qrc:/sorvane/icons/play.svg"
                         color: row.scheme.accent
                     }
-                    NumberAnimation {
+                    // The bars bounce about 35 px a second: 30 steps a second, and only while shown.
+                    PacedClock {
+                        id: phaseClock
+                        period: 900
+                        steps: 27
+                        running: row.isPlayingThis && row.visible
+                                 && row.Window.visibility !== Window.Hidden && row.Window.visibility !== Window.Minimized
+                    }
+                    QtObject {
                         id: phase
-                        property real value: 0
-                        target: phase
-                        property: "value"
-                        from: 0
-                        to: Math.PI * 2
-                        duration: 900
-                        loops: Animation.Infinite
-                        running: row.isPlayingThis
+                        readonly property real value: phaseClock.value * Math.PI * 2
                     }
                 }
                 Rectangle {

@@ -19,7 +19,19 @@ Rectangle {
     readonly property int currentStep: ctl.flow.currentStep
     readonly property bool isEn: LocaleService.isEn
     readonly property string fontFamily: ctl.fontFamily
-    property real pulse: 1.0
+    // A slow breathing between 96 % and 104 % for the welcome logo and the finish check mark, 4 s a
+    // breath. It moves only while one of the two is on screen, and only when the logo's edge has
+    // moved by a pixel (a 64 px logo grows 2 px per 1/32), so the window is redrawn about once or
+    // twice a second for it instead of at the display's rate.
+    readonly property real pulse: Math.round((1.0 - 0.04 * Math.cos(2 * Math.PI * pulseClock.value)) * 32) / 32
+    readonly property alias pulseClock: pulseClock
+    PacedClock {
+        id: pulseClock
+        period: 4000
+        steps: 16
+        running: (screen.currentStep === 0 || screen.currentStep === 5) && screen.visible
+                 && screen.Window.visibility !== Window.Hidden && screen.Window.visibility !== Window.Minimized
+    }
 
     function tr(ru, en) { return isEn ? en : ru; }
 
@@ -45,14 +57,6 @@ Rectangle {
             NavigationService.answerNotBuilt(NavigationService.ServiceSignIn);
             snack.show(NavigationService.notBuiltText(NavigationService.ServiceSignIn), 2500);
         }
-    }
-
-    // A slow breathing between 96 % and 104 % for the welcome logo and the finish check mark.
-    SequentialAnimation on pulse {
-        loops: Animation.Infinite
-        running: true
-        NumberAnimation { from: 0.96; to: 1.04; duration: 2000; easing.type: Easing.InOutSine }
-        NumberAnimation { from: 1.04; to: 0.96; duration: 2000; easing.type: Easing.InOutSine }
     }
 
     ColumnLayout {

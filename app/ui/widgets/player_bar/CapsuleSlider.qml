@@ -29,7 +29,8 @@ Item {
     readonly property color onAccent: PlayerBarServices.onAccent(accent)
     readonly property real h: capsuleHeight + 2.5 * hover
     readonly property real shownFraction: PlayerBarServices.capsuleShownFraction(gesture.shown(value), sweep)
-    readonly property real fillWidth: Math.max(0, Math.min(width, shownFraction * width))
+    // Whole device pixels: a position update that moves nothing on screen redraws nothing.
+    readonly property real fillWidth: Math.max(0, Math.min(width, PlayerBarServices.snapToPixels(shownFraction, width * Screen.devicePixelRatio) * width))
     readonly property color fillColor: Qt.rgba(accent.r, accent.g, accent.b, 0.88 + 0.12 * playPause)
 
     implicitHeight: capsuleHeight + 2.5

@@ -66,7 +66,7 @@ Item {
                 color: Qt.rgba(1, 1, 1, 0.06)
                 Rectangle {
                     objectName: "narrowProgressFill"
-                    width: narrowProgress.progress.progress * parent.width
+                    width: PlayerBarServices.snapToPixels(narrowProgress.progress.progress, parent.width * Screen.devicePixelRatio) * parent.width
                     height: parent.height
                     color: ShellAppearance.theme.effectiveButtonColor
                 }
@@ -178,9 +178,11 @@ Item {
                     cursorShape: Qt.PointingHandCursor
                     onClicked: if (bar.track) NavigationService.showPlatformSwitcher(bar.track)
                 }
-                ToolTip.visible: platformMouse.containsMouse
-                ToolTip.delay: 300
-                ToolTip.text: ShellLanguage.pick("Сменить площадку", "Switch platform")
+                ShellToolTip {
+                    visible: platformMouse.containsMouse
+                    delay: 300
+                    text: ShellLanguage.pick("Сменить площадку", "Switch platform")
+                }
             }
             Item { Layout.preferredWidth: 2 }
             PlayerBarMoreMenu {
@@ -262,7 +264,6 @@ Item {
                                 objectName: "progressSlider"
                                 Layout.fillWidth: true
                                 Layout.preferredHeight: item ? item.implicitHeight : 16
-                                layer.enabled: true
                                 sourceComponent: PlayerBarServices.progressControlKind(bar.sliderStyle) === "wave"
                                                  ? waveSlider : studioSlider
                             }

@@ -18,7 +18,7 @@ Item {
     readonly property alias gesture: gesture
     readonly property alias wave: wave
     // 0..1, one turn per 2.2 s while playing.
-    property real phaseValue: 0
+    readonly property real phaseValue: phaseClock.value
     property real amplitudeValue: 0
 
     implicitHeight: sliderHeight
@@ -30,15 +30,18 @@ Item {
         onSeekRequested: (fraction) => slider.seek(fraction)
     }
 
-    NumberAnimation {
-        id: phaseAnim
-        target: slider
-        property: "phaseValue"
-        from: 0
-        to: 1
-        duration: 2200
-        loops: Animation.Infinite
+    // The phase: one turn per 2.2 s, stepped by one pixel of wave travel (a wavelength a turn), and
+    // only while the wave moves on screen (playing, or flattening after a pause, in a shown window).
+    PacedClock {
+        id: phaseClock
+        period: 2200
+        steps: Math.max(1, Math.round(slider.wavelength))
+        running: slider.phaseRunning && slider.visible && slider.windowShown
     }
+    property bool phaseRunning: false
+    readonly property bool windowShown: Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized
+    readonly property alias phaseClock: phaseClock
+
     NumberAnimation {
         id: amplitudeAnim
         target: slider
@@ -46,23 +49,24 @@ Item {
         duration: 450
         easing.type: Easing.BezierSpline
         easing.bezierCurve: [0.2, 0.0, 0.0, 1.0, 1.0, 1.0]
-        onFinished: if (!slider.isPlaying) phaseAnim.stop()
+        onFinished: if (!slider.isPlaying) slider.phaseRunning = false
     }
     onIsPlayingChanged: {
         amplitudeAnim.stop();
         amplitudeAnim.to = isPlaying ? 1 : 0;
-        if (isPlaying && !phaseAnim.running) phaseAnim.start();
+        if (isPlaying) phaseRunning = true;
         amplitudeAnim.start();
     }
     Component.onCompleted: {
         amplitudeValue = isPlaying ? 1 : 0;
-        if (isPlaying) phaseAnim.start();
+        phaseRunning = isPlaying;
     }
 
     SquigglyWave {
         id: wave
         anchors.fill: parent
-        progress: gesture.shown(slider.value)
+        // Whole device pixels: a position update that moves nothing on screen redraws nothing.
+        progress: PlayerBarServices.snapToPixels(gesture.shown(slider.value), slider.width * Screen.devicePixelRatio)
         phase: slider.phaseValue * 2 * Math.PI
         amplitude: slider.amplitude * slider.amplitudeValue
         activeColor: slider.activeColor

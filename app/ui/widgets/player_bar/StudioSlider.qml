@@ -15,7 +15,8 @@ Item {
     // The touch height.
     property real sliderHeight: 16
     readonly property alias gesture: gesture
-    readonly property real shown: gesture.shown(value)
+    // Whole device pixels: a position update that moves nothing on screen redraws nothing.
+    readonly property real shown: PlayerBarServices.snapToPixels(gesture.shown(value), width * Screen.devicePixelRatio)
     readonly property bool active: pointer.containsMouse || gesture.dragging
     signal seek(real fraction)
 

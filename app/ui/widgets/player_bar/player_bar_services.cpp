@@ -117,6 +117,10 @@ double PlayerBarServices::studioTouchHeight(const QString& style) const { return
 double PlayerBarServices::studioThumbLeft(double v, double width, double diameter) const {
     return player_ui::studioThumbLeft(v, width, diameter);
 }
+double PlayerBarServices::snapToPixels(double fraction, double pixels) const {
+    return player_ui::snapToPixels(fraction, pixels);
+}
+
 double PlayerBarServices::capsuleShownFraction(double v, double sweep) const {
     return player_ui::capsuleShownFraction(v, sweep);
 }
