@@ -1,5 +1,5 @@
 // The loopback stream relay's throughput next to a direct loopback download of the same 64 MiB file
-// in the same run (and their ratio), and the fallback resolver's decision time for one track: uncached
+// in the same run (and their ratio; the origin on a thread of its own), and the fallback resolver's decision time for one track: uncached
 // (two recorded searches answered by loopback fakes), from the disk cache after a restart, and from
 // memory.
 #include "loopback_http_server.h"
@@ -81,20 +81,50 @@ public:
     void configureClient(QNetworkAccessManager* client) override { client->setProxy(QNetworkProxy::NoProxy); }
 };
 
+// The origin serves from a thread of its own, as a remote server would: on this thread it would
+// take turns with the relay, and the ratio would measure the sharing instead of the relay.
+class OriginThread {
+public:
+    OriginThread() {
+        std::atomic<bool> ready{false};
+        m_thread.reset(QThread::create([this, &ready] {
+            LoopbackHttpServer origin;
+            origin.listen();
+            QByteArray body(kFileBytes, Qt::Uninitialized);
+            for (qint64 i = 0; i < kFileBytes; ++i) body[i] = static_cast<char>((i * 131) >> 3);
+            origin.route("GET", "/file.bin", FakeResponse::text(body, "application/octet-stream"));
+            m_url = origin.url("/file.bin");
+            ready = true;
+            QEventLoop loop;
+            m_loop = &loop;
+            loop.exec();
+        }));
+        m_thread->start();
+        while (!ready) QThread::msleep(5);
+    }
+    ~OriginThread() {
+        while (!m_loop) QThread::msleep(5);
+        QMetaObject::invokeMethod(m_loop, &QEventLoop::quit, Qt::QueuedConnection);
+        m_thread->wait();
+    }
+    QUrl url() const { return m_url; }
+
+private:
+    std::unique_ptr<QThread> m_thread;
+    QUrl m_url;
+    std::atomic<QEventLoop*> m_loop{nullptr};
+};
+
 void benchRelay() {
-    LoopbackHttpServer origin;
-    origin.listen();
-    QByteArray body(kFileBytes, Qt::Uninitialized);
-    for (qint64 i = 0; i < kFileBytes; ++i) body[i] = static_cast<char>((i * 131) >> 3);
-    origin.route("GET", "/file.bin", FakeResponse::text(body, "application/octet-stream"));
+    OriginThread origin;
     AudioStreamRelay relay;
     relay.setRoute(std::make_shared<DirectRoute>());
-    const QUrl relayed = relay.wrap(origin.url("/file.bin"));
+    const QUrl relayed = relay.wrap(origin.url());
 
     QList<double> direct;
     QList<double> through;
     for (int run = 0; run < kRuns; ++run) {
-        direct << downloadMiBps(origin.url("/file.bin"));
+        direct << downloadMiBps(origin.url());
         through << downloadMiBps(relayed);
     }
     const double d = median(direct);

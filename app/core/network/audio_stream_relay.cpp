@@ -14,7 +14,6 @@
 namespace sorvane {
 namespace {
 
-constexpr qint64 kChunkBytes = 256 * 1024;
 const QByteArray kStreamPrefix = QByteArrayLiteral("/stream/");
 
 // Headers that describe one hop, not the stream: never copied in either direction.
@@ -433,7 +432,9 @@ void AudioStreamRelay::pump(Connection& c) {
         return;
     }
     while (c.socket->bytesToWrite() < m_options.highWaterBytes && c.reply->bytesAvailable() > 0)
-        c.socket->write(c.reply->read(kChunkBytes));
+        // Whole blocks as the reply holds them: the socket keeps the block itself instead of a copy
+        // cut into fixed pieces, so a loopback stream is not bound by our copying.
+        c.socket->write(c.reply->readAll());
     if (c.reply->isFinished() && c.reply->bytesAvailable() == 0) {
         if (c.reply->error() != QNetworkReply::NoError && c.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() < 400)
             qDebug().noquote() << "[AudioStreamRelay] Upstream ended early:" << c.reply->error();

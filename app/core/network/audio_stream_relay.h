@@ -32,8 +32,10 @@ struct AudioStreamRelayOptions {
     // The most a request head may take; longer heads get 431, longer request lines 414.
     int maxRequestLineBytes = 4096;
     int maxHeadBytes = 16384;
-    // Upstream bytes held per connection before reading pauses until the media engine catches up.
-    qint64 highWaterBytes = 512 * 1024;
+    // Upstream bytes held per connection before reading pauses until the media engine catches up
+    // (each side: the upstream reply's buffer and the socket's queue). 512 KiB held the relay to
+    // about half the direct loopback rate; 2 MiB keeps it near the direct rate.
+    qint64 highWaterBytes = 2 * 1024 * 1024;
     // Handed-out streams kept at most; the oldest is dropped first.
     int maxStreams = 64;
     // Connections served at once; more get 503 (the media engine opens one or two per stream).
