@@ -32,8 +32,12 @@ double median(QList<double> values) {
     return values[values.size() / 2];
 }
 
-// One playTrack on a player whose engine already exists; -1 when no position came within 10 s.
-double playerStartMs(const Track& track, const QUrl& streamUrl) {
+// One playTrack, to the first position; -1 when none came within 10 s. Warm: the player and its
+// engine exist before the clock starts. Cold: they are made inside the clock, as the mpv command's
+// figure includes starting its own engine.
+double playerStartMs(const Track& track, const QUrl& streamUrl, bool cold = false) {
+    QElapsedTimer clock;
+    if (cold) clock.start();
     AudioPlayerOptions options;
     options.engine.audioOutput = QStringLiteral("null");
     AudioPlayerService player(options);
@@ -44,13 +48,12 @@ double playerStartMs(const Track& track, const QUrl& streamUrl) {
     }
     QEventLoop loop;
     double elapsed = -1;
-    QElapsedTimer clock;
     QObject::connect(player.player(), &MpvEngine::positionChanged, &loop, [&](double) {
         if (elapsed < 0) elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         loop.quit();
     });
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    clock.start();
+    if (!cold) clock.start();
     player.playTrack(track);
     loop.exec();
     player.stop();
@@ -82,11 +85,12 @@ double mpvCliStartMs(const QString& mpv, const QString& script, const QString& t
     return elapsed;
 }
 
-void report(const char* name, double ours, double cli) {
-    if (cli > 0 && ours > 0)
-        std::printf("%-26s player %8.1f ms   mpv CLI %8.1f ms   ratio player/mpv %5.2f\n", name, ours, cli, ours / cli);
+void report(const char* name, double warm, double cold, double cli) {
+    if (cli > 0 && warm > 0 && cold > 0)
+        std::printf("%-20s warm %7.1f ms   cold %7.1f ms   mpv CLI %7.1f ms   cold/mpv %5.2f   warm/mpv %5.2f\n", name,
+                    warm, cold, cli, cold / cli, warm / cli);
     else
-        std::printf("%-26s player %8.1f ms   mpv CLI %s\n", name, ours, cli > 0 ? "?" : "not measured");
+        std::printf("%-20s warm %7.1f ms   cold %7.1f ms   mpv CLI %s\n", name, warm, cold, cli > 0 ? "?" : "not measured");
 }
 
 }  // namespace
@@ -127,18 +131,20 @@ int main(int argc, char** argv) {
     const Track mp3(QStringLiteral("hitmo:bench"), QStringLiteral("bench"), TrackSource::hitmo, QStringLiteral("Bench"),
                     QStringLiteral("Sorvane"), 20000);
 
-    QList<double> oursFlac, cliFlac, oursMp3, cliMp3;
+    QList<double> oursFlac, coldFlac, cliFlac, oursMp3, coldMp3, cliMp3;
     for (int i = 0; i < kRuns; ++i) {
         oursFlac << playerStartMs(flac, {});
+        coldFlac << playerStartMs(flac, {}, true);
         if (!mpv.isEmpty()) cliFlac << mpvCliStartMs(mpv, script, flacPath);
         if (haveMp3) {
             oursMp3 << playerStartMs(mp3, server.url(QStringLiteral("/bench.mp3")));
+            coldMp3 << playerStartMs(mp3, server.url(QStringLiteral("/bench.mp3")), true);
             if (!mpv.isEmpty()) cliMp3 << mpvCliStartMs(mpv, script, server.url(QStringLiteral("/bench.mp3")).toString());
         }
     }
-    std::printf("Time to first position update, median of %d runs (player: engine already created;"
-                " mpv CLI: includes process start)\n", kRuns);
-    report("local FLAC", median(oursFlac), median(cliFlac));
-    if (haveMp3) report("loopback HTTP MP3", median(oursMp3), median(cliMp3));
+    std::printf("Time to first position update, median of %d runs (player warm: engine already created;"
+                " cold: engine created inside the clock; mpv CLI: includes process start)\n", kRuns);
+    report("local FLAC", median(oursFlac), median(coldFlac), median(cliFlac));
+    if (haveMp3) report("loopback HTTP MP3", median(oursMp3), median(coldMp3), median(cliMp3));
     return 0;
 }
