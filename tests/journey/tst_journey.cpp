@@ -231,6 +231,35 @@ private Q_SLOTS:
         QCOMPARE(answered.first().first().value<NavigationService::Destination>(), destination);
         QTRY_COMPARE(snackText(), NavigationService::instance().notBuiltText(NavigationService::Destination(destination)));
     }
+
+    // Signed in at the setup, a search on the Spotify pill shows Spotify's hits, sent with the token.
+    void spotifySearchShowsResults() {
+        QVERIFY(m_app->click(QStringLiteral("railItem1")));
+        QTRY_COMPARE(mainController()->selected(), 1);
+        QQuickItem* screen = m_app->find(QStringLiteral("searchScreen"));
+        QVERIFY(screen);
+        auto* search = screen->property("controller").value<SearchScreenController*>();
+        QVariant spotify;
+        QMetaObject::invokeMethod(m_app->find(QStringLiteral("sourcePillBar")), "tabAt", Q_RETURN_ARG(QVariant, spotify),
+                                  Q_ARG(QVariant, 4));
+        QVERIFY(spotify.value<QQuickItem*>());
+        m_app->clickItem(spotify.value<QQuickItem*>());
+        QTRY_COMPARE(search->selectedIndex(), 4);
+        this->search(QStringLiteral("muse"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->world.requestsStartingWith(QStringLiteral("/v1/search")) >= 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(search->resultState(), QStringLiteral("results"), 15000);
+        QVERIFY(m_app->waitFor(QStringLiteral("tracksSection"), 15000));
+        const QByteArray token = QJsonDocument::fromJson(readRealFixture(QStringLiteral("spotify/token_authorization_code.json")))
+                                     .object()
+                                     .value(QStringLiteral("access_token"))
+                                     .toString()
+                                     .toUtf8();
+        bool bearer = false;
+        for (const RecordedRequest& request : m_app->world.server.requests())
+            if (request.path == QLatin1String("/v1/search"))
+                bearer = bearer || request.header("authorization") == "Bearer " + token;
+        QVERIFY2(bearer, "the search carries the signed-in user's token");
+    }
 };
 
 QTEST_MAIN(TestJourney)
