@@ -9,9 +9,15 @@ namespace {
 QString drawFrom(QLatin1String alphabet, int length) {
     QString out;
     out.reserve(length);
-    // bounded() rejects out-of-range draws, so every character is equally likely.
+    // Draws at or above the last whole multiple of the alphabet's size are thrown away, so every
+    // character is exactly equally likely (a plain modulo or scaling would favour some).
     QRandomGenerator* random = QRandomGenerator::system();
-    for (int i = 0; i < length; ++i) out += alphabet[qsizetype(random->bounded(quint32(alphabet.size())))];
+    const quint64 size = quint64(alphabet.size());
+    const quint64 limit = (quint64(1) << 32) / size * size;
+    while (out.size() < length) {
+        const quint64 draw = random->generate();
+        if (draw < limit) out += alphabet[qsizetype(draw % size)];
+    }
     return out;
 }
 
