@@ -78,8 +78,7 @@ void setText(QObject* root, const char* name, const QString& text) {
 int main(int argc, char** argv) {
     // The sign-in stores its token: keep it in the private file rather than waiting on a keychain that
     // an X display would make D-Bus try to start.
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     QGuiApplication app(argc, argv);
     sorvane::test::TempHome home;
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(SORVANE_SCREENSHOT_DIR);
