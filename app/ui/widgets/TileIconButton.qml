@@ -33,7 +33,9 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: button.triggered()
     }
-    ToolTip.visible: area.containsMouse && tooltip !== ""
-    ToolTip.text: tooltip
-    ToolTip.delay: 500
+    ShellToolTip {
+        visible: area.containsMouse && tooltip !== ""
+        text: tooltip
+        delay: 500
+    }
 }

@@ -149,8 +149,10 @@ Item {
                 cursorShape: Qt.PointingHandCursor
                 onClicked: input.text = ""
             }
-            ToolTip.visible: clearArea.containsMouse
-            ToolTip.text: AppStrings.searchClear
+            ShellToolTip {
+                visible: clearArea.containsMouse
+                text: AppStrings.searchClear
+            }
         }
     }
 

@@ -46,7 +46,9 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: root.tapped()
     }
-    ToolTip.visible: tooltip !== "" && mouse.containsMouse
-    ToolTip.delay: 350
-    ToolTip.text: tooltip
+    ShellToolTip {
+        visible: tooltip !== "" && mouse.containsMouse
+        delay: 350
+        text: tooltip
+    }
 }

@@ -87,9 +87,11 @@ Item {
         onClicked: download.press()
     }
 
-    ToolTip.visible: hoverProbe.hovered
-    ToolTip.delay: 300
-    ToolTip.text: download.tooltip(ShellLanguage.isEn)
+    ShellToolTip {
+        visible: hoverProbe.hovered
+        delay: 300
+        text: download.tooltip(ShellLanguage.isEn)
+    }
     HoverHandler { id: hoverProbe }
 
     Popup {

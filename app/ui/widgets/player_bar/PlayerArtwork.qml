@@ -100,8 +100,10 @@ Item {
             cursorShape: Qt.PointingHandCursor
             onClicked: if (root.track) NavigationService.showPlatformSwitcher(root.track)
         }
-        ToolTip.visible: badgeMouse.containsMouse
-        ToolTip.delay: 300
-        ToolTip.text: ShellLanguage.pick("Сменить площадку", "Switch platform")
+        ShellToolTip {
+            visible: badgeMouse.containsMouse
+            delay: 300
+            text: ShellLanguage.pick("Сменить площадку", "Switch platform")
+        }
     }
 }

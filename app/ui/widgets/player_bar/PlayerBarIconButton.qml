@@ -49,7 +49,9 @@ Item {
         onClicked: button.clicked()
     }
 
-    ToolTip.visible: tooltip !== "" && mouse.containsMouse
-    ToolTip.delay: 300
-    ToolTip.text: tooltip
+    ShellToolTip {
+        visible: tooltip !== "" && mouse.containsMouse
+        delay: 300
+        text: tooltip
+    }
 }
