@@ -25,6 +25,8 @@
 #include "core/api/youtube_music_api.h"
 #include "core/auth/spotify_auth_service.h"
 #include "core/lyrics/lyrics_cache.h"
+#include "core/lyrics/lyrics_service.h"
+#include "core/player/mpv_library.h"
 #include "core/player/audio_fallback_resolver.h"
 #include "core/player/audio_player_service.h"
 #include "core/player/equalizer_service.h"
@@ -257,6 +259,24 @@ void declareTreeEntries(Startup& s) {
         },
         [](ServiceTree&, QObject* current) { return current; });
 
+    // Made when a view first reads it; follows every notification of the player (a new track clears the
+    // old lyrics at once and starts their lookup). A failure there is logged, never passed on.
+    tree.setRules(
+        QStringLiteral("LyricsService"),
+        [&s](ServiceTree& t) -> QObject* { return new LyricsService(s.spotifyApi, s.yandexMusicApi, &t); },
+        [](ServiceTree& t, QObject* current) -> QObject* {
+            auto* lyrics = qobject_cast<LyricsService*>(current);
+            auto* player = t.get<AudioPlayerService>(QStringLiteral("AudioPlayerService"));
+            if (!lyrics || !player) return current;
+            try {
+                lyrics->syncWithPlayer(player->currentTrack(), player->positionMs());
+            } catch (const std::exception& error) {
+                qDebug().noquote() << QStringLiteral("[LyricsService] syncWithPlayer error: ") + QString::fromUtf8(error.what()) +
+                                          QStringLiteral("\n");
+            }
+            return current;
+        });
+
     // Made when the home screen first reads it; keeps its object when the SoundCloud client changes.
     tree.setRules(
         QStringLiteral("HomeRecommendationsService"),
@@ -284,7 +304,11 @@ QList<StartupStep> startupTable(Startup& s) {
          })},
         {"registerSpicyLyricsLicenses", G::Ordered, {}},
         // libmpv refuses to start under a non-C numeric locale.
-        {"MediaEngine.ensureInitialized", G::Ordered, sync([] { std::setlocale(LC_NUMERIC, "C"); })},
+        // libmpv loads on a thread of its own from here on; the player's engine takes it when it is there.
+        {"MediaEngine.ensureInitialized", G::Ordered, sync([] {
+             std::setlocale(LC_NUMERIC, "C");
+             MpvLibrary::preload();
+         })},
         {"SorvaneHttpOverrides.install", G::Ordered, sync([&s] { SorvaneHttpOverrides::install(*s.view->engine()); })},
         {"ErrorHandlers.install", G::Ordered, sync([&s] { installErrorHandlers(*s.view->engine()); })},
         {"WindowManager (main window)", G::Ordered, sync([&s] { prepareWindow(s); })},

@@ -5,3 +5,8 @@ sorvane_add_test(tst_lyrics_service LABELS lyrics
   LIBS sorvane_lyrics_service
   ENV "DBUS_SESSION_BUS_ADDRESS=disabled:" "DISPLAY=")
 target_compile_options(tst_lyrics_service PRIVATE -Wno-missing-field-initializers)
+sorvane_add_test(tst_lyric_providers LABELS lyrics
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_lyric_providers.cpp ${CMAKE_CURRENT_LIST_DIR}/fake_lyrics_clock.h
+  LIBS sorvane_lyrics_service
+  ENV "DBUS_SESSION_BUS_ADDRESS=disabled:" "DISPLAY=")
+target_compile_options(tst_lyric_providers PRIVATE -Wno-missing-field-initializers)

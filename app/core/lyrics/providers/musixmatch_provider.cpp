@@ -121,15 +121,20 @@ QCoro::Task<ParsedLyrics> MusixmatchProvider::fetch(TrackQuery query) {
 }
 
 QCoro::Task<std::optional<QString>> MusixmatchProvider::ensureToken() {
-    if (cachedToken()) co_return cachedToken();
+    // Copies: GCC 12 moves out of the static when it is named in a co_return.
+    if (cachedToken()) {
+        const QString cached = *cachedToken();
+        co_return cached;
+    }
     try {
         const HttpResponse response = co_await lyricshttp::get(m_network.get(), tokenUrl(), headers(), kTimeoutMs);
         if (response.status != 200) co_return std::nullopt;
         if (response.tooLarge || response.timedOut) throw lyricshttp::failureOf(response);
         const QJsonValue token = servicehttp::jsonAt(lyricshttp::decodeJson(response.body), {"message", "body", "user_token"});
         if (!token.isString() || token.toString().isEmpty()) co_return std::nullopt;
-        cachedToken() = token.toString();
-        co_return cachedToken();
+        const QString fresh = token.toString();
+        cachedToken() = fresh;
+        co_return fresh;
     } catch (const std::exception& error) {
         log(QStringLiteral("[Musixmatch] token error: ") + QString::fromUtf8(error.what()));
     }
