@@ -267,13 +267,7 @@ void declareTreeEntries(Startup& s) {
         [](ServiceTree& t, QObject* current) -> QObject* {
             auto* lyrics = qobject_cast<LyricsService*>(current);
             auto* player = t.get<AudioPlayerService>(QStringLiteral("AudioPlayerService"));
-            if (!lyrics || !player) return current;
-            try {
-                lyrics->syncWithPlayer(player->currentTrack(), player->positionMs());
-            } catch (const std::exception& error) {
-                qDebug().noquote() << QStringLiteral("[LyricsService] syncWithPlayer error: ") + QString::fromUtf8(error.what()) +
-                                          QStringLiteral("\n");
-            }
+            if (lyrics && player) lyrics->followPlayer(player->currentTrack(), player->positionMs());
             return current;
         });
 

@@ -10,3 +10,8 @@ sorvane_add_test(tst_lyric_providers LABELS lyrics
   LIBS sorvane_lyrics_service
   ENV "DBUS_SESSION_BUS_ADDRESS=disabled:" "DISPLAY=")
 target_compile_options(tst_lyric_providers PRIVATE -Wno-missing-field-initializers)
+sorvane_add_test(tst_lyrics_player LABELS lyrics
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_lyrics_player.cpp
+  LIBS sorvane_lyrics_service sorvane_player
+  ENV "DBUS_SESSION_BUS_ADDRESS=disabled:" "DISPLAY=")
+target_compile_options(tst_lyrics_player PRIVATE -Wno-missing-field-initializers)

@@ -161,6 +161,17 @@ void LyricsService::syncWithPlayer(const std::optional<Track>& currentTrack, qin
     updatePosition(positionMs);
 }
 
+void LyricsService::followPlayer(const std::optional<Track>& currentTrack, qint64 positionMs) noexcept {
+    try {
+        syncWithPlayer(currentTrack, positionMs);
+    } catch (const std::exception& error) {
+        // C++ exceptions carry no stack trace: the line break closes the entry.
+        log(QStringLiteral("[LyricsService] syncWithPlayer error: ") + QString::fromUtf8(error.what()) + QLatin1Char('\n'));
+    } catch (...) {
+        log(QStringLiteral("[LyricsService] syncWithPlayer error: unknown error\n"));
+    }
+}
+
 void LyricsService::show(std::optional<ParsedLyrics> lyrics, std::optional<QString> source) {
     const bool differs = lyrics != m_lyrics || source != m_source;
     m_lyrics = std::move(lyrics);

@@ -81,6 +81,9 @@ public:
 
     // Follows the player: a new track id switches the track; the position is always applied.
     void syncWithPlayer(const std::optional<Track>& currentTrack, qint64 positionMs);
+    // As syncWithPlayer, for the service tree's rule run at every notification of the player: a failure
+    // is written to the debug log and goes no further.
+    void followPlayer(const std::optional<Track>& currentTrack, qint64 positionMs) noexcept;
     void updateTrack(const std::optional<Track>& track);
     void updatePosition(qint64 positionMs);
 
