@@ -1,0 +1,142 @@
+#include "visualizer_geometry.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorvane::visualizer {
+
+namespace {
+
+QColor alpha(QColor c, double a) {
+    c.setAlphaF(float(std::clamp(a, 0.0, 1.0) * c.alphaF()));
+    return c;
+}
+
+QColor lerpColor(const QColor& a, const QColor& b, double t) {
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
+                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+
+void paintBars(QPainter& p, double w, double h, const std::vector<double>& levels, const std::vector<double>& peaks,
+               const QColor& primary, const QColor& secondary) {
+    const int n = int(levels.size());
+    const double b = barWidth(w, n);
+    for (int i = 0; i < n; ++i) {
+        const double x = i * (b + 3);
+        const double barH = std::max(3.0, std::clamp(levels[i], 0.04, 1.0) * h);
+        const QRectF bar(x, h - barH, b, barH);
+        QLinearGradient g(bar.bottomLeft(), bar.topLeft());
+        g.setColorAt(0, alpha(primary, 0.4));
+        g.setColorAt(0.5, primary);
+        g.setColorAt(1, secondary);
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        p.drawRoundedRect(bar, 3, 3);
+        if (i < int(peaks.size())) {
+            p.setBrush(QColor::fromRgbF(1, 1, 1, 0.85f));
+            p.drawRoundedRect(QRectF(x, capTop(h, peaks[i]), b, 1.8), 1, 1);
+        }
+    }
+}
+
+void paintWave(QPainter& p, double w, double h, const std::vector<double>& levels, const QColor& primary,
+               const QColor& secondary) {
+    const int n = int(levels.size());
+    if (n < 2) return;
+    auto point = [&](int i) { return QPointF(i * w / (n - 1), h - levels[i] * h); };
+    QPainterPath curve;
+    curve.moveTo(point(0));
+    for (int i = 0; i + 1 < n; ++i) {
+        const QPointF a = point(i), b = point(i + 1);
+        const double mx = (a.x() + b.x()) / 2;
+        curve.cubicTo(QPointF(mx, a.y()), QPointF(mx, b.y()), b);
+    }
+    QPainterPath fill;
+    fill.moveTo(0, h);
+    fill.lineTo(point(0));
+    fill.connectPath(curve);
+    fill.lineTo(w, h);
+    fill.closeSubpath();
+    QLinearGradient fillGradient(0, 0, 0, h);
+    fillGradient.setColorAt(0, alpha(primary, 0.35));
+    fillGradient.setColorAt(1, alpha(primary, 0));
+    p.setPen(Qt::NoPen);
+    p.fillPath(fill, fillGradient);
+    // The glow: wide faint strokes stand in for a blur of sigma 4.
+    p.setBrush(Qt::NoBrush);
+    for (int k = 3; k >= 1; --k) {
+        QPen glow(alpha(primary, 0.4 / (k + 1)), 4.5 + k * 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        p.strokePath(curve, glow);
+    }
+    QLinearGradient stroke(0, 0, w, 0);
+    stroke.setColorAt(0, primary);
+    stroke.setColorAt(0.5, secondary);
+    stroke.setColorAt(1, Qt::white);
+    p.strokePath(curve, QPen(QBrush(stroke), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+}
+
+void paintMirror(QPainter& p, double w, double h, const std::vector<double>& levels, const QColor& primary,
+                 const QColor& secondary) {
+    const int n = int(levels.size());
+    const double b = barWidth(w, n);
+    QLinearGradient g(0, 0, 0, h);
+    g.setColorAt(0, secondary);
+    g.setColorAt(0.5, primary);
+    g.setColorAt(1, secondary);
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    for (int i = 0; i < n; ++i) {
+        const double half = mirrorHalfHeight(h, levels[i]);
+        p.drawRoundedRect(QRectF(i * (b + 3), h / 2 - half, b, 2 * half), 3, 3);
+    }
+}
+
+void paintRadial(QPainter& p, double w, double h, const std::vector<double>& levels, const QColor& primary,
+                 const QColor& secondary) {
+    const int n = int(levels.size());
+    const double s = std::min(w, h);
+    const QPointF c(w / 2, h / 2);
+    for (int i = 0; i < n; ++i) {
+        const double level = std::clamp(levels[i], 0.04, 1.0);
+        const double angle = 2 * M_PI * i / n - M_PI / 2;
+        const QPointF dir(std::cos(angle), std::sin(angle));
+        const double r0 = 0.28 * s, r1 = r0 + 0.2 * s * level;
+        p.setPen(QPen(lerpColor(primary, secondary, level), 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(c + dir * r0, c + dir * r1);
+    }
+}
+
+}  // namespace
+
+double barWidth(double width, int n) { return n <= 0 ? 2.0 : std::clamp((width - (n - 1) * 3.0) / n, 2.0, 18.0); }
+
+// Heights under 3 px leave an empty range; the cap then sits at the top.
+double capTop(double height, double peak) { return std::max(0.0, std::min(height - peak * height - 2, height - 3)); }
+
+double mirrorHalfHeight(double height, double level) {
+    return std::clamp(0.46 * height * level, 2.0, std::max(2.0, 0.48 * height));
+}
+
+void paint(QPainter& painter, const QRectF& area, Mode mode, const std::vector<double>& levels,
+           const std::vector<double>& peaks, const QColor& primary, const QColor& secondary) {
+    if (levels.empty() || area.width() <= 0 || area.height() <= 0 || mode == Mode::none) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(area.topLeft());
+    const double w = area.width(), h = area.height();
+    switch (mode) {
+    case Mode::bars: paintBars(painter, w, h, levels, peaks, primary, secondary); break;
+    case Mode::wave: paintWave(painter, w, h, levels, primary, secondary); break;
+    case Mode::mirror: paintMirror(painter, w, h, levels, primary, secondary); break;
+    case Mode::radial: paintRadial(painter, w, h, levels, primary, secondary); break;
+    case Mode::none: break;
+    }
+    painter.restore();
+}
+
+}  // namespace sorvane::visualizer
