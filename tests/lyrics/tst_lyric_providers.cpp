@@ -9,6 +9,7 @@
 #include "core/lyrics/providers/musixmatch_provider.h"
 #include "core/lyrics/providers/spicy_lyrics_provider.h"
 #include "core/lyrics/providers/text_lyrics_providers.h"
+#include "core/platform/secret_store.h"
 #include "core/platform/settings_store.h"
 
 #include "fake_lyrics_clock.h"
@@ -197,8 +198,19 @@ private Q_SLOTS:
         QVERIFY(run(spicy, TrackQuery("Song", "Band", 1, std::nullopt, QStringLiteral("id"))).lyrics.isEmpty());
         QCOMPARE(m_server->requestCount(), 0);
         QVERIFY(m_log.contains(QStringLiteral("[SpicyLyrics] Missing publishable client key")));
-        // The stored key: the setting when set, else the built-in one, both publishable.
-        QVERIFY(QCoro::waitFor(SpicyLyricsProvider::loadStoredKey()).startsWith(SpicyLyricsProvider::keyPrefix()));
+    }
+
+    // The client key: the user's own one from the secret store, else the setting, else the built-in one.
+    void spicyClientKeyOrder() {
+        QCOMPARE(QCoro::waitFor(SpicyLyricsProvider::loadStoredKey()), SpicyLyricsProvider::defaultClientKey());
+        QVERIFY(SpicyLyricsProvider::defaultClientKey().startsWith(SpicyLyricsProvider::keyPrefix()));
+        SettingsStore::instance().setString(QLatin1String(SpicyLyricsProvider::kClientKeySetting), QStringLiteral("  "));
+        QCOMPARE(QCoro::waitFor(SpicyLyricsProvider::loadStoredKey()), SpicyLyricsProvider::defaultClientKey());
+        SettingsStore::instance().setString(QLatin1String(SpicyLyricsProvider::kClientKeySetting), QStringLiteral(" qd_rk_fromSetting "));
+        QCOMPARE(QCoro::waitFor(SpicyLyricsProvider::loadStoredKey()), QStringLiteral("qd_rk_fromSetting"));
+        QVERIFY(QCoro::waitFor(SecretStore::instance().write(QLatin1String(SpicyLyricsProvider::kClientKeySecret), kTestKey)));
+        QCOMPARE(QCoro::waitFor(SpicyLyricsProvider::loadStoredKey()), kTestKey);
+        QVERIFY(!SettingsStore::instance().getString(QLatin1String(SpicyLyricsProvider::kClientKeySetting))->contains(kTestKey));
     }
 
     // The track id through the ISRC on MusicBrainz, or through the scored Spotify search (recorded).

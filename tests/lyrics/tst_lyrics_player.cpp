@@ -17,13 +17,16 @@ using namespace sorvane;
 
 namespace {
 
-// Answers at once: synced lyrics for the titles it knows, nothing for the others.
+// Synced lyrics at once for the titles it knows; nothing, after a moment, for the others.
 class KnownSongsProvider final : public LyricsProvider {
 public:
     explicit KnownSongsProvider(QString name) : m_name(std::move(name)) {}
     QString name() const override { return m_name; }
     QCoro::Task<ParsedLyrics> fetch(TrackQuery query) override {
-        if (!known.contains(query.title)) co_return ParsedLyrics::empty();
+        if (!known.contains(query.title)) {
+            co_await sleepFor(LyricsClock::system(), 300);
+            co_return ParsedLyrics::empty();
+        }
         const auto line = [](const QString& text, qint64 start, qint64 end) {
             return LyricLine{.words = {Syllable{.text = text, .start = start, .end = end}}, .start = start, .end = end};
         };
@@ -79,7 +82,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(lyricsChanged.count() > 0, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(lyrics.query() && lyrics.query()->title == QLatin1String("second"), 5000);
         QVERIFY(!lyrics.hasLyrics());
-        QVERIFY(!lyrics.isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!lyrics.isLoading(), 5000);
         QVERIFY(!oldLyricsBesideNewTrack);
         QCOMPARE(lyrics.currentLineIndex(), -1);
         player.stop();
