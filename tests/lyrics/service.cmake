@@ -2,7 +2,7 @@
 # provider against a loopback fake of its service.
 sorvane_add_test(tst_lyrics_service LABELS lyrics
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_lyrics_service.cpp ${CMAKE_CURRENT_LIST_DIR}/fake_lyrics_clock.h
-  LIBS sorvane_lyrics_service
+  LIBS sorvane_lyrics_service Qt6::Gui Qt6::Qml
   ENV "DBUS_SESSION_BUS_ADDRESS=disabled:" "DISPLAY=")
 target_compile_options(tst_lyrics_service PRIVATE -Wno-missing-field-initializers)
 sorvane_add_test(tst_lyric_providers LABELS lyrics

@@ -7,6 +7,8 @@
 #include "temp_home.h"
 
 #include <QCoroTask>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -398,6 +400,45 @@ private Q_SLOTS:
         for (const TrackQuery& q : queries.fallbacks) QVERIFY(q.cacheKey() != queries.main.cacheKey());
     }
 
+    // What a view binds to: the shown lines, the loading flag, the source, the current line and the
+    // import error, each following the service.
+    void viewsBindFromQml() {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(R"(import QtQuick
+            QtObject {
+                required property QtObject service
+                readonly property bool has: service.hasLyrics
+                readonly property bool loading: service.isLoading
+                readonly property string source: service.source
+                readonly property int count: service.lines.length
+                readonly property string lastText: count > 0 ? service.lines[count - 1].text : ""
+                readonly property int line: service.currentLineIndex
+                readonly property string error: service.error
+            })",
+                          QUrl(QStringLiteral("qrc:/LyricsBinding.qml")));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        std::unique_ptr<QObject> view(component.createWithInitialProperties({{"service", QVariant::fromValue<QObject*>(m_service.get())}}));
+        QVERIFY2(view, qPrintable(component.errorString()));
+        QVERIFY(!view->property("has").toBool());
+        QVERIFY(!service().importLyricsText(QStringLiteral("words")));
+        QCOMPARE(view->property("error").toString(), QString::fromUtf8("Сначала выберите трек"));
+
+        provider("lrclib").otherwise = Answer{Kind::Synced, 100};
+        const Track song = track(QStringLiteral("sc:60"), QStringLiteral("Song"), QStringLiteral("Band"));
+        service().syncWithPlayer(song, 0);
+        QVERIFY(view->property("loading").toBool());
+        QVERIFY(view->property("error").toString().isEmpty());
+        m_clock->advanceBy(200);
+        QVERIFY(!view->property("loading").toBool());
+        QVERIFY(view->property("has").toBool());
+        QCOMPARE(view->property("source").toString(), QStringLiteral("lrclib"));
+        QCOMPARE(view->property("count").toInt(), 2);
+        QCOMPARE(view->property("lastText").toString(), QStringLiteral("lrclib line 2"));
+        service().syncWithPlayer(song, 3500);
+        QCOMPARE(view->property("line").toInt(), 1);
+    }
+
     void preferenceIsStoredAndReadBack() {
         QSignalSpy changed(m_service.get(), &LyricsService::changed);
         QCoro::waitFor(service().setPreferredProvider(QStringLiteral("auto")));
@@ -413,5 +454,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLyricsService)
+QTEST_MAIN(TestLyricsService)
 #include "tst_lyrics_service.moc"
