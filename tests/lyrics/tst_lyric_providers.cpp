@@ -319,6 +319,29 @@ private Q_SLOTS:
         QCOMPARE(to(QStringLiteral("/ws/1.1/matcher.track.get")).first().query.queryItemValue("q_duration"), QString());
     }
 
+    // Word ends: the next word's offset, the line's end for the last word, never more than 5 s past
+    // the line's end and never shorter than 1 ms.
+    void musixmatchRichsyncWordEnds_data() {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("spans");
+        QTest::newRow("offset past the line's end") << R"([{"ts":1,"te":2,"l":[{"c":"a","o":0},{"c":"b","o":1.5}]}])"
+                                                    << "1000-2500 2500-2501";
+        QTest::newRow("cut 5 s after the line's end") << R"([{"ts":1,"te":2,"l":[{"c":"a","o":0},{"c":"b","o":9}]}])"
+                                                      << "1000-7000 10000-10001";
+        QTest::newRow("empty text skipped, its offset still ends the word before")
+            << R"([{"ts":0,"te":3,"l":[{"c":"a","o":0},{"c":"","o":1},{"c":"b","o":2}]}])" << "0-1000 2000-3000";
+    }
+    void musixmatchRichsyncWordEnds() {
+        QFETCH(QString, body);
+        QFETCH(QString, spans);
+        QStringList got;
+        for (const LyricLine& line : MusixmatchProvider::parseRichsync(body).lines)
+            for (const Syllable& word : line.words) got.append(QStringLiteral("%1-%2").arg(word.start).arg(word.end));
+        QCOMPARE(got.join(QLatin1Char(' ')), spans);
+        // A line without its numbers drops the whole document.
+        QVERIFY_THROWS_EXCEPTION(std::exception, MusixmatchProvider::parseRichsync(QStringLiteral(R"([{"ts":1,"te":2,"l":[]},{"te":3}])")));
+    }
+
     // A token the service stops taking is replaced once; a token answer without a token is asked
     // again at the next lookup; a poor match asks for no lyrics.
     void musixmatchToken() {

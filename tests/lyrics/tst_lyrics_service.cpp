@@ -306,6 +306,28 @@ private Q_SLOTS:
         QVERIFY(!service().query().has_value());
     }
 
+    // Looking again forgets the cached lyrics and asks the providers, keeping the shown lyrics meanwhile.
+    void retryLooksAgainKeepingShownLyrics() {
+        provider("lrclib").otherwise = Answer{Kind::Synced, 100};
+        const Track song = track(QStringLiteral("sc:35"), QStringLiteral("Song"), QStringLiteral("Band"));
+        service().syncWithPlayer(song, 0);
+        m_clock->advanceBy(200);
+        QVERIFY(service().hasLyrics());
+        provider("lrclib").otherwise = Answer{Kind::Empty, 100};
+        provider("netease").otherwise = Answer{Kind::Synced, 500};
+        service().retry();
+        QVERIFY(service().hasLyrics());
+        QVERIFY(!service().isLoading());
+        QVERIFY(!LyricsCache::get(keyOf(song)).has_value());
+        m_clock->advanceBy(1000);
+        QCOMPARE(service().sourceText(), QStringLiteral("netease"));
+        QCOMPARE(provider("lrclib").asked.size(), 2);
+        // The player still reports the same track: nothing more is asked.
+        service().syncWithPlayer(song, 100);
+        m_clock->advanceBy(1000);
+        QCOMPARE(provider("lrclib").asked.size(), 2);
+    }
+
     void importDuringLookupStays() {
         provider("lrclib").otherwise = Answer{Kind::Synced, 1000};
         start(track(QStringLiteral("sc:40"), QStringLiteral("Song"), QStringLiteral("Band")));
