@@ -12,6 +12,8 @@
 #include "core/services/sorvane_http_overrides.h"
 #include "core/storage/favorites_manager.h"
 #include "ui/dialogs/account/account_dialogs.h"
+#include "ui/shell/navigation_service.h"
+#include "ui/widgets/shell_services.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -74,16 +76,19 @@ class AccountDialogsTest : public QObject {
     void setText(const char* field, const QString& text) { find(field)->setProperty("text", text); }
     QString text(const char* item) { return find(item)->property("text").toString(); }
 
-    void load(const QByteArray& qml) {
+    bool load(const QByteArray& qml) {
         view = std::make_unique<QQuickView>();
         view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         view->resize(1000, 800);
         QQmlComponent component(view->engine());
         component.setData(qml, QUrl(QStringLiteral("qrc:/account_dialogs_test.qml")));
-        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        if (!component.isReady()) {
+            qWarning().noquote() << component.errorString();
+            return false;
+        }
         view->setContent(QUrl(), &component, component.create());
-        QVERIFY(view->rootObject());
         view->show();
+        return view->rootObject() != nullptr;
     }
 
     void signIn() {
@@ -120,7 +125,7 @@ private Q_SLOTS:
     }
 
     void signInDialog() {
-        load("import QtQuick\nimport Sorvane\nItem { SorvaneAuthDialog { id: d; objectName: 'auth' } }");
+        QVERIFY(load("import QtQuick\nimport Sorvane\nItem { SorvaneAuthDialog { id: d; objectName: 'auth' } }"));
         QObject* dialog = find("auth");
         QSignalSpy finished(dialog, SIGNAL(finished(QVariant)));
         QMetaObject::invokeMethod(dialog, "show");
@@ -178,6 +183,42 @@ private Q_SLOTS:
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(finished.first().first().toBool(), true);
         QVERIFY(SorvaneAccountService::instance().isAuthenticated());
+    }
+
+    // The main screen answers the account destinations with these dialogs: the sign-in while signed
+    // out (also for the profile), the profile editor once signed in; the rail's avatar asks for them.
+    void mainScreenOpensTheDialogs() {
+        QVERIFY(load("import QtQuick\nimport Sorvane\nMainScreen { width: 1100; height: 720 }"));
+        QQuickItem* screen = view->rootObject();
+        auto opened = [screen](const char* name) {
+            QObject* popup = screen->findChild<QObject*>(QString::fromLatin1(name));
+            return popup && popup->property("opened").toBool();
+        };
+        auto closeAll = [screen] {
+            for (const char* name : {"sorvaneAuthDialog", "sorvaneEditProfileDialog"})
+                QMetaObject::invokeMethod(screen->findChild<QObject*>(QString::fromLatin1(name)), "close");
+        };
+        QSignalSpy notBuilt(&NavigationService::instance(), &NavigationService::notBuiltAnswered);
+        QQuickItem* avatar = screen->findChild<QQuickItem*>(QStringLiteral("railAvatar"));
+        QVERIFY(avatar);
+
+        NavigationService::instance().showAccountProfile();
+        QTRY_VERIFY(opened("sorvaneAuthDialog"));
+        closeAll();
+        QTRY_VERIFY(!opened("sorvaneAuthDialog"));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, avatar->mapToScene({17, 17}).toPoint());
+        QTRY_VERIFY(opened("sorvaneAuthDialog"));
+        closeAll();
+        QTRY_VERIFY(!opened("sorvaneAuthDialog"));
+
+        signIn();
+        ShellServices::instance().setAccount(SorvaneAccountService::instance().userMap(), true);
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, avatar->mapToScene({17, 17}).toPoint());
+        QTRY_VERIFY(opened("sorvaneEditProfileDialog"));
+        QVERIFY(!opened("sorvaneAuthDialog"));
+        closeAll();
+        QCOMPARE(notBuilt.count(), 0);
+        ShellServices::instance().setAccount({}, false);
     }
 
     void banNoticeTexts() {

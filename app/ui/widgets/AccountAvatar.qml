@@ -2,7 +2,7 @@ import QtQuick
 import Qt5Compat.GraphicalEffects
 import Sorvane
 
-// The account's avatar at the foot of the navigation rail: opens the social screen when signed in,
+// The account's avatar at the foot of the navigation rail: opens the profile when signed in,
 // the sign-in dialog otherwise.
 Item {
     id: avatar
@@ -75,7 +75,8 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: {
             avatar.tapped();
-            if (avatar.signedIn && avatar.hasToken) NavigationService.showCommunity();
+            // Signed in, the profile editor stands in for the community window until that exists.
+            if (avatar.signedIn && avatar.hasToken) NavigationService.showAccountProfile();
             else NavigationService.showAccountSignIn();
         }
     }

@@ -68,6 +68,7 @@ Popup {
 
     contentItem: Flickable {
         id: scroller
+        objectName: "profileScroller"
         implicitHeight: body.implicitHeight
         contentHeight: body.implicitHeight
         clip: true

@@ -224,6 +224,10 @@ Item {
         shellSnack.show(NavigationService.notBuiltText(destination), 2500);
     }
 
+    // The product account's dialogs (sign-in or registration, profile and avatar).
+    SorvaneAuthDialog { id: accountSignIn }
+    SorvaneEditProfileDialog { id: accountProfile }
+
     // Every destination of the navigation service. A screen that is not built yet answers with the
     // snack bar; each screen's issue replaces its line with the code that opens it.
     Connections {
@@ -252,8 +256,11 @@ Item {
 
         function onPlatformSwitcherRequested(track) { screen.notBuilt(NavigationService.PlatformSwitcher); }
         function onAddToPlaylistRequested(track) { screen.notBuilt(NavigationService.AddToPlaylist); }
-        function onAccountSignInRequested() { screen.notBuilt(NavigationService.AccountSignIn); }
-        function onAccountProfileRequested() { screen.notBuilt(NavigationService.AccountProfile); }
+        function onAccountSignInRequested() { accountSignIn.show(); }
+        function onAccountProfileRequested() {
+            if (ShellServices.hasAccountToken) accountProfile.show();
+            else accountSignIn.show();
+        }
         function onServiceSignInRequested(service) { screen.notBuilt(NavigationService.ServiceSignIn); }
         function onCommunityRequested() { screen.notBuilt(NavigationService.Community); }
         function onListeningRoomsRequested() { screen.notBuilt(NavigationService.ListeningRooms); }
