@@ -104,6 +104,8 @@ public:
     // One playlist job at a time; a start while one runs does nothing.
     QCoro::Task<> downloadPlaylist(QList<Track> tracks, QString playlistId);
     bool isPlaylistDownloading(const QString& playlistId) const;
+    // A playlist job of any id is running (a new one would be ignored).
+    bool isAnyPlaylistDownloading() const { return m_playlistRunning; }
     bool isPlaylistFullyDownloaded(const QList<Track>& tracks) const;
     int playlistDoneCount() const { return m_playlistDone; }
     void cancelPlaylistDownload();

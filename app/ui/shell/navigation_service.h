@@ -35,6 +35,9 @@ public:
     QString sourceName;
     TrackSource source = TrackSource::soundCloud;
     int trackCount = 0;
+    // The offline job id of the playlist's "Download all", the one its library card uses (not a
+    // display text, so it does not change with the language).
+    QString downloadJobId;
     // Reads the playlist's tracks; empty when the page has nothing to load.
     std::function<QCoro::Task<TrackList>()> loadTracks;
 };

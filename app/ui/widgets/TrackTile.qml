@@ -12,6 +12,8 @@ Item {
     property int index: 0
     property var queue: []
     property bool showIndex: false
+    // A list model that plays its own shown rows (a long library list: no queue copied per row).
+    property QtObject playlistModel: null
 
     readonly property bool english: ShellLanguage.isEn
     readonly property bool isCurrent: track !== undefined && track !== null && TrackViews.currentTrackId === track.id
@@ -58,7 +60,11 @@ Item {
             hoverEnabled: true
             acceptedButtons: Qt.LeftButton | Qt.RightButton
             onPressed: (mouse) => { if (mouse.button === Qt.RightButton) row.openMenu(tap, mouse.x, mouse.y); }
-            onClicked: (mouse) => { if (mouse.button === Qt.LeftButton) TrackViews.tapRow(row.track, row.queue, row.index); }
+            onClicked: (mouse) => {
+                if (mouse.button !== Qt.LeftButton) return;
+                if (row.playlistModel) row.playlistModel.tapRow(row.index);
+                else TrackViews.tapRow(row.track, row.queue, row.index);
+            }
         }
 
         Row {

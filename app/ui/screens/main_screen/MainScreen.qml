@@ -155,6 +155,7 @@ Item {
                     inputs: ({ searchController: screen.searchController, active: screen.page === 1 })
                 }
                 ShellPage {
+                    id: libraryPage
                     objectName: "libraryPage"
                     viewName: "LibraryScreen"
                     titleRu: "Медиатека"
@@ -265,7 +266,12 @@ Item {
         function onCommunityRequested() { screen.notBuilt(NavigationService.Community); }
         function onListeningRoomsRequested() { screen.notBuilt(NavigationService.ListeningRooms); }
         function onUserProfileRequested(userId, user) { screen.notBuilt(NavigationService.UserProfile); }
-        function onHiddenPlaylistsRequested() { screen.notBuilt(NavigationService.HiddenPlaylists); }
+        function onHiddenPlaylistsRequested() {
+            // The dialog lists the library page's playlists: show that page under it.
+            screen.setIndex(2);
+            if (libraryPage.view) libraryPage.view.openHiddenPlaylists();
+            else screen.notBuilt(NavigationService.HiddenPlaylists);
+        }
         function onCreatePlaylistRequested() { screen.notBuilt(NavigationService.CreatePlaylist); }
         function onImportPlaylistRequested() { screen.notBuilt(NavigationService.ImportPlaylist); }
     }

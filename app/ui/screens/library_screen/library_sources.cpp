@@ -1,0 +1,92 @@
+#include "library_sources.h"
+
+#include "core/api/auth_service.h"
+#include "core/api/soundcloud_api.h"
+#include "core/api/spotify_api.h"
+#include "core/api/yandex_music_api.h"
+#include "core/auth/spotify_auth_service.h"
+#include "core/config/service_tree.h"
+
+namespace sorvane {
+namespace {
+
+const QStringList& signInEntries() {
+    static const QStringList entries{QStringLiteral("AuthService"), QStringLiteral("YandexAuthService"),
+                                     QStringLiteral("SpotifyAuthService"), QStringLiteral("YouTubeAuthService")};
+    return entries;
+}
+
+}  // namespace
+
+ServiceTreeLibrarySources::ServiceTreeLibrarySources(QObject* parent) : LibrarySources(parent) {
+    if (ServiceTree* tree = ServiceTree::current())
+        connect(tree, &ServiceTree::entryChanged, this, [this](const QString& type) {
+            if (signInEntries().contains(type)) Q_EMIT signInNotified();
+        });
+}
+
+LibrarySources::SignIns ServiceTreeLibrarySources::signIns() const {
+    SignIns s;
+    ServiceTree* tree = ServiceTree::current();
+    if (!tree) return s;
+    if (auto* sc = qobject_cast<AuthService*>(tree->peek(QStringLiteral("AuthService")))) s.soundCloud = sc->isAuthenticated();
+    if (auto* sp = qobject_cast<SpotifyAuthService*>(tree->peek(QStringLiteral("SpotifyAuthService"))))
+        s.spotify = sp->accessToken().has_value();
+    return s;
+}
+
+QCoro::Task<LibrarySources::SoundCloudLibrary> ServiceTreeLibrarySources::loadSoundCloud() {
+    ServiceTree* tree = ServiceTree::current();
+    SoundCloudApi* api = tree ? tree->plain<SoundCloudApi>(QStringLiteral("SoundCloudApi")) : nullptr;
+    if (!api) co_return {};
+    auto likes = api->getUserLikes();
+    auto playlists = api->getUserPlaylists();
+    SoundCloudLibrary out;
+    out.likes = co_await std::move(likes);
+    out.playlists = co_await std::move(playlists);
+    co_return out;
+}
+
+QCoro::Task<LibrarySources::JsonLibrary> ServiceTreeLibrarySources::loadYandex() {
+    ServiceTree* tree = ServiceTree::current();
+    QPointer<YandexMusicApi> api = tree ? tree->get<YandexMusicApi>(QStringLiteral("YandexMusicApi")) : nullptr;
+    if (!api) co_return {};
+    auto likes = api->getUserLikes();
+    auto playlists = api->getUserPlaylists();
+    JsonLibrary out;
+    out.likes = co_await std::move(likes);
+    out.playlists = co_await std::move(playlists);
+    co_return out;
+}
+
+QCoro::Task<LibrarySources::JsonLibrary> ServiceTreeLibrarySources::loadSpotify() {
+    ServiceTree* tree = ServiceTree::current();
+    QPointer<SpotifyApi> api = tree ? tree->get<SpotifyApi>(QStringLiteral("SpotifyApi")) : nullptr;
+    if (!api) co_return {};
+    auto saved = api->getUserSavedTracks();
+    auto playlists = api->getUserPlaylists();
+    JsonLibrary out;
+    out.likes = co_await std::move(saved);
+    out.playlists = co_await std::move(playlists);
+    co_return out;
+}
+
+QCoro::Task<TrackList> ServiceTreeLibrarySources::loadYouTubeLikes() { co_return {}; }
+
+QCoro::Task<> ServiceTreeLibrarySources::loadCloudPlaylists() { co_return; }
+
+QCoro::Task<TrackList> ServiceTreeLibrarySources::yandexPlaylistTracks(QString kind, QString uid) {
+    ServiceTree* tree = ServiceTree::current();
+    QPointer<YandexMusicApi> api = tree ? tree->get<YandexMusicApi>(QStringLiteral("YandexMusicApi")) : nullptr;
+    if (!api) co_return {};
+    co_return co_await api->getPlaylistTracks(kind, uid);
+}
+
+QCoro::Task<TrackList> ServiceTreeLibrarySources::spotifyPlaylistTracks(QString id) {
+    ServiceTree* tree = ServiceTree::current();
+    QPointer<SpotifyApi> api = tree ? tree->get<SpotifyApi>(QStringLiteral("SpotifyApi")) : nullptr;
+    if (!api) co_return {};
+    co_return co_await api->getPlaylistTracks(id);
+}
+
+}  // namespace sorvane
