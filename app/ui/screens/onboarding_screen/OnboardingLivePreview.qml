@@ -52,16 +52,25 @@ Item {
         Text { id: tipLabel; anchors.centerIn: parent; color: "white"; font.pixelSize: 10 }
     }
 
+    // A badge too long for its room ends in an ellipsis instead of being cut mid-word.
     component Badge: Rectangle {
         property alias text: badgeText.text
+        property real maximumWidth: Infinity
+        readonly property bool elided: badgeText.truncated
         signal clicked()
-        width: badgeText.implicitWidth + 12
+        width: Math.min(badgeText.implicitWidth + 12, maximumWidth)
         height: 18
         radius: 6
         color: Qt.rgba(1, 1, 1, 0.06)
         border.width: 1
         border.color: Qt.rgba(1, 1, 1, 0.14)
-        Text { id: badgeText; anchors.centerIn: parent; color: "white"; font.pixelSize: 9; font.bold: true }
+        Text {
+            id: badgeText
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width - 12)
+            elide: Text.ElideRight
+            color: "white"; font.pixelSize: 9; font.bold: true
+        }
     }
 
     // ---- hidden: a placeholder that offers the preview back (not moved by the drag offset)
@@ -280,11 +289,14 @@ Item {
                                 elide: Text.ElideRight
                             }
                             Row {
+                                id: badges
+                                width: parent.width
                                 spacing: 5
                                 topPadding: 3
-                                Badge { text: root.track.badgeFormat }
+                                Badge { id: formatBadge; text: root.track.badgeFormat }
                                 Badge {
                                     objectName: "lyricsModeBadge"
+                                    maximumWidth: Math.max(24, badges.width - formatBadge.width - badges.spacing)
                                     text: root.mode.title
                                     MouseArea {
                                         anchors.fill: parent
@@ -319,12 +331,24 @@ Item {
                             spacing: 3
                             opacity: root.p.playing ? 1 : 0.35
                             readonly property real barWidth: (width - 25 * spacing) / 26
+                            // While the preview plays, the bars follow what the system plays; else a still shape.
+                            readonly property bool live: root.p.playing && !AudioSpectrumService.isUnavailable
+                                                         && AudioSpectrumService.spectrum.length > 0
+                            Timer {
+                                interval: 33
+                                repeat: true
+                                running: root.p.playing && bars.visible && !AudioSpectrumService.isUnavailable
+                                onTriggered: AudioSpectrumService.poll()
+                            }
                             Repeater {
                                 model: 26
                                 Rectangle {
                                     required property int index
                                     width: bars.barWidth
-                                    height: 6 + 26 * Math.abs(Math.sin(index * 0.62 + 0.4) * Math.cos(index * 0.23))
+                                    height: bars.live
+                                            ? 6 + 26 * Math.max(0, Math.min(1, AudioSpectrumService.spectrum.length > 0
+                                                                               ? AudioSpectrumService.sampleBand(index, 26) : 0))
+                                            : 6 + 26 * Math.abs(Math.sin(index * 0.62 + 0.4) * Math.cos(index * 0.23))
                                     anchors.bottom: parent ? parent.bottom : undefined
                                     radius: 2
                                     gradient: Gradient {
