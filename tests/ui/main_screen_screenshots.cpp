@@ -2,11 +2,17 @@
 //   main_screen_screenshots [output-folder]
 // Run under a display (xvfb-run -a) so glows and blurs are drawn.
 #include "screenshot_util.h"
+#include "core/appearance/font_service.h"
+#include "core/localization/locale_service.h"
 #include "core/platform/settings_store.h"
 #include "core/platform/window_manager.h"
 #include "temp_home.h"
 #include "theme/shell_language.h"
 #include "widgets/shell_services.h"
+#include "fake_search_backend.h"
+#include "screens/search_screen/search_screen_controller.h"
+
+#include <QCoroTask>
 
 #include <QDir>
 #include <QFile>
@@ -82,6 +88,10 @@ struct Shot {
     int initialIndex;
     int downloads;
     bool signedIn;
+    // The search page's query, whether every source fails, and the font option in use.
+    const char* query = "";
+    bool failAll = false;
+    const char* fontId = "adwaita_sans";
 };
 
 }  // namespace
@@ -102,6 +112,10 @@ int main(int argc, char** argv) {
         {"main_narrow_en_player", {760, 760}, "en", 3, 0, false},
         {"widgets_ru", {900, 420}, "ru", -1, 0, false},
         {"widgets_en", {900, 420}, "en", -1, 0, false},
+        // The source pills over results, in a bundled family; every source down: the diagnostics.
+        {"main_wide_en_search_pills_manrope", {1120, 760}, "en", 1, 0, false, "night drive", false, "manrope"},
+        {"main_wide_ru_search_pills_inter", {1120, 760}, "ru", 1, 0, false, "ночной город", false, "inter"},
+        {"main_wide_ru_search_diagnostics", {1120, 760}, "ru", 1, 0, false, "offline", true},
     };
     sorvane::SettingsStore::instance().setStringList(QStringLiteral("sorvane_developer_handles"),
                                                      {QStringLiteral("lumen")});
@@ -110,6 +124,23 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (const Shot& shot : shots) {
         sorvane::ShellLanguage::instance().setOverride(QString::fromLatin1(shot.language));
+        // The shared texts follow the language service itself.
+        QCoro::waitFor(sorvane::LocaleService::instance().setLanguage(
+            QByteArray(shot.language) == "en" ? sorvane::AppLanguage::en : sorvane::AppLanguage::ru));
+        QCoro::waitFor(sorvane::FontService::instance().setFontId(QString::fromLatin1(shot.fontId)));
+        const bool failAll = shot.failAll;
+        sorvane::SearchScreenController::setBackendFactory([failAll] {
+            auto backend = std::make_shared<sorvane::test::FakeSearchBackend>();
+            for (const char* request : {"soundCloudTracks", "yandexTracks", "spotifyTracks", "youTubeTracks", "soundCloudUsers",
+                                        "yandexArtists", "sorvanePlaylists", "soundCloudPlaylists", "yandexPlaylists",
+                                        "spotifyPlaylists", "communityUsers"}) {
+                sorvane::test::FakeSearchBackend::Script script;
+                script.count = 4;
+                if (failAll) script.error = QString::fromLatin1(QByteArray(request).startsWith("spotify") ? "HTTP 401" : "socket: Connection refused");
+                backend->scripts.insert(QString::fromLatin1(request), script);
+            }
+            return backend;
+        });
         sorvane::ShellServices::instance().setAccount(
             shot.signedIn ? QVariantMap{{QStringLiteral("displayName"), QStringLiteral("Mira")},
                                         {QStringLiteral("username"), QStringLiteral("mira")}}
@@ -140,6 +171,11 @@ int main(int argc, char** argv) {
         }
         view.show();
         settle(700);
+        if (*shot.query) {
+            if (QQuickItem* field = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("searchField")))
+                field->setProperty("text", QString::fromUtf8(shot.query));
+            settle(1800);
+        }
         if (!saveShot(view, out, shot.name, log)) ++failures;
         sorvane::WindowManager::instance().attach(nullptr);
     }

@@ -7,7 +7,7 @@
 #include "core/appearance/player_ui_service.h"
 #include "core/appearance/theme_service.h"
 #include "core/auth/spotify_auth_service.h"
-#include "core/config/service_tree.h"
+#include "core/shell/service_tree.h"
 #include "core/localization/locale_service.h"
 #include "core/platform/secret_store.h"
 #include "core/platform/window_manager.h"
@@ -70,6 +70,11 @@ int main(int argc, char** argv) {
          [&](QObject* p) { call(p, "toggleCollapsed"); QMetaObject::invokeMethod(p, "dragBy", Q_ARG(double, -30), Q_ARG(double, 40)); }},
         {"1_appearance_en_hidden", {1120, 760}, true, 1, "oled", [&](QObject* p) { call(p, "hide"); }},
         {"1_appearance_narrow_ru", {700, 760}, false, 1, "oled", {}},
+        // A bundled family chosen: the chips, headings and preview draw in it.
+        {"1_appearance_ru_font_sora", {1120, 760}, false, 1, "oled",
+         [&](QObject*) { QCoro::waitFor(sorvane::FontService::instance().setFontId(QStringLiteral("sora"))); }},
+        {"1_appearance_en_font_manrope_cyber", {1120, 760}, true, 1, "cyber_obsidian",
+         [&](QObject*) { QCoro::waitFor(sorvane::FontService::instance().setFontId(QStringLiteral("manrope"))); }},
         {"2_services_ru", {1120, 760}, false, 2, "oled", {}},
         {"2_services_en", {1120, 760}, true, 2, "cyber_obsidian", {}},
         {"2_services_ru_spotify_signed_in", {1120, 760}, false, 2, "oled", {}},
@@ -92,6 +97,8 @@ int main(int argc, char** argv) {
         QCoro::waitFor(sorvane::LocaleService::instance().setLanguage(shot.english ? sorvane::AppLanguage::en
                                                                                     : sorvane::AppLanguage::ru));
         QCoro::waitFor(sorvane::ThemeService::instance().setTheme(QString::fromLatin1(shot.theme)));
+        // A theme keeps the font; each shot starts from the default one.
+        QCoro::waitFor(sorvane::FontService::instance().setFontId(QStringLiteral("adwaita_sans")));
         if (!imported && QByteArray(shot.name).contains("tracks")) {
             QCoro::waitFor(sorvane::LocalLibraryManager::instance().addFolder(music));
             imported = true;
