@@ -12,6 +12,8 @@ packages=(
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
   qml6-module-qtquick-shapes qml6-module-qt5compat-graphicaleffects qml6-module-qttest qml6-module-qtquick-dialogs
   qml6-module-qt-labs-folderlistmodel
+  # the embedded sign-in pages
+  qt6-webengine-dev qml6-module-qtwebengine
   qt6-qpa-plugins
   # libraries
   qcoro-qt6-dev libmpv-dev libtag1-dev libquazip1-qt6-dev libyaml-cpp-dev libssl-dev
