@@ -229,6 +229,12 @@ Item {
     SorvaneAuthDialog { id: accountSignIn }
     SorvaneEditProfileDialog { id: accountProfile }
 
+    // Re-finds a track on another service; its note shows here once it has closed.
+    PlatformSwitcherDialog {
+        id: platformSwitcher
+        onSwitched: (text) => shellSnack.show(text, 2000)
+    }
+
     // Every destination of the navigation service. A screen that is not built yet answers with the
     // snack bar; each screen's issue replaces its line with the code that opens it.
     Connections {
@@ -255,7 +261,7 @@ Item {
         function onDownloadQueueRequested() { screen.notBuilt(NavigationService.DownloadQueue); }
         function onLyricsSettingsRequested() { screen.notBuilt(NavigationService.LyricsSettings); }
 
-        function onPlatformSwitcherRequested(track) { screen.notBuilt(NavigationService.PlatformSwitcher); }
+        function onPlatformSwitcherRequested(track) { platformSwitcher.show(track); }
         function onAddToPlaylistRequested(track) { screen.notBuilt(NavigationService.AddToPlaylist); }
         function onAccountSignInRequested() { accountSignIn.show(); }
         function onAccountProfileRequested() {

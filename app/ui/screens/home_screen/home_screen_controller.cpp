@@ -1,0 +1,129 @@
+#include "home_screen_controller.h"
+
+#include "browse_services.h"
+#include "core/shell/service_tree.h"
+#include "core/home_recommendations/home_recommendations_service.h"
+#include "ui/theme/shell_language.h"
+
+#include <QQuickWindow>
+#include <QTimer>
+
+namespace sorvane {
+
+namespace {
+
+HomeScreenController::Sources& sources() {
+    static HomeScreenController::Sources s;
+    return s;
+}
+
+}  // namespace
+
+void HomeScreenController::setSources(Sources s) { sources() = std::move(s); }
+
+HomeScreenController::HomeScreenController(QObject* parent) : QObject(parent) {
+    connect(&ShellLanguage::instance(), &ShellLanguage::changed, this, &HomeScreenController::changed);
+}
+
+HomeScreenController::~HomeScreenController() { *m_alive = false; }
+
+HomeRecommendationsService* HomeScreenController::service() const {
+    if (m_service) return m_service;
+    HomeRecommendationsService* found = nullptr;
+    if (sources().recommendations) {
+        found = sources().recommendations();
+    } else if (ServiceTree* tree = ServiceTree::current()) {
+        found = tree->get<HomeRecommendationsService>(QStringLiteral("HomeRecommendationsService"));
+    }
+    if (found) {
+        auto* self = const_cast<HomeScreenController*>(this);
+        self->m_service = found;
+        connect(found, &HomeRecommendationsService::changed, self, &HomeScreenController::changed);
+    }
+    return found;
+}
+
+void HomeScreenController::start(QQuickItem* view) {
+    if (m_started) return;
+    m_started = true;
+    service();
+    loadTrending();
+    const auto alive = m_alive;
+    auto load = [this, alive] {
+        if (*alive) loadRecommendations(false);
+    };
+    if (QQuickWindow* window = view ? view->window() : nullptr)
+        // Emitted on the render thread: queued to this one, once.
+        connect(window, &QQuickWindow::frameSwapped, this, load,
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    else
+        QTimer::singleShot(0, this, load);
+}
+
+QCoro::Task<> HomeScreenController::loadTrending() {
+    const auto alive = m_alive;
+    std::optional<SoundCloudApi> client;
+    if (sources().soundCloud) {
+        client = sources().soundCloud();
+    } else if (ServiceTree* tree = ServiceTree::current()) {
+        if (SoundCloudApi* current = tree->plain<SoundCloudApi>(QStringLiteral("SoundCloudApi"))) client = *current;
+    }
+    if (!client) co_return;
+    const QList<SoundCloudTrack> tracks = co_await client->getTrendingTracks(kTrendingLimit);
+    if (!*alive) co_return;
+    m_trending = tracks;
+    Q_EMIT trendingChanged();
+}
+
+void HomeScreenController::loadRecommendations(bool force) {
+    if (HomeRecommendationsService* s = service()) s->loadRecommendations(force);
+}
+
+void HomeScreenController::refresh() { loadRecommendations(true); }
+
+void HomeScreenController::playAll(int index) {
+    HomeRecommendationsService* s = service();
+    if (!s) return;
+    const QList<RecommendationSection> all = s->sections();
+    if (index < 0 || index >= all.size() || all[index].tracks.isEmpty()) return;
+    AudioPlayerService* player = browsePlayer();
+    if (!player) return;
+    PlayOptions options;
+    options.queue = all[index].tracks;
+    options.index = 0;
+    player->playTrack(all[index].tracks.first(), std::move(options));
+}
+
+QVariantList HomeScreenController::trendingTracks() const {
+    QVariantList out;
+    for (const SoundCloudTrack& t : m_trending) out.append(QVariant::fromValue(t));
+    return out;
+}
+
+QVariantList HomeScreenController::sections() const {
+    QVariantList out;
+    HomeRecommendationsService* s = service();
+    if (!s) return out;
+    const bool english = ShellLanguage::instance().isEn();
+    for (const RecommendationSection& section : s->sections()) {
+        out.append(QVariantMap{{QStringLiteral("id"), section.id},
+                               {QStringLiteral("title"), section.localizedTitle(english)},
+                               {QStringLiteral("subtitle"), section.localizedSubtitle(english)},
+                               {QStringLiteral("icon"), section.icon},
+                               {QStringLiteral("tracks"), section.tracksVariant()}});
+    }
+    return out;
+}
+
+bool HomeScreenController::isLoading() const {
+    HomeRecommendationsService* s = service();
+    return s && s->isLoading();
+}
+
+QString HomeScreenController::bodyState() const {
+    HomeRecommendationsService* s = service();
+    if (s && !s->sections().isEmpty()) return QStringLiteral("sections");
+    return isLoading() ? QStringLiteral("loading") : QStringLiteral("empty");
+}
+
+}  // namespace sorvane

@@ -1,0 +1,64 @@
+import QtQuick
+import Sorvane
+
+// A chip of the platform switcher: a service (or none) with its badge; green while selected.
+Rectangle {
+    id: chip
+    property string label
+    // A TrackSource value, or -1 for none (no icon).
+    property int source: -1
+    property real iconSize: 14
+    property bool selected: false
+    property bool bold: false
+    property string badge: ""
+    signal tapped()
+
+    readonly property color green: "#10B981"
+    implicitWidth: row.implicitWidth + 22
+    implicitHeight: 30
+    radius: height / 2
+    color: selected ? Qt.rgba(0.063, 0.725, 0.506, 0.16) : Qt.rgba(1, 1, 1, 0.04)
+    border.width: 1
+    border.color: selected ? green : Qt.rgba(1, 1, 1, 0.08)
+
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 6
+        SourceServiceIcon {
+            visible: chip.source >= 0
+            anchors.verticalCenter: parent.verticalCenter
+            source: Math.max(0, chip.source)
+            size: chip.iconSize
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: chip.label
+            color: chip.selected ? "white" : Qt.rgba(1, 1, 1, 0.6)
+            font.pixelSize: 13
+            font.weight: chip.selected && chip.bold ? Font.Bold : (chip.selected ? Font.DemiBold : Font.Normal)
+            font.family: ShellAppearance.fontFamily
+        }
+        Rectangle {
+            visible: chip.badge.length > 0
+            anchors.verticalCenter: parent.verticalCenter
+            width: badgeText.implicitWidth + 10
+            height: 16
+            radius: 8
+            color: Qt.rgba(1, 1, 1, 0.1)
+            Text {
+                id: badgeText
+                anchors.centerIn: parent
+                text: chip.badge
+                color: Qt.rgba(1, 1, 1, 0.7)
+                font.pixelSize: 10
+                font.family: ShellAppearance.fontFamily
+            }
+        }
+    }
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: chip.tapped()
+    }
+}
