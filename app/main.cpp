@@ -1,12 +1,12 @@
 #include "app_entry.h"
 
-#include "core/config/experimental_features.h"
-#include "core/config/onboarding_service.h"
-#include "core/config/service_tree.h"
-#include "core/config/shutdown_sequence.h"
-#include "core/config/sorvane_app_state.h"
-#include "core/config/startup_sequence.h"
-#include "core/config/window_listener.h"
+#include "core/shell/experimental_features.h"
+#include "core/shell/onboarding_service.h"
+#include "core/shell/service_tree.h"
+#include "core/shell/shutdown_sequence.h"
+#include "core/shell/sorvane_app_state.h"
+#include "core/shell/startup_sequence.h"
+#include "core/shell/window_listener.h"
 #include "core/localization/locale_service.h"
 #include "core/models/track_source.h"
 #include "core/platform/method_channel.h"
@@ -24,25 +24,27 @@
 #include "core/api/youtube_cookie_service.h"
 #include "core/api/youtube_music_api.h"
 #include "core/auth/spotify_auth_service.h"
+#include "core/auth/yandex_auth_service.h"
 #include "core/lyrics/lyrics_cache.h"
 #include "core/lyrics/lyrics_service.h"
+#include "core/lyrics/view/karaoke_service.h"
 #include "core/player/mpv_library.h"
-#include "core/player/audio_fallback_resolver.h"
+#include "core/resolver/audio_fallback_resolver.h"
 #include "core/player/audio_player_service.h"
 #include "core/player/equalizer_service.h"
-#include "core/player/fallback_sources.h"
+#include "core/resolver/fallback_sources.h"
 #include "core/player/listening_stats_service.h"
 #include "core/player/now_playing_manager.h"
-#include "core/player/stream_chain.h"
-#include "core/player/wave_catalog.h"
-#include "core/player/wave_controller.h"
+#include "core/stream_chain/stream_chain.h"
+#include "core/wave/wave_catalog.h"
+#include "core/wave/wave_controller.h"
 #include "core/platform/http_client.h"
-#include "core/services/home_recommendations_service.h"
-#include "core/services/playlist_visibility_service.h"
+#include "core/home_recommendations/home_recommendations_service.h"
+#include "core/library_services/playlist_visibility_service.h"
 #include "core/account/sorvane_account_service.h"
-#include "core/services/sorvane_api_config.h"
-#include "core/services/sorvane_http_overrides.h"
-#include "core/services/universal_playlist_import_service.h"
+#include "core/server_api/sorvane_api_config.h"
+#include "core/server_api/sorvane_http_overrides.h"
+#include "core/library_services/universal_playlist_import_service.h"
 #include "core/storage/favorite_artists_manager.h"
 #include "core/storage/favorites_manager.h"
 #include "core/storage/local_library_manager.h"
@@ -84,6 +86,7 @@ struct Startup {
     // Built by the start-up itself (the plain and sign-in entries of the tree).
     ClientIdProvider* clientIdProvider = nullptr;
     AuthService* authService = nullptr;
+    YandexAuthService* yandexAuthService = nullptr;
     YandexMusicApi* yandexMusicApi = nullptr;
     std::unique_ptr<HitmoApi> hitmoApi;
     std::unique_ptr<YouTubeMusicApi> youTubeMusicApi;
@@ -197,6 +200,7 @@ void declareTreeEntries(Startup& s) {
     pushAccount();
     tree.setValue(QStringLiteral("ClientIdProvider"), s.clientIdProvider);
     tree.setValue(QStringLiteral("AuthService"), s.authService);
+    tree.setValue(QStringLiteral("YandexAuthService"), s.yandexAuthService);
     tree.setValue(QStringLiteral("YandexMusicApi"), s.yandexMusicApi);
     tree.setPlainValue(QStringLiteral("HitmoApi"), s.hitmoApi.get());
     tree.setPlainValue(QStringLiteral("YouTubeMusicApi"), s.youTubeMusicApi.get());
@@ -211,6 +215,7 @@ void declareTreeEntries(Startup& s) {
     tree.setValue(QStringLiteral("ThemeService"), &ThemeService::instance());
     tree.setValue(QStringLiteral("FontService"), &FontService::instance());
     tree.setValue(QStringLiteral("PlayerUiService"), &PlayerUiService::instance());
+    tree.setValue(QStringLiteral("KaraokeService"), &KaraokeService::instance());
     tree.setValue(QStringLiteral("OnboardingService"), &OnboardingService::instance());
 
     // A new client at every sign-in change, all sharing the one client-id provider and sign-in state.
@@ -296,7 +301,7 @@ QList<StartupStep> startupTable(Startup& s) {
              // The view's engine is the binding; SorvaneBinaryMessenger wraps its channel once it exists.
              s.view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
          })},
-        {"registerSpicyLyricsLicenses", G::Ordered, {}},
+        {"registerSpicyLyricsLicenses", G::Ordered, sync([] { registerSpicyLyricsLicenses(); })},
         // libmpv refuses to start under a non-C numeric locale.
         // libmpv loads on a thread of its own from here on; the player's engine takes it when it is there.
         {"MediaEngine.ensureInitialized", G::Ordered, sync([] {
@@ -316,7 +321,7 @@ QList<StartupStep> startupTable(Startup& s) {
         {"ThemeService.init", G::Parallel, [] { return ThemeService::instance().init(); }},
         {"FontService.init", G::Parallel, [] { return FontService::instance().init(); }},
         {"BackgroundService.init", G::Parallel, {}},
-        {"KaraokeService.init", G::Parallel, {}},
+        {"KaraokeService.init", G::Parallel, [] { return KaraokeService::instance().init(); }},
         {"PlayerUiService.init", G::Parallel, [] { return PlayerUiService::instance().init(); }},
         {"UiScaleService.init", G::Parallel, {}},
         {"LyricsCache.init", G::Parallel, [] { return LyricsCache::init(); }},
@@ -337,9 +342,14 @@ QList<StartupStep> startupTable(Startup& s) {
              s.authService = new AuthService(s.clientIdProvider, processParent());
              return s.authService->initialize(false);
          }},
-        {"YandexAuthService.init(validate: false)", G::Ordered, {}},
-        // Until the Yandex sign-in service exists its client runs signed out.
-        {"YandexMusicApi", G::Ordered, sync([&s] { s.yandexMusicApi = new YandexMusicApi(nullptr, nullptr, processParent()); })},
+        {"YandexAuthService.init(validate: false)", G::Ordered, [&s] {
+             s.yandexAuthService = new YandexAuthService(nullptr, processParent());
+             s.yandexAuthService->setCacheClearer([] { AudioFallbackResolver::shared()->clearCache(); });
+             return s.yandexAuthService->init(false);
+         }},
+        {"YandexMusicApi", G::Ordered, sync([&s] {
+             s.yandexMusicApi = new YandexMusicApi(s.yandexAuthService, nullptr, processParent());
+         })},
         {"HitmoApi", G::Ordered, sync([&s] { s.hitmoApi = std::make_unique<HitmoApi>(); })},
         {"YouTubeMusicApi", G::Ordered, sync([&s] {
              s.youTubeMusicApi = std::make_unique<YouTubeMusicApi>(HttpClientFactory::create(processParent()));
@@ -359,13 +369,16 @@ QList<StartupStep> startupTable(Startup& s) {
 
         // After the table: the service tree, the root view and the first-frame action (buildRoot).
 
-        // YandexAuthService.init joins this group once it exists. Started together, awaited as one.
+        // Started together, awaited as one.
         {"Sign-ins re-validation (AuthService, YandexAuthService, SpotifyAuthService)", G::AfterFirstFrame, [&s]() -> QCoro::Task<> {
              std::optional<QCoro::Task<>> soundCloud;
              if (s.authService) soundCloud.emplace(s.authService->initialize(true));
+             std::optional<QCoro::Task<>> yandex;
+             if (s.yandexAuthService) yandex.emplace(s.yandexAuthService->init(true));
              std::optional<QCoro::Task<>> spotify;
              if (s.spotifyAuthService) spotify.emplace(s.spotifyAuthService->init(true));
              if (soundCloud) co_await std::move(*soundCloud);
+             if (yandex) co_await std::move(*yandex);
              if (spotify) co_await std::move(*spotify);
          }},
         {"SorvanePlaylistService.init", G::AfterFirstFrame, {}},
