@@ -14,6 +14,8 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 
@@ -232,6 +234,14 @@ QCoro::Task<bool> FontService::pickAndLoadCustomFont() {
     const QString path = paths.first();
     const QString scope = QString::fromUtf8("all");
     co_return co_await loadCustomFontFile(path, scope);
+}
+
+void FontService::setLyricsFontScale(double scale) {
+    const double next = std::round(std::clamp(scale, 0.7, 1.6) * 100) / 100;
+    if (std::abs(next - m_lyricsFontScale) < 0.005) return;
+    m_lyricsFontScale = next;
+    Q_EMIT changed();
+    SettingsStore::instance().setDouble(key(kLyricsFontScaleKey), next);
 }
 
 }  // namespace sorvane

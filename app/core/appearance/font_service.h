@@ -28,6 +28,7 @@ class FontService : public QObject {
     Q_PROPERTY(QString customFontFamily READ customFontFamilyText NOTIFY changed)
     Q_PROPERTY(bool hasCustomFont READ hasCustomFont NOTIFY changed)
     Q_PROPERTY(double fontScale READ fontScale NOTIFY changed)
+    Q_PROPERTY(double lyricsFontScale READ lyricsFontScale NOTIFY changed)
 
 public:
     static constexpr const char* kFontIdKey = "sorvane_font_id";
@@ -69,6 +70,8 @@ public:
     // Reads the stored choice and registers a stored custom font again. Never fails.
     QCoro::Task<> init();
     QCoro::Task<> setFontId(QString id);
+    // Clamped to 0.7 .. 1.6 and taken to the nearest 0.01; stored when it moves by 0.005 or more.
+    Q_INVOKABLE void setLyricsFontScale(double scale);
     // Forgets the custom font and returns to "adwaita_sans".
     QCoro::Task<> clearCustomFont();
     // Registers the file's font under `customName` (else "CustomFont_<file base name>") for `scope`.
