@@ -40,7 +40,7 @@ Item {
         color: slider.inactiveColor
     }
 
-    RectangularGlow {
+    EdgeGlow {
         anchors.fill: played
         visible: (slider.active || slider.isPlaying) && played.width > 0
         glowRadius: 6

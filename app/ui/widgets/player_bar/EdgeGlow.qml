@@ -1,0 +1,36 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+
+// A rectangular glow that follows a moving edge (the played part of the seek bar): the graphical
+// effects module's rectangular glow drawn by its own shader, without that type's cache layer. The
+// cache, even switched off, takes the glow as its source, so every change of size re-rendered it
+// and cost the window a second frame.
+Item {
+    id: root
+
+    property real glowRadius: 0
+    property real spread: 0
+    property color color: "white"
+    property real cornerRadius: glowRadius
+
+    ShaderEffect {
+        x: (parent.width - width) / 2.0
+        y: (parent.height - height) / 2.0
+        width: parent.width + root.glowRadius * 2 + cornerRadius * 2
+        height: parent.height + root.glowRadius * 2 + cornerRadius * 2
+
+        function clampedCornerRadius() {
+            const maxCornerRadius = Math.min(root.width, root.height) / 2 + root.glowRadius;
+            return Math.max(0, Math.min(root.cornerRadius, maxCornerRadius));
+        }
+
+        property color color: root.color
+        property real inverseSpread: 1.0 - root.spread
+        property real relativeSizeX: ((inverseSpread * inverseSpread) * root.glowRadius + cornerRadius * 2.0) / width
+        property real relativeSizeY: relativeSizeX * (width / height)
+        property real spread: root.spread / 2.0
+        property real cornerRadius: clampedCornerRadius()
+
+        fragmentShader: "qrc:/qt-project.org/imports/Qt5Compat/GraphicalEffects/shaders_ng/rectangularglow.frag.qsb"
+    }
+}
