@@ -11,8 +11,8 @@
 #include "core/api/youtube_music_api.h"
 #include "core/network/audio_stream_relay.h"
 #include "core/platform/settings_store.h"
-#include "core/player/audio_fallback_resolver.h"
-#include "core/player/fallback_sources.h"
+#include "core/resolver/audio_fallback_resolver.h"
+#include "core/resolver/fallback_sources.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,9 +3,9 @@
 #include "core/account/sorvane_account_service.h"
 #include "core/platform/secret_store.h"
 #include "core/platform/settings_store.h"
-#include "core/services/device_id_service.h"
-#include "core/services/sorvane_api_config.h"
-#include "core/services/sorvane_http_overrides.h"
+#include "core/server_api/device_id_service.h"
+#include "core/server_api/sorvane_api_config.h"
+#include "core/server_api/sorvane_http_overrides.h"
 #include "loopback_http_server.h"
 #include "temp_home.h"
 

@@ -6,7 +6,7 @@
 #include "core/models/sorvane_user.h"
 #include "core/models/track.h"
 #include "core/models/universal_imported_playlist.h"
-#include "core/services/sorvane_api_config.h"
+#include "core/server_api/sorvane_api_config.h"
 
 #include "real_fixtures.h"
 #include "temp_home.h"

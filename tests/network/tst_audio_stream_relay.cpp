@@ -1,5 +1,5 @@
 #include "core/network/audio_stream_relay.h"
-#include "core/player/routed_stream_resolver.h"
+#include "core/resolver/routed_stream_resolver.h"
 #include "loopback_http_server.h"
 #include "temp_home.h"
 

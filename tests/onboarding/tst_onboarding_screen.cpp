@@ -1,7 +1,7 @@
 #include "core/appearance/font_service.h"
 #include "core/appearance/player_ui_service.h"
 #include "core/appearance/theme_service.h"
-#include "core/config/onboarding_service.h"
+#include "core/shell/onboarding_service.h"
 #include "core/localization/locale_service.h"
 #include "core/platform/settings_store.h"
 #include "temp_home.h"

@@ -1,7 +1,7 @@
 // The fallback scorer on the title shapes music, lyric, fan and archive channels publish: each table is
 // one rule, each row a wanted track, the candidates a search returned and the one that should play.
-#include "core/player/audio_fallback_resolver.h"
-#include "core/player/romanizer.h"
+#include "core/resolver/audio_fallback_resolver.h"
+#include "core/resolver/romanizer.h"
 
 #include <QCryptographicHash>
 #include <QTest>

@@ -1,8 +1,8 @@
 #include "core/api/hitmo_api.h"
 #include "core/api/web_service_hosts.h"
-#include "core/player/audio_fallback_resolver.h"
+#include "core/resolver/audio_fallback_resolver.h"
 #include "core/player/audio_player_service.h"
-#include "core/player/stream_chain.h"
+#include "core/stream_chain/stream_chain.h"
 #include "core/storage/offline_manager.h"
 
 #include "loopback_http_server.h"

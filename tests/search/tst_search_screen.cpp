@@ -7,7 +7,7 @@
 #include "core/api/soundcloud_api.h"
 #include "core/api/web_service_hosts.h"
 #include "core/api/youtube_music_api.h"
-#include "core/config/service_tree.h"
+#include "core/shell/service_tree.h"
 #include "core/localization/locale_service.h"
 #include "core/network/network_image_cache.h"
 #include "core/search/search_backend.h"

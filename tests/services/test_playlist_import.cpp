@@ -1,5 +1,5 @@
 #include "core/platform/settings_store.h"
-#include "core/services/universal_playlist_import_service.h"
+#include "core/library_services/universal_playlist_import_service.h"
 
 #include "loopback_http_server.h"
 #include "real_fixtures.h"

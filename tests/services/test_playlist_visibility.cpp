@@ -1,5 +1,5 @@
 #include "core/platform/settings_store.h"
-#include "core/services/playlist_visibility_service.h"
+#include "core/library_services/playlist_visibility_service.h"
 
 #include "temp_home.h"
 

@@ -1,5 +1,5 @@
 #include "core/platform/settings_store.h"
-#include "core/services/device_id_service.h"
+#include "core/server_api/device_id_service.h"
 #include "temp_home.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 #include "core/api/spotify_api.h"
 #include "core/api/yandex_music_api.h"
 #include "core/api/youtube_music_api.h"
-#include "core/services/home_recommendations_service.h"
+#include "core/home_recommendations/home_recommendations_service.h"
 #include "core/storage/favorite_artists_manager.h"
 #include "core/storage/favorites_manager.h"
 #include "temp_home.h"

@@ -1,7 +1,7 @@
 #include "core/platform/http_client.h"
 #include "core/platform/settings_store.h"
-#include "core/services/sorvane_api_config.h"
-#include "core/services/sorvane_http_overrides.h"
+#include "core/server_api/sorvane_api_config.h"
+#include "core/server_api/sorvane_http_overrides.h"
 #include "loopback_http_server.h"
 #include "temp_home.h"
 

@@ -1,5 +1,5 @@
-#include "core/config/experimental_features.h"
-#include "core/config/onboarding_service.h"
+#include "core/shell/experimental_features.h"
+#include "core/shell/onboarding_service.h"
 #include "core/localization/app_strings.h"
 #include "core/localization/locale_service.h"
 #include "core/platform/app_paths.h"

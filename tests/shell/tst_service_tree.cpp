@@ -1,4 +1,4 @@
-#include "core/config/service_tree.h"
+#include "core/shell/service_tree.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "core/config/child_processes.h"
-#include "core/config/shutdown_sequence.h"
+#include "core/shell/child_processes.h"
+#include "core/shell/shutdown_sequence.h"
 #include "core/platform/settings_store.h"
 #include "temp_home.h"
 

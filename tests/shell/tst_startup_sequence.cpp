@@ -1,4 +1,4 @@
-#include "core/config/startup_sequence.h"
+#include "core/shell/startup_sequence.h"
 
 #include <QCoroTimer>
 #include <QTest>

@@ -11,8 +11,8 @@
 #include "core/localization/locale_service.h"
 #include "core/platform/settings_store.h"
 #include "core/player/listening_stats_service.h"
-#include "core/services/sorvane_api_config.h"
-#include "core/services/sorvane_http_overrides.h"
+#include "core/server_api/sorvane_api_config.h"
+#include "core/server_api/sorvane_http_overrides.h"
 #include "core/storage/favorite_artists_manager.h"
 #include "core/storage/favorites_manager.h"
 

@@ -4,8 +4,8 @@
 #include "core/api/service_http.h"
 #include "core/platform/secret_store.h"
 #include "core/platform/settings_store.h"
-#include "core/services/device_id_service.h"
-#include "core/services/sorvane_api_config.h"
+#include "core/server_api/device_id_service.h"
+#include "core/server_api/sorvane_api_config.h"
 
 #include <QCoroNetworkReply>
 #include <QDateTime>

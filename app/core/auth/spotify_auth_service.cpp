@@ -9,7 +9,7 @@
 #include "core/auth/pkce.h"
 #include "core/platform/http_client.h"
 #include "core/platform/settings_store.h"
-#include "core/services/sorvane_api_config.h"
+#include "core/server_api/sorvane_api_config.h"
 
 #include <QCoroSignal>
 #include <QDebug>

@@ -4,9 +4,9 @@
 #include "core/api/spotify_api.h"
 #include "core/api/yandex_music_api.h"
 #include "core/api/youtube_music_api.h"
-#include "core/player/async_gather.h"
-#include "core/player/wave_profile.h"
-#include "core/player/wave_recommender.h"
+#include "core/wave/async_gather.h"
+#include "core/wave/wave_profile.h"
+#include "core/wave/wave_recommender.h"
 #include "core/storage/favorite_artists_manager.h"
 #include "core/storage/favorites_manager.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/api/soundcloud_api.h"
 #include "core/models/track.h"
-#include "core/player/wave_catalog.h"
+#include "core/wave/wave_catalog.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "core/services/playlist_visibility_service.h"
+#include "core/library_services/playlist_visibility_service.h"
 
 #include "core/platform/settings_store.h"
 

@@ -1,4 +1,4 @@
-#include "core/services/universal_playlist_import_service.h"
+#include "core/library_services/universal_playlist_import_service.h"
 
 #include "core/api/service_http.h"
 #include "core/api/youtube_web_client.h"

@@ -1,7 +1,7 @@
 #include "core/models/sorvane_user.h"
 
 #include "core/models/json_fields.h"
-#include "core/services/sorvane_api_config.h"
+#include "core/server_api/sorvane_api_config.h"
 
 namespace sorvane {
 

@@ -2,7 +2,7 @@
 #include "core/platform/media_time.h"
 
 #include "core/models/json_fields.h"
-#include "core/services/sorvane_api_config.h"
+#include "core/server_api/sorvane_api_config.h"
 
 #include <QCryptographicHash>
 #include <QDir>

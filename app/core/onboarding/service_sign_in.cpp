@@ -2,7 +2,7 @@
 
 #include "core/api/auth_service.h"
 #include "core/auth/spotify_auth_service.h"
-#include "core/config/service_tree.h"
+#include "core/shell/service_tree.h"
 
 #include <QDebug>
 

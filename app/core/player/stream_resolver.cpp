@@ -1,6 +1,6 @@
 #include "stream_resolver.h"
 
-#include "core/services/sorvane_api_config.h"
+#include "core/server_api/sorvane_api_config.h"
 
 #include <QCoroTimer>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // How well a search result stands for the wanted track (FallbackScorer of audio_fallback_resolver.h).
 #include "audio_fallback_resolver.h"
 
-#include "core/player/romanizer.h"
+#include "core/resolver/romanizer.h"
 
 #include <QRegularExpression>
 #include <QVarLengthArray>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/player/audio_fallback_resolver.h"
+#include "core/resolver/audio_fallback_resolver.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "sorvane_http_overrides.h"
 
 #include "core/platform/http_client.h"
-#include "core/services/sorvane_api_config.h"
+#include "core/server_api/sorvane_api_config.h"
 
 #include <QNetworkAccessManager>
 #include <QQmlEngine>

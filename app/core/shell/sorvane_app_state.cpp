@@ -1,7 +1,7 @@
 #include "sorvane_app_state.h"
 
-#include "core/config/onboarding_service.h"
-#include "core/config/service_tree.h"
+#include "core/shell/onboarding_service.h"
+#include "core/shell/service_tree.h"
 #include "core/localization/locale_service.h"
 #include "core/models/track.h"
 #include "core/platform/window_manager.h"

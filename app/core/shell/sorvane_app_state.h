@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/config/window_listener.h"
+#include "core/shell/window_listener.h"
 
 #include <QColor>
 #include <QObject>

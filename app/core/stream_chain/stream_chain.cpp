@@ -1,13 +1,13 @@
-#include "core/player/stream_chain.h"
+#include "core/stream_chain/stream_chain.h"
 
 #include "core/api/hitmo_api.h"
 #include "core/api/soundcloud_api.h"
 #include "core/api/yandex_music_api.h"
 #include "core/api/youtube_music_api.h"
-#include "core/player/audio_fallback_resolver.h"
+#include "core/resolver/audio_fallback_resolver.h"
 #include "core/player/audio_player_service.h"
-#include "core/player/fallback_sources.h"
-#include "core/services/sorvane_api_config.h"
+#include "core/resolver/fallback_sources.h"
+#include "core/server_api/sorvane_api_config.h"
 #include "core/storage/offline_manager.h"
 
 #include <QFileInfo>

@@ -2,9 +2,9 @@
 
 #include "core/player/audio_player_service.h"
 #include "core/player/player_hooks.h"
-#include "core/player/wave_catalog.h"
-#include "core/player/wave_profile.h"
-#include "core/player/wave_recommender.h"
+#include "core/wave/wave_catalog.h"
+#include "core/wave/wave_profile.h"
+#include "core/wave/wave_recommender.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>

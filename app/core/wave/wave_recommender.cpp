@@ -1,6 +1,6 @@
 #include "wave_recommender.h"
 
-#include "core/player/async_gather.h"
+#include "core/wave/async_gather.h"
 #include "core/storage/favorite_artists_manager.h"
 #include "core/storage/favorites_manager.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/models/track.h"
-#include "core/player/wave_catalog.h"
-#include "core/player/wave_profile.h"
+#include "core/wave/wave_catalog.h"
+#include "core/wave/wave_profile.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,11 +1,11 @@
 #include "shell_services.h"
 
 #include "core/player/audio_player_service.h"
-#include "core/services/sorvane_api_config.h"
+#include "core/server_api/sorvane_api_config.h"
 #include "core/storage/offline_manager.h"
 
-#if __has_include("core/config/service_tree.h")
-#include "core/config/service_tree.h"
+#if __has_include("core/shell/service_tree.h")
+#include "core/shell/service_tree.h"
 #define SORVANE_HAS_SERVICE_TREE 1
 #endif
 

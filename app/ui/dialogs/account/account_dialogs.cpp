@@ -7,7 +7,7 @@
 #include "core/platform/settings_store.h"
 #include "core/player/audio_player_service.h"
 #include "core/player/listening_stats_service.h"
-#include "core/services/sorvane_api_config.h"
+#include "core/server_api/sorvane_api_config.h"
 #include "core/storage/favorite_artists_manager.h"
 #include "core/storage/favorites_manager.h"
 

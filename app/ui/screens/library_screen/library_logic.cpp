@@ -1,6 +1,6 @@
 #include "library_logic.h"
 
-#include "core/services/playlist_visibility_service.h"
+#include "core/library_services/playlist_visibility_service.h"
 
 #include <QJsonArray>
 #include <QJsonValue>

@@ -1,8 +1,8 @@
 #include "library_screen_controller.h"
 
 #include "core/file_picker/file_picker.h"
-#include "core/services/playlist_visibility_service.h"
-#include "core/services/universal_playlist_import_service.h"
+#include "core/library_services/playlist_visibility_service.h"
+#include "core/library_services/universal_playlist_import_service.h"
 #include "core/storage/favorite_artists_manager.h"
 #include "core/storage/favorites_manager.h"
 #include "core/storage/local_library_manager.h"

@@ -5,7 +5,7 @@
 #include "core/api/spotify_api.h"
 #include "core/api/yandex_music_api.h"
 #include "core/auth/spotify_auth_service.h"
-#include "core/config/service_tree.h"
+#include "core/shell/service_tree.h"
 
 namespace sorvane {
 namespace {

@@ -228,6 +228,8 @@ Item {
     // The product account's dialogs (sign-in or registration, profile and avatar).
     SorvaneAuthDialog { id: accountSignIn }
     SorvaneEditProfileDialog { id: accountProfile }
+    // The lyrics panel's settings (source, size, provider, timing, vocal parts, import).
+    LyricsSettingsSheet { id: lyricsSettingsSheet }
 
     // Re-finds a track on another service; its note shows here once it has closed.
     PlatformSwitcherDialog {
@@ -259,7 +261,7 @@ Item {
         function onEqualizerRequested() { screen.notBuilt(NavigationService.Equalizer); }
         function onCommentsRequested(track) { screen.notBuilt(NavigationService.Comments); }
         function onDownloadQueueRequested() { screen.notBuilt(NavigationService.DownloadQueue); }
-        function onLyricsSettingsRequested() { screen.notBuilt(NavigationService.LyricsSettings); }
+        function onLyricsSettingsRequested() { lyricsSettingsSheet.show(); }
 
         function onPlatformSwitcherRequested(track) { platformSwitcher.show(track); }
         function onAddToPlaylistRequested(track) { screen.notBuilt(NavigationService.AddToPlaylist); }

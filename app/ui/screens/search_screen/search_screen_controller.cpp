@@ -4,9 +4,9 @@
 #include "core/api/spotify_api.h"
 #include "core/api/yandex_music_api.h"
 #include "core/api/youtube_music_api.h"
-#include "core/config/service_tree.h"
+#include "core/shell/service_tree.h"
 #include "core/search/artist_names.h"
-#include "core/services/sorvane_api_config.h"
+#include "core/server_api/sorvane_api_config.h"
 #include "ui/theme/shell_language.h"
 #include "ui/shell/navigation_service.h"
 

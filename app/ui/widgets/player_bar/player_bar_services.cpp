@@ -6,7 +6,7 @@
 #include "core/api/spotify_api.h"
 #include "core/api/yandex_music_api.h"
 #include "core/appearance/player_ui_service.h"
-#include "core/config/service_tree.h"
+#include "core/shell/service_tree.h"
 #include "core/player_ui/player_ui_settings.h"
 #include "core/player_ui/seek_math.h"
 
