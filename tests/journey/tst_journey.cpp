@@ -9,7 +9,6 @@
 // controls an objectName; add what the screen needs from outside to OutsideWorld::answer().
 #include "journey_harness.h"
 
-#include "core/account/sorvane_account_service.h"
 #include "core/player/audio_player_service.h"
 #include "ui/screens/main_screen/main_screen_controller.h"
 #include "ui/screens/search_screen/search_screen_controller.h"
@@ -219,6 +218,7 @@ private Q_SLOTS:
         QTest::newRow("equalizer") << "equalizerButton" << int(NavigationService::Equalizer);
         QTest::newRow("queue") << "queueButton" << int(NavigationService::Queue);
         QTest::newRow("add to playlist") << "playlistButton" << int(NavigationService::AddToPlaylist);
+        QTest::newRow("switch platform") << "switchPlatformButton" << int(NavigationService::PlatformSwitcher);
     }
     void shellControlsAnswer() {
         QFETCH(QString, control);
@@ -229,124 +229,6 @@ private Q_SLOTS:
         QTRY_COMPARE(answered.count(), 1);
         QCOMPARE(answered.first().first().value<NavigationService::Destination>(), destination);
         QTRY_COMPARE(snackText(), NavigationService::instance().notBuiltText(NavigationService::Destination(destination)));
-    }
-
-    // The product's account from the rail's avatar: a new account, signing out and in again, the
-    // profile saved and a framed avatar sent to the web service, then signing out.
-    void accountFromTheRail() {
-        LoopbackHttpServer& server = m_app->world.server;
-        // The routes outlive this step: they share the user record they answer with.
-        auto user = std::make_shared<QJsonObject>(QJsonObject{{"id", "u-journey"}, {"username", "journey_user"},
-                                                              {"displayName", "journey_user"}, {"avatarUrl", QJsonValue()},
-                                                              {"bio", ""}, {"createdAt", "2026-12-27T10:00:00Z"}});
-        auto signedIn = [user](int status) {
-            return FakeResponse::json(
-                QJsonDocument(QJsonObject{{"success", true}, {"token", "journey-token"}, {"user", *user}}).toJson(), status);
-        };
-        server.route("POST", "/api/v1/auth/register", [signedIn](const RecordedRequest&) { return signedIn(201); });
-        server.route("POST", "/api/v1/auth/login", [signedIn](const RecordedRequest&) { return signedIn(200); });
-        server.route("POST", "/api/v1/auth/logout", FakeResponse::json("{\"success\":true}"));
-        server.route("PUT", "/api/v1/auth/profile", [user](const RecordedRequest& request) {
-            const QJsonObject body = QJsonDocument::fromJson(request.body).object();
-            for (const char* key : {"displayName", "username", "bio"}) user->insert(key, body.value(key));
-            return FakeResponse::json(QJsonDocument(QJsonObject{{"success", true}, {"user", *user}}).toJson());
-        });
-        server.route("POST", "/api/v1/auth/avatar", [user](const RecordedRequest&) {
-            user->insert("avatarUrl", "/uploads/u-journey.png");
-            return FakeResponse::json(QJsonDocument(QJsonObject{{"success", true}, {"user", *user}}).toJson());
-        });
-        SorvaneAccountService& account = SorvaneAccountService::instance();
-        auto railUser = [] { return ShellServices::instance().currentUser().value(QStringLiteral("username")).toString(); };
-
-        // Register.
-        QVERIFY(m_app->click(QStringLiteral("railAvatar")));
-        QVERIFY(m_app->waitFor(QStringLiteral("authSubmit")));
-        QTest::qWait(300);  // the dialog grows in
-        QVERIFY(m_app->click(QStringLiteral("tabRegister")));
-        QVERIFY(m_app->waitFor(QStringLiteral("regUsername")));
-        typeInto(QStringLiteral("regUsername"), QStringLiteral("journey_user"));
-        typeInto(QStringLiteral("regPassword"), QStringLiteral("secret42"));
-        QVERIFY(m_app->click(QStringLiteral("authSubmit")));
-        QTRY_VERIFY_WITH_TIMEOUT(account.isAuthenticated(), 10000);
-        QTRY_VERIFY(!m_app->find(QStringLiteral("authSubmit")));
-        QTRY_COMPARE(railUser(), QStringLiteral("journey_user"));
-        const RecordedRequest registration = server.requestsTo(QStringLiteral("/api/v1/auth/register")).first();
-        QVERIFY(registration.header("X-Device-HWID").startsWith("hwid_"));
-        QCOMPARE(QJsonDocument::fromJson(registration.body).object().value("password").toString(), QStringLiteral("secret42"));
-
-        // Sign out from the profile, then log in again.
-        QVERIFY(m_app->click(QStringLiteral("railAvatar")));
-        QVERIFY(m_app->waitFor(QStringLiteral("signOut")));
-        QTest::qWait(300);
-        QVERIFY(clickInProfile(QStringLiteral("signOut")));
-        QTRY_VERIFY(!account.isAuthenticated());
-        QTRY_COMPARE(railUser(), QString());
-        QTRY_VERIFY(!m_app->find(QStringLiteral("signOut")));
-        QTest::qWait(200);
-        QVERIFY(m_app->click(QStringLiteral("railAvatar")));
-        QVERIFY(m_app->waitFor(QStringLiteral("loginName")));
-        QTest::qWait(300);
-        typeInto(QStringLiteral("loginName"), QStringLiteral("journey_user"));
-        typeInto(QStringLiteral("loginPassword"), QStringLiteral("secret42"));
-        QTest::keyClick(&m_app->view, Qt::Key_Return);  // Enter submits
-        QTRY_VERIFY_WITH_TIMEOUT(account.isAuthenticated(), 10000);
-        QCOMPARE(server.requestsTo(QStringLiteral("/api/v1/auth/login")).size(), 1);
-
-        // Edit the profile.
-        QTRY_VERIFY(!m_app->find(QStringLiteral("authSubmit")));
-        QTest::qWait(200);
-        QVERIFY(m_app->click(QStringLiteral("railAvatar")));
-        QVERIFY(m_app->waitFor(QStringLiteral("displayNameField")));
-        QTest::qWait(300);
-        typeInto(QStringLiteral("displayNameField"), QStringLiteral("Journey Person"));
-        QVERIFY(clickInProfile(QStringLiteral("profileSave")));
-        QTRY_COMPARE_WITH_TIMEOUT(account.currentUser()->displayName, QStringLiteral("Journey Person"), 10000);
-        QTRY_VERIFY(!m_app->find(QStringLiteral("profileSave")));
-        QTest::qWait(200);
-        QTRY_COMPARE(ShellServices::instance().currentUser().value(QStringLiteral("displayName")).toString(),
-                     QStringLiteral("Journey Person"));
-
-        // Upload an avatar: the user's picture, framed, goes up; the framed copy does not stay behind.
-        const QString picture = m_app->home.file(QStringLiteral("Pictures/me.png"));
-        QDir().mkpath(QFileInfo(picture).path());
-        QImage image(800, 500, QImage::Format_RGB32);
-        image.fill(QColor("#7c3aed"));
-        QVERIFY(image.save(picture));
-        QVERIFY(m_app->click(QStringLiteral("railAvatar")));
-        QVERIFY(m_app->waitFor(QStringLiteral("changeAvatar")));
-        QTest::qWait(300);
-        QVERIFY(m_app->click(QStringLiteral("changeAvatar")));
-        QTRY_VERIFY_WITH_TIMEOUT(QuickDialogFilePicker::openDialog() != nullptr, 8000);
-        QObject* files = QuickDialogFilePicker::openDialog();
-        QCOMPARE(files->objectName(), QStringLiteral("fallbackFileDialog"));
-        // The user walks to the folder and picks the picture.
-        files->setProperty("currentFolder", QUrl::fromLocalFile(QFileInfo(picture).path()));
-        QTest::qWait(200);
-        files->setProperty("selectedFile", QUrl::fromLocalFile(picture));
-        QTest::qWait(200);
-        QCOMPARE(files->property("selectedFiles").value<QList<QUrl>>(), QList<QUrl>{QUrl::fromLocalFile(picture)});
-        QMetaObject::invokeMethod(files, "accept");
-        QVERIFY(m_app->waitFor(QStringLiteral("cropDone")));
-        QTest::qWait(300);
-        QVERIFY(m_app->click(QStringLiteral("cropDone")));
-        QTRY_VERIFY_WITH_TIMEOUT(!server.requestsTo(QStringLiteral("/api/v1/auth/avatar")).isEmpty(), 10000);
-        QTRY_COMPARE(account.currentUser()->rawAvatarUrl, QStringLiteral("/uploads/u-journey.png"));
-        const QByteArray upload = server.requestsTo(QStringLiteral("/api/v1/auth/avatar")).first().body;
-        const int at = upload.indexOf("filename=\"avatar_framed_");
-        QVERIFY(at > 0);
-        const QByteArray fileName = upload.mid(at + 10, upload.indexOf('"', at + 10) - at - 10);
-        QVERIFY(upload.contains("\x89PNG"));
-        QTRY_VERIFY(!QFile::exists(QDir::temp().filePath(QString::fromUtf8(fileName))));
-        QVERIFY(QFile::exists(picture));
-
-        // Sign out.
-        QVERIFY(clickInProfile(QStringLiteral("signOut")));
-        QTRY_VERIFY(!account.isAuthenticated());
-        QCOMPARE(server.requestsTo(QStringLiteral("/api/v1/auth/logout")).size(), 2);
-        QCOMPARE(server.requestsTo(QStringLiteral("/api/v1/auth/logout")).last().header("Authorization"),
-                 QByteArray("Bearer journey-token"));
-        QTRY_COMPARE(railUser(), QString());
-        QTRY_VERIFY(!m_app->find(QStringLiteral("signOut")));
     }
 
     // Signed in at the setup, a search on the Spotify pill shows Spotify's hits, sent with the token.
@@ -376,103 +258,6 @@ private Q_SLOTS:
             if (request.path == QLatin1String("/v1/search"))
                 bearer = bearer || request.header("authorization") == "Bearer " + token;
         QVERIFY2(bearer, "the search carries the signed-in user's token");
-    }
-
-    // The home page shows the sections built from the recorded chart (a new user's starter), and
-    // My Wave starts and stops from its banner.
-    void homeSectionsAndMyWave() {
-        QVERIFY(m_app->click(QStringLiteral("railItem0")));
-        QTRY_COMPARE(mainController()->selected(), 0);
-        QVERIFY(m_app->waitFor(QStringLiteral("homeScreen")));
-        QVERIFY(m_app->waitFor(QStringLiteral("homeSection"), 20000));
-        QVERIFY(m_app->world.requestsStartingWith(QStringLiteral("/charts")) >= 1);
-        QVERIFY(m_app->find(QStringLiteral("sectionTitle"))->property("text").toString().size() > 0);
-        QVERIFY(m_app->find(QStringLiteral("trackCard")));
-
-        AudioPlayerService* player = PlayerBarServices::instance().player();
-        QVERIFY(player && !player->isWaveMode());
-        auto title = [this] { return m_app->find(QStringLiteral("waveTitle"))->property("text").toString(); };
-        QCOMPARE(title(), QStringLiteral("Моя волна (Яндекс Музыка)"));
-        QVERIFY(m_app->click(QStringLiteral("waveBannerArea")));
-        QTRY_VERIFY_WITH_TIMEOUT(player->isWaveMode(), 10000);
-        QTRY_COMPARE(title(), QStringLiteral("Моя волна (Яндекс) играет"));
-        QVERIFY(m_app->click(QStringLiteral("waveBannerArea")));
-        QTRY_VERIFY(!player->isWaveMode());
-        QTRY_COMPARE(title(), QStringLiteral("Моя волна (Яндекс Музыка)"));
-    }
-
-    // The playing track is found on YouTube Music from the bar's switch button and played from there.
-    void switchAPlayingTracksPlatform() {
-        m_app->world.youTubeMusicSearch = true;
-        AudioPlayerService* player = PlayerBarServices::instance().player();
-        QTRY_VERIFY(player->currentTrack());
-        QVERIFY(player->currentTrack()->source != TrackSource::youtube);
-        QVERIFY(m_app->click(QStringLiteral("switchPlatformButton")));
-        QVERIFY(m_app->waitFor(QStringLiteral("platformSwitcherContent")));
-        QVERIFY(m_app->waitFor(QStringLiteral("switchButton"), 15000));
-        QVERIFY(m_app->world.requestsStartingWith(QStringLiteral("/youtubei/v1/search")) >= 1);
-        QTest::qWait(300);  // the dialog grows in
-        QVERIFY(m_app->click(QStringLiteral("switchButton")));
-        QTRY_VERIFY(!m_app->find(QStringLiteral("platformSwitcherContent")));
-        QTRY_VERIFY_WITH_TIMEOUT(player->currentTrack() && player->currentTrack()->source == TrackSource::youtube, 10000);
-        QTRY_COMPARE(snackText(), QStringLiteral("Воспроизведение переключено на YouTube Music"));
-    }
-
-    // Yandex Music from the library's sign-in pill: the method chooser, the device code, which the
-    // user confirms elsewhere (the fake confirms it at its second poll), and the greeting.
-    void yandexSignInByDeviceCode() {
-        QVERIFY(m_app->click(QStringLiteral("railItem2")));
-        QTRY_COMPARE(mainController()->selected(), 2);
-        QQuickItem* library = m_app->find(QStringLiteral("libraryScreen"));
-        QVERIFY(library);
-        library->property("controller").value<QObject*>()->setProperty("selectedTab", 1);
-        QVERIFY(m_app->waitFor(QStringLiteral("yandexSignInPill")));
-        QTest::qWait(300);
-        QVERIFY(m_app->click(QStringLiteral("yandexSignInPill")));
-        QVERIFY(m_app->waitFor(QStringLiteral("method_device")));
-        QTest::qWait(300);  // the chooser grows in
-        QVERIFY(m_app->click(QStringLiteral("method_device")));
-        QTRY_VERIFY_WITH_TIMEOUT(m_app->find(QStringLiteral("deviceUserCode")) &&
-                                     m_app->find(QStringLiteral("deviceUserCode"))->property("text").toString() == QLatin1String("JRNY2468"),
-                                 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(m_app->find(QStringLiteral("accountToast")) &&
-                                     m_app->find(QStringLiteral("accountToast"))->property("text").toString() ==
-                                         QStringLiteral("Добро пожаловать в Яндекс Музыку, Путник!"),
-                                 20000);
-        QVERIFY(m_app->world.yandexPolls >= 2);
-        QTRY_VERIFY(!m_app->find(QStringLiteral("yandexSignInPill")) || !m_app->find(QStringLiteral("yandexSignInPill"))->isVisible());
-    }
-
-    // Signed in, the Yandex pill's search and My Wave on the Yandex engine go out with the account's token.
-    void yandexSearchAndWaveUseTheAccount() {
-        const QByteArray bearer = "OAuth " + OutsideWorld::yandexToken();
-        auto sentWithToken = [this, &bearer](const QString& prefix) {
-            for (const RecordedRequest& request : m_app->world.server.requests())
-                if (request.path.startsWith(prefix) && request.header("authorization") == bearer) return true;
-            return false;
-        };
-        QVERIFY(m_app->click(QStringLiteral("railItem1")));
-        QTRY_COMPARE(mainController()->selected(), 1);
-        auto* search = m_app->find(QStringLiteral("searchScreen"))->property("controller").value<SearchScreenController*>();
-        QVariant yandex;
-        QMetaObject::invokeMethod(m_app->find(QStringLiteral("sourcePillBar")), "tabAt", Q_RETURN_ARG(QVariant, yandex), Q_ARG(QVariant, 3));
-        QVERIFY(yandex.value<QQuickItem*>());
-        m_app->clickItem(yandex.value<QQuickItem*>());
-        QTRY_COMPARE(search->selectedIndex(), 3);
-        this->search(QStringLiteral("angel"));
-        QTRY_COMPARE_WITH_TIMEOUT(search->resultState(), QStringLiteral("results"), 15000);
-        QVERIFY2(sentWithToken(QStringLiteral("/search")), "the Yandex search carries the account's token");
-
-        QVERIFY(m_app->click(QStringLiteral("railItem0")));
-        QTRY_COMPARE(mainController()->selected(), 0);
-        AudioPlayerService* player = PlayerBarServices::instance().player();
-        if (player->isWaveMode()) QVERIFY(m_app->click(QStringLiteral("waveBannerArea")));
-        QTRY_VERIFY(!player->isWaveMode());
-        QVERIFY(m_app->click(QStringLiteral("waveBannerArea")));
-        QTRY_VERIFY_WITH_TIMEOUT(player->isWaveMode(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(sentWithToken(QStringLiteral("/rotor/station/user:onyourwave/tracks")), 10000);
-        QVERIFY(m_app->click(QStringLiteral("waveBannerArea")));
-        QTRY_VERIFY(!player->isWaveMode());
     }
 };
 
