@@ -1,0 +1,359 @@
+#include "karaoke_line_item.h"
+
+#include "lyrics_panel_controller.h"
+
+#include "core/lyrics/view/lyrics_motion.h"
+#include "core/lyrics/view/lyrics_view_rules.h"
+
+#include <QElapsedTimer>
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorvane {
+
+namespace {
+bool hasRtl(const QString& text) {
+    for (QChar c : text)
+        if (c.unicode() >= 0x0590 && c.unicode() <= 0x08FF) return true;
+    return false;
+}
+
+QColor white(double alpha) { return QColor::fromRgbF(1, 1, 1, float(std::clamp(alpha, 0.0, 1.0))); }
+
+QStringList graphemes(const QString& text) {
+    QStringList out;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int from = 0;
+    while (finder.toNextBoundary() != -1) {
+        const int to = finder.position();
+        if (to > from) out.append(text.mid(from, to - from));
+        from = to;
+    }
+    return out;
+}
+}  // namespace
+
+KaraokeLineItem::KaraokeLineItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+    setOpaquePainting(false);
+}
+
+void KaraokeLineItem::setPanel(LyricsPanelController* panel) {
+    if (panel == m_panel) return;
+    if (m_panel) disconnect(m_panel, nullptr, this, nullptr);
+    m_panel = panel;
+    if (m_panel) {
+        connect(m_panel, &LyricsPanelController::activeChanged, this, &KaraokeLineItem::refreshState);
+        connect(m_panel, &LyricsPanelController::documentChanged, this, &KaraokeLineItem::rebuild);
+    }
+    rebuild();
+}
+
+void KaraokeLineItem::setIndex(int index) {
+    if (index == m_index) return;
+    m_index = index;
+    rebuild();
+}
+
+void KaraokeLineItem::setFontFamily(const QString& family) {
+    if (family == m_family) return;
+    m_family = family;
+    rebuild();
+}
+
+void KaraokeLineItem::setFontSize(double size) {
+    if (qFuzzyCompare(size, m_fontSize)) return;
+    m_fontSize = size;
+    rebuild();
+}
+
+void KaraokeLineItem::setRightAligned(bool right) {
+    if (right == m_rightAligned) return;
+    m_rightAligned = right;
+    rebuild();
+}
+
+void KaraokeLineItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (!qFuzzyCompare(newGeometry.width(), oldGeometry.width())) rebuild();
+}
+
+const LyricLine* KaraokeLineItem::line() const {
+    if (!m_panel || m_index < 0 || m_index >= m_panel->lineCount()) return nullptr;
+    return &m_panel->document().lines[m_index];
+}
+
+QFont KaraokeLineItem::font() const {
+    QFont f(m_family);
+    f.setPixelSize(std::max(1, int(std::lround(m_fontSize))));
+    f.setBold(true);
+    f.setItalic(m_panel && m_panel->isBacking(m_index));
+    f.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
+    return f;
+}
+
+void KaraokeLineItem::rebuild() {
+    const LyricLine* l = line();
+    m_tokens.clear();
+    m_visualLines.clear();
+    if (!l) {
+        setImplicitHeight(0);
+        update();
+        return;
+    }
+    m_spring = usesSpringLine(m_panel->document(), *l);
+    m_rtlLine = hasRtl(l->lineText());
+    if (m_spring) layoutTokens();
+    else {
+        const QFont f = font();
+        m_visualLines = lyrics_view::splitIntoVisualLines(l->lineText(), f, width() > 0 ? width() : -1);
+        setImplicitHeight(std::ceil(m_visualLines.size() * m_fontSize * 1.28));
+    }
+    refreshState();
+    update();
+}
+
+// Tokens in groups that never break, wrapped at the separators.
+void KaraokeLineItem::layoutTokens() {
+    const LyricLine& l = *line();
+    const QFont f = font();
+    const QFontMetricsF fm(f);
+    const bool reduced = m_panel->reducedMotion();
+    static const QRegularExpression trailing(QStringLiteral("\\s+$"));
+
+    struct Piece { QList<Token> group; double separator = 0; };
+    QList<Piece> pieces;
+    QList<Token> pending;
+    auto flush = [&] {
+        if (!pending.isEmpty()) pieces.append(Piece{pending, 0});
+        pending.clear();
+    };
+    for (int i = 0; i < l.words.size(); ++i) {
+        const Syllable& s = l.words[i];
+        const QRegularExpressionMatch m = trailing.match(s.text);
+        const QString core = m.hasMatch() ? s.text.left(m.capturedStart()) : s.text;
+        QString sep = m.hasMatch() ? m.captured() : QString();
+        if (!core.isEmpty()) {
+            const qint64 d = s.end - s.start;
+            const bool rtl = hasRtl(core);
+            if (d <= 0) {
+                pending.append(Token{core, s.start, 0, false, false, false, rtl});
+            } else if (l.interlude || rtl || (!s.emphasis && d < 1000) || reduced) {
+                pending.append(Token{core, s.start, d, true, false, l.interlude, rtl});
+            } else {
+                const QStringList letters = graphemes(core);
+                const qint64 total = std::clamp<qint64>(d - 250, 1, qint64(1) << 30);
+                const int n = int(letters.size());
+                for (int k = 0; k < n; ++k)
+                    pending.append(Token{letters[k], s.start + k * total / n, total / n, true, true, false, false});
+            }
+        }
+        if (sep.isEmpty() && !l.exactWhitespace && !s.joinsNext && i != l.words.size() - 1) sep = QStringLiteral(" ");
+        if (!sep.isEmpty()) {
+            flush();
+            pieces.append(Piece{{}, fm.horizontalAdvance(sep)});
+        }
+    }
+    flush();
+
+    const double avail = width() > 0 ? width() : 1e9;
+    const double lineH = m_fontSize * 1.28;
+    const double ascent = fm.ascent();
+    double x = 0, y = 0;
+    int rowStart = 0;
+    auto finishRow = [&](int rowEnd) {
+        // Right alignment and right-to-left lines place the row against the right edge.
+        double rowRight = 0;
+        for (int t = rowStart; t < rowEnd; ++t) rowRight = std::max(rowRight, m_tokens[t].box.right());
+        if (m_rtlLine) {
+            for (int t = rowStart; t < rowEnd; ++t) {
+                QRectF& b = m_tokens[t].box;
+                b.moveLeft(avail - b.right());
+            }
+        } else if (m_rightAligned && avail < 1e8) {
+            for (int t = rowStart; t < rowEnd; ++t) m_tokens[t].box.translate(avail - rowRight, 0);
+        }
+        rowStart = rowEnd;
+    };
+    for (const Piece& piece : pieces) {
+        if (piece.group.isEmpty()) {
+            if (x > 0) x += piece.separator;
+            continue;
+        }
+        double gw = 4;  // 2 px either side
+        for (const Token& t : piece.group) gw += fm.horizontalAdvance(t.text);
+        const double scale = std::min(1.0, avail / gw);
+        if (x > 0 && x + gw * scale > avail) {
+            finishRow(int(m_tokens.size()));
+            x = 0;
+            y += lineH;
+        }
+        double tx = x + 2 * scale;
+        for (Token t : piece.group) {
+            const double w = fm.horizontalAdvance(t.text) * scale;
+            t.box = QRectF(tx, y + (lineH - fm.height()) / 2, w, fm.height());
+            t.groupScale = scale;
+            tx += w;
+            m_tokens.append(t);
+        }
+        x += gw * scale;
+    }
+    finishRow(int(m_tokens.size()));
+    Q_UNUSED(ascent);
+    setImplicitHeight(std::ceil(y + lineH));
+}
+
+void KaraokeLineItem::refreshState() {
+    const LyricLine* l = line();
+    const bool active = l && m_panel->isLineActive(m_index);
+    const bool past = l && m_panel->synced() && m_panel->positionMs() >= l->end;
+    const bool changed = active != m_active || past != m_past;
+    m_past = past;
+    if (active != m_active) {
+        m_active = active;
+        disconnect(m_positionConnection);
+        if (active)
+            m_positionConnection = connect(m_panel, &LyricsPanelController::positionAdvanced, this, [this] { update(); });
+        Q_EMIT activeChanged();
+    }
+    if (changed) update();
+}
+
+void KaraokeLineItem::paint(QPainter* p) {
+    QElapsedTimer busy;
+    busy.start();
+    if (const LyricLine* l = line()) {
+        p->setRenderHint(QPainter::TextAntialiasing);
+        p->setFont(font());
+        if (m_spring) paintSpring(p, *l);
+        else paintProgressive(p, *l);
+    }
+    LyricsPanelController::busyNs() += busy.nsecsElapsed();
+}
+
+void KaraokeLineItem::paintProgressive(QPainter* p, const LyricLine& l) {
+    const QFontMetricsF fm(p->font());
+    const double lineH = m_fontSize * 1.28;
+    const double baseline = (lineH - fm.height()) / 2 + fm.ascent();
+    QList<double> progress;
+    if (m_active) {
+        const qint64 sweep = lyrics_view::sweepDurationMs(l.start, l.end, int(l.lineText().trimmed().size()),
+                                                          m_panel->playbackRate());
+        const qint64 elapsed = std::clamp<qint64>(m_panel->positionMs() - l.start, 0, sweep);
+        progress = lyrics_view::visualLineProgress(m_visualLines, elapsed, sweep);
+    }
+    for (int k = 0; k < m_visualLines.size(); ++k) {
+        const QString& text = m_visualLines[k];
+        const double w = fm.horizontalAdvance(text);
+        const double x = m_rightAligned ? width() - w : 0;
+        const QPointF at(x, k * lineH + baseline);
+        if (!m_active) {
+            p->setPen(white(m_past ? 0.5 : 1.0));
+            p->drawText(at, text);
+            continue;
+        }
+        const double pr = progress.value(k, 0);
+        if (pr <= 0) {
+            p->setPen(white(0.42));
+        } else if (pr >= 1) {
+            // The glow: the text spread around itself in the accent, under the white text.
+            p->setPen(QColor::fromRgbF(0x62 / 255.0, 0xC3 / 255.0, 0xE5 / 255.0, 0.4 / 5));
+            for (int a = 0; a < 8; ++a) {
+                const double r = 2.5, t = a * M_PI / 4;
+                p->drawText(at + QPointF(r * std::cos(t), r * std::sin(t)), text);
+            }
+            p->setPen(white(1));
+        } else {
+            const double a = std::clamp(pr * 1.08, 0.0, 1.08);
+            const double hard = std::clamp(a, 0.0, 1.0);
+            const double soft = std::clamp(a - 0.08, 0.0, 1.0);
+            QLinearGradient g(x, 0, x + w, 0);
+            g.setColorAt(0, white(1));
+            g.setColorAt(std::min(soft, hard), white(1));
+            g.setColorAt(hard, white(0.42));
+            g.setColorAt(1, white(0.42));
+            p->setPen(QPen(QBrush(w > 0 ? QBrush(g) : QBrush(Qt::white)), 0));
+        }
+        p->drawText(at, text);
+    }
+}
+
+void KaraokeLineItem::paintSpring(QPainter* p, const LyricLine& l) {
+    const QFontMetricsF fm(p->font());
+    const qint64 pos = m_panel->positionMs();
+    const bool reduced = m_panel->reducedMotion();
+    if (m_active && l.interlude) {
+        const double t = (pos - l.start) / 1000.0, d = (l.end - l.start) / 1000.0;
+        const double in = std::clamp(t / 0.2, 0.0, 1.0), out = std::clamp((d - t) / 0.075, 0.0, 1.0);
+        const double fade = std::clamp(t / 0.5, 0.0, 1.0);
+        const double scale = reduced ? 1.0 : in * out;
+        const double ax = m_rightAligned ? width() : 0, ay = height() / 2;
+        p->translate(ax, ay);
+        p->scale(scale, scale);
+        p->translate(-ax, -ay);
+        p->setOpacity(fade * out);
+    }
+    for (const Token& t : m_tokens) {
+        const QRectF& b = t.box;
+        const QPointF at(b.left(), b.top() + fm.ascent() * t.groupScale + (1 - t.groupScale) * fm.height() / 2);
+        if (!m_active || !t.animated) {
+            p->setPen(white(1));
+            if (t.groupScale < 1) {
+                p->save();
+                p->translate(at);
+                p->scale(t.groupScale, t.groupScale);
+                p->drawText(QPointF(0, 0), t.text);
+                p->restore();
+            } else {
+                p->drawText(at, t.text);
+            }
+            continue;
+        }
+        double progress = double(pos - t.start) / double(t.duration);
+        if (!std::isfinite(progress)) progress = 0;
+        const double pr = std::clamp(progress, 0.0, 1.0);
+        const double dS = t.duration / 1000.0;
+        double scaleSample = 1, lift = 0;
+        if (!reduced) {
+            scaleSample = SpicyMotion::sample(t.dot ? SpicyMotion::DotScale : t.letter ? SpicyMotion::LetterScale : SpicyMotion::Scale,
+                                              progress, dS, t.dot ? 0.7 : 0.88, t.dot ? 0.6 : 0.64);
+            lift = SpicyMotion::sample(t.dot ? SpicyMotion::DotY : t.letter ? SpicyMotion::LetterY : SpicyMotion::Y, progress,
+                                       dS, t.dot ? 1.25 : 1.45, 0.4)
+                   * (m_fontSize > 0 ? m_fontSize : 28);
+        }
+        const double drawn = drawnTokenScale(scaleSample);
+        double alpha = t.dot ? 1.0 : (pr <= 0 ? 0.35 : (pr >= 1 ? 0.85 : 1.0));
+        if (t.dot)
+            alpha *= reduced ? 0.35 + 0.65 * pr
+                             : std::clamp(SpicyMotion::sample(SpicyMotion::DotOpacity, progress, dS, 1, 0.5), 0.0, 1.0);
+        p->save();
+        const QPointF bottomCentre(b.center().x(), b.bottom());
+        p->translate(0, lift);
+        p->translate(bottomCentre);
+        p->scale(drawn * t.groupScale, drawn * t.groupScale);
+        p->translate(-bottomCentre);
+        const double w = fm.horizontalAdvance(t.text);
+        const QPointF local(bottomCentre.x() - w / 2, b.bottom() - fm.descent());
+        if (!t.dot && pr > 0 && pr < 1 && w > 0) {
+            const double v = 1.2 * pr - 0.2;
+            const double s = t.rtl ? -1 : 1;
+            const double a1 = std::clamp(s * (2 * v - 1), -2.0, 2.0), a2 = std::clamp(s * (2 * (v + 0.2) - 1), -2.0, 2.0);
+            QLinearGradient g(local.x() + (a1 + 1) / 2 * w, 0, local.x() + (a2 + 1) / 2 * w, 0);
+            g.setColorAt(0, white(0.85 * alpha));
+            g.setColorAt(1, white(0.35 * alpha));
+            p->setPen(QPen(QBrush(g), 0));
+        } else {
+            p->setPen(white(alpha));
+        }
+        p->drawText(local, t.text);
+        p->restore();
+    }
+}
+
+}  // namespace sorvane

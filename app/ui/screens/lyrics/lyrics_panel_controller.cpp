@@ -1,0 +1,246 @@
+#include "lyrics_panel_controller.h"
+
+#include "core/appearance/font_service.h"
+#include "core/appearance/player_ui_service.h"
+#include "core/file_picker/file_picker.h"
+#include "core/lyrics/lyrics_service.h"
+#include "core/player/audio_player_service.h"
+#include "core/shell/service_tree.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFont>
+#include <QQuickWindow>
+
+#include <QCoroTask>
+
+namespace sorvane {
+
+namespace {
+QList<FilePicker::Filter> lyricsFileFilters() {
+    FilePicker::Filter filter;
+    filter.name = QStringLiteral("Lyrics");
+    filter.patterns = QStringList{QStringLiteral("*.lrc"), QStringLiteral("*.txt"), QStringLiteral("*.ttml"),
+                                  QStringLiteral("*.xml")};
+    return {filter};
+}
+QCoro::Task<> importLyricsFile(QPointer<LyricsPanelController> panel, QPointer<LyricsService> lyrics) {
+    try {
+        const QStringList chosen = co_await FilePicker::instance().pickFiles(QString(), lyricsFileFilters(), false);
+        if (chosen.isEmpty() || chosen.first().isEmpty() || !panel || !lyrics) co_return;
+        QFile file(chosen.first());
+        if (!file.open(QIODevice::ReadOnly)) throw LyricsFormatError(file.errorString());
+        lyrics->importText(QString::fromUtf8(file.readAll()));
+        if (panel) Q_EMIT panel->imported();
+    } catch (const LyricsFormatError& e) {
+        qDebug().noquote() << "[LyricsView] import error: " + e.message();
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "[LyricsView] import error: " + QString::fromUtf8(e.what());
+    }
+}
+}  // namespace
+
+qint64& LyricsPanelController::busyNs() {
+    static qint64 ns = 0;
+    return ns;
+}
+
+LyricsPanelController::LyricsPanelController(QQuickItem* parent) : QQuickItem(parent) {
+    // The lyrics family ships no font data of its own: it is the interface's default family.
+    static const bool substituted = [] {
+        QFont::insertSubstitution(QStringLiteral("SpicyLyrics"), QString::fromLatin1(FontService::kDefaultFamily));
+        return true;
+    }();
+    Q_UNUSED(substituted);
+    m_reducedMotion = desktopReducedMotion();
+    setCompact(false);
+    m_elapsed.start();
+    connect(&PlayerUiService::instance(), &PlayerUiService::changed, this, &LyricsPanelController::styleChanged);
+    connect(&FontService::instance(), &FontService::changed, this, &LyricsPanelController::styleChanged);
+}
+
+LyricsPanelController::~LyricsPanelController() = default;
+
+void LyricsPanelController::setCompact(bool compact) {
+    if (m_follow && compact == m_compact) return;
+    m_compact = compact;
+    m_follow = std::make_unique<LyricsFollow>(compact, LyricsClock::system(), [this](int index, bool animate) {
+        Q_EMIT scrollRequested(index, animate);
+        Q_EMIT userScrollingChanged();
+    });
+    m_follow->setReducedMotion(m_reducedMotion);
+    Q_EMIT compactChanged();
+    recompute();
+}
+
+QObject* LyricsPanelController::lyricsServiceObject() const { return m_lyrics.data(); }
+
+void LyricsPanelController::setLyricsServiceObject(QObject* service) {
+    m_servicesByHand = false;
+    m_lyrics = qobject_cast<LyricsService*>(service);
+    attach();
+}
+
+void LyricsPanelController::setServices(LyricsService* lyrics, AudioPlayerService* player) {
+    m_servicesByHand = true;
+    m_lyrics = lyrics;
+    m_player = player;
+    attach();
+}
+
+void LyricsPanelController::attach() {
+    for (const auto& c : m_connections) disconnect(c);
+    m_connections.clear();
+    if (!m_servicesByHand) {
+        ServiceTree* tree = ServiceTree::current();
+        if (!m_lyrics && tree) m_lyrics = tree->get<LyricsService>(QStringLiteral("LyricsService"));
+        if (tree) m_player = tree->get<AudioPlayerService>(QStringLiteral("AudioPlayerService"));
+    }
+    if (m_lyrics) {
+        m_connections << connect(m_lyrics, &LyricsService::changed, this, &LyricsPanelController::readDocument);
+        m_connections << connect(m_lyrics, &LyricsService::lyricsChanged, this, &LyricsPanelController::readDocument);
+    }
+    if (m_player) {
+        using Signal = void (AudioPlayerService::*)();
+        for (Signal signal : {Signal(&AudioPlayerService::positionChanged), Signal(&AudioPlayerService::isPlayingChanged),
+                              Signal(&AudioPlayerService::isBufferingChanged), Signal(&AudioPlayerService::playbackRateChanged)})
+            m_connections << connect(m_player, signal, this, &LyricsPanelController::playerChanged);
+    }
+    readDocument();
+}
+
+void LyricsPanelController::readDocument() {
+    const std::optional<ParsedLyrics>* doc = m_lyrics ? &m_lyrics->lyrics() : nullptr;
+    const bool has = doc && doc->has_value() && !(*doc)->isEmpty();
+    const void* identity = has ? static_cast<const void*>((*doc)->lines.constData()) : nullptr;
+    const int state = m_lyrics && m_lyrics->isLoading() ? Loading : (has ? Lines : Empty);
+    if (identity != m_docIdentity || has != m_hasDoc) {
+        m_docIdentity = identity;
+        m_hasDoc = has;
+        m_doc = has ? **doc : ParsedLyrics{};
+        m_follow->reset();
+        m_active.clear();
+        m_activeIndex = -1;
+        Q_EMIT documentChanged();
+    }
+    if (state != m_state) {
+        m_state = state;
+        Q_EMIT stateChanged();
+    }
+    playerChanged();
+}
+
+double LyricsPanelController::playbackRate() const { return m_player ? m_player->playbackRate() : 1.0; }
+
+void LyricsPanelController::playerChanged() {
+    const bool running = m_player && m_player->isPlaying() && !m_player->isBuffering() && m_hasDoc && m_doc.isSynced;
+    m_clock.update(m_player ? m_player->positionMs() * 1000 : 0, running, playbackRate());
+    if (m_clock.takeRestart()) m_elapsed.restart();
+    recompute();
+    if (m_clock.ticking()) requestFrame();
+}
+
+void LyricsPanelController::requestFrame() {
+    QQuickWindow* w = window();
+    if (!w || !isVisible()) return;
+    if (!m_frameConnection)
+        m_frameConnection = connect(w, &QQuickWindow::afterAnimating, this, [this] {
+            m_framePending = false;
+            if (m_clock.ticking()) frame();
+        });
+    if (!m_framePending) {
+        m_framePending = true;
+        w->update();
+    }
+}
+
+void LyricsPanelController::frame() {
+    QElapsedTimer busy;
+    busy.start();
+    m_clock.tick(m_elapsedUs ? m_elapsedUs() : m_elapsed.nsecsElapsed() / 1000);
+    recompute();
+    busyNs() += busy.nsecsElapsed();
+    if (m_clock.ticking()) requestFrame();
+}
+
+void LyricsPanelController::recompute() {
+    if (!m_follow) return;
+    const qint64 offset = m_lyrics ? m_lyrics->timeOffsetMs() : 0;
+    const qint64 p = lyrics_view::effectivePositionMs(m_clock.positionUs(), offset, m_compact);
+    const bool moved = p != m_positionMs;
+    m_positionMs = p;
+    if (!m_hasDoc) return;
+    const QList<int> active = lyrics_view::activeSet(m_doc.lines, p);
+    const int index = lyrics_view::activeIndex(m_doc.lines, active, p, m_doc.isSynced);
+    if (active != m_active || index != m_activeIndex) {
+        m_active = active;
+        m_activeIndex = index;
+        Q_EMIT activeChanged();
+    }
+    m_follow->onLayout(index, lineCount(), m_doc.isSynced);
+    if (moved) Q_EMIT positionAdvanced();
+}
+
+void LyricsPanelController::itemChange(ItemChange change, const ItemChangeData& data) {
+    if (change == ItemSceneChange) {
+        disconnect(m_frameConnection);
+        m_frameConnection = {};
+        m_framePending = false;
+        if (data.window && m_clock.ticking()) requestFrame();
+    } else if (change == ItemVisibleHasChanged && data.boolValue && m_clock.ticking()) {
+        requestFrame();
+    }
+    QQuickItem::itemChange(change, data);
+}
+
+bool LyricsPanelController::splitDualVocals() const { return PlayerUiService::instance().splitDualVocals(); }
+
+double LyricsPanelController::textScale() const {
+    return FontService::instance().fontScale() * FontService::instance().lyricsFontScale();
+}
+
+QString LyricsPanelController::lyricsFontFamily() const {
+    const FontService& fonts = FontService::instance();
+    const QString scope = fonts.customFontScope();
+    if (!fonts.customFontFamilyText().isEmpty() && (scope == u"all" || scope == u"lyrics")) return fonts.lyricsFontFamily();
+    return QStringLiteral("SpicyLyrics");
+}
+
+QString LyricsPanelController::interfaceFontFamily() const { return FontService::instance().currentFontFamily(); }
+
+double LyricsPanelController::rowOpacity(int index) const {
+    const int distance = std::abs(index - std::max(m_activeIndex, 0));
+    return lyrics_view::rowOpacity(synced(), isLineActive(index), distance);
+}
+
+bool LyricsPanelController::isBacking(int index) const {
+    return index >= 0 && index < lineCount() && lyrics_view::isBackingLine(m_doc.lines[index]);
+}
+
+bool LyricsPanelController::isRightAligned(int index) const {
+    return index >= 0 && index < lineCount() && splitDualVocals() && m_doc.lines[index].isSecondVoice();
+}
+
+QString LyricsPanelController::translation(int index) const {
+    return index >= 0 && index < lineCount() ? m_doc.lines[index].translation.value_or(QString()) : QString();
+}
+
+void LyricsPanelController::userDragged() {
+    m_follow->onUserDrag(m_activeIndex, lineCount());
+    Q_EMIT userScrollingChanged();
+}
+
+void LyricsPanelController::tapLine(int index) {
+    if (!synced() || index < 0 || index >= lineCount()) return;
+    if (m_player) m_player->seek(m_doc.lines[index].start);
+    m_follow->onTap(index, lineCount());
+    Q_EMIT userScrollingChanged();
+}
+
+void LyricsPanelController::importFromFile() { importLyricsFile(this, m_lyrics); }
+
+void LyricsPanelController::searchAgain() {
+    if (m_lyrics) m_lyrics->retry();
+}
+
+}  // namespace sorvane
