@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/visualizer/visualizer_settings.h"
+
+#include <QJSEngine>
+#include <QQmlEngine>
+
+namespace sorvane::qml {
+
+struct VisualizerSettingsForeign {
+    Q_GADGET
+    QML_FOREIGN(sorvane::VisualizerSettings)
+    QML_NAMED_ELEMENT(VisualizerSettings)
+    QML_SINGLETON
+public:
+    static sorvane::VisualizerSettings* create(QQmlEngine*, QJSEngine*) {
+        auto* settings = &sorvane::VisualizerSettings::instance();
+        QJSEngine::setObjectOwnership(settings, QJSEngine::CppOwnership);
+        return settings;
+    }
+};
+
+}  // namespace sorvane::qml
