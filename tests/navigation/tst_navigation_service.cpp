@@ -92,7 +92,7 @@ class TestNavigationService : public QObject {
             {"user profile", "NavigationService.showUserProfile('u1', { id: 'u1', username: 'neo' })",
              NavigationService::UserProfile, "userProfileRequested", -1},
             {"hidden playlists", "NavigationService.showHiddenPlaylists()", NavigationService::HiddenPlaylists,
-             "hiddenPlaylistsRequested", -1},
+             "hiddenPlaylistsRequested", 2},
             {"create playlist", "NavigationService.showCreatePlaylist()", NavigationService::CreatePlaylist,
              "createPlaylistRequested", -1},
             {"import playlist", "NavigationService.showImportPlaylist()", NavigationService::ImportPlaylist,

@@ -49,14 +49,14 @@ Item {
                 onTriggered: search.text = ""
             }
             TileIconButton {
-                objectName: "addFolderButton"
+                objectName: "libraryAddFolderButton"
                 visible: ctl.selectedTab === 3
                 icon: "library/folder_plus"
                 tooltip: screen.english ? "Add Folder" : "Добавить папку"
                 onTriggered: ctl.addLocalFolder()
             }
             TileIconButton {
-                objectName: "addFilesButton"
+                objectName: "libraryAddFilesButton"
                 visible: ctl.selectedTab === 3
                 icon: "library/file_plus"
                 tooltip: screen.english ? "Add Files" : "Добавить файлы"
@@ -458,6 +458,7 @@ Item {
     }
     LibraryConfirmDialog {
         id: confirmArtist
+        objectName: "confirmArtistDialog"
         property var artistId: 0
         title: screen.english ? "Remove from favorites?" : "Удалить из избранного?"
         confirmText: screen.english ? "Remove" : "Удалить"

@@ -5,6 +5,7 @@
 #include "core/api/spotify_api.h"
 #include "core/api/yandex_music_api.h"
 #include "core/auth/spotify_auth_service.h"
+#include "core/auth/yandex_auth_service.h"
 #include "core/shell/service_tree.h"
 
 namespace sorvane {
@@ -30,6 +31,7 @@ LibrarySources::SignIns ServiceTreeLibrarySources::signIns() const {
     ServiceTree* tree = ServiceTree::current();
     if (!tree) return s;
     if (auto* sc = qobject_cast<AuthService*>(tree->peek(QStringLiteral("AuthService")))) s.soundCloud = sc->isAuthenticated();
+    if (auto* ym = qobject_cast<YandexAuthService*>(tree->peek(QStringLiteral("YandexAuthService")))) s.yandex = ym->isAuthenticated();
     if (auto* sp = qobject_cast<SpotifyAuthService*>(tree->peek(QStringLiteral("SpotifyAuthService"))))
         s.spotify = sp->accessToken().has_value();
     return s;

@@ -54,8 +54,8 @@ Q_SIGNALS:
     void signInNotified();
 };
 
-// The sources of the application's service tree. The Yandex, YouTube and cloud-playlist services are
-// not part of this build: they count as signed out and load nothing.
+// The sources of the application's service tree. The YouTube and cloud-playlist services are not part
+// of this build: YouTube counts as signed out and neither loads anything.
 class ServiceTreeLibrarySources : public LibrarySources {
     Q_OBJECT
 public:
