@@ -3,6 +3,7 @@
 #include "platform/desktop_identity.h"
 
 #include "core/platform/window_manager.h"
+#include "core/web_sign_in/web_sign_in_profile.h"
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
 
     auto identity = createDesktopIdentity();
     identity->applyProcessIdentity();
+    // The embedded sign-in browser shares the window's graphics context, so it is set up first.
+    sorvane::websignin::prepareProcess();
 
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Sorvane"));

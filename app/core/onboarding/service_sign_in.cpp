@@ -2,6 +2,7 @@
 
 #include "core/api/auth_service.h"
 #include "core/auth/spotify_auth_service.h"
+#include "core/auth/yandex_auth_service.h"
 #include "core/shell/service_tree.h"
 
 #include <QDebug>
@@ -13,6 +14,11 @@ namespace {
 
 SoundCloudSignIn::DialogHook& dialogHook() {
     static SoundCloudSignIn::DialogHook hook;
+    return hook;
+}
+
+YandexSignIn::FlowHook& flowHook() {
+    static YandexSignIn::FlowHook hook;
     return hook;
 }
 
@@ -80,6 +86,33 @@ QCoro::Task<> SpotifySignIn::signOut() {
     if (auth) co_await auth->logout();
 }
 
+YandexSignIn::YandexSignIn(YandexAuthService* auth, QObject* parent) : ServiceSignIn(parent), m_auth(auth) {
+    if (auth) connect(auth, &YandexAuthService::changed, this, &ServiceSignIn::changed);
+}
+
+bool YandexSignIn::isSignedIn() const { return m_auth && m_auth->isAuthenticated(); }
+
+QString YandexSignIn::accountLine() const {
+    if (m_auth && m_auth->user()) return m_auth->user()->name();
+    return QString::fromUtf8("Яндекс Музыка подключена");
+}
+
+void YandexSignIn::setFlowHook(FlowHook hook) { flowHook() = std::move(hook); }
+
+QCoro::Task<> YandexSignIn::signIn() {
+    const FlowHook hook = flowHook();
+    if (!hook) {
+        qDebug().noquote() << "[Onboarding] Yandex Music sign-in dialogs are not part of this build";
+        co_return;
+    }
+    co_await hook();
+}
+
+QCoro::Task<> YandexSignIn::signOut() {
+    QPointer<YandexAuthService> auth = m_auth;
+    if (auth) co_await auth->logout();
+}
+
 namespace service_sign_ins {
 namespace {
 std::array<Factory, 4>& factories() {
@@ -103,7 +136,12 @@ ServiceSignIn* make(int card, QObject* parent) {
             return new SpotifySignIn(spotify, parent);
         return new UnavailableSignIn(QString::fromUtf8("Spotify"), parent);
     }
-    case 2: return new UnavailableSignIn(QString::fromUtf8("Yandex Music"), parent);
+    case 2: {
+        ServiceTree* tree = ServiceTree::current();
+        if (auto* yandex = tree ? tree->get<YandexAuthService>(QString::fromUtf8("YandexAuthService")) : nullptr)
+            return new YandexSignIn(yandex, parent);
+        return new UnavailableSignIn(QString::fromUtf8("Yandex Music"), parent);
+    }
     default: {
         ServiceTree* tree = ServiceTree::current();
         return new SoundCloudSignIn(tree ? tree->get<AuthService>(QString::fromUtf8("AuthService")) : nullptr, parent);

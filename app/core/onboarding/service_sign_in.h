@@ -14,6 +14,7 @@ namespace sorvane {
 
 class AuthService;
 class SpotifyAuthService;
+class YandexAuthService;
 
 // One streaming service as the setup's sign-in card sees it: whether it is signed in, the account
 // line, and the sign-in and sign-out operations of its sign-in service. changed() follows the
@@ -84,9 +85,30 @@ private:
     QPointer<SpotifyAuthService> m_auth;
 };
 
+// Yandex Music: signed in while the sign-in service holds a token; the account line is the profile's
+// name. Signing in runs the login flow (its dialogs), signing out forgets the token.
+class YandexSignIn : public ServiceSignIn {
+    Q_OBJECT
+public:
+    // Runs the login flow; answers true when it signed in.
+    using FlowHook = std::function<QCoro::Task<bool>()>;
+
+    explicit YandexSignIn(YandexAuthService* auth, QObject* parent = nullptr);
+    bool isSignedIn() const override;
+    QString accountLine() const override;
+    QCoro::Task<> signIn() override;
+    QCoro::Task<> signOut() override;
+
+    // Installed by the sign-in dialogs' module; without it a sign-in only logs.
+    static void setFlowHook(FlowHook hook);
+
+private:
+    QPointer<YandexAuthService> m_auth;
+};
+
 // Where the setup's cards get their services. The sign-in module installs a factory per card when it
-// is part of the build; until then YouTube Music and Yandex Music are UnavailableSignIn, and Spotify and
-// SoundCloud follow the service tree's sign-in services (Spotify is unavailable without one).
+// is part of the build; until then YouTube Music is UnavailableSignIn, and Spotify, Yandex Music and
+// SoundCloud follow the service tree's sign-in services (Spotify and Yandex are unavailable without one).
 namespace service_sign_ins {
 using Factory = std::function<ServiceSignIn*(QObject* parent)>;
 // Card 0 YouTube Music, 1 Spotify, 2 Yandex Music, 3 SoundCloud.

@@ -115,4 +115,7 @@ Item {
             }
         }
     }
+
+    // The service sign-in dialogs serve the setup and the main screen alike.
+    SignInDialogHost { id: signInDialogs }
 }

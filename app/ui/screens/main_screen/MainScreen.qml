@@ -270,7 +270,12 @@ Item {
             if (ShellServices.hasAccountToken) accountProfile.show();
             else accountSignIn.show();
         }
-        function onServiceSignInRequested(service) { screen.notBuilt(NavigationService.ServiceSignIn); }
+        function onServiceSignInRequested(service) {
+            if (service === NavigationService.YandexSignIn) SignInDialogs.showYandexLogin();
+            else if (service === NavigationService.SoundCloudSignIn) SignInDialogs.showSoundCloudAccount();
+            else if (service === NavigationService.SpotifySignIn) SignInDialogs.startSpotifySignIn();
+            else screen.notBuilt(NavigationService.ServiceSignIn);
+        }
         function onCommunityRequested() { screen.notBuilt(NavigationService.Community); }
         function onListeningRoomsRequested() { screen.notBuilt(NavigationService.ListeningRooms); }
         function onUserProfileRequested(userId, user) { screen.notBuilt(NavigationService.UserProfile); }
