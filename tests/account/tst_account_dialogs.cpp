@@ -186,37 +186,27 @@ private Q_SLOTS:
     }
 
     // The main screen answers the account destinations with these dialogs: the sign-in while signed
-    // out (also for the profile), the profile editor once signed in; the rail's avatar asks for them.
+    // out (also for the profile), the profile editor once signed in. Nothing answers "not built yet".
     void mainScreenOpensTheDialogs() {
         QVERIFY(load("import QtQuick\nimport Sorvane\nMainScreen { width: 1100; height: 720 }"));
         QQuickItem* screen = view->rootObject();
-        auto opened = [screen](const char* name) {
-            QObject* popup = screen->findChild<QObject*>(QString::fromLatin1(name));
-            return popup && popup->property("opened").toBool();
-        };
-        auto closeAll = [screen] {
-            for (const char* name : {"sorvaneAuthDialog", "sorvaneEditProfileDialog"})
-                QMetaObject::invokeMethod(screen->findChild<QObject*>(QString::fromLatin1(name)), "close");
-        };
+        QObject* signInDialog = screen->findChild<QObject*>(QStringLiteral("sorvaneAuthDialog"));
+        QObject* profileDialog = screen->findChild<QObject*>(QStringLiteral("sorvaneEditProfileDialog"));
+        QVERIFY(signInDialog && profileDialog);
         QSignalSpy notBuilt(&NavigationService::instance(), &NavigationService::notBuiltAnswered);
-        QQuickItem* avatar = screen->findChild<QQuickItem*>(QStringLiteral("railAvatar"));
-        QVERIFY(avatar);
 
         NavigationService::instance().showAccountProfile();
-        QTRY_VERIFY(opened("sorvaneAuthDialog"));
-        closeAll();
-        QTRY_VERIFY(!opened("sorvaneAuthDialog"));
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, avatar->mapToScene({17, 17}).toPoint());
-        QTRY_VERIFY(opened("sorvaneAuthDialog"));
-        closeAll();
-        QTRY_VERIFY(!opened("sorvaneAuthDialog"));
+        QTRY_VERIFY(signInDialog->property("visible").toBool());
+        QVERIFY(!profileDialog->property("visible").toBool());
+        QMetaObject::invokeMethod(signInDialog, "close");
 
         signIn();
         ShellServices::instance().setAccount(SorvaneAccountService::instance().userMap(), true);
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, avatar->mapToScene({17, 17}).toPoint());
-        QTRY_VERIFY(opened("sorvaneEditProfileDialog"));
-        QVERIFY(!opened("sorvaneAuthDialog"));
-        closeAll();
+        NavigationService::instance().showAccountProfile();
+        QTRY_VERIFY(profileDialog->property("visible").toBool());
+        QCOMPARE(screen->findChild<QObject*>(QStringLiteral("displayNameField"))->property("text").toString(),
+                 QStringLiteral("Alice"));
+        QMetaObject::invokeMethod(profileDialog, "close");
         QCOMPARE(notBuilt.count(), 0);
         ShellServices::instance().setAccount({}, false);
     }

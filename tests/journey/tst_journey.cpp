@@ -9,6 +9,7 @@
 // controls an objectName; add what the screen needs from outside to OutsideWorld::answer().
 #include "journey_harness.h"
 
+#include "core/account/sorvane_account_service.h"
 #include "core/player/audio_player_service.h"
 #include "ui/screens/main_screen/main_screen_controller.h"
 #include "ui/screens/search_screen/search_screen_controller.h"
@@ -229,6 +230,90 @@ private Q_SLOTS:
         QTRY_COMPARE(answered.count(), 1);
         QCOMPARE(answered.first().first().value<NavigationService::Destination>(), destination);
         QTRY_COMPARE(snackText(), NavigationService::instance().notBuiltText(NavigationService::Destination(destination)));
+    }
+
+    // The product's account from the rail's avatar: a new account, signing out and in again, the
+    // profile saved on the web service, then signing out.
+    void accountFromTheRail() {
+        LoopbackHttpServer& server = m_app->world.server;
+        // The routes outlive this step: they share the user record they answer with.
+        auto user = std::make_shared<QJsonObject>(QJsonObject{{"id", "u-journey"}, {"username", "journey_user"},
+                                                              {"displayName", "journey_user"}, {"avatarUrl", QJsonValue()},
+                                                              {"bio", ""}, {"createdAt", "2026-12-27T10:00:00Z"}});
+        auto signedIn = [user](int status) {
+            return FakeResponse::json(
+                QJsonDocument(QJsonObject{{"success", true}, {"token", "journey-token"}, {"user", *user}}).toJson(), status);
+        };
+        server.route("POST", "/api/v1/auth/register", [signedIn](const RecordedRequest&) { return signedIn(201); });
+        server.route("POST", "/api/v1/auth/login", [signedIn](const RecordedRequest&) { return signedIn(200); });
+        server.route("POST", "/api/v1/auth/logout", FakeResponse::json("{\"success\":true}"));
+        server.route("PUT", "/api/v1/auth/profile", [user](const RecordedRequest& request) {
+            const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+            for (const char* key : {"displayName", "username", "bio"}) user->insert(key, body.value(key));
+            return FakeResponse::json(QJsonDocument(QJsonObject{{"success", true}, {"user", *user}}).toJson());
+        });
+        SorvaneAccountService& account = SorvaneAccountService::instance();
+        auto railUser = [] { return ShellServices::instance().currentUser().value(QStringLiteral("username")).toString(); };
+
+        // Register.
+        QVERIFY(m_app->click(QStringLiteral("railAvatar")));
+        QVERIFY(m_app->waitFor(QStringLiteral("authSubmit")));
+        QTest::qWait(300);  // the dialog grows in
+        QVERIFY(m_app->click(QStringLiteral("tabRegister")));
+        QVERIFY(m_app->waitFor(QStringLiteral("regUsername")));
+        typeInto(QStringLiteral("regUsername"), QStringLiteral("journey_user"));
+        typeInto(QStringLiteral("regPassword"), QStringLiteral("secret42"));
+        QVERIFY(m_app->click(QStringLiteral("authSubmit")));
+        QTRY_VERIFY_WITH_TIMEOUT(account.isAuthenticated(), 10000);
+        QTRY_VERIFY(!m_app->find(QStringLiteral("authSubmit")));
+        QTRY_COMPARE(railUser(), QStringLiteral("journey_user"));
+        const RecordedRequest registration = server.requestsTo(QStringLiteral("/api/v1/auth/register")).first();
+        QVERIFY(registration.header("X-Device-HWID").startsWith("hwid_"));
+        QCOMPARE(QJsonDocument::fromJson(registration.body).object().value("password").toString(), QStringLiteral("secret42"));
+
+        // Sign out from the profile, then log in again.
+        QVERIFY(m_app->click(QStringLiteral("railAvatar")));
+        QVERIFY(m_app->waitFor(QStringLiteral("signOut")));
+        QTest::qWait(300);
+        QVERIFY(clickInProfile(QStringLiteral("signOut")));
+        QTRY_VERIFY(!account.isAuthenticated());
+        QTRY_COMPARE(railUser(), QString());
+        QTRY_VERIFY(!m_app->find(QStringLiteral("signOut")));
+        QTest::qWait(200);
+        QVERIFY(m_app->click(QStringLiteral("railAvatar")));
+        QVERIFY(m_app->waitFor(QStringLiteral("loginName")));
+        QTest::qWait(300);
+        typeInto(QStringLiteral("loginName"), QStringLiteral("journey_user"));
+        typeInto(QStringLiteral("loginPassword"), QStringLiteral("secret42"));
+        QTest::keyClick(&m_app->view, Qt::Key_Return);  // Enter submits
+        QTRY_VERIFY_WITH_TIMEOUT(account.isAuthenticated(), 10000);
+        QCOMPARE(server.requestsTo(QStringLiteral("/api/v1/auth/login")).size(), 1);
+
+        // Edit the profile.
+        QTRY_VERIFY(!m_app->find(QStringLiteral("authSubmit")));
+        QTest::qWait(200);
+        QVERIFY(m_app->click(QStringLiteral("railAvatar")));
+        QVERIFY(m_app->waitFor(QStringLiteral("displayNameField")));
+        QTest::qWait(300);
+        typeInto(QStringLiteral("displayNameField"), QStringLiteral("Journey Person"));
+        QVERIFY(clickInProfile(QStringLiteral("profileSave")));
+        QTRY_COMPARE_WITH_TIMEOUT(account.currentUser()->displayName, QStringLiteral("Journey Person"), 10000);
+        QTRY_VERIFY(!m_app->find(QStringLiteral("profileSave")));
+        QTest::qWait(200);
+        QTRY_COMPARE(ShellServices::instance().currentUser().value(QStringLiteral("displayName")).toString(),
+                     QStringLiteral("Journey Person"));
+
+        // Sign out again from the profile.
+        QVERIFY(m_app->click(QStringLiteral("railAvatar")));
+        QVERIFY(m_app->waitFor(QStringLiteral("signOut")));
+        QTest::qWait(300);
+        QVERIFY(clickInProfile(QStringLiteral("signOut")));
+        QTRY_VERIFY(!account.isAuthenticated());
+        QCOMPARE(server.requestsTo(QStringLiteral("/api/v1/auth/logout")).size(), 2);
+        QCOMPARE(server.requestsTo(QStringLiteral("/api/v1/auth/logout")).last().header("Authorization"),
+                 QByteArray("Bearer journey-token"));
+        QTRY_COMPARE(railUser(), QString());
+        QTRY_VERIFY(!m_app->find(QStringLiteral("signOut")));
     }
 
     // Signed in at the setup, a search on the Spotify pill shows Spotify's hits, sent with the token.
