@@ -32,7 +32,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: pill.text
             font.family: ShellAppearance.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: Math.round(13)
             font.weight: Font.DemiBold
             color: pill.accent
         }

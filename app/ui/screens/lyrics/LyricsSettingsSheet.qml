@@ -37,7 +37,7 @@ Popup {
     component Label2: Text {
         font.family: sheet.family
         color: "white"
-        font.pixelSize: 14
+        font.pixelSize: Math.round(14)
         font.weight: Font.DemiBold
         elide: Text.ElideRight
     }
@@ -77,7 +77,7 @@ Popup {
                 anchors.right: closeButton.left
                 anchors.verticalCenter: parent.verticalCenter
                 text: ShellLanguage.pick("Параметры текста песни", "Lyrics Settings")
-                font.pixelSize: 18
+                font.pixelSize: Math.round(18)
                 font.weight: Font.Bold
             }
             Rectangle {
@@ -117,7 +117,7 @@ Popup {
                 Text {
                     text: ShellLanguage.pick("Источник текста", "Lyrics Provider")
                     font.family: sheet.family
-                    font.pixelSize: 11.5
+                    font.pixelSize: Math.round(11.5)
                     color: Qt.rgba(1, 1, 1, 0.55)
                 }
                 Row {
@@ -158,7 +158,7 @@ Popup {
                     anchors.centerIn: parent
                     text: ctl.kindText
                     font.family: sheet.family
-                    font.pixelSize: 11.5
+                    font.pixelSize: Math.round(11.5)
                     font.weight: Font.DemiBold
                     color: kindBadge.tone
                 }
@@ -189,7 +189,7 @@ Popup {
                         visible: Math.abs(ctl.lyricsFontScale - 1) > 0.01
                         text: ShellLanguage.pick("Сброс", "Reset")
                         font.family: sheet.family
-                        font.pixelSize: 12.5
+                        font.pixelSize: Math.round(12.5)
                         font.underline: true
                         color: Qt.rgba(1, 1, 1, 0.7)
                         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: ctl.setFontScale(1) }
@@ -198,7 +198,7 @@ Popup {
                         objectName: "lyricsScaleValue"
                         text: Math.round(ctl.lyricsFontScale * 100) + "%"
                         font.family: "Adwaita Sans"
-                        font.pixelSize: 14
+                        font.pixelSize: Math.round(14)
                         font.bold: true
                         color: sheet.accent
                     }
@@ -210,7 +210,7 @@ Popup {
                 to: 1.6
                 stepSize: 0.05
                 value: Math.max(0.7, Math.min(1.6, ctl.lyricsFontScale))
-                palette.accent: sheet.accent
+                palette.dark: sheet.accent
                 onMoved: ctl.setFontScale(value)
             }
         }
@@ -239,7 +239,7 @@ Popup {
                             anchors.centerIn: parent
                             text: modelData[1]
                             font.family: sheet.family
-                            font.pixelSize: 12.5
+                            font.pixelSize: Math.round(12.5)
                             font.bold: parent.selected
                             color: parent.selected ? sheet.accent : "white"
                         }
@@ -271,7 +271,7 @@ Popup {
                         visible: ctl.timeOffsetMs !== 0
                         text: ShellLanguage.pick("Сброс", "Reset")
                         font.family: sheet.family
-                        font.pixelSize: 12.5
+                        font.pixelSize: Math.round(12.5)
                         font.underline: true
                         color: Qt.rgba(1, 1, 1, 0.7)
                         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: ctl.setOffset(0) }
@@ -280,7 +280,7 @@ Popup {
                         objectName: "lyricsOffsetValue"
                         text: ctl.offsetText
                         font.family: "Adwaita Sans"
-                        font.pixelSize: 14
+                        font.pixelSize: Math.round(14)
                         font.bold: true
                         color: sheet.accent
                     }
@@ -292,7 +292,7 @@ Popup {
                 to: 1500
                 stepSize: 50
                 value: Math.max(-1500, Math.min(1500, ctl.timeOffsetMs))
-                palette.accent: sheet.accent
+                palette.dark: sheet.accent
                 onMoved: ctl.setOffset(value)
             }
         }
@@ -322,7 +322,7 @@ Popup {
                     elide: Text.ElideRight
                     text: ShellLanguage.pick("Второй голос и бэк-вокал справа", "Backing vocals aligned to the right")
                     font.family: sheet.family
-                    font.pixelSize: 11.5
+                    font.pixelSize: Math.round(11.5)
                     color: Qt.rgba(1, 1, 1, 0.55)
                 }
             }
@@ -333,7 +333,7 @@ Popup {
                 anchors.rightMargin: 6
                 anchors.verticalCenter: parent.verticalCenter
                 checked: ctl.splitDualVocals
-                palette.accent: sheet.accent
+                palette.dark: sheet.accent
                 onToggled: ctl.toggleDualVocals()
             }
         }

@@ -97,7 +97,7 @@ Item {
             wrapMode: Text.WordWrap
             text: ShellLanguage.pick("Анимированный текст недоступен", "Animated Lyrics Unavailable")
             font.family: ctl.interfaceFontFamily
-            font.pixelSize: root.compact ? 13 : 16.5
+            font.pixelSize: Math.round(root.compact ? 13 : 16.5)
             font.weight: Font.DemiBold
             color: "white"
         }
@@ -108,7 +108,7 @@ Item {
             text: ShellLanguage.pick("Для этого трека пока нет синхронизированных строк Spicy Lyrics",
                                      "No synced Spicy Lyrics available for this track yet")
             font.family: ctl.interfaceFontFamily
-            font.pixelSize: root.compact ? 11 : 12.5
+            font.pixelSize: Math.round(root.compact ? 11 : 12.5)
             color: Qt.rgba(1, 1, 1, 0.6)
         }
         Flow {
@@ -148,6 +148,11 @@ Item {
         boundsBehavior: Flickable.DragAndOvershootBounds
         reuseItems: false
         cacheBuffer: 400
+        // The inset follows the height; the list keeps its place against it.
+        onTopMarginChanged: {
+            if (ctl.activeIndex >= 0) Qt.callLater(root.scrollTo, ctl.activeIndex, false);
+            else contentY = -topMargin;
+        }
         onContentYChanged: if (dragging) ctl.userDragged()
         onDraggingChanged: if (dragging) ctl.userDragged()
 
@@ -155,7 +160,7 @@ Item {
             id: row
             required property int index
             readonly property bool isActive: ctl.activeIndex >= -1 && ctl.isActive(index)
-            readonly property bool right: ctl.splitDualVocals && ctl.isRightAligned(index)
+            readonly property bool rightSide: ctl.splitDualVocals && ctl.isRightAligned(index)
             readonly property bool backing: ctl.isBacking(index)
             readonly property string translationText: ctl.translation(index)
             width: list.width - list.leftMargin - list.rightMargin
@@ -163,7 +168,7 @@ Item {
             opacity: ctl.activeIndex >= -1 ? ctl.rowOpacity(index) : 1
             Behavior on opacity { NumberAnimation { duration: 240; easing.type: Easing.OutCubic } }
             scale: isActive ? ctl.activeScale : 1
-            transformOrigin: right ? Item.Right : Item.Left
+            transformOrigin: rightSide ? Item.Right : Item.Left
             Behavior on scale { NumberAnimation { duration: 240; easing.type: Easing.OutCubic } }
 
             Column {
@@ -179,16 +184,16 @@ Item {
                     height: implicitHeight
                     fontFamily: ctl.lyricsFontFamily
                     fontSize: root.lineSize * (row.backing ? 0.82 : 1)
-                    rightAligned: row.right
+                    rightAligned: row.rightSide
                 }
                 Text {
                     visible: row.translationText.length > 0
                     width: parent.width
-                    horizontalAlignment: row.right ? Text.AlignRight : Text.AlignLeft
+                    horizontalAlignment: row.rightSide ? Text.AlignRight : Text.AlignLeft
                     wrapMode: Text.WordWrap
                     text: row.translationText
                     font.family: ctl.interfaceFontFamily
-                    font.pixelSize: ctl.translationFontSize * root.layoutScale * ctl.textScale
+                    font.pixelSize: Math.round(ctl.translationFontSize * root.layoutScale * ctl.textScale)
                     lineHeight: 1.25
                     color: Qt.rgba(1, 1, 1, row.isActive ? 0.7 : 0.5)
                 }
@@ -228,7 +233,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 text: ShellLanguage.pick("Статический текст", "Static lyrics")
                 font.family: ctl.interfaceFontFamily
-                font.pixelSize: 11.5
+                font.pixelSize: Math.round(11.5)
                 color: Qt.rgba(1, 1, 1, 0.85)
             }
         }

@@ -40,8 +40,8 @@ QCoro::Task<> importLyricsFile(QPointer<LyricsPanelController> panel, QPointer<L
 }
 }  // namespace
 
-qint64& LyricsPanelController::busyNs() {
-    static qint64 ns = 0;
+std::atomic<qint64>& LyricsPanelController::busyNs() {
+    static std::atomic<qint64> ns{0};
     return ns;
 }
 
@@ -133,8 +133,20 @@ void LyricsPanelController::readDocument() {
 double LyricsPanelController::playbackRate() const { return m_player ? m_player->playbackRate() : 1.0; }
 
 void LyricsPanelController::playerChanged() {
-    const bool running = m_player && m_player->isPlaying() && !m_player->isBuffering() && m_hasDoc && m_doc.isSynced;
-    m_clock.update(m_player ? m_player->positionMs() * 1000 : 0, running, playbackRate());
+    if (!m_player) {
+        recompute();
+        return;
+    }
+    const bool running = m_player->isPlaying() && !m_player->isBuffering() && m_hasDoc && m_doc.isSynced;
+    applyReport(m_player->positionMs() * 1000, running, playbackRate());
+}
+
+void LyricsPanelController::setPlayback(qint64 positionUs, bool running, double speed) {
+    applyReport(positionUs, running && m_hasDoc && m_doc.isSynced, speed);
+}
+
+void LyricsPanelController::applyReport(qint64 positionUs, bool running, double speed) {
+    m_clock.update(positionUs, running, speed);
     if (m_clock.takeRestart()) m_elapsed.restart();
     recompute();
     if (m_clock.ticking()) requestFrame();

@@ -8,6 +8,7 @@
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -97,11 +98,14 @@ public:
 
     // For tests and the benchmark: the player and the service by hand, and the ticker's time.
     void setServices(LyricsService* lyrics, AudioPlayerService* player);
+    // Without a player (screenshots, the benchmark): the player's report by hand.
+    void setPlayback(qint64 positionUs, bool running, double speed);
     void setElapsedSource(std::function<qint64()> elapsedUs) { m_elapsedUs = std::move(elapsedUs); }
     // One frame: the ticker's time is read and everything recomputed.
     void frame();
-    // Time spent in frame() and the rows' painting (for the benchmark).
-    static qint64& busyNs();
+    // Time spent in frame() and the rows' painting (for the benchmark); rows paint during the scene
+    // graph's sync, which may run on the render thread while the UI thread waits.
+    static std::atomic<qint64>& busyNs();
 
 Q_SIGNALS:
     void compactChanged();
@@ -124,6 +128,7 @@ private:
     void attach();
     void readDocument();
     void playerChanged();
+    void applyReport(qint64 positionUs, bool running, double speed);
     void recompute();
     void requestFrame();
 

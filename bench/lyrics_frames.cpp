@@ -1,0 +1,108 @@
+// The full lyrics panel (1280 × 800) while a recorded word-timed TTML plays: the position is reported
+// every 50 ms as a player does, the panel interpolates between reports. Prints the median and 99th
+// percentile of the intervals between presented frames (16.7 ms at 60 Hz), the frames over 25 ms, and
+// the UI thread's time per frame in the lyrics code (the controller's frame and the lines' painting).
+// Usage (under xvfb-run -a): bench_lyrics_frames [seconds]
+#include "fake_lyrics_clock.h"
+#include "real_fixtures.h"
+#include "temp_home.h"
+
+#include "core/lyrics/lyrics_service.h"
+#include "core/models/track.h"
+#include "lyrics_panel_controller.h"
+#include "ui/theme/shell_language.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTimer>
+
+#include <algorithm>
+#include <mutex>
+#include <cstdio>
+#include <vector>
+
+using namespace sorvane;
+
+namespace {
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * (values.size() - 1) + 0.5))];
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QGuiApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::max(2, atoi(argv[1])) : 10;
+    test::TempHome home;
+    ShellLanguage::instance().setOverride(QStringLiteral("en"));
+
+    QFile file(test::realFixture(QStringLiteral("lyrics/amll_1778661245_en.ttml")));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::printf("recorded TTML missing: %s\n", qPrintable(file.fileName()));
+        return 0;
+    }
+    test::FakeLyricsClock lookupClock;
+    LyricsService lyrics(LyricsService::Providers{}, lookupClock);
+    lyrics.updateTrack(Track(QStringLiteral("sc_1"), QStringLiteral("1"), TrackSource::soundCloud, QStringLiteral("Bananas"),
+                             QStringLiteral("Band"), 240000));
+    lookupClock.advanceBy(5000);
+    if (!lyrics.importLyricsText(QString::fromUtf8(file.readAll())) || !lyrics.wordLevel()) {
+        std::printf("the TTML did not import word-timed: %s\n", qPrintable(lyrics.errorText()));
+        return 1;
+    }
+    const qint64 startMs = lyrics.lyrics()->lines.first().start;
+
+    QQuickView view;
+    view.setColor(QColor(0x12, 0x16, 0x1c));
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Sorvane/ui/screens/lyrics/LyricsView.qml")));
+    if (!view.rootObject()) return 1;
+    view.resize(1280, 800);
+    view.show();
+    auto* ctl = view.rootObject()->property("controller").value<LyricsPanelController*>();
+    ctl->setServices(&lyrics, nullptr);
+
+    QElapsedTimer wall;
+    wall.start();
+    QTimer reports;
+    reports.setInterval(50);
+    QObject::connect(&reports, &QTimer::timeout, [&] { ctl->setPlayback((startMs + wall.elapsed()) * 1000, true, 1.0); });
+    ctl->setPlayback(startMs * 1000, true, 1.0);
+    reports.start();
+
+    // Warm up (traces, glyph caches), then measure.
+    QElapsedTimer warm;
+    warm.start();
+    while (warm.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::vector<double> intervals;
+    QElapsedTimer frameClock;
+    qint64 last = -1;
+    std::mutex guard;
+    // Presented frames are reported on the render thread.
+    const auto swapped = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
+        std::lock_guard lock(guard);
+        const qint64 now = frameClock.nsecsElapsed();
+        if (last >= 0) intervals.push_back((now - last) / 1e6);
+        last = now;
+    }, Qt::DirectConnection);
+    LyricsPanelController::busyNs() = 0;
+    frameClock.start();
+    while (frameClock.elapsed() < seconds * 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QObject::disconnect(swapped);
+    std::lock_guard lock(guard);
+    const qint64 busy = LyricsPanelController::busyNs();
+    const size_t frames = intervals.size() + 1;
+    const auto slow = std::count_if(intervals.begin(), intervals.end(), [](double v) { return v > 25.0; });
+    std::printf("lyrics panel, word-timed TTML, %d s: %zu frames, interval median %.2f ms, p99 %.2f ms, max %.2f ms, "
+                "over 25 ms: %ld\n",
+                seconds, frames, percentile(intervals, 0.5), percentile(intervals, 0.99),
+                intervals.empty() ? 0.0 : *std::max_element(intervals.begin(), intervals.end()), long(slow));
+    std::printf("UI thread in lyrics code: %.3f ms per frame\n", frames ? busy / 1e6 / double(frames) : 0.0);
+    return 0;
+}
