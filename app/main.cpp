@@ -28,7 +28,6 @@
 #include "core/lyrics/lyrics_cache.h"
 #include "core/lyrics/lyrics_service.h"
 #include "core/lyrics/view/karaoke_service.h"
-#include "core/player/mpv_library.h"
 #include "core/resolver/audio_fallback_resolver.h"
 #include "core/player/audio_player_service.h"
 #include "core/player/equalizer_service.h"
@@ -303,11 +302,7 @@ QList<StartupStep> startupTable(Startup& s) {
          })},
         {"registerSpicyLyricsLicenses", G::Ordered, sync([] { registerSpicyLyricsLicenses(); })},
         // libmpv refuses to start under a non-C numeric locale.
-        // libmpv loads on a thread of its own from here on; the player's engine takes it when it is there.
-        {"MediaEngine.ensureInitialized", G::Ordered, sync([] {
-             std::setlocale(LC_NUMERIC, "C");
-             MpvLibrary::preload();
-         })},
+        {"MediaEngine.ensureInitialized", G::Ordered, sync([] { std::setlocale(LC_NUMERIC, "C"); })},
         {"SorvaneHttpOverrides.install", G::Ordered, sync([&s] { SorvaneHttpOverrides::install(*s.view->engine()); })},
         {"ErrorHandlers.install", G::Ordered, sync([&s] { installErrorHandlers(*s.view->engine()); })},
         {"WindowManager (main window)", G::Ordered, sync([&s] { prepareWindow(s); })},

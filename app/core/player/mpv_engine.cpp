@@ -6,8 +6,6 @@
 #include <QMetaObject>
 #include <QRegularExpression>
 
-#include "mpv_library.h"
-
 #include <mpv/client.h>
 
 #include <clocale>
@@ -15,9 +13,6 @@
 
 namespace sorvane {
 namespace {
-
-// Only reached once an engine exists, and an engine exists only when the library loaded.
-const MpvApi& libmpv() { return *MpvLibrary::api(); }
 
 enum ObservedProperty : uint64_t {
     kTimePos = 1,
@@ -28,36 +23,21 @@ enum ObservedProperty : uint64_t {
 };
 
 void setOption(mpv_handle* mpv, const char* name, const QByteArray& value) {
-    const int rc = libmpv().setOptionString(mpv, name, value.constData());
+    const int rc = mpv_set_option_string(mpv, name, value.constData());
     if (rc < 0)
-        qDebug().noquote() << "[AudioPlayer] mpv option" << name << "refused:" << libmpv().errorString(rc);
+        qDebug().noquote() << "[AudioPlayer] mpv option" << name << "refused:" << mpv_error_string(rc);
 }
 
 QString endFileError(const mpv_event_end_file& end) {
-    return QString::fromUtf8(libmpv().errorString(end.error));
+    return QString::fromUtf8(mpv_error_string(end.error));
 }
 
 }  // namespace
 
-MpvEngine::MpvEngine(Options options, QObject* parent) : QObject(parent), m_options(std::move(options)) {
+MpvEngine::MpvEngine(Options options, QObject* parent) : QObject(parent) {
     // libmpv refuses to start when the numeric locale is not "C" (it parses option numbers with it).
     std::setlocale(LC_NUMERIC, "C");
-    // Made when the library is there; a call before that waits for it.
-    MpvLibrary::whenLoaded(this, [this] { ensureHandle(); });
-}
-
-bool MpvEngine::ensureHandle() {
-    if (!m_handleTried) {
-        m_handleTried = true;
-        createHandle();
-    }
-    return m_mpv != nullptr;
-}
-
-void MpvEngine::createHandle() {
-    const Options& options = m_options;
-    std::setlocale(LC_NUMERIC, "C");
-    m_mpv = MpvLibrary::api() ? libmpv().create() : nullptr;
+    m_mpv = mpv_create();
     if (!m_mpv) {
         qDebug().noquote() << "[AudioPlayer] mpv_create failed";
         return;
@@ -87,27 +67,27 @@ void MpvEngine::createHandle() {
         setOption(m_mpv, "ao-pcm-waveheader", "yes");
     }
 
-    const int rc = libmpv().initialize(m_mpv);
+    const int rc = mpv_initialize(m_mpv);
     if (rc < 0) {
-        qDebug().noquote() << "[AudioPlayer] mpv_initialize failed:" << libmpv().errorString(rc);
-        libmpv().terminateDestroy(m_mpv);
+        qDebug().noquote() << "[AudioPlayer] mpv_initialize failed:" << mpv_error_string(rc);
+        mpv_terminate_destroy(m_mpv);
         m_mpv = nullptr;
         return;
     }
-    libmpv().requestLogMessages(m_mpv, options.logLevel.constData());
+    mpv_request_log_messages(m_mpv, options.logLevel.constData());
     m_defaultUserAgent = property("user-agent").toUtf8();
-    libmpv().observeProperty(m_mpv, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    libmpv().observeProperty(m_mpv, kDuration, "duration", MPV_FORMAT_DOUBLE);
-    libmpv().observeProperty(m_mpv, kPause, "pause", MPV_FORMAT_FLAG);
-    libmpv().observeProperty(m_mpv, kPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
-    libmpv().observeProperty(m_mpv, kSeeking, "seeking", MPV_FORMAT_FLAG);
-    libmpv().setWakeupCallback(m_mpv, &MpvEngine::wakeup, this);
+    mpv_observe_property(m_mpv, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_mpv, kDuration, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_mpv, kPause, "pause", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_mpv, kPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_mpv, kSeeking, "seeking", MPV_FORMAT_FLAG);
+    mpv_set_wakeup_callback(m_mpv, &MpvEngine::wakeup, this);
 }
 
 MpvEngine::~MpvEngine() {
     if (!m_mpv) return;
-    libmpv().setWakeupCallback(m_mpv, nullptr, nullptr);
-    libmpv().terminateDestroy(m_mpv);
+    mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+    mpv_terminate_destroy(m_mpv);
     m_mpv = nullptr;
 }
 
@@ -121,7 +101,7 @@ void MpvEngine::wakeup(void* context) {
 void MpvEngine::drain() {
     m_drainPosted.store(false);
     while (m_mpv) {
-        mpv_event* event = libmpv().waitEvent(m_mpv, 0);
+        mpv_event* event = mpv_wait_event(m_mpv, 0);
         if (!event || event->event_id == MPV_EVENT_NONE) break;
         handleEvent(*event);
     }
@@ -129,7 +109,7 @@ void MpvEngine::drain() {
 
 quint64 MpvEngine::open(const QUrl& url, const StreamHeaders& headers, double startSeconds, bool paused) {
     const quint64 serial = ++m_openSerial;
-    if (!ensureHandle()) {
+    if (!m_mpv) {
         QMetaObject::invokeMethod(
             this, [this, serial] { Q_EMIT openFinished(serial, false, QStringLiteral("engine unavailable")); },
             Qt::QueuedConnection);
@@ -145,7 +125,7 @@ quint64 MpvEngine::open(const QUrl& url, const StreamHeaders& headers, double st
         else
             fields.append(name + ": " + value);
     }
-    libmpv().setPropertyString(m_mpv, "user-agent", userAgent.constData());
+    mpv_set_property_string(m_mpv, "user-agent", userAgent.constData());
     mpv_node_list list{};
     QList<QByteArray> storage = fields;
     std::vector<mpv_node> items(static_cast<size_t>(storage.size()));
@@ -158,10 +138,10 @@ quint64 MpvEngine::open(const QUrl& url, const StreamHeaders& headers, double st
     mpv_node headerNode{};
     headerNode.format = MPV_FORMAT_NODE_ARRAY;
     headerNode.u.list = &list;
-    libmpv().setProperty(m_mpv, "http-header-fields", MPV_FORMAT_NODE, &headerNode);
+    mpv_set_property(m_mpv, "http-header-fields", MPV_FORMAT_NODE, &headerNode);
 
     const QByteArray start = startSeconds > 0 ? QByteArray::number(startSeconds, 'f', 3) : QByteArray("none");
-    libmpv().setPropertyString(m_mpv, "start", start.constData());
+    mpv_set_property_string(m_mpv, "start", start.constData());
     setPaused(paused);
 
     const QByteArray target = url.isLocalFile() ? url.toLocalFile().toUtf8() : url.toString(QUrl::FullyEncoded).toUtf8();
@@ -180,7 +160,7 @@ quint64 MpvEngine::open(const QUrl& url, const StreamHeaders& headers, double st
     commandNode.format = MPV_FORMAT_NODE_ARRAY;
     commandNode.u.list = &wordList;
     mpv_node result{};
-    const int rc = libmpv().commandNode(m_mpv, &commandNode, &result);
+    const int rc = mpv_command_node(m_mpv, &commandNode, &result);
     qint64 entry = -1;
     if (rc >= 0 && result.format == MPV_FORMAT_NODE_MAP && result.u.list) {
         for (int i = 0; i < result.u.list->num; ++i)
@@ -188,9 +168,9 @@ quint64 MpvEngine::open(const QUrl& url, const StreamHeaders& headers, double st
                 result.u.list->values[i].format == MPV_FORMAT_INT64)
                 entry = result.u.list->values[i].u.int64;
     }
-    if (rc >= 0) libmpv().freeNodeContents(&result);
+    if (rc >= 0) mpv_free_node_contents(&result);
     if (rc < 0 || entry < 0) {
-        const QString error = QString::fromUtf8(libmpv().errorString(rc < 0 ? rc : MPV_ERROR_GENERIC));
+        const QString error = QString::fromUtf8(mpv_error_string(rc < 0 ? rc : MPV_ERROR_GENERIC));
         QMetaObject::invokeMethod(
             this, [this, serial, error] { Q_EMIT openFinished(serial, false, error); }, Qt::QueuedConnection);
         return serial;
@@ -213,15 +193,15 @@ quint64 MpvEngine::open(const QUrl& url, const StreamHeaders& headers, double st
 }
 
 void MpvEngine::stop() {
-    if (!ensureHandle()) return;
+    if (!m_mpv) return;
     const char* args[] = {"stop", nullptr};
-    libmpv().command(m_mpv, args);
+    mpv_command(m_mpv, args);
 }
 
 void MpvEngine::setPaused(bool paused) {
-    if (!ensureHandle()) return;
+    if (!m_mpv) return;
     int flag = paused ? 1 : 0;
-    libmpv().setProperty(m_mpv, "pause", MPV_FORMAT_FLAG, &flag);
+    mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &flag);
     // The property event confirms it later; callers read the new state at once.
     if (m_paused != paused) {
         m_paused = paused;
@@ -233,30 +213,30 @@ void MpvEngine::seek(double seconds) {
     if (!m_mpv || !m_hasMedia) return;
     const QByteArray target = QByteArray::number(qMax(0.0, seconds), 'f', 3);
     const char* args[] = {"seek", target.constData(), "absolute", nullptr};
-    libmpv().commandAsync(m_mpv, 0, args);
+    mpv_command_async(m_mpv, 0, args);
     m_position = qMax(0.0, seconds);
     // Reports still under way from before the seek would jump the position back.
     m_seekPending = true;
 }
 
 void MpvEngine::setVolume(double volume) {
-    if (!ensureHandle()) return;
+    if (!m_mpv) return;
     double v = qBound(0.0, volume, 100.0);
-    libmpv().setProperty(m_mpv, "volume", MPV_FORMAT_DOUBLE, &v);
+    mpv_set_property(m_mpv, "volume", MPV_FORMAT_DOUBLE, &v);
 }
 
 void MpvEngine::setSpeed(double speed) {
-    if (!ensureHandle()) return;
+    if (!m_mpv) return;
     double v = speed;
-    libmpv().setProperty(m_mpv, "speed", MPV_FORMAT_DOUBLE, &v);
+    mpv_set_property(m_mpv, "speed", MPV_FORMAT_DOUBLE, &v);
 }
 
 bool MpvEngine::setAudioFilter(const QString& chain) {
-    if (!ensureHandle()) return false;
+    if (!m_mpv) return false;
     const QByteArray value = chain.toUtf8();
-    const int rc = libmpv().setPropertyString(m_mpv, "af", value.constData());
+    const int rc = mpv_set_property_string(m_mpv, "af", value.constData());
     if (rc < 0) {
-        qDebug().noquote() << "[AudioPlayer] Audio filter refused:" << libmpv().errorString(rc);
+        qDebug().noquote() << "[AudioPlayer] Audio filter refused:" << mpv_error_string(rc);
         return false;
     }
     return true;
@@ -265,11 +245,11 @@ bool MpvEngine::setAudioFilter(const QString& chain) {
 QString MpvEngine::audioFilter() const { return property("af"); }
 
 QString MpvEngine::property(const char* name) const {
-    if (!isValid()) return {};
-    char* value = libmpv().getPropertyString(m_mpv, name);
+    if (!m_mpv) return {};
+    char* value = mpv_get_property_string(m_mpv, name);
     if (!value) return {};
     QString result = QString::fromUtf8(value);
-    libmpv().free(value);
+    mpv_free(value);
     return result;
 }
 

@@ -39,8 +39,7 @@ public:
     explicit MpvEngine(Options options = {}, QObject* parent = nullptr);
     ~MpvEngine() override;
 
-    // Whether the engine works (waits for libmpv when it is still loading).
-    bool isValid() const { return const_cast<MpvEngine*>(this)->ensureHandle(); }
+    bool isValid() const { return m_mpv != nullptr; }
 
     // Opens `url` in place of the current media. `startSeconds` <= 0 starts at the beginning.
     // Returns the open's serial, which the openFinished() and ended() signals carry.
@@ -85,12 +84,6 @@ private:
     void setHasMedia(bool hasMedia);
     bool isCurrent() const { return m_currentEntry >= 0 && m_currentEntry == m_latestEntry; }
 
-    // The handle is made once libmpv has loaded (MpvLibrary), or at the first call that needs it.
-    bool ensureHandle();
-    void createHandle();
-
-    Options m_options;
-    bool m_handleTried = false;
     mpv_handle* m_mpv = nullptr;
     std::atomic_bool m_drainPosted{false};
     quint64 m_openSerial = 0;       // serial of the last open()
