@@ -48,6 +48,7 @@ public:
     }
 
     QByteArray audio;
+    bool youTubeMusicSearch = false;
 
 private:
     FakeResponse answer(const RecordedRequest& request) {
@@ -62,6 +63,12 @@ private:
         if (path == QLatin1String("/search/tracks")) return recorded(QStringLiteral("search_tracks.json"));
         if (path == QLatin1String("/search/users")) return recorded(QStringLiteral("search_users.json"));
         if (path == QLatin1String("/search/playlists")) return recorded(QStringLiteral("search_playlists.json"));
+        if (path == QLatin1String("/charts")) return recorded(QStringLiteral("charts_trending.json"));
+        // YouTube Music's search, once a step opens it (the earlier searches find SoundCloud alone).
+        if (youTubeMusicSearch && path == QLatin1String("/youtubei/v1/search")) {
+            const QByteArray body = readRealFixture(QStringLiteral("youtube/ytmusic_search_songs.json"));
+            return body.isEmpty() ? FakeResponse::withStatus(404) : FakeResponse::json(body);
+        }
         if (path.startsWith(QLatin1String("/media/")))
             return FakeResponse::json(QJsonDocument(QJsonObject{{QStringLiteral("url"), base() + QStringLiteral("/audio.wav")}}).toJson());
         if (path == QLatin1String("/audio.wav")) return FakeResponse::text(audio, "audio/wav");

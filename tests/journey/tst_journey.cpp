@@ -219,7 +219,6 @@ private Q_SLOTS:
         QTest::newRow("equalizer") << "equalizerButton" << int(NavigationService::Equalizer);
         QTest::newRow("queue") << "queueButton" << int(NavigationService::Queue);
         QTest::newRow("add to playlist") << "playlistButton" << int(NavigationService::AddToPlaylist);
-        QTest::newRow("switch platform") << "switchPlatformButton" << int(NavigationService::PlatformSwitcher);
     }
     void shellControlsAnswer() {
         QFETCH(QString, control);
@@ -343,6 +342,46 @@ private Q_SLOTS:
             if (request.path == QLatin1String("/v1/search"))
                 bearer = bearer || request.header("authorization") == "Bearer " + token;
         QVERIFY2(bearer, "the search carries the signed-in user's token");
+    }
+
+    // The home page shows the sections built from the recorded chart (a new user's starter), and
+    // My Wave starts and stops from its banner.
+    void homeSectionsAndMyWave() {
+        QVERIFY(m_app->click(QStringLiteral("railItem0")));
+        QTRY_COMPARE(mainController()->selected(), 0);
+        QVERIFY(m_app->waitFor(QStringLiteral("homeScreen")));
+        QVERIFY(m_app->waitFor(QStringLiteral("homeSection"), 20000));
+        QVERIFY(m_app->world.requestsStartingWith(QStringLiteral("/charts")) >= 1);
+        QVERIFY(m_app->find(QStringLiteral("sectionTitle"))->property("text").toString().size() > 0);
+        QVERIFY(m_app->find(QStringLiteral("trackCard")));
+
+        AudioPlayerService* player = PlayerBarServices::instance().player();
+        QVERIFY(player && !player->isWaveMode());
+        auto title = [this] { return m_app->find(QStringLiteral("waveTitle"))->property("text").toString(); };
+        QCOMPARE(title(), QStringLiteral("Моя волна (Яндекс Музыка)"));
+        QVERIFY(m_app->click(QStringLiteral("waveBannerArea")));
+        QTRY_VERIFY_WITH_TIMEOUT(player->isWaveMode(), 10000);
+        QTRY_COMPARE(title(), QStringLiteral("Моя волна (Яндекс) играет"));
+        QVERIFY(m_app->click(QStringLiteral("waveBannerArea")));
+        QTRY_VERIFY(!player->isWaveMode());
+        QTRY_COMPARE(title(), QStringLiteral("Моя волна (Яндекс Музыка)"));
+    }
+
+    // The playing track is found on YouTube Music from the bar's switch button and played from there.
+    void switchAPlayingTracksPlatform() {
+        m_app->world.youTubeMusicSearch = true;
+        AudioPlayerService* player = PlayerBarServices::instance().player();
+        QTRY_VERIFY(player->currentTrack());
+        QVERIFY(player->currentTrack()->source != TrackSource::youtube);
+        QVERIFY(m_app->click(QStringLiteral("switchPlatformButton")));
+        QVERIFY(m_app->waitFor(QStringLiteral("platformSwitcherContent")));
+        QVERIFY(m_app->waitFor(QStringLiteral("switchButton"), 15000));
+        QVERIFY(m_app->world.requestsStartingWith(QStringLiteral("/youtubei/v1/search")) >= 1);
+        QTest::qWait(300);  // the dialog grows in
+        QVERIFY(m_app->click(QStringLiteral("switchButton")));
+        QTRY_VERIFY(!m_app->find(QStringLiteral("platformSwitcherContent")));
+        QTRY_VERIFY_WITH_TIMEOUT(player->currentTrack() && player->currentTrack()->source == TrackSource::youtube, 10000);
+        QTRY_COMPARE(snackText(), QStringLiteral("Воспроизведение переключено на YouTube Music"));
     }
 };
 
