@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickItem>
@@ -73,7 +74,51 @@ private:
             return FakeResponse::json(QJsonDocument(QJsonObject{{QStringLiteral("url"), base() + QStringLiteral("/audio.wav")}}).toJson());
         if (path == QLatin1String("/audio.wav")) return FakeResponse::text(audio, "audio/wav");
         if (FakeResponse spotify; spotifyAnswer(request, spotify)) return spotify;
+        if (FakeResponse yandex; yandexAnswer(request, yandex)) return yandex;
         return FakeResponse::withStatus(404);
+    }
+
+public:
+    // The token Yandex's OAuth host hands out once the user confirms the device code.
+    static QByteArray yandexToken() { return "y0_journey-yandex-token"; }
+    int yandexPolls = 0;
+
+private:
+    // Yandex's OAuth host and music API: the device code is confirmed at the second poll; the account,
+    // the search ("angel", recorded) and My Wave answer only to the signed-in token.
+    bool yandexAnswer(const RecordedRequest& request, FakeResponse& out) {
+        const QString path = request.path;
+        const bool signedIn = request.header("authorization") == "OAuth " + yandexToken();
+        const QByteArray recorded = readRealFixture(QStringLiteral("yandex/search_track_massive_attack_angel.json"));
+        if (path == QLatin1String("/device/code") && request.method == "POST") {
+            out = FakeResponse::json(R"({"device_code":"journey-device","user_code":"JRNY2468","verification_url":"https://ya.ru/device","expires_in":300,"interval":1})");
+        } else if (path == QLatin1String("/token") && request.method == "POST") {
+            out = ++yandexPolls < 2 ? FakeResponse::json(R"({"error":"authorization_pending"})", 400)
+                                    : FakeResponse::json(R"({"access_token":")" + yandexToken() + R"(","token_type":"bearer"})");
+        } else if (path == QLatin1String("/account/status")) {
+            out = signedIn ? FakeResponse::json(R"({"result":{"account":{"uid":4242,"login":"journey","displayName":"Путник"},"plus":{"hasPlus":true}}})")
+                           : FakeResponse::withStatus(401);
+        } else if (path == QLatin1String("/search") && !recorded.isEmpty() &&
+                   request.query.queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded) == QLatin1String("angel")) {
+            // Its catalogue knows one query; the other steps' searches find nothing on Yandex, as before.
+            out = FakeResponse::json(recorded);
+        } else if (path.startsWith(QLatin1String("/rotor/station/"))) {
+            if (!signedIn || recorded.isEmpty()) {
+                out = FakeResponse::withStatus(401);
+            } else {
+                QJsonArray sequence;
+                for (const QJsonValue& track : QJsonDocument::fromJson(recorded).object()[QStringLiteral("result")].toObject()
+                                                   [QStringLiteral("tracks")].toObject()[QStringLiteral("results")].toArray())
+                    sequence.append(QJsonObject{{QStringLiteral("track"), track}});
+                out = FakeResponse::json(QJsonDocument(QJsonObject{{QStringLiteral("result"),
+                                                                     QJsonObject{{QStringLiteral("batchId"), QStringLiteral("journey-batch")},
+                                                                                 {QStringLiteral("sequence"), sequence}}}})
+                                             .toJson(QJsonDocument::Compact));
+            }
+        } else {
+            return false;
+        }
+        return true;
     }
 
     // Spotify's accounts host and Web API: the authorization page approves at once and sends the

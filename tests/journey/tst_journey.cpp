@@ -383,6 +383,63 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(player->currentTrack() && player->currentTrack()->source == TrackSource::youtube, 10000);
         QTRY_COMPARE(snackText(), QStringLiteral("Воспроизведение переключено на YouTube Music"));
     }
+
+    // Yandex Music from the library's sign-in pill: the method chooser, the device code, which the
+    // user confirms elsewhere (the fake confirms it at its second poll), and the greeting.
+    void yandexSignInByDeviceCode() {
+        QVERIFY(m_app->click(QStringLiteral("railItem2")));
+        QTRY_COMPARE(mainController()->selected(), 2);
+        QQuickItem* library = m_app->find(QStringLiteral("libraryScreen"));
+        QVERIFY(library);
+        library->property("controller").value<QObject*>()->setProperty("selectedTab", 1);
+        QVERIFY(m_app->waitFor(QStringLiteral("yandexSignInPill")));
+        QTest::qWait(300);
+        QVERIFY(m_app->click(QStringLiteral("yandexSignInPill")));
+        QVERIFY(m_app->waitFor(QStringLiteral("method_device")));
+        QTest::qWait(300);  // the chooser grows in
+        QVERIFY(m_app->click(QStringLiteral("method_device")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->find(QStringLiteral("deviceUserCode")) &&
+                                     m_app->find(QStringLiteral("deviceUserCode"))->property("text").toString() == QLatin1String("JRNY2468"),
+                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->find(QStringLiteral("accountToast")) &&
+                                     m_app->find(QStringLiteral("accountToast"))->property("text").toString() ==
+                                         QStringLiteral("Добро пожаловать в Яндекс Музыку, Путник!"),
+                                 20000);
+        QVERIFY(m_app->world.yandexPolls >= 2);
+        QTRY_VERIFY(!m_app->find(QStringLiteral("yandexSignInPill")) || !m_app->find(QStringLiteral("yandexSignInPill"))->isVisible());
+    }
+
+    // Signed in, the Yandex pill's search and My Wave on the Yandex engine go out with the account's token.
+    void yandexSearchAndWaveUseTheAccount() {
+        const QByteArray bearer = "OAuth " + OutsideWorld::yandexToken();
+        auto sentWithToken = [this, &bearer](const QString& prefix) {
+            for (const RecordedRequest& request : m_app->world.server.requests())
+                if (request.path.startsWith(prefix) && request.header("authorization") == bearer) return true;
+            return false;
+        };
+        QVERIFY(m_app->click(QStringLiteral("railItem1")));
+        QTRY_COMPARE(mainController()->selected(), 1);
+        auto* search = m_app->find(QStringLiteral("searchScreen"))->property("controller").value<SearchScreenController*>();
+        QVariant yandex;
+        QMetaObject::invokeMethod(m_app->find(QStringLiteral("sourcePillBar")), "tabAt", Q_RETURN_ARG(QVariant, yandex), Q_ARG(QVariant, 3));
+        QVERIFY(yandex.value<QQuickItem*>());
+        m_app->clickItem(yandex.value<QQuickItem*>());
+        QTRY_COMPARE(search->selectedIndex(), 3);
+        this->search(QStringLiteral("angel"));
+        QTRY_COMPARE_WITH_TIMEOUT(search->resultState(), QStringLiteral("results"), 15000);
+        QVERIFY2(sentWithToken(QStringLiteral("/search")), "the Yandex search carries the account's token");
+
+        QVERIFY(m_app->click(QStringLiteral("railItem0")));
+        QTRY_COMPARE(mainController()->selected(), 0);
+        AudioPlayerService* player = PlayerBarServices::instance().player();
+        if (player->isWaveMode()) QVERIFY(m_app->click(QStringLiteral("waveBannerArea")));
+        QTRY_VERIFY(!player->isWaveMode());
+        QVERIFY(m_app->click(QStringLiteral("waveBannerArea")));
+        QTRY_VERIFY_WITH_TIMEOUT(player->isWaveMode(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sentWithToken(QStringLiteral("/rotor/station/user:onyourwave/tracks")), 10000);
+        QVERIFY(m_app->click(QStringLiteral("waveBannerArea")));
+        QTRY_VERIFY(!player->isWaveMode());
+    }
 };
 
 QTEST_MAIN(TestJourney)
