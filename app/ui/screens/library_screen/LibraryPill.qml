@@ -8,6 +8,8 @@ Item {
 
     property string label
     property string icon
+    // A service's badge instead of an icon (a TrackSource value; -1 for none).
+    property int serviceIcon: -1
     signal tapped()
 
     implicitWidth: box.width
@@ -25,6 +27,12 @@ Item {
             id: row
             anchors.centerIn: parent
             spacing: 8
+            SourceServiceIcon {
+                visible: pill.serviceIcon >= 0
+                anchors.verticalCenter: parent.verticalCenter
+                source: Math.max(pill.serviceIcon, 0)
+                size: 16
+            }
             SvgIcon {
                 visible: pill.icon !== ""
                 anchors.verticalCenter: parent.verticalCenter

@@ -230,7 +230,7 @@ Item {
                         LibraryPill {
                             objectName: "youTubeSignInPill"
                             visible: !ctl.youTubeSignedIn
-                            icon: "youtube"
+                            serviceIcon: 6
                             label: screen.english ? "Sign in to YouTube Music" : "Войти в YouTube Music"
                             onTapped: ctl.signInYouTube()
                         }
@@ -468,7 +468,7 @@ Item {
         id: hiddenDialog
         controller: ctl
     }
-    ShellSnackBar {
+    LibrarySnackBar {
         id: snack
         z: 5
     }

@@ -215,7 +215,8 @@ QList<HiddenRow> hiddenRows(const PlaylistSources& sources, bool english) {
     }
     for (const SoundCloudPlaylist& p : sources.soundCloud)
         rows.append({PlaylistVisibilityService::makeKey(TrackSource::soundCloud, QString::number(p.id), p.title), p.title,
-                     QStringLiteral("SoundCloud • ") + p.user.username, webCoverUrl(p.artworkUrl)});
+                     p.user.username.isEmpty() ? QStringLiteral("SoundCloud") : QStringLiteral("SoundCloud • ") + p.user.username,
+                     webCoverUrl(p.artworkUrl)});
     for (const UniversalImportedPlaylist& p : sources.imports)
         rows.append({PlaylistVisibilityService::makeKey(p.source, p.id, p.title), p.title,
                      QStringLiteral("Импортирован • ") + TrackSourceExtension::displayName(p.source),
