@@ -1,4 +1,5 @@
 #include "core/platform/secret_store.h"
+#include "private_session_bus.h"
 #include "temp_home.h"
 
 #include <QDir>
@@ -19,46 +20,25 @@ using namespace sorvane;
 
 namespace {
 
-// A private session bus that starts nothing on demand, and a gnome-keyring that joins it later. The
-// keychain library keeps its session with the first daemon it reached, so a daemon once reached stays.
+// A gnome-keyring that joins the private session bus later. The keychain library keeps its session
+// with the first daemon it reached, so a daemon once reached stays.
 class PrivateKeyring {
 public:
     explicit PrivateKeyring(const QString& home) : m_home(home) {}
-    ~PrivateKeyring() {
-        stopKeyring();
-        if (m_bus.state() != QProcess::NotRunning) {
-            m_bus.kill();
-            m_bus.waitForFinished();
-        }
-        if (m_started) qputenv("DBUS_SESSION_BUS_ADDRESS", m_savedAddress);
-    }
+    ~PrivateKeyring() { stopKeyring(); }
 
     // Empty with the reason when the daemons are missing or do not come up.
     QString start() {
-        const QString dbus = QStandardPaths::findExecutable("dbus-daemon");
-        if (dbus.isEmpty() || QStandardPaths::findExecutable("gnome-keyring-daemon").isEmpty())
-            return QStringLiteral("dbus-daemon or gnome-keyring-daemon missing");
-        const QString config = m_home + "/bus.conf";
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly)) return QStringLiteral("cannot write the bus configuration");
-        file.write("<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>"
-                   "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                   "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
-        file.close();
-        m_bus.start(dbus, {"--config-file=" + config, "--nofork", "--print-address=1"});
-        if (!m_bus.waitForStarted() || !m_bus.waitForReadyRead(5000)) return QStringLiteral("no private bus");
-        m_address = m_bus.readLine().trimmed();
-        m_savedAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-        qputenv("DBUS_SESSION_BUS_ADDRESS", m_address);
-        m_started = true;
-        return QString();
+        if (QStandardPaths::findExecutable("gnome-keyring-daemon").isEmpty())
+            return QStringLiteral("gnome-keyring-daemon missing");
+        return m_bus.start(m_home);
     }
 
     bool keyringRunning() const { return m_keyring.state() != QProcess::NotRunning; }
 
     bool startKeyring() {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(m_address));
+        env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(m_bus.address()));
         env.insert("HOME", m_home);
         env.insert("XDG_DATA_HOME", m_home + "/.local/share");
         m_keyring.setProcessEnvironment(env);
@@ -82,11 +62,8 @@ public:
 
 private:
     QString m_home;
-    QProcess m_bus;
+    test::PrivateSessionBus m_bus;
     QProcess m_keyring;
-    QByteArray m_address;
-    QByteArray m_savedAddress;
-    bool m_started = false;
 };
 
 }  // namespace

@@ -32,12 +32,17 @@ bool isAbsent(QKeychain::Error error) {
     return error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented;
 }
 
-// The caller keeps the job alive to read its result after the wait.
-QCoro::Task<QKeychain::Error> runJob(QKeychain::Job* job) {
+// Empty when the keychain did not answer in time. A job that answered is left to the caller to read
+// its result; one that did not is let go to delete itself if its answer ever comes, since the
+// keychain library still holds it.
+QCoro::Task<std::optional<QKeychain::Error>> runJob(std::unique_ptr<QKeychain::Job>& job) {
     job->setAutoDelete(false);
     job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
-    co_return job->error();
+    const auto finished = co_await qCoro(job.get(), &QKeychain::Job::finished, SecretStore::kKeychainTimeout);
+    if (finished) co_return job->error();
+    job->setAutoDelete(true);
+    (void)job.release();
+    co_return std::nullopt;
 }
 
 }  // namespace
@@ -65,24 +70,36 @@ QCoro::Task<std::optional<QString>> SecretStore::read(const QString& key) {
         if (it != m_fileValues.constEnd()) co_return *it;
     }
     if (!useKeychain()) co_return std::nullopt;
-    auto job = std::make_unique<QKeychain::ReadPasswordJob>(QString::fromLatin1(kServiceName));
-    job->setKey(key);
-    const QKeychain::Error error = co_await runJob(job.get());
-    noteKeychainError(error);
-    if (error == QKeychain::NoError) co_return job->textData();
+    auto* read = new QKeychain::ReadPasswordJob(QString::fromLatin1(kServiceName));
+    std::unique_ptr<QKeychain::Job> job(read);
+    read->setKey(key);
+    const std::optional<QKeychain::Error> error = co_await runJob(job);
+    if (!error) {
+        noteKeychainTimeout();
+        co_return std::nullopt;
+    }
+    noteKeychainError(*error);
+    if (*error == QKeychain::NoError) co_return read->textData();
     co_return std::nullopt;
 }
 
 QCoro::Task<bool> SecretStore::write(const QString& key, const QString& value) {
     if (useKeychain()) {
-        auto job = std::make_unique<QKeychain::WritePasswordJob>(QString::fromLatin1(kServiceName));
-        job->setKey(key);
-        job->setTextData(value);
-        const QKeychain::Error error = co_await runJob(job.get());
-        noteKeychainError(error);
-        if (error == QKeychain::NoError) co_return m_backend == Backend::Keychain || removeFromFile(key);
-        if (!isUnavailable(error) || m_backend == Backend::Keychain) co_return false;
-        if (!m_keychainAbsent) qDebug().noquote() << kComponent << "Keychain write failed, using the private file";
+        auto* write = new QKeychain::WritePasswordJob(QString::fromLatin1(kServiceName));
+        std::unique_ptr<QKeychain::Job> job(write);
+        write->setKey(key);
+        write->setTextData(value);
+        const std::optional<QKeychain::Error> error = co_await runJob(job);
+        if (!error) {
+            noteKeychainTimeout();
+            if (m_backend == Backend::Keychain) co_return false;
+        } else {
+            noteKeychainError(*error);
+            if (*error == QKeychain::NoError) co_return m_backend == Backend::Keychain || removeFromFile(key);
+            if (!isUnavailable(*error) || m_backend == Backend::Keychain) co_return false;
+            if (!m_keychainAbsent)
+                qDebug().noquote() << kComponent << "Keychain write failed, using the private file";
+        }
     }
     loadFile();
     if (m_fileBlocked) co_return false;
@@ -103,12 +120,19 @@ QCoro::Task<bool> SecretStore::write(const QString& key, const QString& value) {
 QCoro::Task<bool> SecretStore::remove(const QString& key) {
     bool removed = true;
     if (useKeychain()) {
-        auto job = std::make_unique<QKeychain::DeletePasswordJob>(QString::fromLatin1(kServiceName));
+        std::unique_ptr<QKeychain::Job> job(new QKeychain::DeletePasswordJob(QString::fromLatin1(kServiceName)));
         job->setKey(key);
-        const QKeychain::Error error = co_await runJob(job.get());
-        noteKeychainError(error);
+        const bool answeredBefore = m_keychainAnswered;
+        const std::optional<QKeychain::Error> error = co_await runJob(job);
         // A keychain that answered before and fails now may still hold a copy.
-        if (error != QKeychain::NoError && error != QKeychain::EntryNotFound && !m_keychainAbsent) removed = false;
+        if (!error) {
+            noteKeychainTimeout();
+            if (answeredBefore || m_backend == Backend::Keychain) removed = false;
+        } else {
+            noteKeychainError(*error);
+            if (*error != QKeychain::NoError && *error != QKeychain::EntryNotFound && !m_keychainAbsent)
+                removed = false;
+        }
     }
     if (m_backend != Backend::Keychain) removed = removeFromFile(key) && removed;
     co_return removed;
@@ -124,6 +148,14 @@ void SecretStore::noteKeychainError(int code) {
     // One that never answered in this run is not there; one that did has failed this once.
     if (!isAbsent(error) && m_keychainAnswered) return;
     qDebug().noquote() << kComponent << "No keychain answers, using the private file";
+    m_keychainAbsent = true;
+}
+
+// A keychain that keeps a call waiting (a bus whose Secret Service never replies, an unlock prompt
+// nobody can see) is not asked again in this run: every later call would wait as long.
+void SecretStore::noteKeychainTimeout() {
+    if (m_backend == Backend::Keychain || m_keychainAbsent) return;
+    qDebug().noquote() << kComponent << "The keychain did not answer in time, using the private file";
     m_keychainAbsent = true;
 }
 

@@ -6,12 +6,13 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 namespace sorvane {
 
 // Tokens, cookies and passwords. They go to the desktop keychain (Secret Service); where none answers
-// or a write to it fails, to one JSON file that only the current user can read. Reads and removals
+// in time or a write to it fails, to one JSON file that only the current user can read. Reads and removals
 // cover both places. They never go to the settings file or the log.
 class SecretStore : public QObject {
     Q_OBJECT
@@ -33,6 +34,8 @@ public:
     QString fallbackFilePath() const { return m_filePath; }
 
     static constexpr const char* kServiceName = "com.sorvane.sorvane";
+    // How long one keychain call may take before the keychain counts as absent for the run.
+    static constexpr std::chrono::milliseconds kKeychainTimeout{5000};
 
 private:
     bool useKeychain() const;
@@ -40,6 +43,7 @@ private:
     bool saveFile();
     bool removeFromFile(const QString& key);
     void noteKeychainError(int error);
+    void noteKeychainTimeout();
 
     QString m_filePath;
     Backend m_backend;
