@@ -116,10 +116,10 @@ Popup {
             }
         }
 
-        Item {
+        // A positioner, so the content's height follows what is shown (childrenRect never shrinks).
+        Column {
             id: body
             width: frame.innerWidth
-            height: childrenRect.height
         }
     }
 }

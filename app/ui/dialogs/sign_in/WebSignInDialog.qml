@@ -65,7 +65,7 @@ SignInDialogFrame {
 
     Item {
         width: dialog.innerWidth
-        height: dialog.height - 112
+        height: dialog.height - 104
 
         // Error: the page is not shown again.
         Column {

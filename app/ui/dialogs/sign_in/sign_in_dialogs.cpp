@@ -189,9 +189,11 @@ QCoro::Task<> YandexDeviceCodeController::run() {
 QCoro::Task<> YandexDeviceCodeController::poll(YandexDeviceCode code, quint64 attempt) {
     QPointer<YandexDeviceCodeController> self(this);
     QPointer<YandexAuthService> service = m_service;
-    const bool ok = co_await service->pollDeviceToken(code, [self, attempt] {
+    // A named callback: GCC 12 mishandles a temporary lambda with captures handed to a coroutine.
+    const std::function<bool()> stop = [self, attempt] {
         return !self || self->m_closed || !self->m_polling || self->m_attempt != attempt;
-    });
+    };
+    const bool ok = co_await service->pollDeviceToken(code, stop);
     if (!self || m_closed || !m_polling || attempt != m_attempt) co_return;
     if (ok) {
         m_polling = false;
