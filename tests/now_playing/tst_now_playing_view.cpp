@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace sorvane;
@@ -80,6 +81,10 @@ Item {
         QQuickItem* item = find(name);
         QVERIFY2(item, name);
         QTest::mouseClick(&view, Qt::LeftButton, {}, centreOf(item, fx));
+    }
+    QString snackText() const {
+        auto* snack = root->findChild<QQuickItem*>(QStringLiteral("nowPlayingSnack"));
+        return snack ? snack->property("text").toString() : QString();
     }
     NowPlayingController* controller() const {
         return qvariant_cast<NowPlayingController*>(card()->property("controller"));
@@ -220,7 +225,7 @@ private Q_SLOTS:
         scene.click("menuItem_remove_queue");
         QTRY_COMPARE(m_player->queue().size(), 1);
         QCOMPARE(m_player->queue().first().id, m_queue[1].id);
-        QTRY_COMPARE(scene.find("nowPlayingSnack")->property("text").toString(), QStringLiteral("Removed from queue"));
+        QTRY_COMPARE(scene.snackText(), QStringLiteral("Removed from queue"));
     }
 
     // Similar tracks: results without the track itself and without repeats are appended once; a
@@ -248,11 +253,11 @@ private Q_SLOTS:
         QTRY_COMPARE(m_player->queue().size(), 4);
         QCOMPARE(searches, 1);
         QCOMPARE(query, QStringLiteral("Tester"));
-        QTRY_COMPARE(scene.find("nowPlayingSnack")->property("text").toString(),
+        QTRY_COMPARE(scene.snackText(),
                      QStringLiteral("Added 2 similar tracks to queue"));
         // Asking again finds only tracks already queued.
         scene.click("similarButton");
-        QTRY_COMPARE(scene.find("nowPlayingSnack")->property("text").toString(), QStringLiteral("No similar tracks found"));
+        QTRY_COMPARE(scene.snackText(), QStringLiteral("No similar tracks found"));
         QCOMPARE(m_player->queue().size(), 4);
     }
 
@@ -328,7 +333,13 @@ private Q_SLOTS:
         QTRY_VERIFY(strip->running());
         QTRY_VERIFY(strip->tickCount() > 10);
         m_player->pause();
-        QTRY_VERIFY_WITH_TIMEOUT(!strip->running(), 6000);
+        QTRY_VERIFY(!m_player->isPlaying());
+        QTRY_VERIFY2_WITH_TIMEOUT(!strip->running(), qPrintable(QStringLiteral("ticks %1, settled %2, loudest %3")
+                                                                   .arg(strip->tickCount())
+                                                                   .arg(strip->model().settled())
+                                                                   .arg(*std::max_element(strip->model().levels().begin(),
+                                                                                          strip->model().levels().end()))),
+                                  6000);
         const int ticks = strip->tickCount();
         QTest::qWait(300);
         QCOMPARE(strip->tickCount(), ticks);

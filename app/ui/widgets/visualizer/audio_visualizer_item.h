@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QQuickPaintedItem>
+#include <QTimer>
 
 namespace sorvane {
 
@@ -79,6 +80,9 @@ private:
     QMetaObject::Connection m_playerConnection;
     QMetaObject::Connection m_frameConnection;
     QElapsedTimer m_clock;
+    QElapsedTimer m_paceClock;
+    QTimer m_pace;
+    qint64 m_lastRequestNs = -1;
     bool m_firstFrame = true;
     bool m_paused = false;
     bool m_running = false;
