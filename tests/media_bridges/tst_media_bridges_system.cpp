@@ -108,6 +108,9 @@ private:
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
         environment.insert(QStringLiteral("HOME"), m_runtime.path());
         environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        // Without a display no session bus is launched for it: two test servers on one bus clash over
+        // the server's bus name.
+        environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("PULSE_SERVER"));
         m_pulse.setProcessEnvironment(environment);
         m_pulse.setProcessChannelMode(QProcess::ForwardedErrorChannel);
