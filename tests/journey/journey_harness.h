@@ -140,6 +140,10 @@ private:
             out = recorded(QStringLiteral("token_authorization_code.json"));
         } else if (path == QLatin1String("/v1/me")) {
             out = recorded(QStringLiteral("me.json"));
+        } else if (path == QLatin1String("/v1/me/playlists")) {
+            out = recorded(QStringLiteral("me_playlists.json"));
+        } else if (path == QLatin1String("/v1/me/tracks")) {
+            out = recorded(QStringLiteral("me_tracks.json"));
         } else if (path == QLatin1String("/v1/search")) {
             // Its catalogue knows one query, so the other steps' searches stay SoundCloud's alone.
             if (request.query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded) == QLatin1String("muse"))

@@ -440,6 +440,105 @@ private Q_SLOTS:
         QVERIFY(m_app->click(QStringLiteral("waveBannerArea")));
         QTRY_VERIFY(!player->isWaveMode());
     }
+
+    // The library: a folder imported on the local files tab, one of its tracks found by typing,
+    // played and liked, then seen on the likes tab; a Spotify playlist hidden from its card and
+    // brought back in the visibility dialog.
+    void libraryImportFindPlayLikeAndHide() {
+        const QString folder = m_app->home.file(QStringLiteral("Music/Library"));
+        for (int i = 0; i < 2; ++i) {
+            AudioTags tags;
+            tags.title = QStringLiteral("Library Song %1").arg(i + 1);
+            tags.artist = QStringLiteral("Loopback Band");
+            QVERIFY(writeTaggedWav(folder + QStringLiteral("/lib%1.wav").arg(i + 1), ToneSpec{}, tags));
+        }
+        QVERIFY(m_app->click(QStringLiteral("railItem2")));
+        QTRY_COMPARE(mainController()->selected(), 2);
+        QQuickItem* library = m_app->find(QStringLiteral("libraryScreen"));
+        QVERIFY(library);
+        auto tab = [&](int index) {
+            QQuickItem* item = JourneyApp::findIn(m_app->find(QStringLiteral("libraryTabs")), QStringLiteral("tab%1").arg(index));
+            QVERIFY(item);
+            m_app->clickItem(item);
+            QTRY_COMPARE(library->property("controller").value<QObject*>()->property("selectedTab").toInt(), index);
+        };
+        tab(3);
+        QVERIFY(m_app->waitFor(QStringLiteral("libraryAddFolderButton")));
+        QVERIFY(m_app->click(QStringLiteral("libraryAddFolderButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(QuickDialogFilePicker::openDialog() != nullptr, 8000);
+        QObject* dialog = QuickDialogFilePicker::openDialog();
+        dialog->setProperty("currentFolder", QUrl::fromLocalFile(folder));
+        QTest::qWait(200);
+        QMetaObject::invokeMethod(dialog, "accept");
+        // The setup's three songs and these two.
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->find(QStringLiteral("libraryCountText")) &&
+                                     m_app->find(QStringLiteral("libraryCountText"))->property("text").toString() == QStringLiteral("5 треков"),
+                                 15000);
+
+        QQuickItem* field = m_app->find(QStringLiteral("librarySearch"));
+        QVERIFY(field);
+        m_app->clickItem(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        m_app->type(QStringLiteral("library song 2"));
+        QTRY_COMPARE(m_app->find(QStringLiteral("libraryCountText"))->property("text").toString(), QStringLiteral("1 треков"));
+        QTRY_COMPARE(m_app->find(QStringLiteral("tileTitle"))->property("text").toString(), QStringLiteral("Library Song 2"));
+        QVERIFY(m_app->click(QStringLiteral("trackTileArea")));
+        AudioPlayerService* player = PlayerBarServices::instance().player();
+        QTRY_VERIFY_WITH_TIMEOUT(player->currentTrack() && player->currentTrack()->title == QLatin1String("Library Song 2"), 10000);
+        QVERIFY(m_app->click(QStringLiteral("tileLike")));
+
+        // The likes tab keeps the query: the liked file is there.
+        tab(0);
+        QTRY_COMPARE(m_app->find(QStringLiteral("tileTitle"))->property("text").toString(), QStringLiteral("Library Song 2"));
+        QVERIFY(m_app->click(QStringLiteral("clearSearchButton")));
+        QTRY_COMPARE(field->property("text").toString(), QString());
+
+        // Spotify, signed in at the setup, lists its playlists; hiding one drops its card.
+        tab(1);
+        auto cardTitles = [this] {
+            QStringList titles;
+            std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+                if (!item || !item->isVisible()) return;
+                if (item->objectName() == QLatin1String("playlistTitle")) titles << item->property("text").toString();
+                for (QQuickItem* child : item->childItems()) walk(child);
+            };
+            walk(m_app->find(QStringLiteral("libraryScreen")));
+            return titles;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(cardTitles().contains(QStringLiteral("Wizzlers Big Playlist")), 15000);
+        QQuickItem* card = m_app->find(QStringLiteral("libraryPlaylistCard"));
+        QVERIFY(card);
+        const QString hidden = card->property("entry").toMap().value(QStringLiteral("title")).toString();
+        QTest::mouseMove(&m_app->view, m_app->centreOf(card));
+        QVERIFY(m_app->waitFor(QStringLiteral("playlistOptions")));
+        QTest::qWait(250);  // the button fades in under the pointer
+        QVERIFY(m_app->click(QStringLiteral("playlistOptions")));
+        QVERIFY(m_app->waitFor(QStringLiteral("playlistMenu_hide")));
+        QTest::qWait(200);
+        QVERIFY(m_app->click(QStringLiteral("playlistMenu_hide")));
+        QTRY_VERIFY(!cardTitles().contains(hidden));
+        QTRY_VERIFY(m_app->find(QStringLiteral("visibilityPill")) &&
+                    m_app->find(QStringLiteral("visibilityPill"))->property("label").toString() == QStringLiteral("Скрытые (1)"));
+
+        // The visibility dialog: its switch brings the playlist back.
+        QVERIFY(m_app->click(QStringLiteral("visibilityPill")));
+        QVERIFY(m_app->waitFor(QStringLiteral("hiddenDialogTitle")));
+        QTest::qWait(300);
+        QQuickItem* off = nullptr;
+        QTRY_VERIFY([&] {
+            std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+                if (!item || !item->isVisible() || off) return;
+                if (item->objectName() == QLatin1String("hiddenSwitch") && !item->property("checked").toBool()) off = item;
+                for (QQuickItem* child : item->childItems()) walk(child);
+            };
+            walk(m_app->view.contentItem());
+            return off != nullptr;
+        }());
+        m_app->clickItem(off);
+        QTRY_VERIFY(cardTitles().contains(hidden));
+        QVERIFY(m_app->click(QStringLiteral("hiddenDone")));
+        QTRY_VERIFY(!m_app->find(QStringLiteral("hiddenDialogTitle")));
+    }
 };
 
 QTEST_MAIN(TestJourney)
