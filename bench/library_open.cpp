@@ -202,6 +202,19 @@ int main(int argc, char** argv) {
     }
     std::printf("  filter per keystroke over %d likes: median %.2f ms, max %.2f ms\n", kLikes, percentile(keyMs, 0.5),
                 percentile(keyMs, 1.0));
+    // The same keystrokes against a model no view shows: the C++ filter alone, without the rows the
+    // view makes again after each change.
+    LibraryTrackModel bare(LibraryTrackModel::Kind::localFiles);
+    bare.setTracks(LocalLibraryManager::instance().tracks());
+    keyMs.clear();
+    for (int i = 1; i <= typed.size(); ++i) {
+        QElapsedTimer t;
+        t.start();
+        bare.setView(std::nullopt, typed.left(i), {});
+        keyMs.append(t.nsecsElapsed() / 1e6);
+    }
+    std::printf("  of which the filter itself (no view) over %d local tracks: median %.2f ms, max %.2f ms\n", kLocal,
+                percentile(keyMs, 0.5), percentile(keyMs, 1.0));
     delete screen;
     return 0;
 }
