@@ -84,7 +84,8 @@ class TestNavigationService : public QObject {
              NavigationService::PlatformSwitcher, "platformSwitcherRequested", -1},
             {"add to playlist", "NavigationService.showAddToPlaylistFor(" + track + ")", NavigationService::AddToPlaylist,
              "addToPlaylistRequested", -1},
-            {"service sign-in", "NavigationService.showServiceSignIn(NavigationService.YandexSignIn)",
+            // Yandex, SoundCloud and Spotify open their sign-in; YouTube's is not built yet.
+            {"service sign-in", "NavigationService.showServiceSignIn(NavigationService.YouTubeSignIn)",
              NavigationService::ServiceSignIn, "serviceSignInRequested", -1},
             {"community", "NavigationService.showCommunity()", NavigationService::Community, "communityRequested", -1},
             {"listening rooms", "NavigationService.showListeningRooms()", NavigationService::ListeningRooms,
@@ -167,7 +168,7 @@ private Q_SLOTS:
         } else if (signal == "searchRequested") {
             QCOMPARE(args.first().toString(), QStringLiteral("abc"));
         } else if (signal == "serviceSignInRequested") {
-            QCOMPARE(args.first().value<NavigationService::SignInService>(), NavigationService::YandexSignIn);
+            QCOMPARE(args.first().value<NavigationService::SignInService>(), NavigationService::YouTubeSignIn);
         } else if (signal == "userProfileRequested") {
             QCOMPARE(args.at(0).toString(), QStringLiteral("u1"));
             QCOMPARE(args.at(1).toMap().value(QStringLiteral("username")).toString(), QStringLiteral("neo"));
