@@ -539,6 +539,42 @@ private Q_SLOTS:
         QVERIFY(m_app->click(QStringLiteral("hiddenDone")));
         QTRY_VERIFY(!m_app->find(QStringLiteral("hiddenDialogTitle")));
     }
+
+    // The now-playing view: expanded from the bar, a seek on its timeline, its track menu, and, in the
+    // narrow window, a downward drag that closes it.
+    void nowPlayingSeekMenuAndDragToClose() {
+        AudioPlayerService* player = PlayerBarServices::instance().player();
+        QTRY_VERIFY_WITH_TIMEOUT(player->currentTrack() && player->durationMs() > 0, 10000);
+        QVERIFY(m_app->click(QStringLiteral("expandButton")));
+        QTRY_COMPARE(mainController()->selected(), 3);
+        QVERIFY(m_app->waitFor(QStringLiteral("nowPlayingSlider")));
+        QTest::qWait(500);  // the page slides in
+        QQuickItem* slider = m_app->find(QStringLiteral("nowPlayingSlider"));
+        const QPoint at = slider->mapToScene(QPointF(slider->width() * 0.75, slider->height() / 2)).toPoint();
+        QTest::mouseClick(&m_app->view, Qt::LeftButton, {}, at);
+        QTRY_VERIFY(player->positionMs() > player->durationMs() * 0.6);
+
+        QVERIFY(m_app->click(QStringLiteral("trackMenuButton")));
+        QVERIFY(m_app->waitFor(QStringLiteral("menuItem_copy_info")));
+        QVERIFY(m_app->click(QStringLiteral("menuItem_copy_info")));
+        const auto noteText = [this] {
+            QObject* note = m_app->root()->findChild<QObject*>(QStringLiteral("nowPlayingSnack"));
+            return note ? note->property("text").toString() : QString();
+        };
+        QTRY_COMPARE(noteText(), QStringLiteral("Название трека скопировано"));
+
+        const QSize wide = m_app->view.size();
+        m_app->view.resize(420, 820);
+        QVERIFY(m_app->waitFor(QStringLiteral("mobilePortrait")));
+        QTest::qWait(400);
+        const QPoint from(210, 330);
+        QTest::mousePress(&m_app->view, Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 10; ++i) QTest::mouseMove(&m_app->view, from + QPoint(0, 26 * i), 30);
+        QTest::mouseRelease(&m_app->view, Qt::LeftButton, {}, from + QPoint(0, 260), 30);
+        QTRY_VERIFY_WITH_TIMEOUT(mainController()->selected() != 3, 3000);
+        m_app->view.resize(wide);
+        QTest::qWait(300);
+    }
 };
 
 QTEST_MAIN(TestJourney)
