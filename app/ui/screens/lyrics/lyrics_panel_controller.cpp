@@ -205,6 +205,12 @@ void LyricsPanelController::itemChange(ItemChange change, const ItemChangeData& 
     QQuickItem::itemChange(change, data);
 }
 
+void LyricsPanelController::componentComplete() {
+    QQuickItem::componentComplete();
+    // In the application the services come from the service tree.
+    if (!m_servicesByHand && !m_lyrics) attach();
+}
+
 bool LyricsPanelController::splitDualVocals() const { return PlayerUiService::instance().splitDualVocals(); }
 
 double LyricsPanelController::textScale() const {

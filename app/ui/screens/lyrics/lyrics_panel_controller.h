@@ -123,6 +123,7 @@ Q_SIGNALS:
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData& data) override;
+    void componentComplete() override;
 
 private:
     void attach();
