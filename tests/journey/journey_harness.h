@@ -75,7 +75,20 @@ private:
         if (path == QLatin1String("/audio.wav")) return FakeResponse::text(audio, "audio/wav");
         if (FakeResponse spotify; spotifyAnswer(request, spotify)) return spotify;
         if (FakeResponse yandex; yandexAnswer(request, yandex)) return yandex;
+        if (path == QLatin1String("/api/search")) return lrclibAnswer(request);
         return FakeResponse::withStatus(404);
+    }
+
+    // LRCLIB's search: the recorded LRC as the synced lyrics of whatever track is asked for.
+    static FakeResponse lrclibAnswer(const RecordedRequest& request) {
+        const QByteArray lrc = readRealFixture(QStringLiteral("lyrics/amll_1778661245_en.lrc"));
+        const QString title = request.query.queryItemValue(QStringLiteral("track_name"), QUrl::FullyDecoded);
+        if (lrc.isEmpty() || title.isEmpty()) return FakeResponse::json("[]");
+        const QJsonObject entry{{QStringLiteral("id"), 1},
+                                {QStringLiteral("trackName"), title},
+                                {QStringLiteral("artistName"), request.query.queryItemValue(QStringLiteral("artist_name"), QUrl::FullyDecoded)},
+                                {QStringLiteral("syncedLyrics"), QString::fromUtf8(lrc)}};
+        return FakeResponse::json(QJsonDocument(QJsonArray{entry}).toJson(QJsonDocument::Compact));
     }
 
 public:

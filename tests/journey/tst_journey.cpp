@@ -575,6 +575,34 @@ private Q_SLOTS:
         m_app->view.resize(wide);
         QTest::qWait(300);
     }
+
+    // The playing track's lyrics: found on the lyric service (LRCLIB's fake answers the recorded LRC)
+    // and shown, line by line, in the now-playing view's lyrics panel.
+    void playingTrackShowsItsLyrics() {
+        if (readRealFixture(QStringLiteral("lyrics/amll_1778661245_en.lrc")).isEmpty()) QSKIP("recorded LRC missing");
+        AudioPlayerService* player = PlayerBarServices::instance().player();
+        QTRY_VERIFY_WITH_TIMEOUT(player->currentTrack().has_value(), 10000);
+        if (mainController()->selected() != 3) {
+            QVERIFY(m_app->click(QStringLiteral("expandButton")));
+            QTRY_COMPARE(mainController()->selected(), 3);
+        }
+        QVERIFY(m_app->waitFor(QStringLiteral("lyricsToggle")));
+        QTest::qWait(500);  // the page slides in
+        QVERIFY(m_app->click(QStringLiteral("lyricsToggle")));
+        QVERIFY(m_app->waitFor(QStringLiteral("lyricsView")));
+        QObject* panel = m_app->find(QStringLiteral("lyricsView"))->property("controller").value<QObject*>();
+        QVERIFY(panel);
+        // The fake's tone is short and the queue moves on: the track is held once its lyrics are in.
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            if (panel->property("lineCount").toInt() < 10 || panel->property("state").toInt() != 2) return false;
+            player->pause();
+            return true;
+        }(), 15000);
+        QVERIFY(m_app->world.requestsStartingWith(QStringLiteral("/api/search")) >= 1);
+        QVERIFY(m_app->waitFor(QStringLiteral("lyricsList")));
+        QVERIFY(panel->property("synced").toBool());
+        QVERIFY(m_app->waitFor(QStringLiteral("karaokeLine")));
+    }
 };
 
 QTEST_MAIN(TestJourney)
