@@ -178,7 +178,8 @@ Item {
             }
 
             Repeater {
-                model: ctl.bodyState === "sections" ? ctl.sections : []
+                // The service's sections (there are none in the other body states).
+                model: ctl.sections
                 delegate: HomeSectionRow {
                     Layout.fillWidth: true
                     Layout.preferredHeight: implicitHeight
@@ -193,14 +194,14 @@ Item {
                 Layout.preferredHeight: implicitHeight
                 controller: ctl
             }
-            Item {
+            Loader {
                 objectName: "homeLoading"
-                visible: ctl.bodyState === "loading"
+                active: ctl.bodyState === "loading"
+                visible: active
                 Layout.fillWidth: true
-                Layout.preferredHeight: 180
-                BusyIndicator {
-                    anchors.centerIn: parent
-                    running: parent.visible
+                Layout.preferredHeight: active ? 180 : 0
+                sourceComponent: Item {
+                    BusyIndicator { anchors.centerIn: parent; running: true }
                 }
             }
         }

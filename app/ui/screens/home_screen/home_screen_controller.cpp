@@ -22,7 +22,7 @@ HomeScreenController::Sources& sources() {
 void HomeScreenController::setSources(Sources s) { sources() = std::move(s); }
 
 HomeScreenController::HomeScreenController(QObject* parent) : QObject(parent) {
-    connect(&ShellLanguage::instance(), &ShellLanguage::changed, this, &HomeScreenController::changed);
+    connect(&ShellLanguage::instance(), &ShellLanguage::changed, this, &HomeScreenController::serviceChanged);
 }
 
 HomeScreenController::~HomeScreenController() { *m_alive = false; }
@@ -38,7 +38,9 @@ HomeRecommendationsService* HomeScreenController::service() const {
     if (found) {
         auto* self = const_cast<HomeScreenController*>(this);
         self->m_service = found;
-        connect(found, &HomeRecommendationsService::changed, self, &HomeScreenController::changed);
+        connect(found, &HomeRecommendationsService::changed, self, &HomeScreenController::serviceChanged);
+        // Read inside a binding: fill the cache without notifying.
+        self->rebuildSections();
     }
     return found;
 }
@@ -101,18 +103,35 @@ QVariantList HomeScreenController::trendingTracks() const {
 }
 
 QVariantList HomeScreenController::sections() const {
-    QVariantList out;
-    HomeRecommendationsService* s = service();
-    if (!s) return out;
+    service();
+    return m_sections;
+}
+
+bool HomeScreenController::rebuildSections() {
     const bool english = ShellLanguage::instance().isEn();
-    for (const RecommendationSection& section : s->sections()) {
-        out.append(QVariantMap{{QStringLiteral("id"), section.id},
-                               {QStringLiteral("title"), section.localizedTitle(english)},
-                               {QStringLiteral("subtitle"), section.localizedSubtitle(english)},
-                               {QStringLiteral("icon"), section.icon},
-                               {QStringLiteral("tracks"), section.tracksVariant()}});
+    const QList<RecommendationSection> all = m_service ? m_service->sections() : QList<RecommendationSection>{};
+    QStringList key{QString::number(english)};
+    for (const RecommendationSection& section : all) {
+        key.append(section.id);
+        for (const Track& t : section.tracks) key.append(t.id);
     }
-    return out;
+    const QString joined = key.join(QLatin1Char('\x1f'));
+    if (joined == m_sectionsKey) return false;
+    m_sectionsKey = joined;
+    m_sections.clear();
+    for (const RecommendationSection& section : all) {
+        m_sections.append(QVariantMap{{QStringLiteral("id"), section.id},
+                                      {QStringLiteral("title"), section.localizedTitle(english)},
+                                      {QStringLiteral("subtitle"), section.localizedSubtitle(english)},
+                                      {QStringLiteral("icon"), section.icon},
+                                      {QStringLiteral("tracks"), section.tracksVariant()}});
+    }
+    return true;
+}
+
+void HomeScreenController::serviceChanged() {
+    if (rebuildSections()) Q_EMIT sectionsChanged();
+    Q_EMIT changed();
 }
 
 bool HomeScreenController::isLoading() const {

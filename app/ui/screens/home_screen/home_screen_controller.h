@@ -26,7 +26,7 @@ class HomeScreenController : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QVariantList trendingTracks READ trendingTracks NOTIFY trendingChanged)
     // {id, title, subtitle, icon, tracks} in the service's order.
-    Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
+    Q_PROPERTY(QVariantList sections READ sections NOTIFY sectionsChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
     // "sections", "empty" or "loading".
     Q_PROPERTY(QString bodyState READ bodyState NOTIFY changed)
@@ -61,14 +61,20 @@ public:
 Q_SIGNALS:
     void trendingChanged();
     void changed();
+    // Only when the sections or the language differ: the rows are not rebuilt for a loading flag.
+    void sectionsChanged();
 
 private:
     QCoro::Task<> loadTrending();
+    void serviceChanged();
+    bool rebuildSections();
     void loadRecommendations(bool force);
 
     QPointer<HomeRecommendationsService> m_service;
     QList<SoundCloudTrack> m_trending;
     bool m_started = false;
+    QVariantList m_sections;
+    QString m_sectionsKey;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

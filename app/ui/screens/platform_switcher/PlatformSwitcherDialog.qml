@@ -48,11 +48,19 @@ Popup {
         onChanged: dialog.clearShown = ctl.query.length > 0
     }
 
+    // Over a popup there is no backdrop to blur: the glass look keeps a dense tint so the page
+    // behind never shows through the text.
     background: GlassPanel {
         radius: 22
         blur: 20
         color: "#141417"
-        glassColor: Qt.rgba(0.08, 0.08, 0.09, 0.82)
+        glassColor: Qt.rgba(0.078, 0.078, 0.09, 0.97)
+        Rectangle {
+            anchors.fill: parent
+            z: -1
+            radius: 22
+            color: Qt.rgba(0.078, 0.078, 0.09, 0.9)
+        }
         Rectangle {
             anchors.fill: parent
             radius: 22
@@ -218,7 +226,7 @@ Popup {
             boundsBehavior: Flickable.StopAtBounds
             Row {
                 id: platformRow
-                spacing: 8
+                spacing: 6
                 Repeater {
                     model: [6, 1, 2, 0]
                     delegate: SwitcherChip {

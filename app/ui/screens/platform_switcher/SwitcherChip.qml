@@ -14,7 +14,7 @@ Rectangle {
     signal tapped()
 
     readonly property color green: "#10B981"
-    implicitWidth: row.implicitWidth + 22
+    implicitWidth: row.implicitWidth + 16
     implicitHeight: 30
     radius: height / 2
     color: selected ? Qt.rgba(0.063, 0.725, 0.506, 0.16) : Qt.rgba(1, 1, 1, 0.04)
@@ -24,7 +24,7 @@ Rectangle {
     Row {
         id: row
         anchors.centerIn: parent
-        spacing: 6
+        spacing: 5
         SourceServiceIcon {
             visible: chip.source >= 0
             anchors.verticalCenter: parent.verticalCenter
