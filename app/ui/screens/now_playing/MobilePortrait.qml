@@ -272,7 +272,9 @@ Item {
             NowPlayingPill {
                 visible: root.card.lyricsAvailable
                 icon: "qrc:/sorvane/icons/now_playing/lyrics.svg"
-                text: ShellLanguage.pick("Под обложкой", "Under Cover"); padH: 10; padV: 8
+                // A narrow phone keeps the glyph alone, so the row of sheet buttons fits.
+                text: root.width < 360 ? "" : ShellLanguage.pick("Под обложкой", "Under Cover"); padH: 10; padV: 8
+                tooltip: ShellLanguage.pick("Под обложкой", "Under Cover")
                 on: root.card.lyricsUnderCover
                 onClicked: root.card.toggleLyricsUnderCover()
             }
