@@ -604,6 +604,45 @@ private Q_SLOTS:
         const QVariantList taps = s.root->property("taps").toList();
         QCOMPARE(taps, (QVariantList{1, 3, 0}));  // the selected one too
     }
+
+    // Both shared buttons: a click and the keyboard activate; a disabled (or busy) one dims and ignores clicks.
+    void sharedButtons_data() {
+        QTest::addColumn<QByteArray>("button");
+        QTest::addColumn<QByteArray>("blocker");
+        QTest::newRow("icon") << QByteArray("ShellIconButton { icon: 'close'; tooltip: 'Close'") << QByteArray("enabled");
+        QTest::newRow("text disabled") << QByteArray("ShellTextButton { text: 'Retry'") << QByteArray("enabled");
+        QTest::newRow("text busy") << QByteArray("ShellTextButton { text: 'Retry'") << QByteArray("busy");
+    }
+    void sharedButtons() {
+        QFETCH(QByteArray, button);
+        QFETCH(QByteArray, blocker);
+        Scene s("Item {\n"
+                "    width: 300; height: 120\n"
+                "    property int clicks: 0\n"
+                "    " + button + "; objectName: 'b'; x: 40; y: 40; onClicked: parent.clicks++ }\n"
+                "}\n", {300, 120});
+        QVERIFY(s.ok);
+        QQuickItem* b = s.find("b");
+        QVERIFY(b && b->width() > 0 && b->height() > 0);
+        const QPoint centre = b->mapToScene({b->width() / 2, b->height() / 2}).toPoint();
+
+        QTest::mouseClick(&s.view, Qt::LeftButton, {}, centre);
+        QCOMPARE(s.root->property("clicks").toInt(), 1);
+
+        s.view.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&s.view));
+        QTest::keyClick(&s.view, Qt::Key_Tab);
+        QTRY_VERIFY(b->hasActiveFocus());
+        QTest::keyClick(&s.view, Qt::Key_Space);
+        QTest::keyClick(&s.view, Qt::Key_Return);
+        QCOMPARE(s.root->property("clicks").toInt(), 3);
+
+        b->setProperty(blocker.constData(), blocker == "busy");
+        QTest::mouseClick(&s.view, Qt::LeftButton, {}, centre);
+        QTest::keyClick(&s.view, Qt::Key_Space);
+        QCOMPARE(s.root->property("clicks").toInt(), 3);
+        if (blocker == "enabled") QVERIFY(b->opacity() < 1.0);
+    }
 };
 
 QTEST_MAIN(TestShellViews)

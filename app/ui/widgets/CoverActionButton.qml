@@ -1,53 +1,33 @@
 import QtQuick
-import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Sorvane
 
-// A round button on a track cover.
-Item {
+// A round button on a track cover: the shell's icon button on a dark disc with a soft shadow.
+ShellIconButton {
     id: button
 
-    property string icon
-    property color iconColor: "white"
-    property string tooltip
     signal triggered()
 
+    size: 28
     width: 28
     height: 28
+    iconSize: 14
+    iconColor: "white"
+    fillColor: Qt.rgba(0, 0, 0, 0.72)
+    hoverFill: Qt.rgba(0.1, 0.1, 0.1, 0.85)
+    pressedFill: Qt.rgba(0.16, 0.16, 0.16, 0.9)
+    borderWidth: 0.8
+    borderColor: Qt.rgba(1, 1, 1, 0.15)
+    tooltipDelay: 500
+    onClicked: button.triggered()
 
     RectangularGlow {
-        anchors.fill: disc
+        z: -1
+        anchors.fill: parent
         anchors.topMargin: 1.5
         anchors.bottomMargin: -1.5
         glowRadius: 2
         cornerRadius: 16
         color: Qt.rgba(0, 0, 0, 0.40)
-    }
-    Rectangle {
-        id: disc
-        anchors.fill: parent
-        radius: 14
-        color: area.containsMouse ? Qt.rgba(0.1, 0.1, 0.1, 0.85) : Qt.rgba(0, 0, 0, 0.72)
-        border.width: 0.8
-        border.color: Qt.rgba(1, 1, 1, 0.15)
-    }
-    SvgIcon {
-        anchors.centerIn: parent
-        width: 14
-        height: 14
-        source: "qrc:/sorvane/icons/" + button.icon + ".svg"
-        color: button.iconColor
-    }
-    MouseArea {
-        id: area
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: button.triggered()
-    }
-    ShellToolTip {
-        visible: area.containsMouse && tooltip !== ""
-        text: tooltip
-        delay: 500
     }
 }

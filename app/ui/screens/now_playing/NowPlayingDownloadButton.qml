@@ -77,11 +77,13 @@ Item {
         onClicked: download.press()
     }
     HoverHandler { id: hover }
-    ToolTip.visible: hover.hovered
-    ToolTip.delay: 300
-    ToolTip.text: download.downloaded ? ShellLanguage.pick("Скачано на диск", "Downloaded to disk")
-                : download.downloading ? ShellLanguage.pick("Загрузка ", "Downloading ") + Math.floor(download.progress * 100) + "%"
-                : ShellLanguage.pick("Скачать трек", "Download track")
+    ShellToolTip {
+        visible: hover.hovered
+        delay: 300
+        text: download.downloaded ? ShellLanguage.pick("Скачано на диск", "Downloaded to disk")
+                    : download.downloading ? ShellLanguage.pick("Загрузка ", "Downloading ") + Math.floor(download.progress * 100) + "%"
+                    : ShellLanguage.pick("Скачать трек", "Download track")
+    }
 
     Popup {
         id: confirm

@@ -56,7 +56,9 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: root.clicked()
     }
-    ToolTip.visible: root.tooltip !== "" && mouse.containsMouse
-    ToolTip.delay: 300
-    ToolTip.text: root.tooltip
+    ShellToolTip {
+        visible: root.tooltip !== "" && mouse.containsMouse
+        delay: 300
+        text: root.tooltip
+    }
 }

@@ -44,9 +44,11 @@ Item {
             cursorShape: Qt.PointingHandCursor
             onClicked: popup.opened ? popup.close() : popup.open()
         }
-        ToolTip.visible: mouse.containsMouse && !popup.opened
-        ToolTip.delay: 300
-        ToolTip.text: ShellLanguage.pick("Опции трека", "Track options")
+        ShellToolTip {
+            visible: mouse.containsMouse && !popup.opened
+            delay: 300
+            text: ShellLanguage.pick("Опции трека", "Track options")
+        }
     }
 
     Popup {

@@ -24,7 +24,9 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: if (root.track) NavigationService.showPlatformSwitcher(root.track)
     }
-    ToolTip.visible: mouse.containsMouse
-    ToolTip.delay: 300
-    ToolTip.text: ShellLanguage.pick("Сменить площадку (источник трека)", "Switch platform / source")
+    ShellToolTip {
+        visible: mouse.containsMouse
+        delay: 300
+        text: ShellLanguage.pick("Сменить площадку (источник трека)", "Switch platform / source")
+    }
 }

@@ -170,10 +170,12 @@ Column {
                 cursorShape: Qt.PointingHandCursor
                 onClicked: col.card.toggleLyrics()
             }
-            ToolTip.visible: lyricsMouse.containsMouse
-            ToolTip.delay: 300
-            ToolTip.text: col.card.showLyrics ? ShellLanguage.pick("Скрыть текст", "Hide lyrics")
-                                              : ShellLanguage.pick("Текст песни", "Lyrics")
+            ShellToolTip {
+                visible: lyricsMouse.containsMouse
+                delay: 300
+                text: col.card.showLyrics ? ShellLanguage.pick("Скрыть текст", "Hide lyrics")
+                                                  : ShellLanguage.pick("Текст песни", "Lyrics")
+            }
         }
     }
     Item { width: 1; height: 20 }

@@ -20,36 +20,20 @@ Item {
     implicitHeight: p.hidden ? placeholder.height : card.height
     height: implicitHeight
 
-    component IconButton: Rectangle {
-        id: ib
-        property string icon: ""
+    component IconButton: ShellIconButton {
         property string tip: ""
         property bool tinted: false
-        signal clicked()
-        width: 28; height: 28; radius: 8
-        color: tinted ? root.alpha(root.accent, 0.2) : ibMouse.containsMouse ? Qt.rgba(1, 1, 1, 0.1) : Qt.rgba(1, 1, 1, 0.05)
-        OnboardingIcon { anchors.centerIn: parent; name: ib.icon; size: 14; color: ib.tinted ? root.accent : Qt.rgba(1, 1, 1, 0.8) }
-        MouseArea {
-            id: ibMouse
-            anchors.fill: parent
-            hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            onClicked: ib.clicked()
-        }
-        ToolTipText { visible: ibMouse.containsMouse; text: ib.tip }
-    }
-
-    component ToolTipText: Rectangle {
-        property alias text: tipLabel.text
-        z: 20
-        width: tipLabel.implicitWidth + 14
-        height: tipLabel.implicitHeight + 8
-        radius: 6
-        color: "#26262C"
-        anchors.top: parent.bottom
-        anchors.topMargin: 6
-        anchors.horizontalCenter: parent.horizontalCenter
-        Text { id: tipLabel; anchors.centerIn: parent; color: "white"; font.pixelSize: 10 }
+        size: 28
+        width: 28
+        height: 28
+        radius: 8
+        iconSize: 14
+        iconFolder: "qrc:/sorvane/icons/onboarding/"
+        iconColor: tinted ? root.accent : Qt.rgba(1, 1, 1, 0.8)
+        fillColor: tinted ? root.alpha(root.accent, 0.2) : Qt.rgba(1, 1, 1, 0.05)
+        hoverFill: tinted ? fillColor : Qt.rgba(1, 1, 1, 0.1)
+        pressedFill: tinted ? fillColor : Qt.rgba(1, 1, 1, 0.14)
+        tooltip: tip
     }
 
     // A badge too long for its room ends in an ellipsis instead of being cut mid-word.

@@ -166,38 +166,35 @@ Flickable {
                     layoutDirection: Qt.LeftToRight
                     property real rowWidth: retryButton.width + settingsButton.width + 10
                     leftPadding: Math.max(0, (width - rowWidth) / 2)
-                    Rectangle {
+                    ShellTextButton {
                         id: retryButton
                         objectName: "retryButton"
-                        width: retryRow.implicitWidth + 28
-                        height: 36
+                        text: "Повторить поиск"
+                        leadingIcon: "refresh"
+                        iconSize: 14
+                        spacing: 6
+                        fill: ShellAppearance.theme.effectiveButtonColor
+                        fillText: "black"
+                        fontSize: 12
+                        fontWeight: Font.Bold
+                        minHeight: 36
                         radius: 18
-                        color: ShellAppearance.theme.effectiveButtonColor
-                        Row {
-                            id: retryRow
-                            anchors.centerIn: parent
-                            spacing: 6
-                            SvgIcon { width: 14; height: 14; anchors.verticalCenter: parent.verticalCenter; source: "qrc:/sorvane/icons/refresh.svg"; color: "black" }
-                            Text { text: "Повторить поиск"; font.pixelSize: 12; font.bold: true; color: "black"; font.family: ShellAppearance.fontFamily }
-                        }
-                        MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: state.retry() }
+                        onClicked: state.retry()
                     }
-                    Rectangle {
+                    ShellTextButton {
                         id: settingsButton
-                        width: settingsRow.implicitWidth + 28
-                        height: 36
+                        objectName: "serviceSettingsButton"
+                        kind: "outlined"
+                        text: "Настройки сервисов и VPN"
+                        leadingIcon: "settings"
+                        iconSize: 14
+                        spacing: 6
+                        textColor: "white"
+                        fontSize: 12
+                        fontWeight: Font.Normal
+                        minHeight: 36
                         radius: 18
-                        color: "transparent"
-                        border.width: 1
-                        border.color: Qt.rgba(1, 1, 1, 0.2)
-                        Row {
-                            id: settingsRow
-                            anchors.centerIn: parent
-                            spacing: 6
-                            SvgIcon { width: 14; height: 14; anchors.verticalCenter: parent.verticalCenter; source: "qrc:/sorvane/icons/settings.svg"; color: "white" }
-                            Text { text: "Настройки сервисов и VPN"; font.pixelSize: 12; color: "white"; font.family: ShellAppearance.fontFamily }
-                        }
-                        MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: state.settings() }
+                        onClicked: state.settings()
                     }
                 }
             }
