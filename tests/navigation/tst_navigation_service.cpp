@@ -50,7 +50,9 @@ class TestNavigationService : public QObject {
 
     std::unique_ptr<test::TempHome> m_home;
 
-    // (QML statement, destination, its signal, the main screen's page for a built one or -1)
+    // A built sheet or dialog: opened over the current page, never the "not built yet" answer.
+    static constexpr int kOwnView = -2;
+    // (QML statement, destination, its signal, the main screen's page for a built one, kOwnView, or -1)
     static void destinationRows() {
         QTest::addColumn<QByteArray>("statement");
         QTest::addColumn<int>("destination");
@@ -79,9 +81,9 @@ class TestNavigationService : public QObject {
             {"download queue", "NavigationService.showDownloadQueue()", NavigationService::DownloadQueue,
              "downloadQueueRequested", -1},
             {"lyrics settings", "NavigationService.showLyricsSettings()", NavigationService::LyricsSettings,
-             "lyricsSettingsRequested", -1},
+             "lyricsSettingsRequested", kOwnView},
             {"platform switcher", "NavigationService.showPlatformSwitcherFor(" + track + ")",
-             NavigationService::PlatformSwitcher, "platformSwitcherRequested", -1},
+             NavigationService::PlatformSwitcher, "platformSwitcherRequested", kOwnView},
             {"add to playlist", "NavigationService.showAddToPlaylistFor(" + track + ")", NavigationService::AddToPlaylist,
              "addToPlaylistRequested", -1},
             // Yandex, SoundCloud and Spotify open their sign-in; YouTube's is not built yet.
@@ -226,6 +228,10 @@ private Q_SLOTS:
             ShellLanguage::instance().setOverride(language);
             notBuilt.clear();
             QVERIFY(runQml(*view.engine(), statement));
+            if (page == kOwnView) {
+                QCOMPARE(notBuilt.count(), 0);
+                continue;
+            }
             if (page >= 0) {
                 QCOMPARE(ctl->selected(), page);
                 QCOMPARE(notBuilt.count(), 0);
