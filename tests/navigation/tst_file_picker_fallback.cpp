@@ -8,6 +8,8 @@
 #include "ui/theme/shell_language.h"
 
 #include <QCoroTask>
+#include <QDir>
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -37,6 +39,50 @@ private Q_SLOTS:
         QCoro::waitFor(actions.importFolder());
         QCOMPARE(snack.count(), 1);
         QCOMPARE(snack.first().first().toString(), QStringLiteral("Не удалось открыть окно выбора файлов"));
+    }
+
+    // However the dialog closes, the pick ends, with the chosen file only when it was accepted.
+    void closingTheDialogEndsThePick_data() {
+        QTest::addColumn<bool>("choose");
+        QTest::addColumn<QByteArray>("close");
+        QTest::newRow("chosen and accepted") << true << QByteArray("accept");
+        QTest::newRow("closed without a choice") << false << QByteArray("close");
+        QTest::newRow("chosen then rejected") << true << QByteArray("reject");
+    }
+    void closingTheDialogEndsThePick() {
+        QFETCH(bool, choose);
+        QFETCH(QByteArray, close);
+        test::TempHome home;
+        const QString file = QDir(home.path()).filePath(QStringLiteral("cover.png"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("png");
+        }
+        QQuickView view;
+        view.resize(640, 480);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        bool finished = false;
+        QStringList paths{QStringLiteral("unset")};
+        const QString title = QStringLiteral("t");
+        const QList<FilePicker::Filter> filters{{QStringLiteral("Images"), {QStringLiteral("*.png")}}};
+        auto pick = [&]() -> QCoro::Task<> {
+            paths = co_await FilePicker::instance().pickFiles(title, filters, false);
+            finished = true;
+        };
+        auto task = pick();
+        QTRY_VERIFY_WITH_TIMEOUT(QuickDialogFilePicker::openDialog() != nullptr, 5000);
+        QObject* dialog = QuickDialogFilePicker::openDialog();
+        QCOMPARE(dialog->objectName(), QStringLiteral("fallbackFileDialog"));
+        if (choose) {
+            dialog->setProperty("currentFolder", QUrl::fromLocalFile(home.path()));
+            dialog->setProperty("selectedFile", QUrl::fromLocalFile(file));
+        }
+        QVERIFY(QMetaObject::invokeMethod(dialog, close.constData()));
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 5000);
+        QCOMPARE(paths, close == "accept" ? QStringList{file} : QStringList{});
     }
 };
 

@@ -40,26 +40,85 @@ QQuickWindow* hostWindow(QQmlEngine** engine) {
     return nullptr;
 }
 
-// Answers once the dialog is accepted (true) or rejected (false).
+// Answers once the dialog closes, by whatever path: Qt Quick Dialogs does not always emit
+// accepted()/rejected() (an accept() after the selection was set from outside clears it and emits
+// neither), so closing (visible turning false) ends the wait too, and the choice made while open is
+// kept in case closing cleared it.
 class DialogWaiter : public QObject {
     Q_OBJECT
 public:
-    explicit DialogWaiter(QObject* dialog) {
+    DialogWaiter(QObject* dialog, bool folder) : m_dialog(dialog), m_folder(folder) {
         connect(dialog, SIGNAL(accepted()), this, SLOT(onAccepted()));
         connect(dialog, SIGNAL(rejected()), this, SLOT(onRejected()));
+        connect(dialog, SIGNAL(visibleChanged()), this, SLOT(onVisibleChanged()));
+        connect(dialog, SIGNAL(resultChanged()), this, SLOT(onResultChanged()));
+        if (folder) {
+            connect(dialog, SIGNAL(selectedFolderChanged()), this, SLOT(remember()));
+            connect(dialog, SIGNAL(currentFolderChanged()), this, SLOT(remember()));
+        } else {
+            connect(dialog, SIGNAL(selectedFileChanged()), this, SLOT(remember()));
+            connect(dialog, SIGNAL(selectedFilesChanged()), this, SLOT(remember()));
+        }
         connect(dialog, &QObject::destroyed, this, &DialogWaiter::onRejected);
     }
     bool accepted = false;
+    bool done = false;
+    QList<QUrl> chosen;  // the last non-empty choice seen while the dialog was open
+
+    // What the dialog holds now, else what it held before closing cleared it.
+    QList<QUrl> choice() const {
+        QList<QUrl> now = read();
+        return now.isEmpty() ? chosen : now;
+    }
 Q_SIGNALS:
     void finished();
 private Q_SLOTS:
-    void onAccepted() { accepted = true; Q_EMIT finished(); }
-    void onRejected() { Q_EMIT finished(); }
+    void onAccepted() { accepted = true; finish(); }
+    void onRejected() { finish(); }
+    void onResultChanged() {
+        if (m_dialog && m_dialog->property("result").toInt() == 1) accepted = true;  // Accepted
+    }
+    void onVisibleChanged() {
+        if (!m_dialog || m_dialog->property("visible").toBool()) return;
+        onResultChanged();
+        // accepted()/rejected(), when they come, follow the hiding: let them land first.
+        QMetaObject::invokeMethod(this, &DialogWaiter::finish, Qt::QueuedConnection);
+    }
+    void remember() {
+        QList<QUrl> now = read();
+        if (!now.isEmpty()) chosen = now;
+    }
+
+private:
+    QList<QUrl> read() const {
+        QList<QUrl> out;
+        if (!m_dialog) return out;
+        if (m_folder) {
+            const QUrl url = m_dialog->property("selectedFolder").toUrl();
+            if (!url.isEmpty()) out << url;
+            return out;
+        }
+        out = m_dialog->property("selectedFiles").value<QList<QUrl>>();
+        if (out.isEmpty()) {
+            QUrl url = m_dialog->property("selectedFile").toUrl();
+            if (url.isEmpty()) url = m_dialog->property("currentFile").toUrl();
+            if (!url.isEmpty()) out << url;
+        }
+        return out;
+    }
+    void finish() {
+        if (done) return;
+        done = true;
+        Q_EMIT finished();
+    }
+
+    QPointer<QObject> m_dialog;
+    bool m_folder;
 };
 
-QStringList localPaths(const QVariant& urls) {
+QStringList localPaths(const QList<QUrl>& urls) {
     QStringList out;
-    for (const QUrl& url : urls.value<QList<QUrl>>())
+    for (const QUrl& url : urls)
         if (url.isLocalFile()) out << url.toLocalFile();
     return out;
 }
@@ -104,13 +163,11 @@ QCoro::Task<QStringList> QuickDialogFilePicker::run(QByteArray qml, QString titl
     dialog->setProperty("parentWindow", QVariant::fromValue(static_cast<QWindow*>(window.data())));
     if (folder) dialog->setProperty("currentFolder", QUrl::fromLocalFile(QDir::homePath()));
     current() = dialog;
-    DialogWaiter waiter(dialog);
+    DialogWaiter waiter(dialog, folder);
     QMetaObject::invokeMethod(dialog, "open");
-    co_await qCoro(&waiter, &DialogWaiter::finished);
+    if (!waiter.done) co_await qCoro(&waiter, &DialogWaiter::finished);
     QStringList paths;
-    if (dialog && waiter.accepted)
-        paths = folder ? localPaths(QVariant::fromValue(QList<QUrl>{dialog->property("selectedFolder").toUrl()}))
-                       : localPaths(dialog->property("selectedFiles"));
+    if (dialog && waiter.accepted) paths = localPaths(waiter.choice());
     if (dialog) dialog->deleteLater();
     co_return paths;
 }
