@@ -570,6 +570,14 @@ QCoro::Task<OfflineManager::TransferResult> OfflineManager::transfer(QUrl url, H
         } else {
             result.ok = true;
         }
+        // A connection cut before the announced length is a failure, however the transport reported it.
+        bool hasLength = false;
+        const qint64 announced = reply->rawHeader("Content-Length").toLongLong(&hasLength);
+        const qint64 received = file.pos() - sizeBefore;
+        if (result.ok && hasLength && reply->rawHeader("Content-Encoding").isEmpty() && received < announced) {
+            result.ok = false;
+            result.error = QStringLiteral("connection closed after %1 of %2 bytes").arg(received).arg(announced);
+        }
         reply->deleteLater();
     } else {
         result.error = QStringLiteral("the request was dropped");
