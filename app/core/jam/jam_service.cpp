@@ -274,9 +274,14 @@ QCoro::Task<bool> JamService::openSocket() {
     struct Outcome {
         JamLatch latch;
         QString failure;
+        QStringList early;
     };
     auto outcome = std::make_shared<Outcome>();
     JamLatch* latch = &outcome->latch;
+    // The server greets at once: its first frames can come with the handshake's answer, before the
+    // socket is taken on; they are handled once it is.
+    connect(socket, &QWebSocket::textMessageReceived, latch,
+            [outcome = outcome.get()](const QString& text) { outcome->early.append(text); });
     connect(socket, &QWebSocket::connected, latch, [latch] { latch->release(true); });
     connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), latch, [latch, socket, outcome = outcome.get()](QAbstractSocket::SocketError) {
         if (outcome->failure.isEmpty()) outcome->failure = socket->errorString();
@@ -320,6 +325,10 @@ QCoro::Task<bool> JamService::openSocket() {
             [this, socket] { onSocketEnded(socket, QStringLiteral("[JamService] WS Connection closed")); });
     startLoops();
     notify();
+    for (const QString& text : std::as_const(outcome->early)) {
+        if (!*alive || m_socket != socket) break;
+        receiveFrame(text);
+    }
     co_return true;
 }
 
