@@ -2,11 +2,13 @@
 
 #include "core/models/sorvane_playlist.h"
 #include "core/models/track.h"
+#include "core/platform/http_client.h"
 
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -159,6 +161,19 @@ private:
     bool saveOfflinePlaylistsToStorage();
     void saveTrackSignatures(const QString& playlistId);
     void addSignatures(const QString& playlistId, const QList<Track>& tracks);
+    void replaceSignatures(const QString& playlistId, const QList<Track>& tracks);
+    void removeSignatures(const QString& playlistId, const QList<Track>& tracks);
+    // Covers picked from a file for a server playlist stay on this computer and are shown in its place.
+    void applyLocalCover(SorvanePlaylist& playlist) const;
+    void applyLocalCovers(QList<SorvanePlaylist>& list) const;
+    void setLocalCover(const QString& playlistId, const std::optional<QString>& path);
+    // The first track of a loaded server playlist that stands for `track`.
+    std::optional<Track> cachedMatch(const QString& playlistId, const Track& track) const;
+    void replaceLoaded(const SorvanePlaylist& playlist);
+    HttpHeaders headers(const QUrl& url) const;
+    bool hasToken() const;
+    QCoro::Task<HttpResponse> send(QByteArray method, QUrl url, QByteArray body, int timeoutMs, bool needsToken);
+    static QUrl playlistUrl(const QString& suffix, const QList<QPair<QString, QString>>& query = {});
     void setError(std::optional<QString> text) { m_error = std::move(text); }
     OfflineManager& offline() const;
 
@@ -170,6 +185,7 @@ private:
     QList<SorvanePlaylist> m_searchResults;
     // Per playlist id, its signatures in insertion order.
     QHash<QString, QStringList> m_trackSignatures;
+    QHash<QString, QString> m_localCovers;
     std::optional<QString> m_error;
 };
 
