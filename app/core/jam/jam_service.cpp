@@ -65,8 +65,9 @@ QCoro::Task<bool> finishWithin(QCoro::Task<> task, int limitMs) {
     co_return latch->isDone();
 }
 
-// Whether the account's token may travel to `url`: over wss, or over ws to this machine only.
-bool tokenMayTravel(const QUrl& url) {
+}  // namespace
+
+bool JamService::tokenMayTravel(const QUrl& url) {
     QUrl asHttp(url);
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("wss"))
@@ -77,6 +78,8 @@ bool tokenMayTravel(const QUrl& url) {
         return false;
     return SorvaneAccountService::mayCarryCredentials(asHttp);
 }
+
+namespace {
 
 // The player's side of the room.
 class ServiceBridge : public JamBridge {
@@ -262,10 +265,11 @@ QCoro::Task<bool> JamService::openSocket() {
     QNetworkRequest request(serverAddress(account, &withToken));
     // The address carries the token too, so neither it nor the request is ever logged.
     if (withToken) request.setRawHeader("Authorization", "Bearer " + account.token->toUtf8());
-    const auto redact = [&account](QString text) {
-        if (account.token && !account.token->isEmpty()) {
-            text.replace(*account.token, QStringLiteral("<token>"));
-            text.replace(QString::fromLatin1(QUrl::toPercentEncoding(*account.token)), QStringLiteral("<token>"));
+    // Kept by the socket's error handler for as long as the socket lives.
+    const auto redact = [token = account.token.value_or(QString())](QString text) {
+        if (!token.isEmpty()) {
+            text.replace(token, QStringLiteral("<token>"));
+            text.replace(QString::fromLatin1(QUrl::toPercentEncoding(token)), QStringLiteral("<token>"));
         }
         return text;
     };

@@ -98,6 +98,9 @@ public:
     explicit JamService(JamServiceOptions options = JamServiceOptions::standard(), QObject* parent = nullptr);
     ~JamService() override;
 
+    // Whether the account's token may go to the room server at `url`: over wss, or ws to this machine.
+    static bool tokenMayTravel(const QUrl& url);
+
     // The process-wide service, made on first use.
     static JamService& instance();
     // Drops the process-wide instance (a restart in tests).
