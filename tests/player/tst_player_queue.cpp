@@ -252,6 +252,20 @@ private Q_SLOTS:
         QTest::newRow("ipv6 loopback") << "http://[::1]/relay" << false;
         QTest::newRow("youtube video host") << "https://rr3---sn-abc.googlevideo.com/videoplayback" << false;
         QTest::newRow("file") << "file:///tmp/a.mp3" << false;
+        QTest::newRow("private 10/8") << "http://10.1.2.3/a.mp3" << false;
+        QTest::newRow("private 172.16/12") << "http://172.20.0.5/a.mp3" << false;
+        QTest::newRow("public 172.32") << "http://172.32.0.5/a.mp3" << true;
+        QTest::newRow("private 192.168/16") << "http://192.168.1.1/admin" << false;
+        QTest::newRow("link local") << "http://169.254.169.254/latest/meta-data" << false;
+        QTest::newRow("shared address space") << "http://100.64.0.1/a.mp3" << false;
+        QTest::newRow("unspecified") << "http://0.0.0.0:8080/a.mp3" << false;
+        QTest::newRow("ipv6 unique local") << "http://[fd00::1]/a.mp3" << false;
+        QTest::newRow("ipv6 link local") << "http://[fe80::1]/a.mp3" << false;
+        QTest::newRow("ipv4-mapped loopback") << "http://[::ffff:127.0.0.1]/a.mp3" << false;
+        QTest::newRow("mdns name") << "http://nas.local/a.mp3" << false;
+        QTest::newRow("bare name") << "http://router/a.mp3" << false;
+        QTest::newRow("user information") << "https://user:pw@cdn.example/a.mp3" << false;
+        QTest::newRow("public address") << "http://93.184.216.34/a.mp3" << true;
     }
     void shareableStreamUrls() {
         QFETCH(QString, url);

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QHostAddress>
 
+#include <utility>
+
 namespace sorvane {
 
 DefaultStreamResolver::DefaultStreamResolver() : m_resolveUrl(&SorvaneApiConfig::resolveUrl) {}
@@ -25,15 +27,45 @@ bool DefaultStreamResolver::isPlayableUrl(const QUrl& url) {
     return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
+namespace {
+
+// An address on this machine or on a private network: another member's address must never reach
+// into the listener's own network (router pages, local services).
+bool isLocalNetworkAddress(const QHostAddress& address) {
+    QHostAddress plain = address;
+    bool mapped = false;
+    const quint32 v4 = address.toIPv4Address(&mapped);
+    if (mapped) plain = QHostAddress(v4);
+    if (plain.isLoopback() || plain.isNull() || plain.isMulticast() || plain.isBroadcast() || plain == QHostAddress::AnyIPv4 ||
+        plain == QHostAddress::AnyIPv6)
+        return true;
+    if (plain.isLinkLocal() || plain.isSiteLocal() || plain.isUniqueLocalUnicast()) return true;
+    if (plain.protocol() == QAbstractSocket::IPv4Protocol) {
+        for (const auto& [network, length] : {std::pair{"10.0.0.0", 8}, {"172.16.0.0", 12}, {"192.168.0.0", 16},
+                                              {"100.64.0.0", 10}, {"0.0.0.0", 8}})
+            if (plain.isInSubnet(QHostAddress(QLatin1String(network)), length)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool DefaultStreamResolver::isShareableStreamUrl(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return false;
+    if (!url.isValid() || !url.userInfo().isEmpty()) return false;
     const QString host = url.host().toLower();
-    if (host.isEmpty() || host == QLatin1String("localhost")) return false;
+    if (host.isEmpty() || host == QLatin1String("localhost") || host.endsWith(QLatin1String(".localhost")) ||
+        host.endsWith(QLatin1String(".local")))
+        return false;
     QHostAddress address;
-    if (address.setAddress(host) && address.isLoopback()) return false;
+    if (address.setAddress(host)) {
+        if (isLocalNetworkAddress(address)) return false;
+    } else if (!host.contains(QLatin1Char('.'))) {
+        return false;  // a bare name resolves on the local network only
+    }
     if (host == QLatin1String("googlevideo.com") || host.endsWith(QLatin1String(".googlevideo.com"))) return false;
-    return true;
+    return isPlayableUrl(url);
 }
 
 std::optional<StreamChoice> DefaultStreamResolver::cached(const QString& trackId) const {

@@ -87,8 +87,10 @@ public:
     }
     std::optional<StreamChoice> cached(const QString& trackId) const override;
 
-    // An http(s) address that other room members can open: not loopback, not YouTube's video host
-    // (those addresses are bound to the requesting client).
+    // An http(s) address that other room members can open, and that is safe to open when another
+    // member sends it: not on this machine or a private network (literal addresses, "localhost",
+    // ".local" and bare names), without user information, not YouTube's video host (those addresses
+    // are bound to the requesting client).
     static bool isShareableStreamUrl(const QUrl& url);
     // Only files and http(s) addresses are handed to the engine.
     static bool isPlayableUrl(const QUrl& url);
