@@ -28,6 +28,8 @@ packages=(
   playerctl pulseaudio pulseaudio-utils
   # the lyrics parsers' fuzz runs: clang with its libFuzzer runtime
   clang libclang-rt-14-dev
+  # the YouTube sign-in's cookie capture test: a real headless browser
+  chromium
 )
 
 missing=()
