@@ -135,6 +135,19 @@ void NavigationService::showImportPlaylist() {
     Q_EMIT importPlaylistRequested();
 }
 
+void NavigationService::showEditPlaylist(const QString& playlistId) {
+    note(EditPlaylist, "editPlaylistRequested(QString)");
+    Q_EMIT editPlaylistRequested(playlistId);
+}
+void NavigationService::reportPlaylistEdited(const QString& playlistId) { Q_EMIT playlistEdited(playlistId); }
+void NavigationService::showAddTracksToPlaylist(const TrackList& tracks, const QString& defaultTitle) {
+    QVariantList values;
+    values.reserve(tracks.size());
+    for (const Track& t : tracks) values.append(QVariant::fromValue(t));
+    note(AddTracksToPlaylist, "addTracksToPlaylistRequested(QVariantList,QString)");
+    Q_EMIT addTracksToPlaylistRequested(values, defaultTitle);
+}
+
 void NavigationService::showCommentsFor(const QVariant& track) {
     if (auto t = TrackViews::toTrack(track)) showComments(*t);
 }
@@ -175,6 +188,8 @@ QString NavigationService::destinationTitle(Destination destination, bool englis
     case HiddenPlaylists: return pick("Скрытые плейлисты", "Hidden playlists");
     case CreatePlaylist: return pick("Новый плейлист", "New playlist");
     case ImportPlaylist: return pick("Импорт плейлиста", "Import playlist");
+    case EditPlaylist: return pick("Редактирование плейлиста", "Edit playlist");
+    case AddTracksToPlaylist: return pick("Добавление треков в плейлист", "Add tracks to playlist");
     }
     return {};
 }

@@ -90,6 +90,8 @@ public:
         HiddenPlaylists,
         CreatePlaylist,
         ImportPlaylist,
+        EditPlaylist,
+        AddTracksToPlaylist,
     };
     Q_ENUM(Destination)
 
@@ -136,6 +138,12 @@ public:
     Q_INVOKABLE void showHiddenPlaylists();
     Q_INVOKABLE void showCreatePlaylist();
     Q_INVOKABLE void showImportPlaylist();
+    // The editor of one of the user's own cloud or offline playlists. The editor calls
+    // reportPlaylistEdited() once it saved, so that pages showing the playlist read it again.
+    Q_INVOKABLE void showEditPlaylist(const QString& playlistId);
+    Q_INVOKABLE void reportPlaylistEdited(const QString& playlistId);
+    // Several tracks into one of the user's own playlists; `defaultTitle` names a new one.
+    void showAddTracksToPlaylist(const sorvane::TrackList& tracks, const QString& defaultTitle);
 
     // Track arguments from QML may be a Track or a plain map of its fields.
     Q_INVOKABLE void showCommentsFor(const QVariant& track);
@@ -188,6 +196,12 @@ Q_SIGNALS:
     void hiddenPlaylistsRequested();
     void createPlaylistRequested();
     void importPlaylistRequested();
+    void editPlaylistRequested(const QString& playlistId);
+    // `tracks` are Track values.
+    void addTracksToPlaylistRequested(const QVariantList& tracks, const QString& defaultTitle);
+
+    // An own playlist was saved by its editor.
+    void playlistEdited(const QString& playlistId);
 
 private:
     NavigationService() = default;
