@@ -1,0 +1,70 @@
+import QtQuick
+import Sorvane
+
+// The playlist pages opened over the main screen's tabs, newest on top; closing one shows the one
+// under it. An artist page opened from a playlist page lies over this stack.
+Item {
+    id: host
+    objectName: "playlistPages"
+
+    property var pages: []
+    readonly property int depth: pages.length
+    readonly property Item top: depth > 0 ? pages[depth - 1] : null
+    visible: depth > 0
+    z: 1.5
+
+    // An artist page opened now lies over the playlist pages; a playlist page opened later, over it.
+    Connections {
+        target: NavigationService
+        function onRequested(destination) {
+            if (destination === NavigationService.Artist) host.z = 0.5;
+        }
+    }
+
+    function pushSoundCloud(playlist) { return push({ soundCloudPlaylist: playlist }); }
+    function pushService(request) { return push({ serviceRequest: request }); }
+    function push(inputs) {
+        host.z = 1.5;
+        const page = pageComponent.createObject(host, inputs);
+        const list = pages.slice();
+        if (list.length > 0) list[list.length - 1].visible = false;
+        list.push(page);
+        pages = list;
+        page.closeRequested.connect(function () { host.close(page); });
+        page.start();
+        enter.target = page;
+        enter.restart();
+        return page;
+    }
+    function close(page) {
+        const list = pages.slice();
+        const at = list.indexOf(page);
+        if (at < 0) return;
+        list.splice(at, 1);
+        pages = list;
+        if (list.length > 0) list[list.length - 1].visible = true;
+        page.destroy();
+    }
+    function pop() {
+        if (depth > 0) close(top);
+    }
+    function clear() {
+        const list = pages;
+        pages = [];
+        for (let i = 0; i < list.length; ++i) list[i].destroy();
+    }
+
+    Component {
+        id: pageComponent
+        PlaylistScreen {
+            width: host.width
+            height: host.height
+        }
+    }
+    ParallelAnimation {
+        id: enter
+        property Item target: null
+        NumberAnimation { target: enter.target; property: "opacity"; from: 0; to: 1; duration: 180; easing.type: Easing.OutCubic }
+        NumberAnimation { target: enter.target; property: "x"; from: 24; to: 0; duration: 180; easing.type: Easing.OutCubic }
+    }
+}
