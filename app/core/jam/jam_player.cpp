@@ -10,7 +10,17 @@ AudioPlayerJamPlayer::AudioPlayerJamPlayer(AudioPlayerService* player, QObject* 
 }
 
 bool AudioPlayerJamPlayer::isPlaying() const { return m_player && m_player->isPlaying(); }
-qint64 AudioPlayerJamPlayer::positionMs() const { return m_player ? m_player->positionMs() : 0; }
+qint64 AudioPlayerJamPlayer::positionMs() const {
+    if (!m_player) return 0;
+    // The engine's own reading: the player's copy follows its events, which lag while the event loop
+    // is busy, and a stale position would read as drift.
+    if (m_player->hasMedia() && m_player->player()) {
+        bool ok = false;
+        const double seconds = m_player->player()->property("time-pos").toDouble(&ok);
+        if (ok && seconds >= 0) return static_cast<qint64>(seconds * 1000.0);
+    }
+    return m_player->positionMs();
+}
 double AudioPlayerJamPlayer::playbackRate() const { return m_player ? m_player->playbackRate() : 1.0; }
 std::optional<Track> AudioPlayerJamPlayer::currentTrack() const {
     return m_player ? m_player->currentTrack() : std::nullopt;

@@ -8,6 +8,7 @@
 
 #include <QCoroSignal>
 #include <QCoroTimer>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QElapsedTimer>
@@ -162,7 +163,8 @@ JamService::~JamService() {
 }
 
 JamService& JamService::instance() {
-    if (!s_instance) s_instance = new JamService();
+    // Goes with the application object, before the process-wide stores it reads.
+    if (!s_instance) s_instance = new JamService(JamServiceOptions::standard(), QCoreApplication::instance());
     return *s_instance;
 }
 
