@@ -9,7 +9,7 @@ Item {
 
     property var pages: []
     readonly property int depth: pages.length
-    readonly property Item top: depth > 0 ? pages[depth - 1] : null
+    readonly property Item current: depth > 0 ? pages[depth - 1] : null
     visible: depth > 0
 
     function push(name, artist, source, artistId) {
@@ -36,7 +36,7 @@ Item {
         page.destroy();
     }
     function pop() {
-        if (depth > 0) close(top);
+        if (depth > 0) close(current);
     }
     function clear() {
         const list = pages;
