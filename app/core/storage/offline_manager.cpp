@@ -706,15 +706,32 @@ QCoro::Task<bool> OfflineManager::downloadTrack(Track track, QString streamUrl, 
     }
     Q_EMIT changed();
 
+    // This run's own task: a retry may have replaced it by a new task for the same track, which a
+    // late end of this run must leave alone.
+    auto ownTask = [this, token]() -> DownloadTask* {
+        for (DownloadTask& task : m_queue)
+            if (task.cancelToken == token)
+                return &task;
+        return nullptr;
+    };
+    auto superseded = [this, &ownTask, &safe]() {
+        const DownloadTask* other = ownTask() ? nullptr : findTask(safe);
+        return other && (other->status == DownloadTaskStatus::queued || other->status == DownloadTaskStatus::downloading);
+    };
+
     const QString folder = m_folder;
     QString partPath;
     QString finalPath;
     auto fail = [&](const QString& error, bool cancelled) {
+        if (superseded()) {
+            qDebug().noquote() << "[OfflineManager] Download failed for " + track.id + ": " + error;
+            return;
+        }
         if (!partPath.isEmpty())
             QFile::remove(partPath);
         m_inProgress.remove(safe);
         m_progress.remove(safe);
-        if (DownloadTask* task = findTask(safe)) {
+        if (DownloadTask* task = ownTask()) {
             if (cancelled || task->cancelToken->isCancelled()) {
                 task->status = DownloadTaskStatus::cancelled;
             } else {
@@ -830,7 +847,7 @@ QCoro::Task<bool> OfflineManager::downloadTrack(Track track, QString streamUrl, 
 
     m_inProgress.remove(safe);
     m_progress.remove(safe);
-    if (DownloadTask* task = findTask(safe)) {
+    if (DownloadTask* task = ownTask()) {
         task->progress = 1;
         task->status = DownloadTaskStatus::completed;
     }
@@ -961,28 +978,52 @@ void OfflineManager::cancelTask(const QString& id)
     Q_EMIT changed();
 }
 
-void OfflineManager::cancelAllDownloads()
+int OfflineManager::cancelAllDownloads()
 {
     m_playlistRunning = false;
     m_playlistId.clear();
+    int cancelled = 0;
     for (DownloadTask& task : m_queue) {
         if (task.status == DownloadTaskStatus::queued || task.status == DownloadTaskStatus::downloading) {
             task.cancelToken->cancel();
             task.status = DownloadTaskStatus::cancelled;
+            ++cancelled;
         }
     }
     m_inProgress.clear();
     m_progress.clear();
+    qDebug().noquote() << "[OfflineManager] Cancelled " + QString::number(cancelled) + " downloads";
     Q_EMIT changed();
+    return cancelled;
 }
 
-void OfflineManager::clearFinishedTasks()
+int OfflineManager::clearFinishedTasks()
 {
-    m_queue.removeIf([](const DownloadTask& task) {
+    const auto removed = m_queue.removeIf([](const DownloadTask& task) {
         return task.status == DownloadTaskStatus::completed || task.status == DownloadTaskStatus::failed
             || task.status == DownloadTaskStatus::cancelled;
     });
     Q_EMIT changed();
+    return static_cast<int>(removed);
+}
+
+bool OfflineManager::retryTask(const QString& id)
+{
+    const qsizetype at = [&] {
+        for (qsizetype i = 0; i < m_queue.size(); ++i)
+            if (m_queue[i].trackId == id || m_queue[i].track.id == id)
+                return i;
+        return qsizetype(-1);
+    }();
+    if (at < 0)
+        return false;
+    const DownloadTaskStatus status = m_queue[at].status;
+    if (status != DownloadTaskStatus::failed && status != DownloadTaskStatus::cancelled)
+        return false;
+    const Track track = m_queue[at].track;
+    m_queue.removeAt(at);
+    downloadTrack(track);
+    return true;
 }
 
 }  // namespace sorvane

@@ -111,8 +111,12 @@ public:
     void cancelPlaylistDownload();
 
     void cancelTask(const QString& id);
-    void cancelAllDownloads();
-    void clearFinishedTasks();
+    // Each answers how many tasks it cancelled or removed.
+    int cancelAllDownloads();
+    int clearFinishedTasks();
+    // A failed or cancelled task is dropped and its track downloaded again as a new task at the head
+    // of the queue; false when the task is not finished that way.
+    bool retryTask(const QString& id);
 
 Q_SIGNALS:
     void changed();
