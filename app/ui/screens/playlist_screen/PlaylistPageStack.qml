@@ -9,7 +9,7 @@ Item {
 
     property var pages: []
     readonly property int depth: pages.length
-    readonly property Item top: depth > 0 ? pages[depth - 1] : null
+    readonly property Item topPage: depth > 0 ? pages[depth - 1] : null
     visible: depth > 0
     z: 1.5
 
@@ -46,7 +46,7 @@ Item {
         page.destroy();
     }
     function pop() {
-        if (depth > 0) close(top);
+        if (depth > 0) close(topPage);
     }
     function clear() {
         const list = pages;

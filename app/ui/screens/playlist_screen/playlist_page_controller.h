@@ -2,8 +2,8 @@
 
 #include "core/models/soundcloud_playlist.h"
 #include "core/models/track.h"
-#include "navigation_service.h"
-#include "playlist_page_cloud.h"
+#include "ui/shell/navigation_service.h"
+#include "ui/screens/playlist_screen/playlist_page_cloud.h"
 
 #include <QCoroTask>
 #include <QObject>
