@@ -269,9 +269,12 @@ QCoro::Task<bool> YouTubeAuthService::loginWithBrowser() {
                 {QStringLiteral("state"), receiver->state()},
             });
         log(QStringLiteral("Opening OAuth URL: ") + authorize.toString(QUrl::RemoveQuery));
-        BrowserLauncher::instance().open(authorize);
-
-        const OAuthCallbackResult result = co_await receiver->waitForCallback(std::chrono::milliseconds(kOAuthWaitMs));
+        // Without a browser nobody can answer: fail now instead of holding the port for five minutes.
+        OAuthCallbackResult result;
+        if (BrowserLauncher::instance().open(authorize))
+            result = co_await receiver->waitForCallback(std::chrono::milliseconds(kOAuthWaitMs));
+        else
+            result.error = QStringLiteral("the system browser could not be started");
         if (!self) co_return false;
         if (result.error || !result.code || result.code->isEmpty()) {
             log(QStringLiteral("Authorization failed: ") + result.error.value_or(QStringLiteral("no authorization code")));

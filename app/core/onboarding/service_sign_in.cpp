@@ -3,6 +3,7 @@
 #include "core/api/auth_service.h"
 #include "core/auth/spotify_auth_service.h"
 #include "core/auth/yandex_auth_service.h"
+#include "core/auth/youtube_auth_service.h"
 #include "core/shell/service_tree.h"
 
 #include <QDebug>
@@ -113,6 +114,27 @@ QCoro::Task<> YandexSignIn::signOut() {
     if (auth) co_await auth->logout();
 }
 
+YouTubeSignIn::YouTubeSignIn(YouTubeAuthService* auth, QObject* parent) : ServiceSignIn(parent), m_auth(auth) {
+    if (auth) connect(auth, &YouTubeAuthService::changed, this, &ServiceSignIn::changed);
+}
+
+bool YouTubeSignIn::isSignedIn() const { return m_auth && m_auth->isAuthenticated(); }
+
+QString YouTubeSignIn::accountLine() const {
+    const std::optional<QString> title = m_auth ? m_auth->channelTitle() : std::nullopt;
+    return title && !title->isEmpty() ? *title : QString::fromUtf8("Аккаунт подключен");
+}
+
+QCoro::Task<> YouTubeSignIn::signIn() {
+    QPointer<YouTubeAuthService> auth = m_auth;
+    if (auth) co_await auth->loginWithBrowser();
+}
+
+QCoro::Task<> YouTubeSignIn::signOut() {
+    QPointer<YouTubeAuthService> auth = m_auth;
+    if (auth) co_await auth->logout();
+}
+
 namespace service_sign_ins {
 namespace {
 std::array<Factory, 4>& factories() {
@@ -129,7 +151,7 @@ ServiceSignIn* make(int card, QObject* parent) {
     if (card < 0 || card >= 4) return nullptr;
     if (const Factory& factory = factories()[card]) return factory(parent);
     switch (card) {
-    case 0: return new UnavailableSignIn(QString::fromUtf8("YouTube Music"), parent);
+    case 0: return new YouTubeSignIn(&YouTubeAuthService::instance(), parent);
     case 1: {
         ServiceTree* tree = ServiceTree::current();
         if (auto* spotify = tree ? tree->get<SpotifyAuthService>(QString::fromUtf8("SpotifyAuthService")) : nullptr)

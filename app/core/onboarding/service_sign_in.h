@@ -15,6 +15,7 @@ namespace sorvane {
 class AuthService;
 class SpotifyAuthService;
 class YandexAuthService;
+class YouTubeAuthService;
 
 // One streaming service as the setup's sign-in card sees it: whether it is signed in, the account
 // line, and the sign-in and sign-out operations of its sign-in service. changed() follows the
@@ -106,9 +107,24 @@ private:
     QPointer<YandexAuthService> m_auth;
 };
 
+// YouTube Music: signed in by Google (a refresh token) or by the browser cookies; the account line is
+// the channel's title, else "Аккаунт подключен". Signing in runs the Google sign-in in the browser.
+class YouTubeSignIn : public ServiceSignIn {
+    Q_OBJECT
+public:
+    explicit YouTubeSignIn(YouTubeAuthService* auth, QObject* parent = nullptr);
+    bool isSignedIn() const override;
+    QString accountLine() const override;
+    QCoro::Task<> signIn() override;
+    QCoro::Task<> signOut() override;
+
+private:
+    QPointer<YouTubeAuthService> m_auth;
+};
+
 // Where the setup's cards get their services. The sign-in module installs a factory per card when it
-// is part of the build; until then YouTube Music is UnavailableSignIn, and Spotify, Yandex Music and
-// SoundCloud follow the service tree's sign-in services (Spotify and Yandex are unavailable without one).
+// is part of the build; until then YouTube Music follows its sign-in service, and Spotify, Yandex Music
+// and SoundCloud the service tree's sign-in services (Spotify and Yandex are unavailable without one).
 namespace service_sign_ins {
 using Factory = std::function<ServiceSignIn*(QObject* parent)>;
 // Card 0 YouTube Music, 1 Spotify, 2 Yandex Music, 3 SoundCloud.

@@ -7,6 +7,7 @@
 #include "core/auth/browser_launcher.h"
 #include "core/auth/spotify_auth_service.h"
 #include "core/auth/web_sign_in_rules.h"
+#include "core/auth/youtube_auth_service.h"
 #include "core/onboarding/service_sign_in.h"
 #include "core/shell/service_tree.h"
 #include "core/web_sign_in/web_sign_in_profile.h"
@@ -65,6 +66,12 @@ void SignInDialogs::startSpotifySignIn() {
     [](QPointer<SpotifyAuthService> service) -> QCoro::Task<> {
         if (service) co_await service->loginWithBrowser();
     }(spotify);
+}
+
+void SignInDialogs::startYouTubeSignIn() {
+    [](QPointer<YouTubeAuthService> service) -> QCoro::Task<> {
+        if (service && !service->isLoading()) co_await service->loginWithBrowser();
+    }(&YouTubeAuthService::instance());
 }
 
 QCoro::Task<std::optional<QVariantMap>> SignInDialogs::runSoundCloudWebLogin() {

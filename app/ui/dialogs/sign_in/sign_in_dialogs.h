@@ -33,6 +33,8 @@ public:
     Q_INVOKABLE void showSoundCloudAccount();
     // Spotify has no dialog of its own: its browser sign-in starts at once.
     Q_INVOKABLE void startSpotifySignIn();
+    // YouTube's Google sign-in runs in the system browser, as Spotify's.
+    Q_INVOKABLE void startYouTubeSignIn();
 
     // Opens the embedded SoundCloud page and waits for its cookies (none when it was closed).
     QCoro::Task<std::optional<QVariantMap>> runSoundCloudWebLogin();
