@@ -46,8 +46,9 @@ class TestJamSync : public QObject {
         options.account = [] { return JamAccount{}; };
         if (holdStarts) options.runAfter = m_held.function();
         auto made = std::make_unique<JamService>(options);
-        made->setPlayer(player);
+        // As at start-up: the service follows the player's buffering once the player comes.
         made->init();
+        made->setPlayer(player);
         return made;
     }
 
