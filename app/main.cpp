@@ -25,6 +25,7 @@
 #include "core/api/youtube_music_api.h"
 #include "core/auth/spotify_auth_service.h"
 #include "core/auth/yandex_auth_service.h"
+#include "core/auth/youtube_auth_service.h"
 #include "core/lyrics/lyrics_cache.h"
 #include "core/lyrics/lyrics_service.h"
 #include "core/lyrics/view/karaoke_service.h"
@@ -41,6 +42,10 @@
 #include "core/home_recommendations/home_recommendations_service.h"
 #include "core/library_services/playlist_visibility_service.h"
 #include "core/account/sorvane_account_service.h"
+#include "core/jam/jam_service.h"
+#include "core/social/sorvane_social_service.h"
+#include "ui/screens/community/jam_room_adapter.h"
+#include "core/cloud_playlists/sorvane_playlist_service.h"
 #include "core/server_api/sorvane_api_config.h"
 #include "core/server_api/sorvane_http_overrides.h"
 #include "core/library_services/universal_playlist_import_service.h"
@@ -189,6 +194,8 @@ void declareTreeEntries(Startup& s) {
     tree.setValue(QStringLiteral("UniversalPlaylistImportService"), &UniversalPlaylistImportService::instance());
     tree.setValue(QStringLiteral("SorvaneApiConfig"), &SorvaneApiConfig::instance());
     tree.setValue(QStringLiteral("SorvaneAccountService"), &SorvaneAccountService::instance());
+    tree.setValue(QStringLiteral("JamService"), &JamService::instance());
+    tree.setValue(QStringLiteral("SorvanePlaylistService"), &SorvanePlaylistService::instance());
     // The rail shows the signed-in account (made here, once the tree exists for the shell's services).
     const auto pushAccount = [] {
         const SorvaneAccountService& account = SorvaneAccountService::instance();
@@ -204,6 +211,7 @@ void declareTreeEntries(Startup& s) {
     tree.setPlainValue(QStringLiteral("HitmoApi"), s.hitmoApi.get());
     tree.setPlainValue(QStringLiteral("YouTubeMusicApi"), s.youTubeMusicApi.get());
     tree.setValue(QStringLiteral("SpotifyAuthService"), s.spotifyAuthService);
+    tree.setValue(QStringLiteral("YouTubeAuthService"), &YouTubeAuthService::instance());
     tree.setValue(QStringLiteral("SpotifyApi"), s.spotifyApi);
     tree.setValue(QStringLiteral("OfflineManager"), &OfflineManager::instance());
     tree.setValue(QStringLiteral("LocalLibraryManager"), &LocalLibraryManager::instance());
@@ -216,6 +224,10 @@ void declareTreeEntries(Startup& s) {
     tree.setValue(QStringLiteral("PlayerUiService"), &PlayerUiService::instance());
     tree.setValue(QStringLiteral("KaraokeService"), &KaraokeService::instance());
     tree.setValue(QStringLiteral("OnboardingService"), &OnboardingService::instance());
+    tree.setValue(QStringLiteral("SorvaneSpeakerService"), &SorvaneSpeakerService::instance());
+    tree.setValue(QStringLiteral("SorvaneSocialService"), &SorvaneSocialService::instance());
+    // The chat and the friend views invite into and join from the listening room through it.
+    JamServiceRoomLink::install();
 
     // A new client at every sign-in change, all sharing the one client-id provider and sign-in state.
     tree.setPlainRule<SoundCloudApi>(QStringLiteral("SoundCloudApi"), [&s](ServiceTree&) {
@@ -258,6 +270,8 @@ void declareTreeEntries(Startup& s) {
             EqualizerService::instance().init(player);
             // The system media controls follow this player (the runner's half of the channel).
             NowPlayingManager::instance().init(player);
+            // In a listening room the room drives this player, and its transport goes to the room.
+            JamService::instance().attachPlayer(player);
             // DiscordRpcService.init and ObsWidgetService.init join here once those services exist.
             return player;
         },
@@ -325,11 +339,11 @@ QList<StartupStep> startupTable(Startup& s) {
         {"CustomThemeManager.init", G::Ordered, {}},
         {"YoutubeCookieService.init", G::Ordered, [] { return YoutubeCookieService::instance().init(); }},
         {"NetworkRoutingService.start", G::Ordered, {}},
-        {"YouTubeAuthService.init", G::Ordered, {}},
+        {"YouTubeAuthService.init", G::Ordered, [] { return YouTubeAuthService::instance().init(); }},
         {"SorvaneApiConfig.init", G::Ordered, [] { return SorvaneApiConfig::instance().init(); }},
         {"SorvaneAccountService.init", G::Ordered, [] { return SorvaneAccountService::instance().init(); }},
         {"GlyphService.init", G::Ordered, {}},
-        {"JamService.init", G::Ordered, {}},
+        {"JamService.init", G::Ordered, [] { return JamService::instance().init(); }},
 
         // Sign-in state is read from storage only: nothing asks a service before the first frame.
         {"ClientIdProvider", G::Ordered, sync([&s] { s.clientIdProvider = new ClientIdProvider(processParent()); })},
@@ -376,7 +390,7 @@ QList<StartupStep> startupTable(Startup& s) {
              if (yandex) co_await std::move(*yandex);
              if (spotify) co_await std::move(*spotify);
          }},
-        {"SorvanePlaylistService.init", G::AfterFirstFrame, {}},
+        {"SorvanePlaylistService.init", G::AfterFirstFrame, [] { return SorvanePlaylistService::instance().init(); }},
         {"WorkshopService.init", G::AfterFirstFrame, {}},
     };
 }
