@@ -323,10 +323,10 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("sinceStart");
         QTest::addColumn<int>("bufferForMs");
         QTest::addColumn<int>("stalls");
-        QTest::newRow("host 3 s after the start") << true << qint64(3000) << 2800 << 0;
+        QTest::newRow("host 3 s after the start") << true << qint64(3000) << 3300 << 0;
         QTest::newRow("host buffering 2 s") << true << qint64(10000) << 2000 << 0;
-        QTest::newRow("host buffering 3 s") << true << qint64(10000) << 2800 << 1;
-        QTest::newRow("guest buffering 3 s") << false << qint64(10000) << 2800 << 0;
+        QTest::newRow("host buffering 3 s") << true << qint64(10000) << 3300 << 1;
+        QTest::newRow("guest buffering 3 s") << false << qint64(10000) << 3300 << 0;
     }
     void bufferingReports() {
         QFETCH(bool, host);
