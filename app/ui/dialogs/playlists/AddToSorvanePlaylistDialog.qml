@@ -39,7 +39,7 @@ Popup {
     focus: true
     // The barrier closes it even while busy; a result that comes later shows nothing.
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    onOpened: controller.shown = true
+    onAboutToShow: controller.shown = true
     onClosed: {
         controller.shown = false;
         if (pendingNotice) dialog.notice(pendingNotice.text, pendingNotice.ok);
@@ -101,6 +101,9 @@ Popup {
                     width: parent.width
                     text: controller.title
                     elide: Text.ElideRight
+                    // The Russian title is long: it shrinks a little before it elides.
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 14
                     color: dialog.textColor
                     font.family: ShellAppearance.fontFamily
                     font.pixelSize: 18

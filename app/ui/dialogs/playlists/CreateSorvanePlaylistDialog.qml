@@ -48,10 +48,8 @@ Popup {
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    onOpened: {
-        controller.shown = true;
-        (dialog.importTab ? linkField : titleField).input.forceActiveFocus();
-    }
+    onAboutToShow: controller.shown = true
+    onOpened: (dialog.importTab ? linkField : titleField).input.forceActiveFocus()
     onClosed: { controller.shown = false; dialog.finished(dialog.result); }
 
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.65) }
