@@ -82,7 +82,7 @@ Item {
         visible: chat.error.length > 0
         height: visible ? errorText.implicitHeight + 12 : 0
         color: "#b42318"
-        CommunityText { id: errorText; anchors.fill: parent; anchors.margins: 6; anchors.leftMargin: 14; text: chat.error; size: 12; wrapMode: Text.WordWrap }
+        CommunityText { id: errorText; x: 14; y: 6; width: parent.width - 28; text: chat.error; size: 12; wrapMode: Text.WordWrap }
     }
 
     // ---- body

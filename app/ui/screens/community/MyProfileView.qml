@@ -132,6 +132,7 @@ Item {
                 }
                 CommunityButton {
                     id: editButton
+                    objectName: "myProfileEdit"
                     anchors.right: parent.right
                     kind: "outlined"
                     leadingIcon: "community/edit"
