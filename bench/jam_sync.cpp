@@ -155,6 +155,8 @@ int main(int argc, char** argv) {
     std::printf("  position difference over %d s (%lld samples, after %d s settling): median %.1f ms, p95 %.1f ms, max %.1f ms\n",
                 seconds, static_cast<long long>(gaps.size()), kSettleMs / 1000, percentile(gaps, 0.5), percentile(gaps, 0.95),
                 gaps.isEmpty() ? -1.0 : *std::max_element(gaps.begin(), gaps.end()));
+    const auto over = std::count_if(gaps.begin(), gaps.end(), [](double gap) { return gap > 20.0; });
+    std::printf("  samples over 20 ms: %lld of %lld\n", static_cast<long long>(over), static_cast<long long>(gaps.size()));
     QStringList buckets;
     for (qsizetype from = 0; from < gaps.size(); from += 100)
         buckets << QString::number(percentile(gaps.mid(from, 100), 0.5), 'f', 1);
