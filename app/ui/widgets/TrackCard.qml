@@ -177,6 +177,7 @@ Item {
                         onTriggered: TrackViews.addToQueue(card.track)
                     }
                     CoverActionButton {
+                        objectName: "cardAddToPlaylist"
                         visible: card.hovered
                         icon: "plus"
                         tooltip: card.english ? "Add to playlist" : "Добавить в плейлист"

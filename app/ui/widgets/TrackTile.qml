@@ -275,6 +275,7 @@ Item {
                     color: row.variant
                 }
                 TileIconButton {
+                    objectName: "tileAddToPlaylist"
                     icon: "plus"
                     tooltip: row.english ? "Add to playlist" : "Добавить в плейлист"
                     iconColor: Qt.rgba(row.variant.r, row.variant.g, row.variant.b, 0.8)

@@ -271,7 +271,7 @@ Item {
                                 onTapped: ctl.openPlaylist(index)
                                 onDownloadRequested: ctl.downloadPlaylist(index)
                                 onHideRequested: ctl.hidePlaylist(index)
-                                onEditRequested: ctl.createPlaylist()
+                                onEditRequested: ctl.editPlaylist(index)
                             }
                         }
                     }

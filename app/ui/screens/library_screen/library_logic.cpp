@@ -2,6 +2,7 @@
 
 #include "core/library_services/playlist_visibility_service.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QUrl>
@@ -124,8 +125,32 @@ QString importSummaryText(const LocalImportSummary& s, bool singleFilePicked) {
     return parts.join(QStringLiteral(" • "));
 }
 
+QString youTubeLabel(const YouTubePlaylistItem& playlist) {
+    if (playlist.author) return *playlist.author;
+    return playlist.isImported ? QStringLiteral("Импортирован") : QStringLiteral("YouTube");
+}
+
 QList<PlaylistEntry> playlistEntries(const PlaylistSources& sources) {
     QList<PlaylistEntry> out;
+    for (int i = 0; i < sources.cloud.size(); ++i) {
+        const SorvanePlaylist& p = sources.cloud[i];
+        PlaylistEntry e;
+        e.group = PlaylistGroup::cloud;
+        e.index = i;
+        e.source = TrackSource::sorvane;
+        e.id = p.id;
+        e.title = e.hideTitle = p.title;
+        e.trackCount = static_cast<int>(p.trackCount);
+        e.subtitle = tracksText(p.trackCount) + QStringLiteral(" • ") +
+                     (p.isOfflineOnly ? QStringLiteral("Оффлайн") : QStringLiteral("Sorvane"));
+        // An own cover may be a picture on this computer; previews come from the server.
+        const QString cover = p.coverUrl();
+        e.coverUrl = !webCoverUrl(cover).isEmpty() ? cover
+                     : (QFileInfo(cover).isAbsolute() && QFileInfo::exists(cover)) ? QUrl::fromLocalFile(cover).toString()
+                     : p.previewArtworks().isEmpty() ? QString() : webCoverUrl(p.previewArtworks().first());
+        e.jobId = cloudJobId(p.id);
+        out.append(e);
+    }
     for (int i = 0; i < sources.imports.size(); ++i) {
         const UniversalImportedPlaylist& p = sources.imports[i];
         PlaylistEntry e;
@@ -139,6 +164,20 @@ QList<PlaylistEntry> playlistEntries(const PlaylistSources& sources) {
         e.coverUrl = webCoverUrl(p.artworkUrl);
         e.jobId = p.id;
         e.trackCount = static_cast<int>(p.tracks.size());
+        out.append(e);
+    }
+    for (int i = 0; i < sources.youTube.size(); ++i) {
+        const YouTubePlaylistItem& p = sources.youTube[i];
+        PlaylistEntry e;
+        e.group = PlaylistGroup::youTube;
+        e.index = i;
+        e.source = TrackSource::youtube;
+        e.id = p.id;
+        e.title = e.hideTitle = p.title;
+        e.trackCount = p.itemCount;
+        e.subtitle = p.itemCount > 0 ? QString::number(p.itemCount) + QStringLiteral(" треков") : youTubeLabel(p);
+        e.coverUrl = webCoverUrl(p.thumbnailUrl.value_or(QString()));
+        e.jobId = youTubeJobId(p.id);
         out.append(e);
     }
     for (int i = 0; i < sources.spotify.size(); ++i) {
@@ -217,6 +256,14 @@ QList<HiddenRow> hiddenRows(const PlaylistSources& sources, bool english) {
         rows.append({PlaylistVisibilityService::makeKey(TrackSource::soundCloud, QString::number(p.id), p.title), p.title,
                      p.user.username.isEmpty() ? QStringLiteral("SoundCloud") : QStringLiteral("SoundCloud • ") + p.user.username,
                      webCoverUrl(p.artworkUrl)});
+    for (const SorvanePlaylist& p : sources.cloud)
+        rows.append({PlaylistVisibilityService::makeKey(TrackSource::sorvane, p.id, p.title), p.title,
+                     p.isOfflineOnly ? (english ? QStringLiteral("Offline playlist") : QStringLiteral("Оффлайн-плейлист"))
+                                     : QStringLiteral("Sorvane"),
+                     webCoverUrl(p.coverUrl())});
+    for (const YouTubePlaylistItem& p : sources.youTube)
+        rows.append({PlaylistVisibilityService::makeKey(TrackSource::youtube, p.id, p.title), p.title, QStringLiteral("YouTube"),
+                     webCoverUrl(p.thumbnailUrl.value_or(QString()))});
     for (const UniversalImportedPlaylist& p : sources.imports)
         rows.append({PlaylistVisibilityService::makeKey(p.source, p.id, p.title), p.title,
                      QStringLiteral("Импортирован • ") + TrackSourceExtension::displayName(p.source),

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/auth/youtube_playlist_item.h"
 #include "core/models/local_import_summary.h"
 #include "core/models/soundcloud_playlist.h"
+#include "core/models/sorvane_playlist.h"
 #include "core/models/track.h"
 #include "core/models/track_source.h"
 #include "core/models/universal_imported_playlist.h"
@@ -75,12 +77,17 @@ struct PlaylistEntry {
 };
 
 struct PlaylistSources {
+    // The user's own offline and cloud playlists, offline ones first.
+    QList<SorvanePlaylist> cloud;
     QList<UniversalImportedPlaylist> imports;
+    QList<YouTubePlaylistItem> youTube;
     QList<QJsonObject> spotify;
     QList<QJsonObject> yandex;
     QList<SoundCloudPlaylist> soundCloud;
 };
 QList<PlaylistEntry> playlistEntries(const PlaylistSources& sources);
+// A YouTube card's line without a count, and its page's subtitle: the author, else "Импортирован" or "YouTube".
+QString youTubeLabel(const YouTubePlaylistItem& playlist);
 
 // The hidden-playlists dialog's row of a playlist (its own title, subtitle and cover rules).
 struct HiddenRow {

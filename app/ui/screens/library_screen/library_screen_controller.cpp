@@ -1,5 +1,6 @@
 #include "library_screen_controller.h"
 
+#include "core/cloud_playlists/sorvane_playlist_service.h"
 #include "core/file_picker/file_picker.h"
 #include "core/library_services/playlist_visibility_service.h"
 #include "core/library_services/universal_playlist_import_service.h"
@@ -56,6 +57,8 @@ LibraryScreenController::LibraryScreenController(QObject* parent) : QObject(pare
     connect(&UniversalPlaylistImportService::instance(), &UniversalPlaylistImportService::changed, this,
             &LibraryScreenController::rebuildPlaylists);
     connect(&ShellLanguage::instance(), &ShellLanguage::changed, this, &LibraryScreenController::rebuildPlaylists);
+    connect(&SorvanePlaylistService::instance(), &SorvanePlaylistService::changed, this,
+            &LibraryScreenController::rebuildPlaylists);
     readLikes();
     readDownloads();
     readLocal();
@@ -223,7 +226,9 @@ QString LibraryScreenController::downloadsSummary() const {
 
 library::PlaylistSources LibraryScreenController::playlistSources() const {
     library::PlaylistSources s;
+    s.cloud = SorvanePlaylistService::instance().myPlaylists();
     s.imports = UniversalPlaylistImportService::instance().playlists();
+    s.youTube = m_sources->youTubePlaylists();
     s.spotify = m_spotifyPlaylists;
     s.yandex = m_yandexPlaylists;
     s.soundCloud = m_soundCloudPlaylists;
@@ -348,11 +353,38 @@ void LibraryScreenController::openPlaylist(int card) {
         request.loadTracks = [tracks]() -> QCoro::Task<TrackList> { co_return tracks; };
         break;
     }
-    case library::PlaylistGroup::cloud:
-    case library::PlaylistGroup::youTube:
+    case library::PlaylistGroup::cloud: {
+        const QList<SorvanePlaylist> own = SorvanePlaylistService::instance().myPlaylists();
+        if (e.index >= own.size()) return;
+        const SorvanePlaylist p = own[e.index];
+        request.sourceName = QStringLiteral("Sorvane");
+        request.subtitle = p.author.displayName;
+        const QString id = p.id;
+        request.loadTracks = [id]() -> QCoro::Task<TrackList> {
+            const std::optional<SorvanePlaylist> loaded = co_await SorvanePlaylistService::instance().getPlaylistDetails(id);
+            co_return loaded ? loaded->tracks : TrackList{};
+        };
         break;
     }
+    case library::PlaylistGroup::youTube: {
+        const auto playlists = m_sources->youTubePlaylists();
+        if (e.index >= playlists.size()) return;
+        request.subtitle = library::youTubeLabel(playlists[e.index]);
+        request.sourceName = QStringLiteral("YouTube");
+        const QString id = e.id;
+        request.loadTracks = [sources, id]() -> QCoro::Task<TrackList> {
+            if (!sources) co_return {};
+            co_return co_await sources->youTubePlaylistTracks(QString(id));
+        };
+        break;
+    }
+    }
     nav.openServicePlaylist(request);
+}
+
+void LibraryScreenController::editPlaylist(int card) {
+    if (card < 0 || card >= m_cards.size() || m_cards[card].group != library::PlaylistGroup::cloud) return;
+    NavigationService::instance().showEditPlaylist(m_cards[card].id);
 }
 
 void LibraryScreenController::downloadPlaylist(int card) {
@@ -381,8 +413,13 @@ QCoro::Task<> LibraryScreenController::runPlaylistDownload(library::PlaylistEntr
     case library::PlaylistGroup::spotify:
         tracks = co_await m_sources->spotifyPlaylistTracks(e.id);
         break;
-    case library::PlaylistGroup::cloud:
+    case library::PlaylistGroup::cloud: {
+        const std::optional<SorvanePlaylist> loaded = co_await SorvanePlaylistService::instance().getPlaylistDetails(e.id);
+        if (loaded) tracks = loaded->tracks;
+        break;
+    }
     case library::PlaylistGroup::youTube:
+        tracks = co_await m_sources->youTubePlaylistTracks(QString(e.id));
         break;
     }
     if (!self || tracks.isEmpty()) co_return;
@@ -507,7 +544,11 @@ void LibraryScreenController::showHiddenPlaylists() { NavigationService::instanc
 
 void LibraryScreenController::onSignInNotified() {
     const LibrarySources::SignIns now = m_sources->signIns();
-    if (now == m_seen) return;
+    if (now == m_seen) {
+        // The YouTube service keeps the account's playlists itself: a notification may bring new ones.
+        rebuildPlaylists();
+        return;
+    }
     // A service signed out takes its playlists and likes of the last load with it.
     if (m_seen.soundCloud && !now.soundCloud) {
         m_soundCloudLikes.clear();

@@ -108,6 +108,8 @@ public:
     Q_INVOKABLE void openPlaylist(int card);
     Q_INVOKABLE void downloadPlaylist(int card);
     Q_INVOKABLE void hidePlaylist(int card);
+    // The editor of an own (cloud or offline) playlist's card.
+    Q_INVOKABLE void editPlaylist(int card);
     Q_INVOKABLE void toggleHidden(const QString& key);
     Q_INVOKABLE void unhideAll();
 

@@ -5,7 +5,9 @@
 #include "core/api/spotify_api.h"
 #include "core/api/yandex_music_api.h"
 #include "core/auth/spotify_auth_service.h"
+#include "core/cloud_playlists/sorvane_playlist_service.h"
 #include "core/auth/yandex_auth_service.h"
+#include "core/auth/youtube_auth_service.h"
 #include "core/shell/service_tree.h"
 
 namespace sorvane {
@@ -34,6 +36,7 @@ LibrarySources::SignIns ServiceTreeLibrarySources::signIns() const {
     if (auto* ym = qobject_cast<YandexAuthService*>(tree->peek(QStringLiteral("YandexAuthService")))) s.yandex = ym->isAuthenticated();
     if (auto* sp = qobject_cast<SpotifyAuthService*>(tree->peek(QStringLiteral("SpotifyAuthService"))))
         s.spotify = sp->accessToken().has_value();
+    if (auto* yt = qobject_cast<YouTubeAuthService*>(tree->peek(QStringLiteral("YouTubeAuthService")))) s.youTube = yt->isAuthenticated();
     return s;
 }
 
@@ -73,9 +76,27 @@ QCoro::Task<LibrarySources::JsonLibrary> ServiceTreeLibrarySources::loadSpotify(
     co_return out;
 }
 
-QCoro::Task<TrackList> ServiceTreeLibrarySources::loadYouTubeLikes() { co_return {}; }
+QCoro::Task<TrackList> ServiceTreeLibrarySources::loadYouTubeLikes() {
+    // The playlists stay in the sign-in service, which notifies when they arrive.
+    QPointer<YouTubeAuthService> youTube = &YouTubeAuthService::instance();
+    auto likes = youTube->fetchLikedTracks();
+    auto playlists = youTube->fetchUserPlaylists();
+    TrackList liked = co_await std::move(likes);
+    co_await std::move(playlists);
+    co_return liked;
+}
 
-QCoro::Task<> ServiceTreeLibrarySources::loadCloudPlaylists() { co_return; }
+QList<YouTubePlaylistItem> ServiceTreeLibrarySources::youTubePlaylists() const {
+    ServiceTree* tree = ServiceTree::current();
+    auto* youTube = tree ? qobject_cast<YouTubeAuthService*>(tree->peek(QStringLiteral("YouTubeAuthService"))) : nullptr;
+    return youTube ? youTube->allPlaylists() : QList<YouTubePlaylistItem>();
+}
+
+QCoro::Task<TrackList> ServiceTreeLibrarySources::youTubePlaylistTracks(QString id) {
+    co_return co_await YouTubeAuthService::instance().fetchPlaylistTracks(QString(id));
+}
+
+QCoro::Task<> ServiceTreeLibrarySources::loadCloudPlaylists() { co_await SorvanePlaylistService::instance().fetchMyPlaylists(); }
 
 QCoro::Task<TrackList> ServiceTreeLibrarySources::yandexPlaylistTracks(QString kind, QString uid) {
     ServiceTree* tree = ServiceTree::current();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/auth/youtube_playlist_item.h"
 #include "core/models/soundcloud_playlist.h"
 #include "core/models/soundcloud_track.h"
 #include "core/models/track.h"
@@ -48,14 +49,20 @@ public:
     // A playlist's tracks, read when its page or its download asks.
     virtual QCoro::Task<TrackList> yandexPlaylistTracks(QString kind, QString uid) = 0;
     virtual QCoro::Task<TrackList> spotifyPlaylistTracks(QString id) = 0;
+    // The YouTube account's playlists (imported ones first) as its sign-in service holds them, and the
+    // tracks of one; nothing unless a source has a YouTube sign-in.
+    virtual QList<YouTubePlaylistItem> youTubePlaylists() const { return {}; }
+    virtual QCoro::Task<TrackList> youTubePlaylistTracks(QString id) {
+        Q_UNUSED(id);
+        co_return {};
+    }
 
 Q_SIGNALS:
     // A sign-in service notified (any change; the screen compares the states itself).
     void signInNotified();
 };
 
-// The sources of the application's service tree. The YouTube and cloud-playlist services are not part
-// of this build: YouTube counts as signed out and neither loads anything.
+// The sources of the application's service tree.
 class ServiceTreeLibrarySources : public LibrarySources {
     Q_OBJECT
 public:
@@ -69,6 +76,8 @@ public:
     QCoro::Task<> loadCloudPlaylists() override;
     QCoro::Task<TrackList> yandexPlaylistTracks(QString kind, QString uid) override;
     QCoro::Task<TrackList> spotifyPlaylistTracks(QString id) override;
+    QList<YouTubePlaylistItem> youTubePlaylists() const override;
+    QCoro::Task<TrackList> youTubePlaylistTracks(QString id) override;
 };
 
 }  // namespace sorvane

@@ -4,6 +4,7 @@
 #include "core/api/spotify_api.h"
 #include "core/api/yandex_music_api.h"
 #include "core/api/youtube_music_api.h"
+#include "core/cloud_playlists/sorvane_playlist_service.h"
 #include "core/shell/service_tree.h"
 #include "core/search/artist_names.h"
 #include "core/server_api/sorvane_api_config.h"
@@ -21,6 +22,19 @@ SearchScreenController::BackendFactory& backendFactory() {
     static SearchScreenController::BackendFactory factory;
     return factory;
 }
+
+// The cloud playlist service as the search reads it.
+class CloudPlaylistSearch final : public SorvanePlaylistSearchService {
+public:
+    QCoro::Task<QList<SorvanePlaylist>> searchPlaylists(QString query) override {
+        co_return co_await SorvanePlaylistService::instance().searchPlaylists(std::move(query));
+    }
+    QCoro::Task<> fetchPublicPlaylists() override { co_await SorvanePlaylistService::instance().fetchPublicPlaylists(); }
+    QList<SorvanePlaylist> publicPlaylists() const override { return SorvanePlaylistService::instance().publicPlaylists(); }
+    QCoro::Task<std::optional<SorvanePlaylist>> getPlaylistDetails(QString id) override {
+        co_return co_await SorvanePlaylistService::instance().getPlaylistDetails(std::move(id));
+    }
+};
 
 // The pills in bar order; position 0 is every source.
 const std::optional<TrackSource> kPills[] = {std::nullopt, TrackSource::sorvane, TrackSource::soundCloud,
@@ -53,7 +67,9 @@ SearchClients SearchScreenController::serviceTreeClients() {
     c.yandex = tree->get<YandexMusicApi>(QStringLiteral("YandexMusicApi"));
     c.spotify = tree->get<SpotifyApi>(QStringLiteral("SpotifyApi"));
     c.youTube = tree->plain<YouTubeMusicApi>(QStringLiteral("YouTubeMusicApi"));
-    // The cloud playlist service and the product's user search are not part of this build yet.
+    static CloudPlaylistSearch cloudPlaylists;
+    c.playlists = &cloudPlaylists;
+    // The product's user search is not part of this build yet.
     return c;
 }
 
