@@ -67,7 +67,7 @@ Column {
     Item { width: 1; height: 22 }
 
     Text {
-        objectName: pane.p + "playlistTitle"
+        objectName: pane.p + "playlistPageTitle"
         width: parent.width
         text: pane.controller ? pane.controller.title : ""
         color: "white"

@@ -82,7 +82,7 @@ Item {
 
     Popup {
         id: popup
-        objectName: root.namePrefix + "playlistMenu"
+        objectName: root.namePrefix + "playlistPageMenu"
         y: root.height + 6
         x: Math.min(0, root.width - width)
         width: 250
@@ -98,7 +98,7 @@ Item {
                 model: root.entries
                 delegate: Rectangle {
                     required property var modelData
-                    objectName: "playlistMenu_" + modelData.value
+                    objectName: "playlistPageMenu_" + modelData.value
                     readonly property string value: modelData.value
                     readonly property string label: modelData.label
                     width: 238

@@ -44,13 +44,11 @@ Item {
             id: row
             anchors.centerIn: parent
             spacing: 10
-            BusyIndicator {
+            AccountSpinner {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: host.tone === PlaylistPageController.Progress
-                running: visible
-                width: visible ? 16 : 0
-                height: 16
-                palette.dark: "white"
+                size: 16
+                color: "white"
             }
             Text {
                 id: label

@@ -24,11 +24,9 @@ Item {
     readonly property string body: loading && count === 0 ? "loading"
                                    : controller && controller.loadError.length > 0 && count === 0 ? "error"
                                    : count === 0 ? "empty" : grid ? "grid" : "list"
-    readonly property real cellWidth: {
-        const w = width;
-        const columns = Math.max(1, Math.ceil((w + 12) / (200 + 12)));
-        return Math.floor((w - (columns - 1) * 12) / columns);
-    }
+    // Cards at most 200 px wide, 12 px apart.
+    readonly property int columns: Math.max(1, Math.ceil((width + 12) / (200 + 12)))
+    readonly property real cellWidth: Math.floor((width - (columns - 1) * 12) / columns)
 
     implicitHeight: header.height + 12 + (shrinkWrap ? bodyHeight() : 0)
     function bodyHeight() {
@@ -65,11 +63,11 @@ Item {
         anchors.right: parent.right
         anchors.verticalCenter: header.verticalCenter
         spacing: 10
-        BusyIndicator {
+        AccountSpinner {
             anchors.verticalCenter: parent.verticalCenter
             visible: section.loading
-            running: visible
-            width: 18; height: 18
+            size: 16
+            color: ShellAppearance.accent
         }
         Rectangle {
             objectName: section.p + "playlistViewSwitch"
@@ -114,11 +112,12 @@ Item {
         width: parent.width
         height: section.shrinkWrap ? section.bodyHeight() : section.height - header.height - 12
 
-        BusyIndicator {
+        AccountSpinner {
             objectName: section.p + "playlistLoading"
             anchors.centerIn: parent
             visible: section.body === "loading"
-            running: visible
+            size: 30
+            color: ShellAppearance.accent
         }
         Text {
             objectName: section.p + "playlistEmpty"
@@ -175,11 +174,13 @@ Item {
             id: gridView
             objectName: section.p + "playlistTrackGrid"
             anchors.fill: parent
+            // Each cell carries its gap on the right; the last one's lies outside the section.
+            anchors.rightMargin: -12
             visible: !section.shrinkWrap && section.body === "grid"
             model: visible ? section.tracks : []
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            cellWidth: section.cellWidth + 12
+            cellWidth: (section.width + 12) / section.columns
             cellHeight: section.cellWidth / 0.72 + 12
             delegate: TrackCard {
                 required property var modelData
