@@ -31,6 +31,9 @@ Item {
     property bool busy: false
     // While busy, the label makes way for whatever the place puts in `busyIndicator` (dimmed if empty).
     property alias busyIndicator: busySlot.data
+    // Drawn before the leading icon (a service badge, for one).
+    property alias leadingItem: leadSlot.data
+    property bool showLeadingItem: true
     readonly property bool hovered: mouse.containsMouse
     readonly property bool pressed: mouse.pressed
     readonly property bool usable: enabled && !busy
@@ -79,6 +82,13 @@ Item {
         spacing: button.spacing
         visible: !button.busy || busySlot.children.length === 0
         opacity: button.busy ? 0.55 : 1
+        Item {
+            id: leadSlot
+            visible: button.showLeadingItem && children.length > 0
+            width: childrenRect.width
+            height: childrenRect.height
+            anchors.verticalCenter: parent.verticalCenter
+        }
         SvgIcon {
             visible: button.leadingIcon !== ""
             width: button.iconSize

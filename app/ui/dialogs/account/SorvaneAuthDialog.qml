@@ -103,29 +103,18 @@ Popup {
                     font.pixelSize: 13
                 }
             }
-            Rectangle {
+            ShellIconButton {
                 id: closeButton
                 objectName: "authClose"
                 anchors.right: parent.right
                 anchors.top: parent.top
-                width: 32
-                height: 32
-                radius: 16
-                color: closeMouse.containsMouse ? Qt.rgba(0.5, 0.5, 0.5, 0.18) : "transparent"
-                SvgIcon {
-                    anchors.centerIn: parent
-                    width: 16
-                    height: 16
-                    source: "qrc:/sorvane/icons/account/close.svg"
-                    color: dialog.mutedColor
-                }
-                MouseArea {
-                    id: closeMouse
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: dialog.close()
-                }
+                size: 32
+                iconSize: 16
+                icon: "account/close"
+                iconColor: dialog.mutedColor
+                hoverFill: Qt.rgba(0.5, 0.5, 0.5, 0.18)
+                pressedFill: Qt.rgba(0.5, 0.5, 0.5, 0.26)
+                onClicked: dialog.close()
             }
         }
 

@@ -81,34 +81,21 @@ Popup {
                     font.pixelSize: 12
                 }
             }
-            Rectangle {
+            ShellIconButton {
                 id: resetButton
                 objectName: "cropReset"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                width: 34
-                height: 34
-                radius: 17
-                color: resetMouse.containsMouse ? Qt.rgba(1, 1, 1, 0.12) : Qt.rgba(1, 1, 1, 0.05)
-                SvgIcon {
-                    anchors.centerIn: parent
-                    width: 16
-                    height: 16
-                    source: "qrc:/sorvane/icons/account/reset.svg"
-                    color: Qt.rgba(1, 1, 1, 0.8)
-                }
-                MouseArea {
-                    id: resetMouse
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: controller.reset()
-                }
-                ShellToolTip {
-                    visible: resetMouse.containsMouse
-                    delay: 400
-                    text: dialog.en ? "Reset framing" : "Сбросить по центру"
-                }
+                size: 34
+                iconSize: 16
+                icon: "account/reset"
+                iconColor: Qt.rgba(1, 1, 1, 0.8)
+                fillColor: Qt.rgba(1, 1, 1, 0.05)
+                hoverFill: Qt.rgba(1, 1, 1, 0.12)
+                pressedFill: Qt.rgba(1, 1, 1, 0.18)
+                tooltip: dialog.en ? "Reset framing" : "Сбросить по центру"
+                tooltipDelay: 400
+                onClicked: controller.reset()
             }
         }
 

@@ -94,27 +94,17 @@ Popup {
                     font.pixelSize: 20
                     font.weight: Font.Bold
                 }
-                Rectangle {
+                ShellIconButton {
+                    objectName: "profileClose"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    width: 32
-                    height: 32
-                    radius: 16
-                    color: closeMouse.containsMouse ? Qt.rgba(1, 1, 1, 0.10) : "transparent"
-                    SvgIcon {
-                        anchors.centerIn: parent
-                        width: 16
-                        height: 16
-                        source: "qrc:/sorvane/icons/account/close.svg"
-                        color: Qt.rgba(1, 1, 1, 0.6)
-                    }
-                    MouseArea {
-                        id: closeMouse
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: dialog.close()
-                    }
+                    size: 32
+                    iconSize: 16
+                    icon: "account/close"
+                    iconColor: Qt.rgba(1, 1, 1, 0.6)
+                    hoverFill: Qt.rgba(1, 1, 1, 0.10)
+                    pressedFill: Qt.rgba(1, 1, 1, 0.16)
+                    onClicked: dialog.close()
                 }
             }
 

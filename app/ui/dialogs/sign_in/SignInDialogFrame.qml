@@ -90,29 +90,18 @@ Popup {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 6
             }
-            Rectangle {
+            ShellIconButton {
                 id: closeButton
                 objectName: "signInClose"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                width: 32
-                height: 32
-                radius: 16
-                color: closeMouse.containsMouse ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
-                SvgIcon {
-                    anchors.centerIn: parent
-                    width: 16
-                    height: 16
-                    source: "qrc:/sorvane/icons/sign_in/close.svg"
-                    color: frame.mutedColor
-                }
-                MouseArea {
-                    id: closeMouse
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: frame.close()
-                }
+                size: 32
+                iconSize: 16
+                icon: "sign_in/close"
+                iconColor: frame.mutedColor
+                hoverFill: Qt.rgba(1, 1, 1, 0.12)
+                pressedFill: Qt.rgba(1, 1, 1, 0.18)
+                onClicked: frame.close()
             }
         }
 

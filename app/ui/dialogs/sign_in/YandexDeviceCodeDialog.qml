@@ -78,33 +78,21 @@ SignInDialogFrame {
                     font.weight: Font.Bold
                     font.letterSpacing: 6
                 }
-                Rectangle {
+                ShellIconButton {
                     objectName: "deviceCopy"
                     anchors.right: parent.right
                     anchors.rightMargin: 12
                     anchors.verticalCenter: parent.verticalCenter
-                    width: 36
-                    height: 36
+                    size: 36
                     radius: 10
-                    color: copyMouse.containsMouse ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
-                    SvgIcon {
-                        anchors.centerIn: parent
-                        width: 18
-                        height: 18
-                        source: ctl.copied ? "qrc:/sorvane/icons/sign_in/check.svg" : "qrc:/sorvane/icons/sign_in/copy.svg"
-                        color: ctl.copied ? "#4cd964" : dialog.mutedColor
-                    }
-                    MouseArea {
-                        id: copyMouse
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: ctl.copyCode()
-                    }
-                    ShellToolTip {
-                        visible: copyMouse.containsMouse
-                        text: ctl.copied ? "Скопировано!" : "Скопировать код"
-                    }
+                    iconSize: 18
+                    icon: ctl.copied ? "sign_in/check" : "sign_in/copy"
+                    iconColor: ctl.copied ? "#4cd964" : dialog.mutedColor
+                    hoverFill: Qt.rgba(1, 1, 1, 0.12)
+                    pressedFill: Qt.rgba(1, 1, 1, 0.18)
+                    tooltip: ctl.copied ? "Скопировано!" : "Скопировать код"
+                    tooltipDelay: 0
+                    onClicked: ctl.copyCode()
                 }
             }
             AccountButton {

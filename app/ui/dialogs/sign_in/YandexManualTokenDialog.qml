@@ -61,34 +61,25 @@ SignInDialogFrame {
                 background: null
                 selectByMouse: true
             }
-            Rectangle {
+            ShellIconButton {
                 id: pasteButton
                 objectName: "manualPaste"
                 anchors.right: parent.right
                 anchors.rightMargin: 6
                 anchors.verticalCenter: parent.verticalCenter
-                width: 34
-                height: 34
+                size: 34
                 radius: 10
-                color: pasteMouse.containsMouse ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
-                SvgIcon {
-                    anchors.centerIn: parent
-                    width: 18
-                    height: 18
-                    source: "qrc:/sorvane/icons/sign_in/paste.svg"
-                    color: dialog.mutedColor
+                iconSize: 18
+                icon: "sign_in/paste"
+                iconColor: dialog.mutedColor
+                hoverFill: Qt.rgba(1, 1, 1, 0.12)
+                pressedFill: Qt.rgba(1, 1, 1, 0.18)
+                tooltip: "Вставить из буфера"
+                tooltipDelay: 0
+                onClicked: {
+                    const text = ctl.pasteFromClipboard();
+                    if (text !== "") tokenField.text = text;
                 }
-                MouseArea {
-                    id: pasteMouse
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: {
-                        const text = ctl.pasteFromClipboard();
-                        if (text !== "") tokenField.text = text;
-                    }
-                }
-                ShellToolTip { visible: pasteMouse.containsMouse; text: "Вставить из буфера" }
             }
         }
         SignInText {

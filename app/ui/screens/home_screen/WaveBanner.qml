@@ -118,35 +118,21 @@ Item {
                     }
                 }
             }
-            Item {
+            ShellIconButton {
                 id: tuneButton
                 objectName: "waveTuneButton"
                 visible: banner.own
                 Layout.preferredWidth: 34
                 Layout.preferredHeight: 34
-                Rectangle {
-                    anchors.fill: parent
-                    radius: 17
-                    color: tuneArea.containsMouse ? Qt.rgba(1, 1, 1, 0.1) : Qt.rgba(1, 1, 1, 0.04)
-                }
-                SvgIcon {
-                    anchors.centerIn: parent
-                    width: 18
-                    height: 18
-                    source: "qrc:/sorvane/icons/browse/tune.svg"
-                    color: Qt.rgba(1, 1, 1, 0.8)
-                }
-                MouseArea {
-                    id: tuneArea
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: tuneMenu.popup(tuneButton, 0, tuneButton.height + 4)
-                }
-                ShellToolTip {
-                    visible: tuneArea.containsMouse && !tuneMenu.visible
-                    text: banner.english ? "Vibe Settings" : "Настройки волны"
-                }
+                size: 34
+                iconSize: 18
+                icon: "browse/tune"
+                iconColor: Qt.rgba(1, 1, 1, 0.8)
+                fillColor: Qt.rgba(1, 1, 1, 0.04)
+                hoverFill: Qt.rgba(1, 1, 1, 0.1)
+                tooltip: tuneMenu.visible ? "" : (banner.english ? "Vibe Settings" : "Настройки волны")
+                tooltipDelay: 0
+                onClicked: tuneMenu.popup(tuneButton, 0, tuneButton.height + 4)
             }
         }
 

@@ -1,9 +1,8 @@
 import QtQuick
-import QtQuick.Controls
 import Sorvane
 
 // The wave-form button at the end of the home search field.
-Item {
+ShellIconButton {
     id: button
     objectName: "quickWaveButton"
     property WaveBannerController controller
@@ -11,28 +10,11 @@ Item {
 
     width: 32
     height: 32
-
-    Rectangle {
-        anchors.fill: parent
-        radius: width / 2
-        color: area.containsMouse ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
-    }
-    SvgIcon {
-        anchors.centerIn: parent
-        width: 20
-        height: 20
-        source: "qrc:/sorvane/icons/browse/waveform.svg"
-        color: button.on ? "#1DB954" : Qt.rgba(1, 1, 1, 0.55)
-    }
-    MouseArea {
-        id: area
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: button.controller.tapQuick()
-    }
-    ShellToolTip {
-        visible: area.containsMouse
-        text: button.controller ? button.controller.quickTooltip : ""
-    }
+    size: 32
+    iconSize: 20
+    icon: "browse/waveform"
+    iconColor: on ? "#1DB954" : Qt.rgba(1, 1, 1, 0.55)
+    tooltip: controller ? controller.quickTooltip : ""
+    tooltipDelay: 0
+    onClicked: controller.tapQuick()
 }

@@ -2,7 +2,7 @@ import QtQuick
 import Sorvane
 
 // A small labelled action button as wide as its content.
-Item {
+ShellTextButton {
     id: pill
     objectName: "libraryPill"
 
@@ -12,50 +12,27 @@ Item {
     property int serviceIcon: -1
     signal tapped()
 
-    implicitWidth: box.width
-    implicitHeight: 34
-
-    Rectangle {
-        id: box
-        width: row.implicitWidth + 24
-        height: 34
-        radius: 10
-        color: Qt.rgba(1, 1, 1, area.containsMouse ? 0.09 : 0.05)
-        border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.08)
-        Row {
-            id: row
-            anchors.centerIn: parent
-            spacing: 8
-            SourceServiceIcon {
-                visible: pill.serviceIcon >= 0
-                anchors.verticalCenter: parent.verticalCenter
-                source: Math.max(pill.serviceIcon, 0)
-                size: 16
-            }
-            SvgIcon {
-                visible: pill.icon !== ""
-                anchors.verticalCenter: parent.verticalCenter
-                width: 16
-                height: 16
-                source: pill.icon !== "" ? "qrc:/sorvane/icons/" + pill.icon + ".svg" : ""
-                color: "white"
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: pill.label
-                font.family: ShellAppearance.fontFamily
-                font.pixelSize: 13
-                font.weight: Font.Medium
-                color: "white"
-            }
+    kind: "outlined"
+    text: label
+    leadingIcon: icon
+    iconSize: 16
+    spacing: 8
+    minHeight: 34
+    horizontalPadding: 12
+    radius: 10
+    fontSize: 13
+    fontWeight: Font.Medium
+    textColor: "white"
+    idleFill: Qt.rgba(1, 1, 1, 0.05)
+    hoverFill: Qt.rgba(1, 1, 1, 0.09)
+    pressedFill: Qt.rgba(1, 1, 1, 0.13)
+    outline: Qt.rgba(1, 1, 1, 0.08)
+    showLeadingItem: serviceIcon >= 0
+    leadingItem: [
+        SourceServiceIcon {
+            source: Math.max(pill.serviceIcon, 0)
+            size: 16
         }
-        MouseArea {
-            id: area
-            anchors.fill: parent
-            hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            onClicked: pill.tapped()
-        }
-    }
+    ]
+    onClicked: pill.tapped()
 }

@@ -80,39 +80,27 @@ Item {
                 size: 14
             }
         }
-        Rectangle {
+        ShellIconButton {
             id: options
             objectName: "playlistOptions"
             anchors.right: parent.right
             anchors.top: parent.top
             anchors.margins: 6
-            width: 26
-            height: 26
-            radius: 13
-            color: Qt.rgba(0, 0, 0, 0.72)
-            border.width: 0.5
-            border.color: Qt.rgba(1, 1, 1, 0.14)
-            opacity: card.hovered || menu.visible ? 1 : 0
+            size: 26
+            iconSize: 14
+            icon: "library/more_horiz"
+            iconColor: "white"
+            fillColor: Qt.rgba(0, 0, 0, 0.72)
+            hoverFill: Qt.rgba(0, 0, 0, 0.85)
+            pressedFill: Qt.rgba(0, 0, 0, 0.92)
+            borderWidth: 0.5
+            borderColor: Qt.rgba(1, 1, 1, 0.14)
+            hoverBorderColor: Qt.rgba(1, 1, 1, 0.24)
+            opacity: card.hovered || menu.visible || activeFocus ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: 160 } }
-            SvgIcon {
-                anchors.centerIn: parent
-                width: 14
-                height: 14
-                source: "qrc:/sorvane/icons/library/more_horiz.svg"
-                color: "white"
-            }
-            MouseArea {
-                id: optionsArea
-                anchors.fill: parent
-                hoverEnabled: true
-                cursorShape: Qt.PointingHandCursor
-                onClicked: menu.popup(options, 0, options.height + 4)
-            }
-            ShellToolTip {
-                visible: optionsArea.containsMouse && !menu.visible
-                text: ShellLanguage.isEn ? "Playlist options" : "Опции плейлиста"
-                delay: 500
-            }
+            tooltip: menu.visible ? "" : (ShellLanguage.isEn ? "Playlist options" : "Опции плейлиста")
+            tooltipDelay: 500
+            onClicked: menu.popup(options, 0, options.height + 4)
         }
         Rectangle {
             anchors.right: parent.right

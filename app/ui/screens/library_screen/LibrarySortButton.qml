@@ -20,42 +20,26 @@ Item {
     implicitWidth: face.width
     implicitHeight: 30
 
-    Rectangle {
+    ShellTextButton {
         id: face
-        width: row.implicitWidth + 22
-        height: 30
+        kind: "outlined"
+        minHeight: 30
         radius: 15
-        color: Qt.rgba(1, 1, 1, area.containsMouse ? 0.08 : 0.04)
-        border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.08)
-        Row {
-            id: row
-            anchors.centerIn: parent
-            spacing: 6
-            SvgIcon {
-                anchors.verticalCenter: parent.verticalCenter
-                width: 13
-                height: 13
-                source: "qrc:/sorvane/icons/library/sort.svg"
-                color: Qt.rgba(1, 1, 1, 0.7)
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: button.currentLabel
-                font.family: ShellAppearance.fontFamily
-                font.pixelSize: 12
-                color: Qt.rgba(1, 1, 1, 0.75)
-            }
-        }
-        MouseArea {
-            id: area
-            anchors.fill: parent
-            hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            onClicked: menu.popup(face, 0, face.height + 4)
-        }
+        horizontalPadding: 11
+        spacing: 6
+        leadingIcon: "library/sort"
+        iconSize: 13
+        text: button.currentLabel
+        fontSize: 12
+        fontWeight: Font.Normal
+        textColor: Qt.rgba(1, 1, 1, 0.75)
+        idleFill: Qt.rgba(1, 1, 1, 0.04)
+        hoverFill: Qt.rgba(1, 1, 1, 0.08)
+        pressedFill: Qt.rgba(1, 1, 1, 0.12)
+        outline: Qt.rgba(1, 1, 1, 0.08)
+        onClicked: menu.popup(face, 0, face.height + 4)
         ShellToolTip {
-            visible: area.containsMouse && !menu.visible
+            visible: face.hovered && !menu.visible
             text: ShellLanguage.isEn ? "Sort order" : "Порядок и сортировка"
             delay: 500
         }

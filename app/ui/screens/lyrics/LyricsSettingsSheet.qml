@@ -80,17 +80,19 @@ Popup {
                 font.pixelSize: Math.round(18)
                 font.weight: Font.Bold
             }
-            Rectangle {
+            ShellIconButton {
                 id: closeButton
                 objectName: "lyricsSettingsClose"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                width: 30
-                height: 30
-                radius: 15
-                color: closeArea.containsMouse ? Qt.rgba(1, 1, 1, 0.12) : Qt.rgba(1, 1, 1, 0.06)
-                SvgIcon { anchors.centerIn: parent; width: 14; height: 14; source: "qrc:/sorvane/icons/close.svg"; color: "white" }
-                MouseArea { id: closeArea; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: sheet.close() }
+                size: 30
+                iconSize: 14
+                icon: "close"
+                iconColor: "white"
+                fillColor: Qt.rgba(1, 1, 1, 0.06)
+                hoverFill: Qt.rgba(1, 1, 1, 0.12)
+                pressedFill: Qt.rgba(1, 1, 1, 0.18)
+                onClicked: sheet.close()
             }
         }
 
