@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <utility>
 
 using namespace sorvane;
 
@@ -175,38 +176,72 @@ int main(int argc, char** argv) {
                 static_cast<long long>(intervals.size()), percentile(intervals, 0.5), percentile(intervals, 0.95),
                 percentile(intervals, 1.0));
 
-    // Typing "lumen orbit" one key at a time into the search: the controller's filter and the model reset.
-    QList<double> keyMs;
-    const QString typed = QStringLiteral("lumen orbit");
-    for (int round = 0; round < 3; ++round) {
-        for (int i = 1; i <= typed.size(); ++i) {
-            QElapsedTimer t;
-            t.start();
-            ctl->setSearchText(typed.left(i));
-            keyMs.append(t.nsecsElapsed() / 1e6);
-            QCoreApplication::processEvents();
+    // Typing one key at a time into the search: the time from the key to the next frame on screen, which
+    // holds the controller's filter, the model's change and the view's rows laid out again.
+    // Only a frame synchronised after the change holds it.
+    std::atomic<qint64> keySwapNs{-1};
+    std::atomic<bool> changed{false}, syncedAfter{false};
+    QElapsedTimer keyClock;
+    auto syncConn = QObject::connect(&view, &QQuickWindow::beforeSynchronizing, &view, [&] {
+        if (changed) syncedAfter = true;
+    }, Qt::DirectConnection);
+    auto keyConn = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
+        if (syncedAfter && keySwapNs < 0) keySwapNs = keyClock.nsecsElapsed();
+    }, Qt::DirectConnection);
+    auto keyToFrame = [&](const QString& text) {
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+        changed = false;
+        syncedAfter = false;
+        keySwapNs = -1;
+        keyClock.restart();
+        ctl->setSearchText(text);
+        const double syncMs = keyClock.nsecsElapsed() / 1e6;
+        changed = true;
+        QElapsedTimer wait;
+        wait.start();
+        while (keySwapNs < 0 && wait.elapsed() < 5000) {
+            view.update();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
         }
-        ctl->setSearchText(QString());
-        QCoreApplication::processEvents();
-    }
-    std::printf("  filter per keystroke over %d local tracks: median %.2f ms, max %.2f ms (%lld keystrokes)\n", kLocal,
-                percentile(keyMs, 0.5), percentile(keyMs, 1.0), static_cast<long long>(keyMs.size()));
+        return std::pair{syncMs, keySwapNs >= 0 ? keySwapNs / 1e6 : -1.0};
+    };
+    auto typeAll = [&](const QString& typed, int rounds, const char* what, int total) {
+        QList<double> syncs, frames;
+        for (int round = 0; round < rounds; ++round) {
+            // Typed forwards, then erased backwards: narrowing and widening both count.
+            for (int i = 1; i <= typed.size(); ++i) {
+                const auto [sync, frame] = keyToFrame(typed.left(i));
+                syncs.append(sync);
+                frames.append(frame);
+            }
+            for (int i = typed.size() - 1; i >= 0; --i) {
+                const auto [sync, frame] = keyToFrame(typed.left(i));
+                syncs.append(sync);
+                frames.append(frame);
+            }
+        }
+        std::printf("  keystroke over %d %s -> next frame on screen: median %.2f ms, p95 %.2f ms, max %.2f ms"
+                    " (of which in the call: median %.2f ms; %lld keystrokes)\n",
+                    total, what, percentile(frames, 0.5), percentile(frames, 0.95), percentile(frames, 1.0),
+                    percentile(syncs, 0.5), static_cast<long long>(frames.size()));
+    };
+    // Typing at the top of the list, as after opening the tab, and again far down it.
+    if (list) QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    typeAll(QStringLiteral("lumen orbit"), 2, "local tracks (list at its top)", kLocal);
+    if (list) list->setProperty("contentY", 14400);
+    typeAll(QStringLiteral("lumen orbit"), 1, "local tracks (list scrolled down)", kLocal);
     ctl->setSelectedTab(0);
-    keyMs.clear();
-    for (int i = 1; i <= 6; ++i) {
-        QElapsedTimer t;
-        t.start();
-        ctl->setSearchText(QStringLiteral("song 1").left(i));
-        keyMs.append(t.nsecsElapsed() / 1e6);
-        QCoreApplication::processEvents();
-    }
-    std::printf("  filter per keystroke over %d likes: median %.2f ms, max %.2f ms\n", kLikes, percentile(keyMs, 0.5),
-                percentile(keyMs, 1.0));
-    // The same keystrokes against a model no view shows: the C++ filter alone, without the rows the
-    // view makes again after each change.
+    QTest::qWait(50);
+    typeAll(QStringLiteral("song 1"), 2, "likes", kLikes);
+    QObject::disconnect(keyConn);
+    QObject::disconnect(syncConn);
+    // The same keystrokes against a model no view shows: the C++ filter alone, without the view's
+    // rows laid out again after each change.
+    const QString typed = QStringLiteral("lumen orbit");
     LibraryTrackModel bare(LibraryTrackModel::Kind::localFiles);
     bare.setTracks(LocalLibraryManager::instance().tracks());
-    keyMs.clear();
+    QList<double> keyMs;
     for (int i = 1; i <= typed.size(); ++i) {
         QElapsedTimer t;
         t.start();

@@ -16,7 +16,9 @@
 #include "temp_home.h"
 #include "ui/screens/library_screen/library_logic.h"
 #include "ui/screens/library_screen/library_screen_controller.h"
+#include "ui/screens/library_screen/library_track_model.h"
 
+#include <QAbstractItemModelTester>
 #include <QJsonDocument>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -53,6 +55,19 @@ void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out) {
 QList<QQuickItem*> findAll(QQuickItem* root, const char* name) {
     QList<QQuickItem*> out;
     collect(root, QString::fromLatin1(name), out);
+    return out;
+}
+
+// The rows the shown track list has now (rows it keeps for reuse are left out), by their titles.
+QStringList shownTitles(QQuickItem* root) {
+    QStringList out;
+    for (QQuickItem* list : findAll(root, "libraryTrackList")) {
+        for (int row = 0; row < list->property("count").toInt(); ++row) {
+            QQuickItem* tile = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, tile), Q_ARG(int, row));
+            if (QQuickItem* title = tile ? findAll(tile, "tileTitle").value(0) : nullptr) out << title->property("text").toString();
+        }
+    }
     return out;
 }
 
@@ -116,6 +131,82 @@ private Q_SLOTS:
         QList<library::TrackKeys> keys;
         for (const Track& t : tracks) keys << library::keysOf(t);
         QCOMPARE(library::shownOrder(keys, filter, library::normalizedQuery(query), sort, newestFirstInStore), expected);
+    }
+
+    // Typing narrows or widens the shown rows in place: with few runs of leaving and coming rows the rows
+    // that stay keep their model index (and so their delegate); many scattered runs rewrite the rows
+    // where they stand; a new order or new tracks reset.
+    void modelChangesRowsInRuns() {
+        LibraryTrackModel model(LibraryTrackModel::Kind::likes);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QStringList titles{"red one", "blue two", "red three", "green four", "red five", "blue six", "blue seven", "red eight"};
+        TrackList tracks;
+        for (int i = 0; i < titles.size(); ++i) tracks << track(QStringLiteral("sc:%1").arg(i), TrackSource::soundCloud, titles[i], "Band");
+        model.setTracks(tracks);
+        const auto shown = [&] {
+            QStringList out;
+            for (int row = 0; row < model.rowCount(); ++row) out << model.data(model.index(row), LibraryTrackModel::IdRole).toString();
+            return out;
+        };
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy counted(&model, &LibraryTrackModel::countChanged);
+        const QPersistentModelIndex three = model.index(2);
+
+        model.setView(std::nullopt, QStringLiteral("red"), QStringLiteral("newest"));
+        QCOMPARE(shown(), (QStringList{"sc:0", "sc:2", "sc:4", "sc:7"}));
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(removed.count(), 3);  // {1}, {3}, {5, 6}
+        QCOMPARE(inserted.count(), 0);
+        QVERIFY(three.isValid());
+        QCOMPARE(three.row(), 1);
+        QCOMPARE(counted.count(), 1);
+
+        model.setView(std::nullopt, QStringLiteral("re"), QStringLiteral("newest"));  // "green" comes back
+        QCOMPARE(shown(), (QStringList{"sc:0", "sc:2", "sc:3", "sc:4", "sc:7"}));
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(three.row(), 1);
+
+        model.setView(std::nullopt, QString(), QStringLiteral("newest"));
+        QCOMPARE(model.rowCount(), 8);
+        QCOMPARE(inserted.count(), 3);  // {1}, {5, 6}
+        QCOMPARE(three.row(), 2);
+        model.setView(std::nullopt, QStringLiteral("nothing like it"), QStringLiteral("newest"));
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(removed.count(), 4);
+        model.setView(std::nullopt, QString(), QStringLiteral("newest"));
+        QCOMPARE(shown().size(), 8);
+        QCOMPARE(resets.count(), 0);
+
+        // Scattered leaving rows (every other one of 40) are rewritten where they stand instead.
+        TrackList many;
+        for (int i = 0; i < 40; ++i)
+            many << track(QStringLiteral("sc:m%1").arg(i), TrackSource::soundCloud, i % 2 ? "odd" : "even", "Band");
+        LibraryTrackModel scattered(LibraryTrackModel::Kind::likes);
+        QAbstractItemModelTester scatteredTester(&scattered, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        scattered.setTracks(many);
+        QSignalSpy scatteredResets(&scattered, &QAbstractItemModel::modelReset);
+        QSignalSpy scatteredRemoved(&scattered, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy rewritten(&scattered, &QAbstractItemModel::dataChanged);
+        scattered.setView(std::nullopt, QStringLiteral("even"), QStringLiteral("newest"));
+        QCOMPARE(scattered.rowCount(), 20);
+        for (int row = 0; row < 20; ++row)
+            QCOMPARE(scattered.data(scattered.index(row), LibraryTrackModel::IdRole).toString(), QStringLiteral("sc:m%1").arg(2 * row));
+        QCOMPARE(scatteredResets.count(), 0);
+        QCOMPARE(scatteredRemoved.count(), 1);  // the end only
+        QCOMPARE(rewritten.count(), 1);
+        scattered.setView(std::nullopt, QString(), QStringLiteral("newest"));
+        QCOMPARE(scattered.rowCount(), 40);
+        QCOMPARE(scattered.data(scattered.index(39), LibraryTrackModel::IdRole).toString(), QStringLiteral("sc:m39"));
+        QCOMPARE(scatteredResets.count(), 0);
+
+        model.setView(std::nullopt, QString(), QStringLiteral("title"));
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(shown().first(), QStringLiteral("sc:6"));  // "blue seven"
+        model.setTracks(tracks.mid(0, 3));
+        QCOMPARE(resets.count(), 2);
+        QCOMPARE(model.rowCount(), 3);
     }
 
     void keysAndJobIds_data() {
@@ -203,6 +294,41 @@ private Q_SLOTS:
         QCOMPARE(english[3].jobId, QStringLiteral("sc_77"));
         QCOMPARE(english[3].coverUrl, QString());  // a path from outside data is not opened
         for (int i = 0; i < english.size(); ++i) QCOMPARE(english[i].jobId, russian[i].jobId);
+    }
+
+    // YouTube cards follow the link imports: a count when there is one, else the author, "Импортирован"
+    // or "YouTube"; the hidden-playlists dialog names the service alone.
+    void youTubeCards() {
+        library::PlaylistSources s;
+        YouTubePlaylistItem counted;
+        counted.id = QStringLiteral("PL1");
+        counted.title = QStringLiteral("Road");
+        counted.itemCount = 12;
+        counted.author = QStringLiteral("Me");
+        counted.thumbnailUrl = QStringLiteral("https://i.test/yt.jpg");
+        YouTubePlaylistItem imported;
+        imported.id = QStringLiteral("PL2");
+        imported.title = QStringLiteral("Found");
+        imported.isImported = true;
+        YouTubePlaylistItem plain;
+        plain.id = QStringLiteral("PL3");
+        plain.thumbnailUrl = QStringLiteral("file:///etc/passwd");
+        s.youTube = {counted, imported, plain};
+        s.spotify = {json("{\"id\":\"p1\",\"name\":\"Run\"}")};
+        const auto entries = library::playlistEntries(s);
+        QCOMPARE(entries.size(), 4);
+        QCOMPARE(entries[0].subtitle, QStringLiteral("12 треков"));
+        QCOMPARE(entries[0].coverUrl, QStringLiteral("https://i.test/yt.jpg"));
+        QCOMPARE(entries[0].jobId, QStringLiteral("yt_PL1"));
+        QCOMPARE(entries[0].key, PlaylistVisibilityService::makeKey(TrackSource::youtube, QStringLiteral("PL1"), QStringLiteral("Road")));
+        QCOMPARE(entries[1].subtitle, QStringLiteral("Импортирован"));
+        QCOMPARE(entries[2].subtitle, QStringLiteral("YouTube"));
+        QCOMPARE(entries[2].title, QStringLiteral("Плейлист YouTube"));
+        QCOMPARE(entries[2].coverUrl, QString());
+        QCOMPARE(entries[3].group, library::PlaylistGroup::spotify);
+        const auto rows = library::hiddenRows(s, false);
+        QCOMPARE(rows.last().subtitle, QStringLiteral("YouTube"));
+        QCOMPARE(rows.last().key, entries[2].key);
     }
 
     void importSummary_data() {
@@ -391,8 +517,7 @@ private Q_SLOTS:
         // Typing filters at once; the text stays across tabs.
         QQuickItem* search = findAll(screen.get(), "librarySearch").value(0);
         search->setProperty("text", QStringLiteral("lum"));
-        QTRY_COMPARE(findAll(screen.get(), "trackTile").size(), 1);
-        QCOMPARE(findAll(screen.get(), "tileTitle").value(0)->property("text").toString(), QStringLiteral("Song 2"));
+        QTRY_COMPARE(shownTitles(screen.get()), QStringList{QStringLiteral("Song 2")});
         QVERIFY(!findAll(screen.get(), "clearSearchButton").isEmpty());
         search->setProperty("text", QStringLiteral("nothing like it"));
         QTRY_COMPARE(findAll(screen.get(), "emptyAddFolder").size(), 1);  // the empty state keeps its buttons

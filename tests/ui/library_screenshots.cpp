@@ -4,12 +4,14 @@
 // Run under a display (xvfb-run -a).
 #include "audio_fixtures.h"
 #include "fake_library_sources.h"
+#include "loopback_http_server.h"
 #include "screenshot_util.h"
 #include "temp_home.h"
 
 #include "core/storage/favorite_artists_manager.h"
 #include "core/storage/favorites_manager.h"
 #include "core/storage/local_library_manager.h"
+#include "core/storage/offline_manager.h"
 #include "ui/screens/library_screen/library_screen_controller.h"
 #include "ui/theme/shell_language.h"
 
@@ -33,6 +35,26 @@ using sorvane::test::settle;
 namespace {
 
 QJsonObject json(const char* text) { return QJsonDocument::fromJson(text).object(); }
+
+// Downloads as the store makes them: each track fetched from a loopback stream.
+void downloadSome(const QStringList& titles) {
+    test::LoopbackHttpServer server;
+    if (!server.listen()) return;
+    server.route("GET", "/stream", test::FakeResponse::text(QByteArray(3 << 20, '\x5a'), "audio/mpeg"));
+    OfflineManager& offline = OfflineManager::instance();
+    QCoro::waitFor(offline.init());
+    const QList<TrackSource> sources{TrackSource::soundCloud, TrackSource::yandex, TrackSource::spotify};
+    for (int i = 0; i < 9; ++i) {
+        Track t;
+        t.id = QStringLiteral("dl:%1").arg(i);
+        t.sourceId = QString::number(i);
+        t.source = sources[i % 3];
+        t.title = titles[(i * 7 + 2) % 10];
+        t.artist = i % 2 ? QStringLiteral("Nox") : QStringLiteral("Полярные огни");
+        t.duration = 187000 + i * 4000;
+        QCoro::waitFor(offline.downloadTrack(t, server.url(QStringLiteral("/stream")).toString()));
+    }
+}
 
 void fillStores() {
     const QStringList titles{"Северное сияние", "Glass Harbor", "Velvet Signal", "Ночной поезд", "Orbit", "Ember Lines",
@@ -59,6 +81,7 @@ void fillStores() {
         likes.append(t);
     }
     FavoritesManager::instance().syncWithUnifiedTracks(likes);
+    downloadSome(titles);
 
     const QList<std::pair<QString, TrackSource>> artists{{"Mira Sol", TrackSource::spotify}, {"Дельта", TrackSource::yandex},
                                                          {"Kira Lane", TrackSource::soundCloud}, {"Nox", TrackSource::youtube},
@@ -123,7 +146,7 @@ int main(int argc, char** argv) {
                 view.resize(width, 780);
                 for (int tab = 0; tab < 5; ++tab) {
                     ctl->setSelectedTab(tab);
-                    settle(250);
+                    settle(500);  // the tab's underline slides over
                     const QByteArray name = QByteArray(state) + "_" + lang + "_" + layout + "_" + tabNames[tab];
                     ok = saveShot(view, out, name.constData(), log) && ok;
                 }

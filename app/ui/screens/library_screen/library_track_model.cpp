@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <vector>
 
 namespace sorvane {
 namespace {
@@ -27,11 +28,16 @@ void playList(const TrackList& list) {
 }  // namespace
 
 void LibraryTrackModel::setTracks(TrackList tracks) {
+    // The shown indexes pointed into the former list: nothing of them carries over.
+    const int before = count();
+    beginResetModel();
     m_all = std::move(tracks);
     m_keys.clear();
     m_keys.reserve(m_all.size());
     for (const Track& t : std::as_const(m_all)) m_keys.append(library::keysOf(t));
-    recompute();
+    m_shown = computeShown();
+    endResetModel();
+    if (before != count()) Q_EMIT countChanged();
 }
 
 void LibraryTrackModel::setView(std::optional<TrackSource> filter, const QString& query, const QString& sort) {
@@ -43,15 +49,116 @@ void LibraryTrackModel::setView(std::optional<TrackSource> filter, const QString
     recompute();
 }
 
+QList<int> LibraryTrackModel::computeShown() const {
+    return m_kind == Kind::localFiles
+               ? library::matchingRows(m_keys, m_query)
+               : library::shownOrder(m_keys, m_filter, m_query, m_sort, m_kind == Kind::likes);
+}
+
 void LibraryTrackModel::recompute() {
     const int before = count();
-    QList<int> shown = m_kind == Kind::localFiles
-                           ? library::matchingRows(m_keys, m_query)
-                           : library::shownOrder(m_keys, m_filter, m_query, m_sort, m_kind == Kind::likes);
-    beginResetModel();
-    m_shown = std::move(shown);
-    endResetModel();
+    applyShown(computeShown());
     if (before != count()) Q_EMIT countChanged();
+}
+
+// A keystroke or a chip narrows or widens the same order, and the rows on screen should keep their
+// delegates. A few runs of leaving and coming rows are announced as such; many scattered runs cost the
+// view more one by one than making its rows again, so then the rows are rewritten where they stand
+// (the view refreshes the delegates it has) and only the end grows or shrinks. A new order resets.
+void LibraryTrackModel::applyShown(QList<int> next) {
+    constexpr int kMaxRuns = 16;
+    const qsizetype total = m_all.size();
+    std::vector<char> inNext(total, 0), inNow(total, 0);
+    for (int i : std::as_const(next)) inNext[i] = 1;
+    for (int i : std::as_const(m_shown)) inNow[i] = 1;
+
+    // The rows kept must come in the same order in both lists; count the runs on the way.
+    qsizetype k = 0;
+    int runs = 0;
+    bool sameOrder = true, inRun = false;
+    for (int i : std::as_const(m_shown)) {
+        if (!inNext[i]) {
+            runs += inRun ? 0 : 1;
+            inRun = true;
+            continue;
+        }
+        inRun = false;
+        while (k < next.size() && !inNow[next[k]]) ++k;
+        if (k == next.size() || next[k] != i) {
+            sameOrder = false;
+            break;
+        }
+        ++k;
+    }
+    if (!sameOrder) {
+        beginResetModel();
+        m_shown = std::move(next);
+        endResetModel();
+        return;
+    }
+    inRun = false;
+    for (int i : std::as_const(next)) {
+        if (inNow[i]) {
+            inRun = false;
+        } else {
+            runs += inRun ? 0 : 1;
+            inRun = true;
+        }
+    }
+    if (runs > kMaxRuns) {
+        rewriteInPlace(std::move(next));
+        return;
+    }
+
+    // Leaving rows, from the end so the earlier positions hold.
+    for (qsizetype end = m_shown.size(); end > 0;) {
+        if (inNext[m_shown[end - 1]]) {
+            --end;
+            continue;
+        }
+        qsizetype first = end - 1;
+        while (first > 0 && !inNext[m_shown[first - 1]]) --first;
+        beginRemoveRows({}, int(first), int(end - 1));
+        m_shown.remove(first, end - first);
+        endRemoveRows();
+        end = first;
+    }
+    // Coming rows, in runs at their places among the kept ones.
+    for (qsizetype pos = 0; pos < next.size();) {
+        if (inNow[next[pos]]) {
+            ++pos;
+            continue;
+        }
+        qsizetype last = pos;
+        while (last + 1 < next.size() && !inNow[next[last + 1]]) ++last;
+        beginInsertRows({}, int(pos), int(last));
+        m_shown.insert(pos, last - pos + 1, 0);
+        std::copy(next.cbegin() + pos, next.cbegin() + last + 1, m_shown.begin() + pos);
+        endInsertRows();
+        pos = last + 1;
+    }
+}
+
+void LibraryTrackModel::rewriteInPlace(QList<int> next) {
+    const qsizetype now = m_shown.size(), after = next.size();
+    if (after < now) {
+        beginRemoveRows({}, int(after), int(now - 1));
+        m_shown.resize(after);
+        endRemoveRows();
+    }
+    qsizetype first = -1, last = -1;
+    for (qsizetype row = 0; row < std::min(now, after); ++row) {
+        if (m_shown[row] == next[row]) continue;
+        m_shown[row] = next[row];
+        if (first < 0) first = row;
+        last = row;
+    }
+    if (first >= 0) Q_EMIT dataChanged(index(int(first)), index(int(last)));
+    if (after > now) {
+        beginInsertRows({}, int(now), int(after - 1));
+        m_shown = std::move(next);
+        endInsertRows();
+    }
 }
 
 int LibraryTrackModel::countOf(TrackSource source) const {

@@ -11,7 +11,7 @@ namespace sorvane {
 
 // The rows of a library track list (likes, downloads, local files): the store's tracks with their
 // search keys read once, and the shown rows as indexes into them. A keystroke or a chip recomputes the
-// indexes only; the view builds the rows it shows.
+// indexes only and changes the rows in place, so the view keeps the delegates it has.
 class LibraryTrackModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -48,7 +48,10 @@ Q_SIGNALS:
     void countChanged();
 
 private:
+    QList<int> computeShown() const;
     void recompute();
+    void applyShown(QList<int> next);
+    void rewriteInPlace(QList<int> next);
 
     Kind m_kind;
     TrackList m_all;
