@@ -1,16 +1,23 @@
+#include "animation_clock.h"
 #include "fake_lyrics_clock.h"
 #include "player_test_util.h"
 #include "temp_home.h"
 
 #include "core/lyrics/lyrics_service.h"
+#include "core/lyrics/view/karaoke_service.h"
 #include "core/player/audio_player_service.h"
+#include "karaoke_line_item.h"
 #include "lyrics_panel_controller.h"
 #include "ui/theme/shell_language.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
+
+#include <cmath>
 
 using namespace sorvane;
 
@@ -40,6 +47,7 @@ private Q_SLOTS:
 
         QQuickView view;
         view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Sorvane/ui/screens/lyrics/LyricsView.qml")));
         QVERIFY(view.rootObject());
         view.resize(900, 600);
@@ -65,6 +73,90 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(player.positionMs() >= 18000 && player.positionMs() < 21000, 5000);
         QTRY_COMPARE(ctl->activeIndex(), 9);
         QVERIFY(!ctl->userScrolling());
+    }
+
+    // The line that starts sounding and the one that stops ease between their looks over 240 ms
+    // (ease-out cubic) instead of switching at once; halfway the drawing lies between the two looks.
+    void textStyleEasesBetweenLooks() {
+        test::TempHome home;
+        ShellLanguage::instance().setOverride(QStringLiteral("en"));
+        test::FakeLyricsClock clock;
+        LyricsService lyrics(LyricsService::Providers{}, clock);
+        lyrics.updateTrack(Track(QStringLiteral("sc_1"), QStringLiteral("1"), TrackSource::soundCloud,
+                                 QStringLiteral("Night Drive"), QStringLiteral("Band"), 60000));
+        clock.advanceBy(5000);
+        QString lrc;
+        for (int i = 0; i < 14; ++i) lrc += QStringLiteral("[00:%1.00]Line number %2\n").arg(i * 2, 2, 10, QLatin1Char('0')).arg(i);
+        QVERIFY(lyrics.importLyricsText(lrc));
+
+        QQuickView view;
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Sorvane/ui/screens/lyrics/LyricsView.qml")));
+        QVERIFY(view.rootObject());
+        view.resize(900, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* ctl = view.rootObject()->property("controller").value<LyricsPanelController*>();
+        ctl->setServices(&lyrics, nullptr);
+        // Paused at 4 s; with the full panel's lead the third line sounds.
+        ctl->setPlayback(4'000'000, false, 1);
+        QTRY_COMPARE(ctl->activeIndex(), 2);
+        auto* list = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("lyricsList"));
+        QVERIFY(list);
+        const auto lineOf = [&](int index) -> KaraokeLineItem* {
+            QQuickItem* row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, index));
+            return row ? row->findChild<KaraokeLineItem*>(QStringLiteral("karaokeLine")) : nullptr;
+        };
+        QTRY_VERIFY(lineOf(2) && lineOf(3));
+        KaraokeLineItem* leaving = lineOf(2);
+        KaraokeLineItem* coming = lineOf(3);
+        QTRY_COMPARE(leaving->styleMix(), 1.0);
+        QCOMPARE(coming->styleMix(), 0.0);
+
+        {
+            test::AnimationClock animations;
+            ctl->setPlayback(6'000'000, false, 1);
+            QCOMPARE(ctl->activeIndex(), 3);
+            QVERIFY(coming->active() && !leaving->active());
+            animations.advanceBy(120);
+            // Ease-out cubic at half the time: 1 - 0.5^3.
+            QVERIFY2(std::abs(coming->styleMix() - 0.875) < 0.05, qPrintable(QString::number(coming->styleMix())));
+            QVERIFY2(std::abs(leaving->styleMix() - 0.125) < 0.05, qPrintable(QString::number(leaving->styleMix())));
+            animations.advanceBy(140);
+            QCOMPARE(coming->styleMix(), 1.0);
+            QCOMPARE(leaving->styleMix(), 0.0);
+        }
+
+        // The sounding line not yet sung is dimmer than at rest; halfway it is in between.
+        const auto inkAt = [&](double mix) {
+            coming->setStyleMix(mix);
+            QImage image(coming->size().toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            coming->paint(&painter);
+            painter.end();
+            qint64 ink = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) ink += qAlpha(image.pixel(x, y));
+            return ink;
+        };
+        const qint64 rest = inkAt(0), half = inkAt(0.5), sounding = inkAt(1);
+        QVERIFY2(rest > half && half > sounding, qPrintable(QStringLiteral("%1 %2 %3").arg(rest).arg(half).arg(sounding)));
+    }
+
+    // The full AGPL-3.0 text ships with the lyrics rendering's licences, not only its header.
+    void agplTextIsWhole() {
+        registerSpicyLyricsLicenses();
+        QString agpl;
+        LicenseRegistry::enumerate([&](const LicenseEntry& entry) {
+            if (entry.text.contains(u"GNU AFFERO GENERAL PUBLIC LICENSE")) agpl = entry.text;
+            return true;
+        });
+        QVERIFY(agpl.contains(u"13. Remote Network Interaction; Use with the GNU General Public License."));
+        QVERIFY(agpl.contains(u"END OF TERMS AND CONDITIONS"));
+        QVERIFY(agpl.size() > 30000);
     }
 };
 

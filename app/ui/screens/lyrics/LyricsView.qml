@@ -185,6 +185,10 @@ Item {
                     fontFamily: ctl.lyricsFontFamily
                     fontSize: root.lineSize * (row.backing ? 0.82 : 1)
                     rightAligned: row.rightSide
+                    // The text style eases from one look to the other as the line starts or stops sounding.
+                    styleMix: active ? 1 : 0
+                    Behavior on styleMix { NumberAnimation { duration: 240; easing.type: Easing.OutCubic } }
+                    Behavior on fontSize { NumberAnimation { duration: 240; easing.type: Easing.OutCubic } }
                 }
                 Text {
                     visible: row.translationText.length > 0
@@ -240,28 +244,21 @@ Item {
     }
 
     // The lyrics settings.
-    Rectangle {
+    ShellIconButton {
         objectName: "lyricsSettingsButton"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 14
-        width: 32
-        height: 32
-        radius: 16
+        size: 32
+        iconSize: 16
+        icon: "settings"
+        iconColor: "white"
+        fillColor: Qt.rgba(0, 0, 0, 0.5)
+        hoverFill: Qt.rgba(0, 0, 0, 0.62)
+        pressedFill: Qt.rgba(0, 0, 0, 0.72)
+        borderWidth: 1
+        borderColor: Qt.rgba(1, 1, 1, 0.3)
         opacity: 0.4
-        color: Qt.rgba(0, 0, 0, 0.5)
-        border.color: Qt.rgba(1, 1, 1, 0.3)
-        SvgIcon {
-            anchors.centerIn: parent
-            width: 16
-            height: 16
-            source: "qrc:/sorvane/icons/settings.svg"
-            color: "white"
-        }
-        MouseArea {
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: NavigationService.showLyricsSettings()
-        }
+        onClicked: NavigationService.showLyricsSettings()
     }
 }

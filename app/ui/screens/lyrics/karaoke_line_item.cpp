@@ -73,6 +73,14 @@ void KaraokeLineItem::setFontSize(double size) {
     rebuild();
 }
 
+void KaraokeLineItem::setStyleMix(double mix) {
+    mix = std::clamp(mix, 0.0, 1.0);
+    if (qFuzzyCompare(1 + mix, 1 + m_styleMix)) return;
+    m_styleMix = mix;
+    Q_EMIT styleMixChanged();
+    update();
+}
+
 void KaraokeLineItem::setRightAligned(bool right) {
     if (right == m_rightAligned) return;
     m_rightAligned = right;
@@ -241,8 +249,12 @@ void KaraokeLineItem::paintProgressive(QPainter* p, const LyricLine& l) {
     const QFontMetricsF fm(p->font());
     const double lineH = m_fontSize * 1.28;
     const double baseline = (lineH - fm.height()) / 2 + fm.ascent();
+    // Between the two looks each alpha moves from the resting one towards the sounding one.
+    const double mix = m_styleMix;
+    const double resting = m_past ? 0.5 : 1.0;
+    const auto blended = [&](double alpha) { return white(resting + (alpha - resting) * mix); };
     QList<double> progress;
-    if (m_active) {
+    if (mix > 0) {
         const qint64 sweep = lyrics_view::sweepDurationMs(l.start, l.end, int(l.lineText().trimmed().size()),
                                                           m_panel->playbackRate());
         const qint64 elapsed = std::clamp<qint64>(m_panel->positionMs() - l.start, 0, sweep);
@@ -253,31 +265,31 @@ void KaraokeLineItem::paintProgressive(QPainter* p, const LyricLine& l) {
         const double w = fm.horizontalAdvance(text);
         const double x = m_rightAligned ? width() - w : 0;
         const QPointF at(x, k * lineH + baseline);
-        if (!m_active) {
-            p->setPen(white(m_past ? 0.5 : 1.0));
+        if (mix <= 0) {
+            p->setPen(white(resting));
             p->drawText(at, text);
             continue;
         }
         const double pr = progress.value(k, 0);
         if (pr <= 0) {
-            p->setPen(white(0.42));
+            p->setPen(blended(0.42));
         } else if (pr >= 1) {
             // The glow: the text spread around itself in the accent, under the white text.
-            p->setPen(QColor::fromRgbF(0x62 / 255.0, 0xC3 / 255.0, 0xE5 / 255.0, 0.4 / 5));
+            p->setPen(QColor::fromRgbF(0x62 / 255.0, 0xC3 / 255.0, 0xE5 / 255.0, float(0.4 / 5 * mix)));
             for (int a = 0; a < 8; ++a) {
                 const double r = 2.5, t = a * M_PI / 4;
                 p->drawText(at + QPointF(r * std::cos(t), r * std::sin(t)), text);
             }
-            p->setPen(white(1));
+            p->setPen(blended(1));
         } else {
             const double a = std::clamp(pr * 1.08, 0.0, 1.08);
             const double hard = std::clamp(a, 0.0, 1.0);
             const double soft = std::clamp(a - 0.08, 0.0, 1.0);
             QLinearGradient g(x, 0, x + w, 0);
-            g.setColorAt(0, white(1));
-            g.setColorAt(std::min(soft, hard), white(1));
-            g.setColorAt(hard, white(0.42));
-            g.setColorAt(1, white(0.42));
+            g.setColorAt(0, blended(1));
+            g.setColorAt(std::min(soft, hard), blended(1));
+            g.setColorAt(hard, blended(0.42));
+            g.setColorAt(1, blended(0.42));
             p->setPen(QPen(QBrush(w > 0 ? QBrush(g) : QBrush(Qt::white)), 0));
         }
         p->drawText(at, text);
@@ -302,7 +314,7 @@ void KaraokeLineItem::paintSpring(QPainter* p, const LyricLine& l) {
     for (const Token& t : m_tokens) {
         const QRectF& b = t.box;
         const QPointF at(b.left(), b.top() + fm.ascent() * t.groupScale + (1 - t.groupScale) * fm.height() / 2);
-        if (!m_active || !t.animated) {
+        if (m_styleMix <= 0 || !t.animated) {
             p->setPen(white(1));
             if (t.groupScale < 1) {
                 p->save();
@@ -327,11 +339,15 @@ void KaraokeLineItem::paintSpring(QPainter* p, const LyricLine& l) {
                                        dS, t.dot ? 1.25 : 1.45, 0.4)
                    * (m_fontSize > 0 ? m_fontSize : 28);
         }
-        const double drawn = drawnTokenScale(scaleSample);
+        // Between the two looks the token moves from its resting place, size and white towards these.
+        const double mix = m_styleMix;
+        const double drawn = 1 + (drawnTokenScale(scaleSample) - 1) * mix;
+        lift *= mix;
         double alpha = t.dot ? 1.0 : (pr <= 0 ? 0.35 : (pr >= 1 ? 0.85 : 1.0));
         if (t.dot)
             alpha *= reduced ? 0.35 + 0.65 * pr
                              : std::clamp(SpicyMotion::sample(SpicyMotion::DotOpacity, progress, dS, 1, 0.5), 0.0, 1.0);
+        const auto blended = [mix](double a) { return white(1 + (a - 1) * mix); };
         p->save();
         const QPointF bottomCentre(b.center().x(), b.bottom());
         p->translate(0, lift);
@@ -345,11 +361,11 @@ void KaraokeLineItem::paintSpring(QPainter* p, const LyricLine& l) {
             const double s = t.rtl ? -1 : 1;
             const double a1 = std::clamp(s * (2 * v - 1), -2.0, 2.0), a2 = std::clamp(s * (2 * (v + 0.2) - 1), -2.0, 2.0);
             QLinearGradient g(local.x() + (a1 + 1) / 2 * w, 0, local.x() + (a2 + 1) / 2 * w, 0);
-            g.setColorAt(0, white(0.85 * alpha));
-            g.setColorAt(1, white(0.35 * alpha));
+            g.setColorAt(0, blended(0.85 * alpha));
+            g.setColorAt(1, blended(0.35 * alpha));
             p->setPen(QPen(QBrush(g), 0));
         } else {
-            p->setPen(white(alpha));
+            p->setPen(blended(alpha));
         }
         p->drawText(local, t.text);
         p->restore();

@@ -22,6 +22,9 @@ class KaraokeLineItem : public QQuickPaintedItem {
     Q_PROPERTY(double fontSize MEMBER m_fontSize WRITE setFontSize NOTIFY inputsChanged)
     Q_PROPERTY(bool rightAligned MEMBER m_rightAligned WRITE setRightAligned NOTIFY inputsChanged)
     Q_PROPERTY(bool active READ active NOTIFY activeChanged)
+    // How far the drawing has gone from the resting look (0) to the sounding line's look (1); the view
+    // animates it when `active` changes.
+    Q_PROPERTY(double styleMix READ styleMix WRITE setStyleMix NOTIFY styleMixChanged)
 
 public:
     explicit KaraokeLineItem(QQuickItem* parent = nullptr);
@@ -34,6 +37,8 @@ public:
     void setFontSize(double size);
     void setRightAligned(bool right);
     bool active() const { return m_active; }
+    double styleMix() const { return m_styleMix; }
+    void setStyleMix(double mix);
 
     void paint(QPainter* painter) override;
 
@@ -43,6 +48,7 @@ public:
 Q_SIGNALS:
     void inputsChanged();
     void activeChanged();
+    void styleMixChanged();
 
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
@@ -73,6 +79,7 @@ private:
     double m_fontSize = 27;
     bool m_rightAligned = false;
     bool m_active = false;
+    double m_styleMix = 0;
     bool m_past = false;
     bool m_spring = false;
     bool m_rtlLine = false;
