@@ -31,15 +31,19 @@ Popup {
     y: side ? 0 : shownY + slide * height
     property real slide: 0
     modal: true
-    dim: true
+    focus: true
+    // The barrier below is drawn over the whole window under the sheet.
+    dim: false
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, sheet.side ? 0.52 : 0.54)
-        Accessible.name: "Закрыть комментарии"
+    enter: Transition {
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 120 }
+        NumberAnimation { target: sheet; property: "slide"; from: 1; to: 0; duration: 220; easing.type: Easing.OutCubic }
     }
-    enter: Transition { NumberAnimation { target: sheet; property: "slide"; from: 1; to: 0; duration: 220; easing.type: Easing.OutCubic } }
-    exit: Transition { NumberAnimation { target: sheet; property: "slide"; from: sheet.slide; to: 1; duration: 180; easing.type: Easing.InCubic } }
+    exit: Transition {
+        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 180 }
+        NumberAnimation { target: sheet; property: "slide"; from: sheet.slide; to: 1; duration: 180; easing.type: Easing.InCubic }
+    }
     onClosed: content.active = false
 
     background: Item {
@@ -52,6 +56,12 @@ Popup {
             border.width: 1
             border.color: Qt.rgba(1, 1, 1, 0.08)
         }
+    }
+
+    SheetBarrier {
+        sheet: sheet
+        color: Qt.rgba(0, 0, 0, sheet.side ? 0.52 : 0.54)
+        label: "Закрыть комментарии"
     }
 
     contentItem: Loader {

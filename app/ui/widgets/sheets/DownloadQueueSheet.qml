@@ -23,28 +23,47 @@ Popup {
     x: !parent ? 0 : place.topRight ? parent.width - place.right - width : Math.round((parent.width - width) / 2)
     y: !parent ? 0 : place.topRight ? place.top : Math.max(0, parent.height - place.bottom - height)
     modal: true
-    dim: true
+    focus: true
+    // The barrier below is drawn over the whole window under the sheet.
+    dim: false
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.6)
-        Accessible.name: "Закрыть очередь"
-    }
     property real entry: 1
     readonly property real eased: 1 - Math.pow(1 - entry, 3)
-    enter: Transition { NumberAnimation { target: sheet; property: "entry"; from: 0; to: 1; duration: 220 } }
-    exit: Transition { NumberAnimation { target: sheet; property: "entry"; from: 1; to: 0; duration: 220 } }
-    opacity: eased
+    enter: Transition {
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 220; easing.type: Easing.OutCubic }
+        NumberAnimation { target: sheet; property: "entry"; from: 0; to: 1; duration: 220 }
+    }
+    exit: Transition {
+        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 220; easing.type: Easing.InCubic }
+        NumberAnimation { target: sheet; property: "entry"; from: 1; to: 0; duration: 220 }
+    }
 
     background: Item {
         transform: Scale { origin.x: sheet.width; origin.y: 0; xScale: 0.95 + 0.05 * sheet.eased; yScale: xScale }
-        GlassPanel {
+        // Solid under the glass: the popover is read over a dimmed page.
+        Rectangle {
             anchors.fill: parent
             radius: 18
+            color: "#111114"
+            border.width: 1
+            border.color: Qt.rgba(1, 1, 1, 0.09)
+        }
+        GlassPanel {
+            anchors.fill: parent
+            anchors.margins: 1
+            radius: 17
+            color: "#111114"
         }
     }
 
     DownloadQueueSheetController { id: ctl }
+
+    SheetBarrier {
+        sheet: sheet
+        color: Qt.rgba(0, 0, 0, 0.6)
+        label: "Закрыть очередь"
+    }
 
     contentItem: Item {
         clip: true

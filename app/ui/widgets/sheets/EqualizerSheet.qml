@@ -25,18 +25,21 @@ Popup {
     x: parent ? Math.max(0, parent.width - place.right - width) : 0
     y: parent ? Math.max(0, parent.height - place.bottom - height) : 0
     modal: true
-    dim: true
+    focus: true
+    // The barrier below is drawn over the whole window under the sheet.
+    dim: false
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.58)
-        Accessible.name: "Закрыть эквалайзер"
-    }
     property real entry: 1
     readonly property real eased: 1 - Math.pow(1 - entry, 3)
-    enter: Transition { NumberAnimation { target: sheet; property: "entry"; from: 0; to: 1; duration: 220 } }
-    exit: Transition { NumberAnimation { target: sheet; property: "entry"; from: 1; to: 0; duration: 160 } }
-    opacity: eased
+    enter: Transition {
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 220; easing.type: Easing.OutCubic }
+        NumberAnimation { target: sheet; property: "entry"; from: 0; to: 1; duration: 220 }
+    }
+    exit: Transition {
+        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 160; easing.type: Easing.InCubic }
+        NumberAnimation { target: sheet; property: "entry"; from: 1; to: 0; duration: 160 }
+    }
 
     background: Rectangle {
         color: "#0E0E11"
@@ -95,9 +98,8 @@ Popup {
             font.family: ShellAppearance.monoFontFamily
             font.pixelSize: 13
             font.weight: Font.Bold
-            font.features: { "tnum": 1 }
         }
-        Slider {
+        SheetSlider {
             id: effectSlider
             objectName: card.sliderName
             anchors.left: parent.left
@@ -111,6 +113,12 @@ Popup {
             value: card.level
             onMoved: card.moved(value)
         }
+    }
+
+    SheetBarrier {
+        sheet: sheet
+        color: Qt.rgba(0, 0, 0, 0.58)
+        label: "Закрыть эквалайзер"
     }
 
     contentItem: Item {
@@ -363,7 +371,6 @@ Popup {
                                         font.family: sheet.family
                                         font.pixelSize: 10
                                         font.weight: Font.Bold
-                                        font.features: { "tnum": 1 }
                                     }
                                     Slider {
                                         id: bandSlider
@@ -409,7 +416,7 @@ Popup {
                                         text: band.modelData.frequency
                                         color: Qt.rgba(1, 1, 1, 0.5)
                                         font.family: sheet.family
-                                        font.pixelSize: 9.5
+                                        font.pixelSize: 10
                                     }
                                 }
                             }

@@ -13,6 +13,8 @@ Popup {
     readonly property string family: ShellAppearance.fontFamily
     readonly property color primary: ShellAppearance.accent
     readonly property real rowHeight: 58
+    // Narrow windows keep the header's actions to their icons.
+    readonly property bool compact: width < 560
     // The queue's tracks to save as a playlist (the main screen answers it).
     signal toPlaylistRequested(var tracks)
 
@@ -26,12 +28,19 @@ Popup {
     width: parent ? Math.min(parent.width, 760) : 600
     height: parent ? Math.round(parent.height * 0.76) : 500
     modal: true
-    dim: true
+    focus: true
+    // The barrier below is drawn over the whole window under the sheet.
+    dim: false
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.54) }
-    enter: Transition { NumberAnimation { property: "y"; from: sheet.parent ? sheet.parent.height : 0; to: sheet.parent ? sheet.parent.height - sheet.height : 0; duration: 250; easing.type: Easing.OutCubic } }
-    exit: Transition { NumberAnimation { property: "y"; to: sheet.parent ? sheet.parent.height : 0; duration: 200; easing.type: Easing.InCubic } }
+    enter: Transition {
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 120 }
+        NumberAnimation { property: "y"; from: sheet.parent ? sheet.parent.height : 0; to: sheet.parent ? sheet.parent.height - sheet.height : 0; duration: 250; easing.type: Easing.OutCubic }
+    }
+    exit: Transition {
+        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 200 }
+        NumberAnimation { property: "y"; to: sheet.parent ? sheet.parent.height : 0; duration: 200; easing.type: Easing.InCubic }
+    }
 
     background: Item {
         Rectangle {
@@ -47,6 +56,11 @@ Popup {
     QueueSheetController {
         id: ctl
         player: PlayerBarServices.player
+    }
+
+    SheetBarrier {
+        sheet: sheet
+        color: Qt.rgba(0, 0, 0, 0.54)
     }
 
     contentItem: Item {
@@ -105,7 +119,7 @@ Popup {
                     objectName: "queueShuffle"
                     visible: ctl.count > 1
                     kind: "text"
-                    text: ShellLanguage.pick("Перемешать", "Shuffle")
+                    text: sheet.compact ? "" : ShellLanguage.pick("Перемешать", "Shuffle")
                     leadingIcon: "qrc:/sorvane/icons/player/shuffle.svg"
                     textColor: "#2ED970"
                     fontSize: 12
@@ -119,7 +133,7 @@ Popup {
                     objectName: "queueToPlaylist"
                     visible: ctl.count > 1
                     kind: "text"
-                    text: ShellLanguage.pick("В плейлист", "To playlist")
+                    text: sheet.compact ? "" : ShellLanguage.pick("В плейлист", "To playlist")
                     leadingIcon: "qrc:/sorvane/icons/sheets/folder_plus.svg"
                     textColor: sheet.primary
                     fontSize: 12
@@ -133,7 +147,7 @@ Popup {
                     objectName: "queueClear"
                     visible: ctl.count > 1
                     kind: "text"
-                    text: ShellLanguage.pick("Очистить", "Clear")
+                    text: sheet.compact ? "" : ShellLanguage.pick("Очистить", "Clear")
                     leadingIcon: "qrc:/sorvane/icons/trash.svg"
                     textColor: "#FF5449"
                     fontSize: 12

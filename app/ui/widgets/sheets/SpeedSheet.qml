@@ -24,18 +24,21 @@ Popup {
     x: parent ? parent.width - 84 - width : 0
     y: parent ? Math.max(8, parent.height - 176 - height) : 0
     modal: true
-    dim: true
+    focus: true
+    // The barrier below is drawn over the whole window under the sheet.
+    dim: false
     padding: 16
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.58)
-        Accessible.name: "Закрыть скорость и таймер"
-    }
     // Fades on an ease-out curve while the scale follows the raw progress, about the bottom right.
     property real entry: 1
-    enter: Transition { NumberAnimation { target: sheet; property: "entry"; from: 0; to: 1; duration: 220 } }
-    exit: Transition { NumberAnimation { target: sheet; property: "entry"; from: 1; to: 0; duration: 160 } }
-    opacity: 1 - Math.pow(1 - entry, 3)
+    enter: Transition {
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 220; easing.type: Easing.OutCubic }
+        NumberAnimation { target: sheet; property: "entry"; from: 0; to: 1; duration: 220 }
+    }
+    exit: Transition {
+        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 160; easing.type: Easing.InCubic }
+        NumberAnimation { target: sheet; property: "entry"; from: 1; to: 0; duration: 160 }
+    }
     onClosed: ctl.releaseStep()
 
     background: Rectangle {
@@ -82,6 +85,12 @@ Popup {
             onReleased: ctl.releaseStep()
             onCanceled: ctl.releaseStep()
         }
+    }
+
+    SheetBarrier {
+        sheet: sheet
+        color: Qt.rgba(0, 0, 0, 0.58)
+        label: "Закрыть скорость и таймер"
     }
 
     contentItem: Column {
@@ -188,7 +197,7 @@ Popup {
                 }
             }
 
-            Slider {
+            SheetSlider {
                 id: bpmSlider
                 objectName: "bpmSlider"
                 width: parent.width
@@ -198,23 +207,6 @@ Popup {
                 snapMode: Slider.SnapAlways
                 value: Math.max(60, Math.min(240, ctl.bpm))
                 onMoved: ctl.setBpm(value)
-                background: Rectangle {
-                    x: bpmSlider.leftPadding
-                    y: bpmSlider.topPadding + bpmSlider.availableHeight / 2 - height / 2
-                    width: bpmSlider.availableWidth
-                    height: 4
-                    radius: 2
-                    color: Qt.rgba(1, 1, 1, 0.12)
-                    Rectangle { width: bpmSlider.visualPosition * parent.width; height: parent.height; radius: 2; color: sheet.primary }
-                }
-                handle: Rectangle {
-                    x: bpmSlider.leftPadding + bpmSlider.visualPosition * (bpmSlider.availableWidth - width)
-                    y: bpmSlider.topPadding + bpmSlider.availableHeight / 2 - height / 2
-                    width: 16
-                    height: 16
-                    radius: 8
-                    color: "white"
-                }
             }
             Item {
                 width: parent.width
@@ -256,7 +248,7 @@ Popup {
                                 text: preset.modelData.caption
                                 color: preset.lit ? Qt.rgba(0, 0, 0, 0.6) : Qt.rgba(1, 1, 1, 0.45)
                                 font.family: sheet.family
-                                font.pixelSize: 9.5
+                                font.pixelSize: 10
                             }
                         }
                         MouseArea {
