@@ -265,6 +265,8 @@ Item {
                         id: moreMenu
                         objectName: "artistMoreMenu"
                         y: moreButton.height + 6
+                        // Kept inside the window on a narrow one.
+                        margins: 8
                         padding: 6
                         width: 250
                         background: Rectangle {
