@@ -2,6 +2,7 @@
 // arrive with their arguments, and the real main screen answers every signal — with its page or
 // with the "not built yet" snack bar in the current language.
 #include "core/theme/shell_appearance.h"
+#include "scripted_browser.h"
 #include "temp_home.h"
 #include "ui/screens/main_screen/main_screen_controller.h"
 #include "ui/shell/navigation_service.h"
@@ -52,6 +53,8 @@ class TestNavigationService : public QObject {
 
     // A built sheet or dialog: opened over the current page, never the "not built yet" answer.
     static constexpr int kOwnView = -2;
+    // A page pushed over the tabs: the artist page host holds one more page.
+    static constexpr int kArtistPage = -3;
     // (QML statement, destination, its signal, the main screen's page for a built one, kOwnView, or -1)
     static void destinationRows() {
         QTest::addColumn<QByteArray>("statement");
@@ -71,35 +74,40 @@ class TestNavigationService : public QObject {
             {"search", "NavigationService.openSearch('abc')", NavigationService::Search, "searchRequested", 1},
             {"library", "NavigationService.openLibrary()", NavigationService::Library, "libraryRequested", 2},
             {"now playing", "NavigationService.openNowPlaying()", NavigationService::NowPlaying, "nowPlayingRequested", 3},
+            {"artist", "NavigationService.openArtist('Band', null, 0, 0)", NavigationService::Artist, "artistRequested",
+             kArtistPage},
             {"settings", "NavigationService.openSettings()", NavigationService::Settings, "settingsRequested", -1},
-            {"queue", "NavigationService.showQueue()", NavigationService::Queue, "queueRequested", -1},
+            {"queue", "NavigationService.showQueue()", NavigationService::Queue, "queueRequested", kOwnView},
             {"speed and sleep", "NavigationService.showSpeedAndSleepTimer()", NavigationService::SpeedAndSleepTimer,
-             "speedAndSleepTimerRequested", -1},
-            {"equalizer", "NavigationService.showEqualizer()", NavigationService::Equalizer, "equalizerRequested", -1},
+             "speedAndSleepTimerRequested", kOwnView},
+            {"equalizer", "NavigationService.showEqualizer()", NavigationService::Equalizer, "equalizerRequested", kOwnView},
             {"comments", "NavigationService.showCommentsFor(" + track + ")", NavigationService::Comments,
-             "commentsRequested", -1},
+             "commentsRequested", kOwnView},
             {"download queue", "NavigationService.showDownloadQueue()", NavigationService::DownloadQueue,
-             "downloadQueueRequested", -1},
+             "downloadQueueRequested", kOwnView},
             {"lyrics settings", "NavigationService.showLyricsSettings()", NavigationService::LyricsSettings,
              "lyricsSettingsRequested", kOwnView},
             {"platform switcher", "NavigationService.showPlatformSwitcherFor(" + track + ")",
              NavigationService::PlatformSwitcher, "platformSwitcherRequested", kOwnView},
             {"add to playlist", "NavigationService.showAddToPlaylistFor(" + track + ")", NavigationService::AddToPlaylist,
-             "addToPlaylistRequested", -1},
-            // Yandex, SoundCloud and Spotify open their sign-in; YouTube's is not built yet.
+             "addToPlaylistRequested", kOwnView},
+            // YouTube's Google sign-in starts in the system browser (here one that cannot start).
             {"service sign-in", "NavigationService.showServiceSignIn(NavigationService.YouTubeSignIn)",
-             NavigationService::ServiceSignIn, "serviceSignInRequested", -1},
-            {"community", "NavigationService.showCommunity()", NavigationService::Community, "communityRequested", -1},
+             NavigationService::ServiceSignIn, "serviceSignInRequested", kOwnView},
+            // Signed out, the community answers with the account's sign-in.
+            {"community", "NavigationService.showCommunity()", NavigationService::Community, "communityRequested", kOwnView},
             {"listening rooms", "NavigationService.showListeningRooms()", NavigationService::ListeningRooms,
              "listeningRoomsRequested", -1},
             {"user profile", "NavigationService.showUserProfile('u1', { id: 'u1', username: 'neo' })",
-             NavigationService::UserProfile, "userProfileRequested", -1},
+             NavigationService::UserProfile, "userProfileRequested", kOwnView},
             {"hidden playlists", "NavigationService.showHiddenPlaylists()", NavigationService::HiddenPlaylists,
              "hiddenPlaylistsRequested", 2},
             {"create playlist", "NavigationService.showCreatePlaylist()", NavigationService::CreatePlaylist,
-             "createPlaylistRequested", -1},
+             "createPlaylistRequested", kOwnView},
             {"import playlist", "NavigationService.showImportPlaylist()", NavigationService::ImportPlaylist,
-             "importPlaylistRequested", -1},
+             "importPlaylistRequested", kOwnView},
+            {"edit playlist", "NavigationService.showEditPlaylist('offline_1_2')", NavigationService::EditPlaylist,
+             "editPlaylistRequested", kOwnView},
         };
         for (const Row& r : rows)
             QTest::newRow(r.name) << r.statement << int(r.destination) << QByteArray(r.signal) << r.page;
@@ -110,8 +118,15 @@ private Q_SLOTS:
         m_home = std::make_unique<test::TempHome>();
         ShellLanguage::instance().setOverride(QStringLiteral("ru"));
         ShellAppearance::instance().resetForTests();
+        // A sign-in that starts in the system browser never reaches the desktop's browser here.
+        auto browser = std::make_shared<test::ScriptedBrowser>();
+        browser->mode = test::ScriptedBrowser::Mode::Unavailable;
+        BrowserLauncher::setInstance(browser);
     }
-    void cleanup() { m_home.reset(); }
+    void cleanup() {
+        BrowserLauncher::setInstance(nullptr);
+        m_home.reset();
+    }
 
     // First of all: a QML receiver, once connected, stays counted for the process.
     void mainScreenReceivesEverySignal() {
@@ -232,6 +247,16 @@ private Q_SLOTS:
                 QCOMPARE(notBuilt.count(), 0);
                 continue;
             }
+            if (page == kArtistPage) {
+                QCOMPARE(notBuilt.count(), 0);
+                QQuickItem* pages = findItem(screen.get(), QStringLiteral("artistPages"));
+                QVERIFY(pages);
+                QVERIFY(pages->isVisible());
+                QVERIFY(findItem(pages, QStringLiteral("artistScreen")));
+                QMetaObject::invokeMethod(pages, "clear");
+                QVERIFY(!pages->isVisible());
+                continue;
+            }
             if (page >= 0) {
                 QCOMPARE(ctl->selected(), page);
                 QCOMPARE(notBuilt.count(), 0);
@@ -250,6 +275,61 @@ private Q_SLOTS:
         }
         if (page == 1) QCOMPARE(screen->property("searchController").value<QObject*>()->property("text").toString(),
                                 QStringLiteral("abc"));
+    }
+
+    // The playlist destinations carry records that QML cannot write: each opens its page over the
+    // tabs (never the "not built yet" answer), and the page's back button closes it.
+    void playlistDestinationsOpenTheirPages() {
+        NavigationService& nav = NavigationService::instance();
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.resize(1100, 700);
+        QQmlComponent component(view.engine());
+        component.setData("import QtQuick\nimport Sorvane\nMainScreen { width: 1100; height: 700 }",
+                          QUrl(QStringLiteral("qrc:/tests/Main.qml")));
+        std::unique_ptr<QQuickItem> screen(qobject_cast<QQuickItem*>(component.create()));
+        QVERIFY2(screen, qPrintable(component.errorString()));
+        screen->setParentItem(view.contentItem());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy notBuilt(&nav, &NavigationService::notBuiltAnswered);
+        QQuickItem* pages = findItem(screen.get(), QStringLiteral("playlistPages"));
+        QVERIFY(pages);
+
+        SoundCloudPlaylist playlist;
+        playlist.id = 5;
+        playlist.title = QStringLiteral("Night drive");
+        nav.openSoundCloudPlaylist(playlist);
+        auto shownTitle = [pages] {
+            auto* top = pages->property("topPage").value<QQuickItem*>();
+            QQuickItem* title = top ? findItem(top, QStringLiteral("playlistPageTitle")) : nullptr;
+            return title ? title->property("text").toString() : QString();
+        };
+        QTRY_VERIFY(pages->isVisible());
+        QCOMPARE(shownTitle(), QStringLiteral("Night drive"));
+
+        ServicePlaylistRequest request;
+        request.title = QStringLiteral("Mix");
+        request.trackCount = 3;
+        nav.openServicePlaylist(request);
+        QTRY_COMPARE(pages->property("depth").toInt(), 2);
+        QCOMPARE(shownTitle(), QStringLiteral("Mix"));
+        QCOMPARE(notBuilt.count(), 0);
+
+        QQuickItem* back = findItem(pages->property("topPage").value<QQuickItem*>(), QStringLiteral("playlistBackButton"));
+        QVERIFY(back);
+        QTest::qWait(300);  // the page slides in
+        const QPoint at = back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint();
+        QQuickItem* hit = view.contentItem();
+        for (QQuickItem* next = hit; next; next = hit->childAt(hit->mapFromScene(at).x(), hit->mapFromScene(at).y())) hit = next;
+        for (QQuickItem* c : hit->childItems()) qDebug() << "overlay child" << c << c->isVisible() << c->objectName();
+        QTest::mouseMove(&view, at);
+        QTest::mouseClick(&view, Qt::LeftButton, {}, at);
+        QTRY_COMPARE(pages->property("depth").toInt(), 1);
+        QCOMPARE(shownTitle(), QStringLiteral("Night drive"));
+        // A tab change closes them.
+        QMetaObject::invokeMethod(screen.get(), "setIndex", Q_ARG(QVariant, 0));
+        QTRY_VERIFY(!pages->isVisible());
     }
 };
 

@@ -34,6 +34,11 @@ Item {
 
     function setIndex(index) {
         _touched = true;
+        // A tab shows itself, not the artist pages over it (the player opens over them).
+        if (index !== 3) {
+            artistPages.clear();
+            playlistPages.clear();
+        }
         ctl.setIndex(index);
     }
     function closePlayer() {
@@ -43,6 +48,14 @@ Item {
     // A back request; answers whether it may leave the screen.
     function handleBack() {
         _touched = true;
+        if (ctl.selected !== 3 && playlistPages.depth > 0 && (artistPages.depth === 0 || playlistPages.z > artistPages.z)) {
+            playlistPages.pop();
+            return false;
+        }
+        if (ctl.selected !== 3 && artistPages.depth > 0) {
+            artistPages.pop();
+            return false;
+        }
         return ctl.handleBack();
     }
 
@@ -182,6 +195,28 @@ Item {
         }
     }
 
+    // Artist pages lie over the tab pages (the rail, title bar and player bar stay usable); hidden
+    // while the wide layout shows the player tab.
+    ArtistPageStack {
+        id: artistPages
+        x: pages.x
+        y: pages.parent.y
+        width: pages.width
+        height: pages.height
+        visible: depth > 0 && !(screen.wide && ctl.selected === 3)
+        z: 1
+    }
+
+    // Playlist pages, placed like the artist pages; the one opened last lies on top.
+    PlaylistPageStack {
+        id: playlistPages
+        x: pages.x
+        y: pages.parent.y
+        width: pages.width
+        height: pages.height
+        visible: depth > 0 && !(screen.wide && ctl.selected === 3)
+    }
+
     // The narrow layout's now-playing view, over everything but the bottom bar.
     Item {
         id: narrowPlayerSlot
@@ -228,13 +263,46 @@ Item {
     // The product account's dialogs (sign-in or registration, profile and avatar).
     SorvaneAuthDialog { id: accountSignIn }
     SorvaneEditProfileDialog { id: accountProfile }
+    // The community window (profile, friends, chats, people search) and another user's profile card.
+    CommunityPage { id: communityPage }
+    UserProfileDialog { id: userProfileDialog }
     // The lyrics panel's settings (source, size, provider, timing, vocal parts, import).
     LyricsSettingsSheet { id: lyricsSettingsSheet }
+
+    // The user's own playlists: create, import and edit, and adding tracks to them.
+    CreateSorvanePlaylistDialog {
+        id: createPlaylistDialog
+        onNotice: (text) => playlistNotice.show(text, true)
+    }
+    AddToSorvanePlaylistDialog {
+        id: addToPlaylistDialog
+        onNotice: (text, ok) => playlistNotice.show(text, ok)
+    }
+    PlaylistNotice { id: playlistNotice }
 
     // Re-finds a track on another service; its note shows here once it has closed.
     PlatformSwitcherDialog {
         id: platformSwitcher
         onSwitched: (text) => shellSnack.show(text, 2000)
+    }
+
+    // The player sheets: the queue, speed and sleep timer, equalizer, comments and download queue.
+    QueueSheet {
+        id: queueSheet
+        // Saving the queue as a product playlist waits for the playlist dialog.
+        onToPlaylistRequested: (tracks) => {
+            NavigationService.answerNotBuilt(NavigationService.AddToPlaylist);
+            queueSheet.note(NavigationService.notBuiltText(NavigationService.AddToPlaylist), 2500);
+        }
+    }
+    SpeedSheet { id: speedSheet }
+    EqualizerSheet { id: equalizerSheet }
+    CommentsSheet { id: commentsSheet }
+    DownloadQueueSheet { id: downloadQueueSheet }
+    // Download flights from the download buttons to the title bar's queue button.
+    DownloadFlightLayer {
+        z: 5
+        active: screen.previewTheme === null
     }
 
     // Every destination of the navigation service. A screen that is not built yet answers with the
@@ -251,20 +319,30 @@ Item {
         function onLibraryRequested() { screen.setIndex(2); }
         function onNowPlayingRequested() { screen.setIndex(3); }
         function onCloseNowPlayingRequested() { screen.closePlayer(); }
-        function onArtistRequested(name, artist, source, artistId) { screen.notBuilt(NavigationService.Artist); }
-        function onSoundCloudPlaylistRequested(playlist) { screen.notBuilt(NavigationService.SoundCloudPlaylist); }
-        function onServicePlaylistRequested(request) { screen.notBuilt(NavigationService.ServicePlaylist); }
+        function onArtistRequested(name, artist, source, artistId) {
+            // From the player (its menu): leave it, so the page shows.
+            if (ctl.selected === 3) ctl.handleBack();
+            artistPages.push(name, artist, source, artistId);
+        }
+        function onSoundCloudPlaylistRequested(playlist) {
+            if (ctl.selected === 3) ctl.handleBack();
+            playlistPages.pushSoundCloud(playlist);
+        }
+        function onServicePlaylistRequested(request) {
+            if (ctl.selected === 3) ctl.handleBack();
+            playlistPages.pushService(request);
+        }
         function onSettingsRequested(section) { screen.notBuilt(NavigationService.Settings); }
 
-        function onQueueRequested() { screen.notBuilt(NavigationService.Queue); }
-        function onSpeedAndSleepTimerRequested() { screen.notBuilt(NavigationService.SpeedAndSleepTimer); }
-        function onEqualizerRequested() { screen.notBuilt(NavigationService.Equalizer); }
-        function onCommentsRequested(track) { screen.notBuilt(NavigationService.Comments); }
-        function onDownloadQueueRequested() { screen.notBuilt(NavigationService.DownloadQueue); }
+        function onQueueRequested() { queueSheet.show(); }
+        function onSpeedAndSleepTimerRequested() { speedSheet.show(); }
+        function onEqualizerRequested() { equalizerSheet.show(); }
+        function onCommentsRequested(track) { commentsSheet.show(track); }
+        function onDownloadQueueRequested() { downloadQueueSheet.show(); }
         function onLyricsSettingsRequested() { lyricsSettingsSheet.show(); }
 
         function onPlatformSwitcherRequested(track) { platformSwitcher.show(track); }
-        function onAddToPlaylistRequested(track) { screen.notBuilt(NavigationService.AddToPlaylist); }
+        function onAddToPlaylistRequested(track) { addToPlaylistDialog.show([track], ""); }
         function onAccountSignInRequested() { accountSignIn.show(); }
         function onAccountProfileRequested() {
             if (ShellServices.hasAccountToken) accountProfile.show();
@@ -274,19 +352,29 @@ Item {
             if (service === NavigationService.YandexSignIn) SignInDialogs.showYandexLogin();
             else if (service === NavigationService.SoundCloudSignIn) SignInDialogs.showSoundCloudAccount();
             else if (service === NavigationService.SpotifySignIn) SignInDialogs.startSpotifySignIn();
-            else screen.notBuilt(NavigationService.ServiceSignIn);
+            else SignInDialogs.startYouTubeSignIn();
         }
-        function onCommunityRequested() { screen.notBuilt(NavigationService.Community); }
+        function onCommunityRequested() {
+            // Only with a signed-in account: else its sign-in.
+            if (ShellServices.hasAccountToken && ShellServices.currentUser.id) communityPage.show();
+            else accountSignIn.show();
+        }
         function onListeningRoomsRequested() { screen.notBuilt(NavigationService.ListeningRooms); }
-        function onUserProfileRequested(userId, user) { screen.notBuilt(NavigationService.UserProfile); }
+        function onUserProfileRequested(userId, user) {
+            const record = Object.assign({}, user);
+            if (!record.id && userId) record.id = userId;
+            userProfileDialog.show(record);
+        }
         function onHiddenPlaylistsRequested() {
             // The dialog lists the library page's playlists: show that page under it.
             screen.setIndex(2);
             if (libraryPage.view) libraryPage.view.openHiddenPlaylists();
             else screen.notBuilt(NavigationService.HiddenPlaylists);
         }
-        function onCreatePlaylistRequested() { screen.notBuilt(NavigationService.CreatePlaylist); }
-        function onImportPlaylistRequested() { screen.notBuilt(NavigationService.ImportPlaylist); }
+        function onCreatePlaylistRequested() { createPlaylistDialog.show({}); }
+        function onImportPlaylistRequested() { createPlaylistDialog.show({ initialTab: "import" }); }
+        function onEditPlaylistRequested(playlistId) { createPlaylistDialog.show({ editPlaylistId: playlistId }); }
+        function onAddTracksToPlaylistRequested(tracks, defaultTitle) { addToPlaylistDialog.show(tracks, defaultTitle); }
     }
 
     SorvaneBottomBar {
