@@ -2,6 +2,7 @@
 
 #include "core/account/ordered_json.h"
 #include "core/api/service_http.h"
+#include "core/platform/multipart_upload.h"
 #include "core/platform/secret_store.h"
 #include "core/platform/settings_store.h"
 #include "core/server_api/device_id_service.h"
@@ -12,13 +13,11 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QHttpMultiPart>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QTimer>
 
 #include <exception>
 #include <memory>
@@ -288,55 +287,14 @@ QCoro::Task<HttpResponse> SorvaneAccountService::sendAvatar(QString path, QStrin
         response.errorString = QStringLiteral("credentials are not sent over plain http to ") + url.host();
         co_return response;
     }
-    auto file = std::make_unique<QFile>(filePath);
-    if (!file->open(QIODevice::ReadOnly)) {
-        response.error = QNetworkReply::ContentNotFoundError;
-        response.errorString = file->errorString();
-        co_return response;
-    }
-    // The file's own name: the last component after a slash or a backslash.
-    QString name = filePath.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
-    name.replace(QLatin1Char('"'), QStringLiteral("%22")).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-
-    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    QHttpPart part;
-    part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                   QStringLiteral("form-data; name=\"avatar\"; filename=\"%1\"").arg(name).toUtf8());
-    part.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
-    part.setHeader(QNetworkRequest::ContentLengthHeader, file->size());
-    part.setBodyDevice(file.get());
-    file.release()->setParent(multipart);  // the file streams from disk while the request is sent
-    multipart->append(part);
-
-    QNetworkRequest request(url);
-    request.setRawHeader("Authorization", "Bearer " + m_token.value_or(QString()).toUtf8());
-    request.setRawHeader("Accept", "application/json");
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(m_client->post(request, multipart),
-                                                                   [](QNetworkReply* r) { r->deleteLater(); });
-    multipart->setParent(reply.get());
-    QNetworkReply* raw = reply.get();
-
+    MultipartUpload upload;
+    upload.fileField = QByteArrayLiteral("avatar");
+    upload.filePath = filePath;
+    upload.headers.append({QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + m_token.value_or(QString()).toUtf8()});
+    upload.headers.append({QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")});
     // The limit covers sending the file and the arrival of the status; the body is then read whole.
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    bool timedOut = false;
-    QObject::connect(&deadline, &QTimer::timeout, raw, [raw, &timedOut] {
-        timedOut = true;
-        raw->abort();
-    });
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, &deadline, [raw, &deadline] {
-        if (raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) deadline.stop();
-    });
-    deadline.start(kAvatarTimeoutMs);
-    if (!raw->isFinished()) co_await raw;
-    deadline.stop();
-
-    response.status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    response.error = timedOut ? QNetworkReply::TimeoutError : raw->error();
-    response.timedOut = timedOut;
-    response.errorString = timedOut ? QStringLiteral("timed out") : raw->errorString();
-    response.body = raw->readAll();
-    if (timedOut) response.status = 0;
+    upload.headTimeoutMs = kAvatarTimeoutMs;
+    response = co_await postMultipart(m_client, url, std::move(upload));
     co_return response;
 }
 
