@@ -474,6 +474,14 @@ private Q_SLOTS:
         QCOMPARE(auth().userPlaylists().size(), 2);
     }
 
+    void accountHeaderWalk() {
+        QVERIFY(!YouTubeAuthService::findActiveAccountHeader(object(R"({"actions":[{"popup":{"header":{"otherRenderer":{}}}}]})")));
+        const auto header = YouTubeAuthService::findActiveAccountHeader(
+            object(R"({"a":[{"x":1},{"b":{"activeAccountHeaderRenderer":{"channelHandle":"@first"}}}],"c":{"activeAccountHeaderRenderer":{}}})"));
+        QVERIFY(header);
+        QCOMPARE(header->value("channelHandle").toString(), QStringLiteral("@first"));
+    }
+
     void innerTubeTrackWalks_data() {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("artist");

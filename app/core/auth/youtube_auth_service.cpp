@@ -392,6 +392,7 @@ QCoro::Task<bool> YouTubeAuthService::fetchChannelProfile() {
 
 QCoro::Task<> YouTubeAuthService::fetchChannelProfileViaInnerTube() {
     QPointer<YouTubeAuthService> self(this);
+    if (!YoutubeCookieService::instance().cookieHeader()) co_return;
     const InnerTubeAnswer answer = co_await innerTubePost(QStringLiteral("account/account_menu"), {}, kAccountMenuMs, true);
     if (!self) co_return;
     if (!answer.error.isEmpty()) {
