@@ -11,6 +11,7 @@
 #include "core/platform/settings_store.h"
 #include "core/server_api/sorvane_api_config.h"
 #include "core/server_api/sorvane_http_overrides.h"
+#include "ui/dialogs/playlists/cloud_playlists_view.h"
 #include "ui/dialogs/playlists/playlist_dialogs.h"
 #include "ui/shell/navigation_service.h"
 
@@ -279,6 +280,9 @@ private Q_SLOTS:
         QVERIFY(done.first().at(1).toBool());
         QCOMPARE(done.first().first().toString(), QStringLiteral("В \"My queue\" сохранено 2 треков"));
         QCOMPARE(service().playlist(made.id)->trackCount, 2);
+        // The bar's and the player's mark.
+        QVERIFY(CloudPlaylistsView::instance().isInAnyPlaylist(QVariant::fromValue(streamTrack("2"))));
+        QVERIFY(!CloudPlaylistsView::instance().isInAnyPlaylist(QVariant::fromValue(streamTrack("9"))));
 
         // Several tracks: no row is "added", even when all are there; adding again skips duplicates.
         c.start(values({streamTrack("1"), streamTrack("2")}), QString());

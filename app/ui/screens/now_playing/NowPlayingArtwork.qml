@@ -106,11 +106,11 @@ Item {
         artwork: picture
     }
 
-    // Whether the track is in one of the user's playlists: the cloud playlist service answers that
-    // once it runs; until then every track shows the plus.
+    // Whether the track is in one of the user's playlists (asked again whenever the playlists change).
     QtObject {
         id: inPlaylist
-        readonly property bool inAnyPlaylist: false
+        readonly property bool inAnyPlaylist: CloudPlaylists.revision >= 0 && root.track !== null && root.track !== undefined
+                                              && CloudPlaylists.isInAnyPlaylist(root.track)
     }
     FloatingCircleButton {
         objectName: "addToPlaylistButton"

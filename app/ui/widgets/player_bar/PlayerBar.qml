@@ -142,11 +142,14 @@ Item {
             Item { Layout.preferredWidth: 4 }
             PlayerBarIconButton {
                 objectName: "playlistButton"
-                icon: "qrc:/sorvane/icons/player/playlist_add.svg"
+                // A check in green while the track is in one of the user's playlists.
+                readonly property bool inPlaylist: CloudPlaylists.revision >= 0 && bar.track !== null && bar.track !== undefined
+                                                   && CloudPlaylists.isInAnyPlaylist(bar.track)
+                icon: inPlaylist ? "qrc:/sorvane/icons/player/playlist_check.svg" : "qrc:/sorvane/icons/player/playlist_add.svg"
                 iconSize: 18
                 size: 32
-                color: ShellAppearance.isBackdropBright ? Qt.rgba(0, 0, 0, 0.6) : Qt.rgba(1, 1, 1, 0.7)
-                tooltip: ShellLanguage.pick("Добавить в плейлист", "Add to playlist")
+                color: inPlaylist ? "#10B981" : ShellAppearance.isBackdropBright ? Qt.rgba(0, 0, 0, 0.6) : Qt.rgba(1, 1, 1, 0.7)
+                tooltip: inPlaylist ? ShellLanguage.pick("В плейлисте", "In playlist") : ShellLanguage.pick("Добавить в плейлист", "Add to playlist")
                 onClicked: if (bar.track) NavigationService.showAddToPlaylist(bar.track)
             }
             Item { Layout.preferredWidth: 2 }
