@@ -212,7 +212,14 @@ private Q_SLOTS:
         QVERIFY(service().isTrackInPlaylist(QStringLiteral("a"), streamTrack("1")));
         QVERIFY(service().errorText().isEmpty());
 
-        // Unreachable: the error text; the lists stay.
+        // A refusal by status sets no error; unreachable sets the error text; the lists stay.
+        server->route("GET", "/api/v1/playlists/my", [](const RecordedRequest&) {
+            FakeResponse page = FakeResponse::text("<html>down</html>", "text/html");
+            page.status = 502;
+            return page;
+        });
+        QCoro::waitFor(service().fetchMyPlaylists());
+        QVERIFY(service().errorText().isEmpty());
         server.reset();
         QCoro::waitFor(service().fetchMyPlaylists());
         QCOMPARE(service().errorText(), QStringLiteral("Не удалось загрузить плейлисты"));

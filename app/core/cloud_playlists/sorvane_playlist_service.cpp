@@ -440,7 +440,9 @@ QCoro::Task<> SorvanePlaylistService::fetchMyPlaylists() {
     const HttpResponse response = co_await send("GET", playlistUrl(QStringLiteral("/my")), {}, kListTimeoutMs, true);
     if (!self) co_return;
     QString why;
-    const std::optional<QJsonObject> reply = replyObject(response, &why);
+    // A refusal by status sets nothing; no answer or an unreadable one is a failure to load.
+    const std::optional<QJsonObject> reply =
+        response.status == 0 || response.status == 200 ? replyObject(response, &why) : std::optional<QJsonObject>(QJsonObject());
     if (!reply) {
         log(QStringLiteral("fetchMyPlaylists error: ") + why);
         setError(QStringLiteral("Не удалось загрузить плейлисты"));
