@@ -97,7 +97,7 @@ class TestNavigationService : public QObject {
             // Signed out, the community answers with the account's sign-in.
             {"community", "NavigationService.showCommunity()", NavigationService::Community, "communityRequested", kOwnView},
             {"listening rooms", "NavigationService.showListeningRooms()", NavigationService::ListeningRooms,
-             "listeningRoomsRequested", -1},
+             "listeningRoomsRequested", kOwnView},
             {"user profile", "NavigationService.showUserProfile('u1', { id: 'u1', username: 'neo' })",
              NavigationService::UserProfile, "userProfileRequested", kOwnView},
             {"hidden playlists", "NavigationService.showHiddenPlaylists()", NavigationService::HiddenPlaylists,

@@ -266,6 +266,8 @@ Item {
     // The community window (profile, friends, chats, people search) and another user's profile card.
     CommunityPage { id: communityPage }
     UserProfileDialog { id: userProfileDialog }
+    // The listening rooms: the lobby, or the room the user is in.
+    JamRoomDialog { id: jamRoomDialog }
     // The lyrics panel's settings (source, size, provider, timing, vocal parts, import).
     LyricsSettingsSheet { id: lyricsSettingsSheet }
 
@@ -289,11 +291,8 @@ Item {
     // The player sheets: the queue, speed and sleep timer, equalizer, comments and download queue.
     QueueSheet {
         id: queueSheet
-        // Saving the queue as a product playlist waits for the playlist dialog.
-        onToPlaylistRequested: (tracks) => {
-            NavigationService.answerNotBuilt(NavigationService.AddToPlaylist);
-            queueSheet.note(NavigationService.notBuiltText(NavigationService.AddToPlaylist), 2500);
-        }
+        // Saving the queue as one of the user's playlists; the dialog opens above the sheet.
+        onToPlaylistRequested: (tracks) => addToPlaylistDialog.show(tracks, ShellLanguage.isEn ? "Saved Queue" : "Сохранённая очередь")
     }
     SpeedSheet { id: speedSheet }
     EqualizerSheet { id: equalizerSheet }
@@ -359,7 +358,7 @@ Item {
             if (ShellServices.hasAccountToken && ShellServices.currentUser.id) communityPage.show();
             else accountSignIn.show();
         }
-        function onListeningRoomsRequested() { screen.notBuilt(NavigationService.ListeningRooms); }
+        function onListeningRoomsRequested() { jamRoomDialog.show(); }
         function onUserProfileRequested(userId, user) {
             const record = Object.assign({}, user);
             if (!record.id && userId) record.id = userId;
