@@ -2,6 +2,7 @@
 // service (loopback SoundCloud and Yandex Music serving recorded answers), "play all" through the
 // real player, and the search field that only leads to the search tab.
 #include "home_rig.h"
+#include "core/network/network_image_cache.h"
 #include "core/player/audio_player_service.h"
 #include "player_test_util.h"
 #include "ui/screens/home_screen/home_screen_controller.h"
@@ -73,6 +74,8 @@ private Q_SLOTS:
     void cleanup() {
         delete m_view;
         m_view = nullptr;
+        // Artwork asked for by the cards may still be on its way from the closed server.
+        QTRY_VERIFY_WITH_TIMEOUT(NetworkImageCache::instance().idle(), 20000);
     }
 
     // Empty before the first frame, loading once the service starts, then the sections; a forced

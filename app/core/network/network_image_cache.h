@@ -40,6 +40,8 @@ public:
     QString directory() const;
     void setDirectory(const QString& directory);  // tests
     void setClient(QNetworkAccessManager* client) { m_client = client; }
+    // No download under way; a test waits for this so no suspended fetch outlives the program.
+    bool idle() const { return m_inFlight.isEmpty(); }
 
     static constexpr int kTimeoutMs = 15000;
     static constexpr qint64 kMaxBytes = 25 * 1024 * 1024;
