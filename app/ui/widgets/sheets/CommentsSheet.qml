@@ -32,8 +32,11 @@ Popup {
     property real slide: 0
     modal: true
     focus: true
-    // The barrier below is drawn over the whole window under the sheet.
-    dim: false
+    dim: true
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, sheet.side ? 0.52 : 0.54)
+        Accessible.name: "Закрыть комментарии"
+    }
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     enter: Transition {
@@ -56,12 +59,6 @@ Popup {
             border.width: 1
             border.color: Qt.rgba(1, 1, 1, 0.08)
         }
-    }
-
-    SheetBarrier {
-        sheet: sheet
-        color: Qt.rgba(0, 0, 0, sheet.side ? 0.52 : 0.54)
-        label: "Закрыть комментарии"
     }
 
     contentItem: Loader {

@@ -24,8 +24,11 @@ Popup {
     y: !parent ? 0 : place.topRight ? place.top : Math.max(0, parent.height - place.bottom - height)
     modal: true
     focus: true
-    // The barrier below is drawn over the whole window under the sheet.
-    dim: false
+    dim: true
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.6)
+        Accessible.name: "Закрыть очередь"
+    }
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     property real entry: 1
@@ -58,12 +61,6 @@ Popup {
     }
 
     DownloadQueueSheetController { id: ctl }
-
-    SheetBarrier {
-        sheet: sheet
-        color: Qt.rgba(0, 0, 0, 0.6)
-        label: "Закрыть очередь"
-    }
 
     contentItem: Item {
         clip: true

@@ -26,8 +26,11 @@ Popup {
     y: parent ? Math.max(0, parent.height - place.bottom - height) : 0
     modal: true
     focus: true
-    // The barrier below is drawn over the whole window under the sheet.
-    dim: false
+    dim: true
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.58)
+        Accessible.name: "Закрыть эквалайзер"
+    }
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     property real entry: 1
@@ -113,12 +116,6 @@ Popup {
             value: card.level
             onMoved: card.moved(value)
         }
-    }
-
-    SheetBarrier {
-        sheet: sheet
-        color: Qt.rgba(0, 0, 0, 0.58)
-        label: "Закрыть эквалайзер"
     }
 
     contentItem: Item {

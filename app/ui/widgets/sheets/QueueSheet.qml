@@ -29,8 +29,10 @@ Popup {
     height: parent ? Math.round(parent.height * 0.76) : 500
     modal: true
     focus: true
-    // The barrier below is drawn over the whole window under the sheet.
-    dim: false
+    dim: true
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.54)
+    }
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     enter: Transition {
@@ -56,11 +58,6 @@ Popup {
     QueueSheetController {
         id: ctl
         player: PlayerBarServices.player
-    }
-
-    SheetBarrier {
-        sheet: sheet
-        color: Qt.rgba(0, 0, 0, 0.54)
     }
 
     contentItem: Item {

@@ -25,8 +25,11 @@ Popup {
     y: parent ? Math.max(8, parent.height - 176 - height) : 0
     modal: true
     focus: true
-    // The barrier below is drawn over the whole window under the sheet.
-    dim: false
+    dim: true
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.58)
+        Accessible.name: "Закрыть скорость и таймер"
+    }
     padding: 16
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     // Fades on an ease-out curve while the scale follows the raw progress, about the bottom right.
@@ -85,12 +88,6 @@ Popup {
             onReleased: ctl.releaseStep()
             onCanceled: ctl.releaseStep()
         }
-    }
-
-    SheetBarrier {
-        sheet: sheet
-        color: Qt.rgba(0, 0, 0, 0.58)
-        label: "Закрыть скорость и таймер"
     }
 
     contentItem: Column {
