@@ -25,6 +25,7 @@ public:
     TrackList spotifyLikes;
     QList<SoundCloudPlaylist> soundCloudPlaylists;
     QList<QJsonObject> yandexPlaylists;
+    QList<YouTubePlaylistItem> youTubePlaylistItems;  // listed while YouTube counts as signed in
 
     void setSignIns(SignIns s) {
         state = s;
@@ -53,6 +54,7 @@ public:
     }
     QCoro::Task<TrackList> yandexPlaylistTracks(QString, QString) override { co_return {}; }
     QCoro::Task<TrackList> spotifyPlaylistTracks(QString) override { co_return {}; }
+    QList<YouTubePlaylistItem> youTubePlaylists() const override { return state.youTube ? youTubePlaylistItems : QList<YouTubePlaylistItem>(); }
 };
 
 }  // namespace sorvane::test

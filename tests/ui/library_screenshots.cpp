@@ -113,6 +113,15 @@ int main(int argc, char** argv) {
     sc.title = QStringLiteral("Night drive");
     sc.trackCount = 18;
     fake->soundCloudPlaylists = {sc};
+    YouTubePlaylistItem liked;
+    liked.id = QStringLiteral("LM");
+    liked.title = QStringLiteral("Liked Music");
+    liked.author = QStringLiteral("Auto playlist");
+    YouTubePlaylistItem mix;
+    mix.id = QStringLiteral("PLmix");
+    mix.title = QStringLiteral("Летний микс");
+    mix.itemCount = 64;
+    fake->youTubePlaylistItems = {liked, mix};
     LibraryScreenController::setSourcesFactory([fake] { return fake; });
 
     QQuickView view;
@@ -137,7 +146,7 @@ int main(int argc, char** argv) {
     for (const char* state : {"empty", "full"}) {
         if (QByteArray(state) == "full") {
             fillStores();
-            fake->setSignIns({true, true, true, false});
+            fake->setSignIns({true, true, true, true});
             settle(200);
         }
         for (const char* lang : {"ru", "en"}) {
