@@ -444,12 +444,22 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->property("opened").toBool());
         QCOMPARE(m_cloud->deletes, 0);
+        // As its confirming button does: closes, then answers.
+        QMetaObject::invokeMethod(dialog, "close");
         QMetaObject::invokeMethod(dialog, "confirmed");
         QTRY_COMPARE(m_cloud->deletes, 1);
         QQuickItem* snack = findShown(screen.get(), "playlistSnackBar");
         QTRY_VERIFY(snack = findShown(screen.get(), "playlistSnackBar"));
         QCOMPARE(snack->property("text").toString(), QStringLiteral("Не удалось удалить плейлист"));
         QCOMPARE(closed.count(), 0);
+
+        // The back button closes the page.
+        QQuickItem* back = findShown(screen.get(), "playlistBackButton");
+        QVERIFY(back);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        const QPoint at = back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint();
+        QTest::mouseClick(&view, Qt::LeftButton, {}, at);
+        QTRY_COMPARE(closed.count(), 1);
 
         // Narrow: the pane above the tracks in one scrolling column.
         screen->setWidth(600);
