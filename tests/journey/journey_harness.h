@@ -8,6 +8,7 @@
 #include "core/api/client_id_provider.h"
 #include "core/api/spotify_api.h"
 #include "core/auth/spotify_auth_service.h"
+#include "core/auth/youtube_auth_service.h"
 #include "core/api/web_service_hosts.h"
 #include "core/platform/app_paths.h"
 #include "core/platform/http_client.h"
@@ -65,6 +66,11 @@ private:
         if (path == QLatin1String("/search/users")) return recorded(QStringLiteral("search_users.json"));
         if (path == QLatin1String("/search/playlists")) return recorded(QStringLiteral("search_playlists.json"));
         if (path == QLatin1String("/charts")) return recorded(QStringLiteral("charts_trending.json"));
+        if (path.startsWith(QLatin1String("/tracks/")) && path.endsWith(QLatin1String("/comments")))
+            return recorded(QStringLiteral("track_comments.json"));
+        // Any playlist opens as the recorded one; the ids it lists beyond its first tracks, as recorded too.
+        if (path.startsWith(QLatin1String("/playlists/"))) return recorded(QStringLiteral("playlist_compact.json"));
+        if (path == QLatin1String("/tracks")) return recorded(QStringLiteral("tracks_by_ids.json"));
         // YouTube Music's search, once a step opens it (the earlier searches find SoundCloud alone).
         if (youTubeMusicSearch && path == QLatin1String("/youtubei/v1/search")) {
             const QByteArray body = readRealFixture(QStringLiteral("youtube/ytmusic_search_songs.json"));
@@ -74,6 +80,7 @@ private:
             return FakeResponse::json(QJsonDocument(QJsonObject{{QStringLiteral("url"), base() + QStringLiteral("/audio.wav")}}).toJson());
         if (path == QLatin1String("/audio.wav")) return FakeResponse::text(audio, "audio/wav");
         if (FakeResponse spotify; spotifyAnswer(request, spotify)) return spotify;
+        if (FakeResponse google; googleAnswer(request, google)) return google;
         if (FakeResponse yandex; yandexAnswer(request, yandex)) return yandex;
         if (path == QLatin1String("/api/search")) return lrclibAnswer(request);
         return FakeResponse::withStatus(404);
@@ -134,6 +141,46 @@ private:
         return true;
     }
 
+public:
+    // The YouTube account's playlists as the Data API lists them.
+    static QStringList youTubePlaylistTitles() { return {QStringLiteral("Journey Road Trip"), QString::fromUtf8("Ночной эфир")}; }
+
+private:
+    // Google's sign-in and token hosts and the YouTube Data API: the authorization page approves at once;
+    // the channel and its playlists answer only to the token it handed out.
+    bool googleAnswer(const RecordedRequest& request, FakeResponse& out) {
+        const QString path = request.path;
+        const bool signedIn = request.header("authorization") == "Bearer ya29.journey-access";
+        if (path == QLatin1String("/o/oauth2/v2/auth")) {
+            QUrl back(request.query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+            QUrlQuery query;
+            query.addQueryItem(QStringLiteral("code"), QStringLiteral("4/journey-google-code"));
+            query.addQueryItem(QStringLiteral("state"), request.query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded));
+            back.setQuery(query);
+            out = FakeResponse::redirect(back.toString(QUrl::FullyEncoded).toUtf8());
+        } else if (path == QLatin1String("/token") && request.method == "POST" &&
+                   QUrlQuery(QString::fromUtf8(request.body)).queryItemValue(QStringLiteral("client_id")) ==
+                       QLatin1String(YouTubeAuthService::kDefaultClientId)) {
+            out = FakeResponse::json(R"({"access_token":"ya29.journey-access","refresh_token":"1//journey-refresh","expires_in":3599})");
+        } else if (path == QLatin1String("/youtube/v3/channels")) {
+            out = signedIn ? FakeResponse::json(R"({"items":[{"id":"UCjourney","snippet":{"title":"Journey Channel"}}]})")
+                           : FakeResponse::withStatus(401);
+        } else if (path == QLatin1String("/youtube/v3/playlists")) {
+            QJsonArray items;
+            int count = 8;
+            for (const QString& title : youTubePlaylistTitles())
+                items.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("PLjourney%1").arg(count)},
+                                         {QStringLiteral("snippet"), QJsonObject{{QStringLiteral("title"), title},
+                                                                                 {QStringLiteral("channelTitle"), QStringLiteral("Journey Channel")}}},
+                                         {QStringLiteral("contentDetails"), QJsonObject{{QStringLiteral("itemCount"), count++}}}});
+            out = signedIn ? FakeResponse::json(QJsonDocument(QJsonObject{{QStringLiteral("items"), items}}).toJson(QJsonDocument::Compact))
+                           : FakeResponse::withStatus(401);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
     // Spotify's accounts host and Web API: the authorization page approves at once and sends the
     // browser back with a code; the token and profile answers and the search are recorded ones.
     bool spotifyAnswer(const RecordedRequest& request, FakeResponse& out) {
@@ -187,7 +234,8 @@ public:
                              {QString::fromLatin1(ClientIdProvider::kSettingsKey), QStringLiteral("journeyclientid000000000000000000")}};
         for (const char* key : {WebServiceHosts::kSoundCloudApiKey, WebServiceHosts::kSoundCloudWebKey, WebServiceHosts::kYouTubeKey,
                                 WebServiceHosts::kYouTubeMusicKey, WebServiceHosts::kYouTubePlayerKey, WebServiceHosts::kHitmoKey,
-                                SpotifyAuthService::kAccountsHostKey, SpotifyApi::kApiHostKey})
+                                SpotifyAuthService::kAccountsHostKey, SpotifyApi::kApiHostKey, YouTubeAuthService::kAuthHostKey,
+                                YouTubeAuthService::kTokenHostKey, YouTubeAuthService::kApiHostKey})
             settings.insert(QString::fromLatin1(key), world.base());
         QFile file(settingsPath);
         if (!file.open(QIODevice::WriteOnly)) return false;
@@ -260,8 +308,17 @@ public:
         QTest::mouseMove(&view, at);
         QTest::mouseClick(&view, Qt::LeftButton, {}, at);
     }
+    // Typing as the keyboard sends it: a key with its text, Cyrillic as much as Latin.
     void type(const QString& text) {
-        for (const QChar c : text) QTest::keyClick(&view, c.toLatin1() ? c.toLatin1() : 'x');
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClick(&view, c.toLatin1());
+                continue;
+            }
+            const auto key = Qt::Key(c.toUpper().unicode());
+            QTest::sendKeyEvent(QTest::Press, &view, key, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, &view, key, QString(c), Qt::NoModifier);
+        }
     }
 };
 
