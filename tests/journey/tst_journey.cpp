@@ -8,11 +8,21 @@
 // yet" answer moves its row out of shellControlsAnswer_data() into a step of its own. Give new
 // controls an objectName; add what the screen needs from outside to OutsideWorld::answer().
 #include "journey_harness.h"
+#include "jam_room_server.h"
+#include "../jam/jam_test_player.h"
 
 #include "core/account/sorvane_account_service.h"
+#include "core/jam/jam_service.h"
+#include "core/server_api/sorvane_api_config.h"
 #include "core/player/audio_player_service.h"
 #include "core/storage/favorite_artists_manager.h"
+#include "core/player/equalizer_service.h"
+#include "core/storage/offline_manager.h"
+#include "core/theme/shell_appearance.h"
+#include "core/platform/settings_store.h"
+#include "core/playlist_pages/playlist_page_logic.h"
 #include "ui/screens/main_screen/main_screen_controller.h"
+#include "ui/screens/playlist_screen/playlist_page_controller.h"
 #include "ui/screens/search_screen/search_screen_controller.h"
 #include "ui/shell/navigation_service.h"
 #include "ui/shell/quick_file_picker.h"
@@ -20,6 +30,8 @@
 #include "ui/widgets/player_bar/player_bar_services.h"
 #include "ui/widgets/shell_services.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QtTest>
 
 using namespace sorvane;
@@ -61,6 +73,19 @@ class TestJourney : public QObject {
         m_app->type(text);
         QTRY_COMPARE(input->property("text").toString(), text);
     }
+    // Signed in, the rail's avatar opens the community window; the editor opens from its profile.
+    void openProfileEditor() {
+        QVERIFY(m_app->click(QStringLiteral("railAvatar")));
+        QVERIFY(m_app->waitFor(QStringLiteral("myProfileEdit")));
+        QTest::qWait(350);  // the page fades in
+        QVERIFY(m_app->click(QStringLiteral("myProfileEdit")));
+    }
+    void closeCommunity() {
+        QTest::qWait(200);
+        if (m_app->find(QStringLiteral("communityBack"))) QVERIFY(m_app->click(QStringLiteral("communityBack")));
+        QTRY_VERIFY(!m_app->find(QStringLiteral("communityBack")));
+        QTest::qWait(100);
+    }
     void search(const QString& query) {
         QQuickItem* field = m_app->find(QStringLiteral("searchField"));
         QVERIFY(field);
@@ -99,12 +124,17 @@ private Q_SLOTS:
         QVERIFY(m_app->waitFor(QStringLiteral("fontChip_inter")));
         next(2);
 
-        // YouTube Music's sign-in is not built: its card says so.
+        // YouTube Music signs in with Google through the browser, which approves at once; the card
+        // names the channel.
         QVERIFY(m_app->waitFor(QStringLiteral("serviceButton0")));
         QTest::qWait(400);  // the step slides in
         QVERIFY(m_app->click(QStringLiteral("serviceButton0")));
-        QTRY_VERIFY(m_app->find(QStringLiteral("snackText")) &&
-                    m_app->find(QStringLiteral("snackText"))->property("text").toString().startsWith(QStringLiteral("Ещё не готово")));
+        auto youTubeCard = [this] { return m_app->find(QStringLiteral("serviceCard0"))->property("modelData").toMap(); };
+        QTRY_VERIFY_WITH_TIMEOUT(youTubeCard().value(QStringLiteral("signedIn")).toBool(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!youTubeCard().value(QStringLiteral("busy")).toBool(), 15000);
+        QCOMPARE(youTubeCard().value(QStringLiteral("accountLine")).toString(), QStringLiteral("Journey Channel"));
+        m_app->browser->done = false;
+        QTest::qWait(400);  // the cards settle in their signed-in look
 
         // Spotify signs in through the browser: it approves and comes back to the app's receiver.
         QVERIFY(m_app->click(QStringLiteral("serviceButton1")));
@@ -142,6 +172,19 @@ private Q_SLOTS:
 
     // Search, then a single source through its pill.
     void searchAndPickASourcePill() {
+        { // DEBUG-TEMP
+            QQuickItem* rail = m_app->find(QStringLiteral("railItem1"));
+            const QPointF at = rail->mapToScene(QPointF(rail->width() / 2, rail->height() / 2));
+            std::function<void(QQuickItem*, int)> walk = [&](QQuickItem* item, int depth) {
+                if (!item->isVisible()) return;
+                const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+                if (r.contains(at) && (item->acceptedMouseButtons() != Qt::NoButton || item->acceptHoverEvents()))
+                    qWarning() << "DEBUG-HIT" << depth << item->metaObject()->className() << item->objectName() << r << item->z()
+                               << (item->parentItem() ? item->parentItem()->metaObject()->className() : "");
+                for (QQuickItem* c : item->childItems()) walk(c, depth + 1);
+            };
+            walk(m_app->view.contentItem(), 0);
+        }
         QVERIFY(m_app->click(QStringLiteral("railItem1")));
         QTRY_COMPARE(mainController()->selected(), 1);
         QVERIFY(m_app->waitFor(QStringLiteral("searchField")));
@@ -216,10 +259,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("control");
         QTest::addColumn<int>("destination");
         QTest::newRow("settings") << "railSettings" << int(NavigationService::Settings);
-        QTest::newRow("downloads") << "downloadQueueTarget" << int(NavigationService::DownloadQueue);
-        QTest::newRow("equalizer") << "equalizerButton" << int(NavigationService::Equalizer);
-        QTest::newRow("queue") << "queueButton" << int(NavigationService::Queue);
-        QTest::newRow("add to playlist") << "playlistButton" << int(NavigationService::AddToPlaylist);
     }
     void shellControlsAnswer() {
         QFETCH(QString, control);
@@ -272,14 +311,14 @@ private Q_SLOTS:
         QCOMPARE(QJsonDocument::fromJson(registration.body).object().value("password").toString(), QStringLiteral("secret42"));
 
         // Sign out from the profile, then log in again.
-        QVERIFY(m_app->click(QStringLiteral("railAvatar")));
+        openProfileEditor();
         QVERIFY(m_app->waitFor(QStringLiteral("signOut")));
         QTest::qWait(300);
         QVERIFY(clickInProfile(QStringLiteral("signOut")));
         QTRY_VERIFY(!account.isAuthenticated());
         QTRY_COMPARE(railUser(), QString());
         QTRY_VERIFY(!m_app->find(QStringLiteral("signOut")));
-        QTest::qWait(200);
+        closeCommunity();
         QVERIFY(m_app->click(QStringLiteral("railAvatar")));
         QVERIFY(m_app->waitFor(QStringLiteral("loginName")));
         QTest::qWait(300);
@@ -292,19 +331,78 @@ private Q_SLOTS:
         // Edit the profile.
         QTRY_VERIFY(!m_app->find(QStringLiteral("authSubmit")));
         QTest::qWait(200);
-        QVERIFY(m_app->click(QStringLiteral("railAvatar")));
+        openProfileEditor();
         QVERIFY(m_app->waitFor(QStringLiteral("displayNameField")));
         QTest::qWait(300);
-        typeInto(QStringLiteral("displayNameField"), QStringLiteral("Journey Person"));
+        typeInto(QStringLiteral("displayNameField"), QStringLiteral("Путник Журни"));
         QVERIFY(clickInProfile(QStringLiteral("profileSave")));
-        QTRY_COMPARE_WITH_TIMEOUT(account.currentUser()->displayName, QStringLiteral("Journey Person"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(account.currentUser()->displayName, QStringLiteral("Путник Журни"), 10000);
         QTRY_VERIFY(!m_app->find(QStringLiteral("profileSave")));
-        QTest::qWait(200);
+        closeCommunity();
         QTRY_COMPARE(ShellServices::instance().currentUser().value(QStringLiteral("displayName")).toString(),
-                     QStringLiteral("Journey Person"));
+                     QStringLiteral("Путник Журни"));
+
+        // Upload an avatar: a picture chosen through the application's own file dialog (no portal
+        // here), framed, sent to the server, and shown on the rail.
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(QColor(0xE0, 0x40, 0x70));
+        const QString picturePath = m_app->home.file(QStringLiteral("Pictures/me.png"));
+        QDir().mkpath(QFileInfo(picturePath).path());
+        QVERIFY(picture.save(picturePath, "PNG"));
+        QByteArray shown;
+        {
+            QImage framed(580, 580, QImage::Format_ARGB32);
+            framed.fill(QColor(0xE0, 0x40, 0x70));
+            QBuffer buffer(&shown);
+            buffer.open(QIODevice::WriteOnly);
+            framed.save(&buffer, "PNG");
+        }
+        server.route("POST", "/api/v1/auth/avatar", [user](const RecordedRequest&) {
+            user->insert("avatarUrl", "/uploads/journey-avatar.png");
+            return FakeResponse::json(QJsonDocument(QJsonObject{{"success", true}, {"user", *user}}).toJson());
+        });
+        FakeResponse avatarFile = FakeResponse::text(shown, "image/png");
+        server.route("GET", "/uploads/journey-avatar.png", avatarFile);
+        openProfileEditor();
+        QVERIFY(m_app->waitFor(QStringLiteral("avatarCircle")));
+        QTest::qWait(300);
+        QVERIFY(clickInProfile(QStringLiteral("avatarCircle")));
+        QTRY_VERIFY_WITH_TIMEOUT(QuickDialogFilePicker::openDialog() != nullptr, 8000);
+        QObject* fileDialog = QuickDialogFilePicker::openDialog();
+        QCOMPARE(fileDialog->objectName(), QStringLiteral("fallbackFileDialog"));
+        fileDialog->setProperty("currentFolder", QUrl::fromLocalFile(QFileInfo(picturePath).path()));
+        fileDialog->setProperty("selectedFile", QUrl::fromLocalFile(picturePath));
+        QTest::qWait(200);
+        QMetaObject::invokeMethod(fileDialog, "accept");
+        QVERIFY(m_app->waitFor(QStringLiteral("cropDone"), 8000));
+        QTest::qWait(400);  // the framing dialog grows in
+        QVERIFY(m_app->click(QStringLiteral("cropDone")));
+        QTRY_COMPARE_WITH_TIMEOUT(server.requestsTo(QStringLiteral("/api/v1/auth/avatar")).size(), 1, 10000);
+        const RecordedRequest upload = server.requestsTo(QStringLiteral("/api/v1/auth/avatar")).first();
+        QCOMPARE(upload.header("Authorization"), QByteArray("Bearer journey-token"));
+        QVERIFY(upload.body.contains("name=\"avatar\""));
+        QVERIFY(upload.body.contains("\x89PNG"));
+        QTRY_COMPARE_WITH_TIMEOUT(account.currentUser()->rawAvatarUrl, QStringLiteral("/uploads/journey-avatar.png"), 10000);
+        QVERIFY(m_app->waitFor(QStringLiteral("profileClose")));
+        QVERIFY(m_app->click(QStringLiteral("profileClose")));
+        QTRY_VERIFY(!m_app->find(QStringLiteral("profileClose")));
+        closeCommunity();
+        // The rail's circle shows the picture once it has loaded (until then, the initial).
+        const auto railPicture = [this]() -> QQuickItem* {
+            QQuickItem* avatar = m_app->find(QStringLiteral("railAvatar"));
+            const QList<QQuickItem*> items = avatar ? avatar->findChildren<QQuickItem*>() : QList<QQuickItem*>{};
+            for (QQuickItem* item : items)
+                if (QByteArray(item->metaObject()->className()).contains("NetworkImageView")) return item;
+            return nullptr;
+        };
+        QVERIFY(railPicture());
+        QTRY_VERIFY_WITH_TIMEOUT(railPicture()->isVisible(), 10000);
+        QVERIFY(!server.requestsTo(QStringLiteral("/uploads/journey-avatar.png")).isEmpty());
+        // The framed export was this computer's own copy: it is gone once sent.
+        QTRY_COMPARE(QDir(QDir::tempPath()).entryList({QStringLiteral("avatar_framed_*")}, QDir::Files), QStringList());
 
         // Sign out again from the profile.
-        QVERIFY(m_app->click(QStringLiteral("railAvatar")));
+        openProfileEditor();
         QVERIFY(m_app->waitFor(QStringLiteral("signOut")));
         QTest::qWait(300);
         QVERIFY(clickInProfile(QStringLiteral("signOut")));
@@ -314,6 +412,7 @@ private Q_SLOTS:
                  QByteArray("Bearer journey-token"));
         QTRY_COMPARE(railUser(), QString());
         QTRY_VERIFY(!m_app->find(QStringLiteral("signOut")));
+        closeCommunity();
     }
 
     // Signed in at the setup, a search on the Spotify pill shows Spotify's hits, sent with the token.
@@ -605,6 +704,622 @@ private Q_SLOTS:
         QVERIFY(m_app->waitFor(QStringLiteral("karaokeLine")));
     }
 
+    // A SoundCloud playlist found by the search opens as a page: its recorded tracks, play all, add
+    // to queue, and a cover of the user's own picked through the file dialog.
+    void searchPlaylistPagePlayQueueAndCover() {
+        QVERIFY(m_app->click(QStringLiteral("railItem1")));
+        QTRY_COMPARE(mainController()->selected(), 1);
+        search(QStringLiteral("lofi"));
+        QVERIFY(m_app->waitFor(QStringLiteral("playlistsSection"), 15000));
+        QQuickItem* card = m_app->find(QStringLiteral("playlistCard"));
+        QVERIFY(card);
+        // Scrolled into view, as a user would.
+        QQuickItem* results = m_app->find(QStringLiteral("searchResults"));
+        QVERIFY(results);
+        if (QQuickItem* content = results->property("contentItem").value<QQuickItem*>()) {
+            const double y = card->mapToItem(content, QPointF(0, 0)).y();
+            const double top = std::max(0.0, std::min(y - 40, results->property("contentHeight").toDouble() - results->height()));
+            results->setProperty("contentY", top);
+            QTest::qWait(100);
+        }
+        m_app->clickItem(card);
+        QVERIFY(m_app->waitFor(QStringLiteral("playlistScreen")));
+        auto* page = m_app->find(QStringLiteral("playlistScreen"))->property("controller").value<PlaylistPageController*>();
+        QVERIFY(page);
+        QCOMPARE(page->source(), int(TrackSource::soundCloud));
+        QTRY_COMPARE_WITH_TIMEOUT(page->trackCount(), 10, 15000);
+        QVERIFY(m_app->world.requestsStartingWith(QStringLiteral("/playlists/")) >= 1);
+        QVERIFY(m_app->waitFor(QStringLiteral("sp_track_sc:276206960")));
+        QCOMPARE(m_app->find(QStringLiteral("playlistTrackCount"))->property("text").toString(), QStringLiteral("(10)"));
+        QVERIFY(m_app->find(QStringLiteral("playlistMeta"))->property("text").toString().startsWith(QStringLiteral("10 треков • ")));
+
+        AudioPlayerService* player = PlayerBarServices::instance().player();
+        QVERIFY(m_app->click(QStringLiteral("playlistPlayAll")));
+        QTRY_VERIFY_WITH_TIMEOUT(player->currentTrack() && player->currentTrack()->id == QLatin1String("sc:276206960"), 10000);
+        QCOMPARE(player->queue().size(), 10);
+        QVERIFY(m_app->click(QStringLiteral("playlistAddToQueue")));
+        QTRY_COMPARE(player->queue().size(), 20);
+        QTRY_COMPARE(m_app->find(QStringLiteral("playlistSnackBar"))->property("text").toString(),
+                     QStringLiteral("Добавлено 10 треков в очередь"));
+
+        // A cover of the user's own, through the application's file dialog (no portal here).
+        QImage picture(300, 300, QImage::Format_RGB32);
+        picture.fill(QColor(0x30, 0x90, 0xE0));
+        const QString picturePath = m_app->home.file(QStringLiteral("Pictures/cover.png"));
+        QDir().mkpath(QFileInfo(picturePath).path());
+        QVERIFY(picture.save(picturePath, "PNG"));
+        QVERIFY(m_app->click(QStringLiteral("playlistCoverArea")));
+        QTRY_VERIFY_WITH_TIMEOUT(QuickDialogFilePicker::openDialog() != nullptr, 8000);
+        QObject* dialog = QuickDialogFilePicker::openDialog();
+        dialog->setProperty("currentFolder", QUrl::fromLocalFile(QFileInfo(picturePath).path()));
+        dialog->setProperty("selectedFile", QUrl::fromLocalFile(picturePath));
+        QTest::qWait(200);
+        QMetaObject::invokeMethod(dialog, "accept");
+        QTRY_COMPARE_WITH_TIMEOUT(page->customCover(), picturePath, 8000);
+        QVERIFY(page->coverIsLocalFile());
+        QTRY_VERIFY(m_app->find(QStringLiteral("playlistCoverImage")));
+        QCOMPARE(SettingsStore::instance().getString(playlist_page::coverKey(page->title())), picturePath);
+
+        // Back to the search page.
+        QVERIFY(m_app->click(QStringLiteral("playlistBackButton")));
+        QTRY_VERIFY(!m_app->find(QStringLiteral("playlistScreen")));
+        QVERIFY(m_app->find(QStringLiteral("searchScreen")));
+    }
+
+    // The player sheets, opened where a user finds them: the bar's queue (a row dragged by its
+    // handle and another removed, the playing track kept), the bar's equalizer (a preset heard in the
+    // player's filter), the now-playing view's speed popover (a sleep timer set and cancelled) and
+    // comments, and a download from the bar followed from its flight into the title bar's queue.
+    void playerSheetsFromTheBarAndTitleBar() {
+        AudioPlayerService* player = PlayerBarServices::instance().player();
+        QVERIFY(m_app->click(QStringLiteral("railItem1")));
+        QTRY_COMPARE(mainController()->selected(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(player->currentTrack().has_value(), 10000);
+        player->pause();  // the fake's tone is short: the queue would move on under the hands
+        QTRY_VERIFY(player->queue().size() >= 3);
+
+        // Queue: drag the playing row one place, remove another row.
+        QVERIFY(m_app->waitFor(QStringLiteral("queueButton")));
+        QVERIFY(m_app->click(QStringLiteral("queueButton")));
+        QVERIFY(m_app->waitFor(QStringLiteral("queueList")));
+        QTest::qWait(400);  // the sheet slides up
+        QQuickItem* list = m_app->find(QStringLiteral("queueList"));
+        const QString currentId = player->currentTrack()->id;
+        const int from = player->currentIndex();
+        const int size = int(player->queue().size());
+        const int to = from + 1 < size ? from + 1 : from - 1;
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, from), Q_ARG(int, 4));
+        QTest::qWait(100);
+        QQuickItem* row = m_app->find(QStringLiteral("queueRow%1").arg(from));
+        QVERIFY(row);
+        QQuickItem* handle = JourneyApp::findIn(row, QStringLiteral("queueDragHandle"));
+        QVERIFY(handle);
+        const QPoint start = m_app->centreOf(handle);
+        const int dy = (to > from ? 1 : -1) * 58;
+        QTest::mouseMove(&m_app->view, start);
+        QTest::mousePress(&m_app->view, Qt::LeftButton, {}, start);
+        for (int i = 1; i <= 6; ++i) QTest::mouseMove(&m_app->view, start + QPoint(0, dy * i / 6), 20);
+        QTest::mouseRelease(&m_app->view, Qt::LeftButton, {}, start + QPoint(0, dy), 20);
+        QTRY_COMPARE(player->currentIndex(), to);
+        QCOMPARE(player->currentTrack()->id, currentId);
+        const int other = to == 0 ? 1 : to - 1;
+        const QString otherId = player->queue().at(other).id;
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, other), Q_ARG(int, 4));
+        QTest::qWait(100);
+        QQuickItem* otherRow = m_app->find(QStringLiteral("queueRow%1").arg(other));
+        QVERIFY(otherRow);
+        m_app->clickItem(JourneyApp::findIn(otherRow, QStringLiteral("queueRemove")));
+        QTRY_COMPARE(int(player->queue().size()), size - 1);
+        QCOMPARE(player->currentTrack()->id, currentId);
+        for (const Track& t : player->queue()) QVERIFY(t.id != otherId);
+        QCOMPARE(m_app->find(QStringLiteral("queueCount"))->property("text").toString(),
+                 QString::number(size - 1) + QStringLiteral(" треков"));
+        QVERIFY(m_app->click(QStringLiteral("queueClose")));
+        QTRY_VERIFY(!m_app->find(QStringLiteral("queueList")));
+
+        // Equalizer: switched on, the rock preset picked and handed to the media engine.
+        QVERIFY(m_app->click(QStringLiteral("equalizerButton")));
+        QVERIFY(m_app->waitFor(QStringLiteral("equalizerTitle")));
+        QTest::qWait(300);
+        EqualizerService& eq = EqualizerService::instance();
+        if (!eq.enabled()) QVERIFY(m_app->click(QStringLiteral("equalizerSwitch")));
+        QTRY_VERIFY(eq.enabled());
+        QVERIFY(m_app->click(QStringLiteral("presetChip3")));
+        QTRY_COMPARE(eq.currentPreset(), QStringLiteral("Рок"));
+        QVERIFY(!eq.filterChain().isEmpty());
+        QCOMPARE(player->audioFilter(), eq.filterChain());
+        QVERIFY(!player->player()->audioFilter().isEmpty());
+        QCOMPARE(m_app->find(QStringLiteral("bandGain0"))->property("text").toString(), QStringLiteral("+5"));
+        QVERIFY(m_app->click(QStringLiteral("equalizerClose")));
+        QTRY_VERIFY(!m_app->find(QStringLiteral("equalizerTitle")));
+
+        // Speed popover from the now-playing view: a 30-minute sleep timer, then cancelled.
+        QVERIFY(m_app->click(QStringLiteral("expandButton")));
+        QTRY_COMPARE(mainController()->selected(), 3);
+        QVERIFY(m_app->waitFor(QStringLiteral("npSpeedButton")));
+        QTest::qWait(500);  // the page slides in
+        QVERIFY(m_app->click(QStringLiteral("npSpeedButton")));
+        QVERIFY(m_app->waitFor(QStringLiteral("speedTabTimer")));
+        QTest::qWait(300);
+        QCOMPARE(m_app->find(QStringLiteral("speedRate"))->property("text").toString(), QStringLiteral("1.00x"));
+        QVERIFY(m_app->click(QStringLiteral("speedTabTimer")));
+        QVERIFY(m_app->waitFor(QStringLiteral("sleepChip30")));
+        QVERIFY(m_app->click(QStringLiteral("sleepChip30")));
+        QTRY_VERIFY(player->hasSleepTimer());
+        QVERIFY(player->sleepTimerRemainingMs().value_or(0) > 29 * 60000);
+        QTRY_VERIFY(!m_app->find(QStringLiteral("sleepChip30")));  // the popover closed
+        QTest::qWait(300);
+        QVERIFY(m_app->click(QStringLiteral("npSpeedButton")));
+        QVERIFY(m_app->waitFor(QStringLiteral("speedTabTimerLabel")));
+        QCOMPARE(m_app->find(QStringLiteral("speedTabTimerLabel"))->property("text").toString(), QStringLiteral("Таймер: активен"));
+        QTest::qWait(300);
+        QVERIFY(m_app->click(QStringLiteral("speedTabTimer")));
+        QVERIFY(m_app->waitFor(QStringLiteral("sleepRemaining")));
+        QVERIFY(m_app->find(QStringLiteral("sleepRemaining"))->property("text").toString().startsWith(QStringLiteral("Осталось: 29:")));
+        QVERIFY(m_app->click(QStringLiteral("cancelSleepTimer")));
+        QTRY_VERIFY(!player->hasSleepTimer());
+        QTRY_COMPARE(m_app->find(QStringLiteral("speedTabTimerLabel"))->property("text").toString(), QStringLiteral("Таймер сна"));
+        QTest::mouseClick(&m_app->view, Qt::LeftButton, {}, QPoint(30, 420));  // a tap on the barrier
+        QTRY_VERIFY(!m_app->find(QStringLiteral("speedTabTimer")));
+
+        // The playing SoundCloud track's comments (the recorded answer).
+        if (player->currentTrack()->source == TrackSource::soundCloud) {
+            QVERIFY(m_app->waitFor(QStringLiteral("npCommentsButton")));
+            QTest::qWait(300);
+            QVERIFY(m_app->click(QStringLiteral("npCommentsButton")));
+            QVERIFY(m_app->waitFor(QStringLiteral("commentsTitle")));
+            QVERIFY(m_app->waitFor(QStringLiteral("commentTile0"), 10000));
+            QVERIFY(m_app->world.requestsStartingWith(QStringLiteral("/tracks/")) >= 1);
+            QVERIFY(m_app->click(QStringLiteral("commentsClose")));
+            QTRY_VERIFY(!m_app->find(QStringLiteral("commentsTitle")));
+        }
+
+        // A download from the bar: its bubble flies to the title bar's queue, where it is listed.
+        QVERIFY(m_app->click(QStringLiteral("railItem1")));
+        QTRY_COMPARE(mainController()->selected(), 1);
+        QVERIFY(m_app->waitFor(QStringLiteral("miniDownloadButton")));
+        QTest::qWait(300);
+        QSignalSpy landed(&DownloadQueueNotifier::instance(), &DownloadQueueNotifier::impact);
+        QVERIFY(m_app->click(QStringLiteral("miniDownloadButton")));
+        QVERIFY(m_app->waitFor(QStringLiteral("flightBubble"), 2000));
+        QTRY_COMPARE_WITH_TIMEOUT(landed.count(), 1, 4000);
+        QTRY_VERIFY(!m_app->find(QStringLiteral("flightBubble")));
+        QVERIFY(m_app->click(QStringLiteral("downloadQueueTarget")));
+        QVERIFY(m_app->waitFor(QStringLiteral("downloadQueueTitle")));
+        QVERIFY(m_app->waitFor(QStringLiteral("downloadRow0")));
+        QTRY_VERIFY_WITH_TIMEOUT(OfflineManager::instance().isDownloaded(currentId), 15000);
+        QTRY_COMPARE(m_app->find(QStringLiteral("downloadRow0"))->property("status").toString(), QStringLiteral("completed"));
+        QCOMPARE(m_app->find(QStringLiteral("downloadSubtitle"))->property("text").toString(),
+                 QStringLiteral("Все треки сохранены для оффлайна"));
+        QTest::mouseClick(&m_app->view, Qt::LeftButton, {}, QPoint(30, 420));  // a tap on the barrier
+        QTRY_VERIFY(!m_app->find(QStringLiteral("downloadQueueTitle")));
+    }
+
+    // Signed in to YouTube at the setup, the library's playlists tab lists the account's playlists with
+    // their track counts, and no longer offers the YouTube sign-in.
+    void youTubeAccountPlaylistsInTheLibrary() {
+        QVERIFY(m_app->click(QStringLiteral("railItem2")));
+        QTRY_COMPARE(mainController()->selected(), 2);
+        QQuickItem* library = m_app->find(QStringLiteral("libraryScreen"));
+        QVERIFY(library);
+        QQuickItem* playlistsTab = JourneyApp::findIn(m_app->find(QStringLiteral("libraryTabs")), QStringLiteral("tab1"));
+        QVERIFY(playlistsTab);
+        m_app->clickItem(playlistsTab);
+        QTRY_COMPARE(library->property("controller").value<QObject*>()->property("selectedTab").toInt(), 1);
+
+        auto cards = [this] {
+            QMap<QString, QString> shown;  // title → subtitle
+            std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+                if (!item || !item->isVisible()) return;
+                if (item->objectName() == QLatin1String("libraryPlaylistCard")) {
+                    const QVariantMap entry = item->property("entry").toMap();
+                    shown.insert(entry.value(QStringLiteral("title")).toString(), entry.value(QStringLiteral("subtitle")).toString());
+                }
+                for (QQuickItem* child : item->childItems()) walk(child);
+            };
+            walk(m_app->find(QStringLiteral("libraryScreen")));
+            return shown;
+        };
+        const QStringList titles = OutsideWorld::youTubePlaylistTitles();
+        QTRY_VERIFY_WITH_TIMEOUT(cards().contains(titles.first()) && cards().contains(titles.last()), 15000);
+        QCOMPARE(cards().value(titles.first()), QStringLiteral("8 треков"));
+        QCOMPARE(cards().value(titles.last()), QStringLiteral("9 треков"));
+        QVERIFY(!m_app->find(QStringLiteral("youTubeSignInPill")));
+        // The setup sent the browser to Google's page with the PKCE challenge; the list came with the token.
+        const auto opened = m_app->browser->opened;
+        const auto google = std::find_if(opened.begin(), opened.end(),
+                                         [](const QUrl& url) { return url.path() == QLatin1String("/o/oauth2/v2/auth"); });
+        QVERIFY(google != opened.end());
+        QCOMPARE(QUrlQuery(*google).queryItemValue(QStringLiteral("code_challenge_method")), QStringLiteral("S256"));
+        const auto lists = m_app->world.server.requestsTo(QStringLiteral("/youtube/v3/playlists"));
+        QVERIFY(!lists.isEmpty());
+        QCOMPARE(lists.last().header("authorization"), QByteArray("Bearer ya29.journey-access"));
+    }
+
+    // Two accounts meet in the community window: the first finds the second in the people search and
+    // sends a request; signed in as the second, the request is accepted and a message sent; back as
+    // the first, the message is read from its envelope and answered. The web service's social part is
+    // a small stateful fake that tells the accounts apart by their tokens.
+    void communityFindBefriendAndChat() {
+        LoopbackHttpServer& server = m_app->world.server;
+        SorvaneAccountService& account = SorvaneAccountService::instance();
+        if (account.isAuthenticated()) QCoro::waitFor(account.logout());
+
+        struct SocialWorld {
+            QHash<QByteArray, QJsonObject> users;  // token -> user
+            QList<QJsonObject> requests;           // requestId, from, to
+            QSet<QString> friendships;             // "a|b", ids sorted
+            QList<QJsonObject> messages;           // the one conversation's
+            QJsonObject byId(const QString& id) const {
+                for (const QJsonObject& u : users) if (u.value("id").toString() == id) return u;
+                return {};
+            }
+            QJsonObject me(const RecordedRequest& r) const {
+                return users.value(r.header("Authorization").mid(7));
+            }
+            static QString pair(QString a, QString b) { return a < b ? a + "|" + b : b + "|" + a; }
+        };
+        auto world = std::make_shared<SocialWorld>();
+        const QJsonObject alice{{"id", "u-journey"}, {"username", "journey_user"}, {"displayName", "Путник Журни"},
+                                {"createdAt", "2026-12-27T10:00:00Z"}};
+        const QJsonObject bob{{"id", "u-bob"}, {"username", "bob_wave"}, {"displayName", "Боб Волнов"},
+                              {"createdAt", "2026-12-01T10:00:00Z"}};
+        world->users.insert("journey-token", alice);
+        world->users.insert("bob-token", bob);
+        const auto ok = [](QJsonObject body) {
+            body.insert("success", true);
+            return FakeResponse::json(QJsonDocument(body).toJson(QJsonDocument::Compact));
+        };
+        server.route("POST", "/api/v1/auth/login", [world, ok](const RecordedRequest& r) {
+            const bool second = QJsonDocument::fromJson(r.body).object().value("login").toString() == "bob_wave";
+            const QByteArray token = second ? "bob-token" : "journey-token";
+            return ok({{"token", QString::fromLatin1(token)}, {"user", world->users.value(token)}});
+        });
+        server.route("GET", "/api/v1/auth/me", [world, ok](const RecordedRequest& r) { return ok({{"user", world->me(r)}}); });
+        server.route("PUT", "/api/v1/social/chat-key", [ok](const RecordedRequest&) { return ok({}); });
+        server.route("GET", "/api/v1/social/profile/*", [world, ok](const RecordedRequest& r) {
+            return ok({{"profile", world->byId(r.path.section('/', -1))}});
+        });
+        server.route("GET", "/api/v1/social/users", [world, ok](const RecordedRequest& r) {
+            const QString q = r.query.queryItemValue("q", QUrl::FullyDecoded);
+            QJsonArray found;
+            for (const QJsonObject& u : world->users)
+                if (u.value("username").toString().contains(q) && u != world->me(r)) found.append(u);
+            return ok({{"users", found}});
+        });
+        server.route("POST", "/api/v1/social/friends/requests", [world, ok](const RecordedRequest& r) {
+            const QString to = QJsonDocument::fromJson(r.body).object().value("query").toString();
+            world->requests.append({{"requestId", "r" + QString::number(world->requests.size() + 1)},
+                                    {"from", world->me(r).value("id")}, {"to", to}});
+            return ok({});
+        });
+        server.route("POST", "/api/v1/social/friends/requests/*", [world, ok](const RecordedRequest& r) {
+            const QString id = r.path.section('/', -1);
+            const bool accept = QJsonDocument::fromJson(r.body).object().value("accept").toBool();
+            for (qsizetype i = 0; i < world->requests.size(); ++i) {
+                const QJsonObject request = world->requests[i];
+                if (request.value("requestId").toString() != id) continue;
+                if (accept) world->friendships.insert(SocialWorld::pair(request.value("from").toString(), request.value("to").toString()));
+                world->requests.removeAt(i);
+                break;
+            }
+            return ok({});
+        });
+        server.route("GET", "/api/v1/social/friends", [world, ok](const RecordedRequest& r) {
+            const QString me = world->me(r).value("id").toString();
+            QJsonArray friends, requests;
+            for (const QJsonObject& u : world->users)
+                if (world->friendships.contains(SocialWorld::pair(me, u.value("id").toString()))) friends.append(u);
+            for (const QJsonObject& request : world->requests) {
+                const bool incoming = request.value("to").toString() == me;
+                if (!incoming && request.value("from").toString() != me) continue;
+                QJsonObject row = world->byId(request.value(incoming ? "from" : "to").toString());
+                row.insert("requestId", request.value("requestId"));
+                row.insert("direction", incoming ? "incoming" : "outgoing");
+                requests.append(row);
+            }
+            return ok({{"friends", friends}, {"requests", requests}});
+        });
+        server.route("GET", "/api/v1/social/conversations", [world, ok](const RecordedRequest& r) {
+            const QString me = world->me(r).value("id").toString();
+            QJsonArray conversations;
+            if (world->friendships.contains(SocialWorld::pair("u-journey", "u-bob")))
+                conversations.append(QJsonObject{{"id", "conv-1"}, {"user", world->byId(me == "u-bob" ? "u-journey" : "u-bob")}});
+            return ok({{"conversations", conversations}});
+        });
+        server.route("POST", "/api/v1/social/conversations", [ok](const RecordedRequest&) { return ok({{"conversationId", "conv-1"}}); });
+        server.route("GET", "/api/v1/social/conversations/conv-1/messages", [world, ok](const RecordedRequest&) {
+            QJsonArray all;
+            for (const QJsonObject& m : world->messages) all.append(m);
+            return ok({{"messages", all}});
+        });
+        server.route("POST", "/api/v1/social/conversations/conv-1/messages", [world, ok](const RecordedRequest& r) {
+            const QJsonObject message{{"id", "m" + QString::number(world->messages.size() + 1)},
+                                      {"senderId", world->me(r).value("id")},
+                                      {"createdAt", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
+                                      {"payload", QJsonDocument::fromJson(r.body).object()}};
+            world->messages.append(message);
+            return ok({{"message", message}});
+        });
+
+        const auto signInAs = [&](const QString& login) {
+            QVERIFY(m_app->click(QStringLiteral("railAvatar")));
+            QVERIFY(m_app->waitFor(QStringLiteral("loginName")));
+            QTest::qWait(300);
+            typeInto(QStringLiteral("loginName"), login);
+            typeInto(QStringLiteral("loginPassword"), QStringLiteral("secret42"));
+            QTest::keyClick(&m_app->view, Qt::Key_Return);
+            QTRY_VERIFY_WITH_TIMEOUT(account.isAuthenticated() && account.currentUser()->username == login, 10000);
+            QTRY_VERIFY(!m_app->find(QStringLiteral("authSubmit")));
+            QTest::qWait(200);
+        };
+        const auto signOut = [&] {
+            openProfileEditor();
+            QVERIFY(m_app->waitFor(QStringLiteral("signOut")));
+            QTest::qWait(300);
+            QVERIFY(clickInProfile(QStringLiteral("signOut")));
+            QTRY_VERIFY(!account.isAuthenticated());
+            QTRY_VERIFY(!m_app->find(QStringLiteral("signOut")));
+            closeCommunity();
+        };
+        const auto typeInField = [&](const QString& name, const QString& text) {
+            QQuickItem* field = m_app->find(name);
+            QVERIFY2(field, qPrintable(name));
+            m_app->clickItem(field);
+            QTRY_VERIFY(field->hasActiveFocus());
+            m_app->type(text);
+            QTRY_COMPARE(field->property("text").toString(), text);
+        };
+        const auto bubbles = [&] {
+            QStringList texts;
+            QQuickItem* list = m_app->find(QStringLiteral("chatMessages"));
+            if (!list) return texts;
+            QQuickItem* content = list->property("contentItem").value<QQuickItem*>();
+            std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+                if (item->objectName() == QLatin1String("chatBubble") && item->isVisible())
+                    texts << item->property("text").toString();
+                for (QQuickItem* c : item->childItems()) walk(c);
+            };
+            if (content) walk(content);
+            return texts;
+        };
+
+        // The first account opens the community from the rail and finds the second.
+        signInAs(QStringLiteral("journey_user"));
+        QVERIFY(m_app->click(QStringLiteral("railAvatar")));
+        QVERIFY(m_app->waitFor(QStringLiteral("myProfileName")));
+        QTRY_COMPARE(m_app->find(QStringLiteral("myProfileName"))->property("text").toString(), QStringLiteral("Путник Журни"));
+        QTRY_VERIFY(!server.requestsTo(QStringLiteral("/api/v1/social/chat-key")).isEmpty());
+        QTest::qWait(300);
+        QVERIFY(m_app->click(QStringLiteral("communitySearchButton")));
+        QVERIFY(m_app->waitFor(QStringLiteral("peopleSearchField")));
+        typeInField(QStringLiteral("peopleSearchField"), QStringLiteral("bob"));
+        QVERIFY(m_app->waitFor(QStringLiteral("peopleSearchAdd"), 8000));
+        QTRY_VERIFY(m_app->find(QStringLiteral("peopleSearchAdd"))->isVisible());
+        QVERIFY(m_app->click(QStringLiteral("peopleSearchAdd")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->find(QStringLiteral("peopleSearchSent")) &&
+                                     m_app->find(QStringLiteral("peopleSearchSent"))->isVisible(), 8000);
+        QCOMPARE(world->requests.size(), 1);
+        QCOMPARE(world->requests.first().value("to").toString(), QStringLiteral("u-bob"));
+        closeCommunity();
+        signOut();
+
+        // The second account accepts and writes.
+        signInAs(QStringLiteral("bob_wave"));
+        QVERIFY(m_app->click(QStringLiteral("railAvatar")));
+        QVERIFY(m_app->waitFor(QStringLiteral("communityRailEntry1")));
+        QTest::qWait(300);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->find(QStringLiteral("communityRailEntry1"))->property("label").toString(),
+                                  QStringLiteral("Друзья · 1"), 8000);
+        QVERIFY(m_app->click(QStringLiteral("communityRailEntry1")));
+        QVERIFY(m_app->waitFor(QStringLiteral("acceptRequest")));
+        QTRY_VERIFY(m_app->find(QStringLiteral("acceptRequest"))->isVisible());
+        QVERIFY(m_app->click(QStringLiteral("acceptRequest")));
+        QTRY_VERIFY_WITH_TIMEOUT(world->requests.isEmpty() && world->friendships.size() == 1, 8000);
+        QVERIFY(m_app->waitFor(QStringLiteral("messageFriend"), 8000));
+        QTRY_VERIFY(!m_app->find(QStringLiteral("friendRequestRow")));
+        QVERIFY(m_app->click(QStringLiteral("messageFriend")));
+        QVERIFY(m_app->waitFor(QStringLiteral("chatInput"), 8000));
+        QTRY_COMPARE(m_app->find(QStringLiteral("chatTitle"))->property("text").toString(), QStringLiteral("Путник Журни"));
+        typeInField(QStringLiteral("chatInput"), QStringLiteral("Привет от Боба"));
+        QTest::keyClick(&m_app->view, Qt::Key_Return);  // Enter sends
+        QTRY_COMPARE_WITH_TIMEOUT(bubbles(), QStringList{QStringLiteral("Привет от Боба")}, 8000);
+        QTRY_COMPARE(m_app->find(QStringLiteral("chatInput"))->property("text").toString(), QString());
+        // The server keeps only the sealed envelope.
+        QCOMPARE(world->messages.size(), 1);
+        const QByteArray stored = QJsonDocument(world->messages.first().value("payload").toObject()).toJson();
+        QVERIFY(stored.contains("ciphertext"));
+        QVERIFY(!stored.contains(QStringLiteral("Привет").toUtf8()));
+        closeCommunity();
+        signOut();
+
+        // The first account reads it in its chats and answers.
+        signInAs(QStringLiteral("journey_user"));
+        QVERIFY(m_app->click(QStringLiteral("railAvatar")));
+        QVERIFY(m_app->waitFor(QStringLiteral("communityRailEntry2")));
+        QTest::qWait(300);
+        QVERIFY(m_app->click(QStringLiteral("communityRailEntry2")));
+        QVERIFY(m_app->waitFor(QStringLiteral("conversationRow"), 8000));
+        QCOMPARE(m_app->find(QStringLiteral("conversationRow"))->property("titleText").toString(), QStringLiteral("Боб Волнов"));
+        QVERIFY(m_app->click(QStringLiteral("conversationRow")));
+        QTRY_COMPARE_WITH_TIMEOUT(bubbles(), QStringList{QStringLiteral("Привет от Боба")}, 8000);
+        typeInField(QStringLiteral("chatInput"), QStringLiteral("Здравствуй, Боб"));
+        QTest::keyClick(&m_app->view, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(bubbles(), (QStringList{QStringLiteral("Привет от Боба"), QStringLiteral("Здравствуй, Боб")}), 8000);
+        // The next polls add nothing twice.
+        QTest::qWait(3500);
+        QCOMPARE(bubbles().size(), 2);
+        QCOMPARE(world->messages.size(), 2);
+        QVERIFY(m_app->click(QStringLiteral("chatBack")));
+        QVERIFY(m_app->waitFor(QStringLiteral("conversationRow")));
+        closeCommunity();
+    }
+
+    // Cloud playlists, signed in: a new online playlist from the library's create pill, the bar's
+    // add-to-playlist button, a track added from a search result, a local file uploaded into it through the audio storage, and the
+    // playlist on the library's playlists tab with both tracks.
+    void cloudPlaylistCreateAddUploadAndSee() {
+        LoopbackHttpServer& server = m_app->world.server;
+        SorvaneAccountService& account = SorvaneAccountService::instance();
+        if (!account.isAuthenticated()) {
+            server.route("POST", "/api/v1/auth/login", FakeResponse::json(
+                "{\"success\":true,\"token\":\"journey-token\",\"user\":{\"id\":\"u-journey\",\"username\":\"journey_user\","
+                "\"displayName\":\"Путник Журни\"}}"));
+            QVERIFY(m_app->click(QStringLiteral("railAvatar")));
+            QVERIFY(m_app->waitFor(QStringLiteral("loginName")));
+            QTest::qWait(300);
+            typeInto(QStringLiteral("loginName"), QStringLiteral("journey_user"));
+            typeInto(QStringLiteral("loginPassword"), QStringLiteral("secret42"));
+            QTest::keyClick(&m_app->view, Qt::Key_Return);
+            QTRY_VERIFY_WITH_TIMEOUT(account.isAuthenticated(), 10000);
+            QTRY_VERIFY(!m_app->find(QStringLiteral("loginName")));
+        }
+        // The product's playlists and audio storage, kept as the service keeps them.
+        struct Cloud {
+            QJsonObject playlist;
+            QSet<QString> stored;
+        };
+        auto cloud = std::make_shared<Cloud>();
+        const auto reply = [](const char* key, const QJsonValue& value, int status = 200) {
+            return FakeResponse::json(QJsonDocument(QJsonObject{{"success", true}, {key, value}}).toJson(), status);
+        };
+        server.route("POST", "/api/v1/playlists", [cloud, reply](const RecordedRequest& r) {
+            const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+            cloud->playlist = QJsonObject{{"id", "cloud-1"}, {"title", body.value("title")}, {"isPublic", body.value("isPublic")},
+                                          {"isOwner", true}, {"trackCount", 0}, {"tracks", QJsonArray()},
+                                          {"author", QJsonObject{{"id", "u-journey"}, {"displayName", "Путник Журни"}}}};
+            return reply("playlist", cloud->playlist, 201);
+        });
+        server.route("GET", "/api/v1/playlists/*", [cloud, reply](const RecordedRequest& r) {
+            if (cloud->playlist.isEmpty() || !r.path.endsWith(QLatin1String("/cloud-1"))) return FakeResponse::withStatus(404);
+            return reply("playlist", cloud->playlist);
+        });
+        server.route("GET", "/api/v1/playlists/my", [cloud, reply](const RecordedRequest&) {
+            return reply("playlists", cloud->playlist.isEmpty() ? QJsonArray() : QJsonArray{cloud->playlist});
+        });
+        server.route("POST", "/api/v1/playlists/cloud-1/tracks", [cloud](const RecordedRequest& r) {
+            QJsonArray tracks = cloud->playlist.value("tracks").toArray();
+            for (const QJsonValue& t : QJsonDocument::fromJson(r.body).object().value("tracks").toArray()) tracks.append(t);
+            cloud->playlist.insert("tracks", tracks);
+            cloud->playlist.insert("trackCount", tracks.size());
+            return FakeResponse::json("{\"success\":true}", 201);
+        });
+        server.route("POST", "/api/v1/tracks/storage/check", [cloud](const RecordedRequest& r) {
+            QJsonArray existing, missing;
+            for (const QJsonValue& h : QJsonDocument::fromJson(r.body).object().value("hashes").toArray())
+                (cloud->stored.contains(h.toString()) ? existing : missing).append(h);
+            return FakeResponse::json(QJsonDocument(QJsonObject{{"existing", existing}, {"missing", missing}}).toJson());
+        });
+        server.route("POST", "/api/v1/tracks/storage/upload", [cloud](const RecordedRequest& r) {
+            const QByteArray marker = "name=\"hash\"\r\n\r\n";
+            const qsizetype at = r.body.indexOf(marker);
+            const QByteArray hash = at < 0 ? QByteArray() : r.body.mid(at + marker.size(), 64);
+            cloud->stored.insert(QString::fromLatin1(hash));
+            return FakeResponse::json("{\"hash\":\"" + hash + "\"}", 201);
+        });
+
+        // Create it from the library.
+        QVERIFY(m_app->click(QStringLiteral("railItem2")));
+        QTRY_COMPARE(mainController()->selected(), 2);
+        QQuickItem* library = m_app->find(QStringLiteral("libraryScreen"));
+        QObject* libraryController = library->property("controller").value<QObject*>();
+        auto tab = [&](int index) {
+            QQuickItem* item = JourneyApp::findIn(m_app->find(QStringLiteral("libraryTabs")), QStringLiteral("tab%1").arg(index));
+            QVERIFY(item);
+            m_app->clickItem(item);
+            QTRY_COMPARE(libraryController->property("selectedTab").toInt(), index);
+        };
+        tab(1);
+        QVERIFY(m_app->waitFor(QStringLiteral("createPlaylistPill")));
+        QVERIFY(m_app->click(QStringLiteral("createPlaylistPill")));
+        QVERIFY(m_app->waitFor(QStringLiteral("playlistTitleField")));
+        QTest::qWait(300);  // the dialog grows in
+        QCOMPARE(m_app->find(QStringLiteral("createPlaylistSubtitle"))->property("text").toString(),
+                 QStringLiteral("Синхронизируется с аккаунтом Sorvane"));
+        typeInto(QStringLiteral("playlistTitleField"), QStringLiteral("Дорожный микс"));
+        QVERIFY(m_app->click(QStringLiteral("createPlaylistSubmit")));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->find(QStringLiteral("playlistTitleField")), 8000);
+        RecordedRequest created;
+        for (const RecordedRequest& r : server.requestsTo(QStringLiteral("/api/v1/playlists")))
+            if (r.method == "POST") created = r;
+        QCOMPARE(created.header("Authorization"), QByteArray("Bearer journey-token"));
+        QCOMPARE(QJsonDocument::fromJson(created.body).object().value("title").toString(), QStringLiteral("Дорожный микс"));
+
+        // The player bar's button opens the dialog for the playing track.
+        QVERIFY(m_app->click(QStringLiteral("playlistButton")));
+        QVERIFY(m_app->waitFor(QStringLiteral("addToPlaylistTitle")));
+        QTest::qWait(300);
+        QVERIFY(m_app->click(QStringLiteral("addToPlaylistClose")));
+        QTRY_VERIFY(!m_app->find(QStringLiteral("addToPlaylistTitle")));
+
+        // A track from the search's results.
+        QVERIFY(m_app->click(QStringLiteral("railItem1")));
+        QTRY_COMPARE(mainController()->selected(), 1);
+        search(QStringLiteral("road trip"));
+        QVERIFY(m_app->waitFor(QStringLiteral("trackCard"), 10000));
+        QTest::qWait(400);  // the cards settle
+        QQuickItem* card = m_app->find(QStringLiteral("trackCard"));
+        const QString searchedTitle = card->property("track").value<Track>().title;
+        QVERIFY(!searchedTitle.isEmpty());
+        QTest::mouseMove(&m_app->view, m_app->centreOf(card));  // its actions show under the pointer
+        QVERIFY(m_app->waitFor(QStringLiteral("cardAddToPlaylist")));
+        QTest::qWait(250);
+        QVERIFY(m_app->click(QStringLiteral("cardAddToPlaylist")));
+        QVERIFY(m_app->waitFor(QStringLiteral("playlistRow_0"), 8000));
+        QTest::qWait(300);
+        QCOMPARE(m_app->find(QStringLiteral("addToPlaylistTitle"))->property("text").toString(),
+                 QStringLiteral("Добавить в плейлист Sorvane"));
+        QVERIFY(m_app->click(QStringLiteral("playlistRow_0")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->find(QStringLiteral("playlistNoticeText")), 10000);
+        QCOMPARE(m_app->find(QStringLiteral("playlistNoticeText"))->property("text").toString(),
+                 QStringLiteral("Трек \"") + searchedTitle + QStringLiteral("\" сохранен в \"Дорожный микс\""));
+        QCOMPARE(cloud->playlist.value("trackCount").toInt(), 1);
+        QTRY_VERIFY(!m_app->find(QStringLiteral("addToPlaylistTitle")));
+
+        // A local file of the library: uploaded to the storage, then taken in as a cloud track.
+        QVERIFY(m_app->click(QStringLiteral("railItem2")));
+        QTRY_COMPARE(mainController()->selected(), 2);
+        tab(3);
+        QVERIFY(m_app->waitFor(QStringLiteral("tileAddToPlaylist")));
+        QTest::qWait(300);
+        const QString localTitle = m_app->find(QStringLiteral("tileTitle"))->property("text").toString();
+        QVERIFY(m_app->click(QStringLiteral("tileAddToPlaylist")));
+        QVERIFY(m_app->waitFor(QStringLiteral("playlistRow_0"), 8000));
+        QTest::qWait(300);
+        QVERIFY(m_app->click(QStringLiteral("playlistRow_0")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->find(QStringLiteral("playlistNoticeText")) &&
+                                     m_app->find(QStringLiteral("playlistNoticeText"))->property("text").toString().contains(localTitle),
+                                 15000);
+        QCOMPARE(server.requestsTo(QStringLiteral("/api/v1/tracks/storage/check")).size(), 1);
+        const RecordedRequest upload = server.requestsTo(QStringLiteral("/api/v1/tracks/storage/upload")).first();
+        QCOMPARE(upload.header("Authorization"), QByteArray("Bearer journey-token"));
+        QVERIFY(upload.body.contains("filename=\""));
+        QVERIFY(upload.body.contains("RIFF"));
+        const QJsonArray tracks = cloud->playlist.value("tracks").toArray();
+        QCOMPARE(tracks.size(), 2);
+        QCOMPARE(tracks.at(1).toObject().value("source").toString(), QStringLiteral("sorvane"));
+        QVERIFY(tracks.at(1).toObject().value("extra").toObject().value("cloudAudioUrl").toString().contains(
+            QStringLiteral("/api/v1/tracks/audio/") + *cloud->stored.cbegin()));
+
+        // The playlists tab shows it with its two tracks.
+        tab(1);
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            std::function<bool(QQuickItem*)> walk = [&](QQuickItem* item) {
+                if (!item || !item->isVisible()) return false;
+                if (item->objectName() == QLatin1String("libraryPlaylistCard")) {
+                    const QVariantMap entry = item->property("entry").toMap();
+                    if (entry.value("title").toString() == QStringLiteral("Дорожный микс") &&
+                        entry.value("subtitle").toString().startsWith(QStringLiteral("2 треков")))
+                        return true;
+                }
+                for (QQuickItem* child : item->childItems())
+                    if (walk(child)) return true;
+                return false;
+            };
+            return walk(library);
+        }(), 10000);
+    }
+
     // The artist page from the player bar: a click on the playing track's artist name opens it over
     // the tab, the artist is followed (and shows so), Play all plays its first track, Back closes it.
     void artistPageFromThePlayerBar() {
@@ -658,6 +1373,78 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_app->find(QStringLiteral("artistScreen")));
         QCOMPARE(mainController()->selected(), 1);
         QVERIFY(m_app->waitFor(QStringLiteral("searchField")));
+    }
+
+    // The room server lives at the product's host, which the user points here in the routing settings.
+    void listeningRoomCreateJoinAndPlayTogether() {
+        AudioPlayerService* player = PlayerBarServices::instance().player();
+        QTRY_VERIFY_WITH_TIMEOUT(player->currentTrack().has_value(), 10000);
+        player->pause();
+        const Track track = *player->currentTrack();
+        JamRoomServer rooms;
+        QVERIFY(rooms.listen());
+        struct Routing {
+            explicit Routing(const QString& host) {
+                SettingsStore::instance().setString(QStringLiteral("sorvane_routing_mode"), QStringLiteral("custom"));
+                SettingsStore::instance().setString(QStringLiteral("sorvane_custom_host"), host);
+                QCoro::waitFor(SorvaneApiConfig::instance().init());
+            }
+            ~Routing() {
+                JamService::instance().leaveRoom();
+                SettingsStore::instance().setString(QStringLiteral("sorvane_routing_mode"), QStringLiteral("direct"));
+                QCoro::waitFor(SorvaneApiConfig::instance().init());
+            }
+        } routing(rooms.url().authority());
+
+        // The bar's pill opens the rooms dialog; a room made on its create tab shows its code.
+        QVERIFY(m_app->waitFor(QStringLiteral("jamPlayerButton")));
+        QVERIFY(!m_app->find(QStringLiteral("jamPlayerButtonText")));
+        QVERIFY(m_app->click(QStringLiteral("jamPlayerButton")));
+        QVERIFY(m_app->waitFor(QStringLiteral("jamLobby")));
+        QTRY_VERIFY(rooms.countOf(QStringLiteral("GET_PUBLIC_ROOMS")) >= 1);
+        QVERIFY(m_app->click(QStringLiteral("jamTab1")));
+        QVERIFY(m_app->waitFor(QStringLiteral("jamCreateButton")));
+        QTest::qWait(150);
+        QVERIFY(m_app->click(QStringLiteral("jamCreateButton")));
+        QVERIFY(m_app->waitFor(QStringLiteral("jamActiveRoom")));
+        const QString code = rooms.lastRoomCode();
+        QVERIFY(!code.isEmpty());
+        QTRY_COMPARE(m_app->find(QStringLiteral("jamCodeTag"))->property("text").toString(), code);
+
+        // A friend joins by the code.
+        JamServiceOptions options = JamServiceOptions::standard();
+        const QUrl url = rooms.url();
+        options.serverUrl = [url] { return url; };
+        options.account = [] {
+            JamAccount guest;
+            guest.hasUser = true;
+            guest.displayName = QStringLiteral("Боб");
+            return guest;
+        };
+        JamService friendJam(options);
+        ScriptedJamPlayer friendPlayer;
+        friendJam.setPlayer(&friendPlayer);
+        QVERIFY(QCoro::waitFor(friendJam.joinRoom(code)));
+        QTRY_COMPARE(m_app->find(QStringLiteral("jamMembersHeader"))->property("text").toString(),
+                     QStringLiteral("СЛУШАТЕЛИ (2)"));
+        QVERIFY(m_app->click(QStringLiteral("jamActiveClose")));
+        QTRY_VERIFY(!m_app->find(QStringLiteral("jamActiveRoom")));
+        QTRY_COMPARE(m_app->find(QStringLiteral("jamPlayerButtonText"))->property("text").toString(), "JAM " + code);
+
+        // The host starts a track: both players load it and start together.
+        QCoro::waitFor(player->playTrack(track));
+        QTRY_VERIFY_WITH_TIMEOUT(friendPlayer.playing && friendPlayer.track && friendPlayer.track->id == track.id, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->isPlaying() && player->currentTrack()->id == track.id, 20000);
+        QCOMPARE(JamService::instance().room()->playbackState, QStringLiteral("playing"));
+
+        // Leaving from the dialog closes it and the pill shows the icon alone again.
+        QVERIFY(m_app->click(QStringLiteral("jamPlayerButton")));
+        QVERIFY(m_app->waitFor(QStringLiteral("jamLeaveButton")));
+        QTest::qWait(150);
+        QVERIFY(m_app->click(QStringLiteral("jamLeaveButton")));
+        QTRY_VERIFY(!m_app->find(QStringLiteral("jamActiveRoom")));
+        QTRY_VERIFY(!m_app->find(QStringLiteral("jamPlayerButtonText")));
+        player->pause();
     }
 };
 
