@@ -75,8 +75,8 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: {
             avatar.tapped();
-            // Signed in, the profile editor stands in for the community window until that exists.
-            if (avatar.signedIn && avatar.hasToken) NavigationService.showAccountProfile();
+            // Signed in, the community window (its profile holds the editor).
+            if (avatar.signedIn && avatar.hasToken) NavigationService.showCommunity();
             else NavigationService.showAccountSignIn();
         }
     }

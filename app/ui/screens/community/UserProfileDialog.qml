@@ -42,6 +42,7 @@ Popup {
             id: card
             width: dialog.width
             implicitHeight: cardColumn.height + 24
+            ShellSnackBar { id: snack; z: 10 }
 
             // The same glow for every user.
             Rectangle {
@@ -238,5 +239,4 @@ Popup {
         }
     }
 
-    ShellSnackBar { id: snack; parent: Overlay.overlay; z: 10 }
 }

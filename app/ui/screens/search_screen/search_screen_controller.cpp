@@ -5,6 +5,7 @@
 #include "core/api/yandex_music_api.h"
 #include "core/api/youtube_music_api.h"
 #include "core/cloud_playlists/sorvane_playlist_service.h"
+#include "ui/screens/community/social_user_search.h"
 #include "core/shell/service_tree.h"
 #include "core/search/artist_names.h"
 #include "core/server_api/sorvane_api_config.h"
@@ -69,7 +70,7 @@ SearchClients SearchScreenController::serviceTreeClients() {
     c.youTube = tree->plain<YouTubeMusicApi>(QStringLiteral("YouTubeMusicApi"));
     static CloudPlaylistSearch cloudPlaylists;
     c.playlists = &cloudPlaylists;
-    // The product's user search is not part of this build yet.
+    c.users = &SocialUserSearch::instance();
     return c;
 }
 
