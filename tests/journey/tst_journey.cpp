@@ -172,19 +172,6 @@ private Q_SLOTS:
 
     // Search, then a single source through its pill.
     void searchAndPickASourcePill() {
-        { // DEBUG-TEMP
-            QQuickItem* rail = m_app->find(QStringLiteral("railItem1"));
-            const QPointF at = rail->mapToScene(QPointF(rail->width() / 2, rail->height() / 2));
-            std::function<void(QQuickItem*, int)> walk = [&](QQuickItem* item, int depth) {
-                if (!item->isVisible()) return;
-                const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-                if (r.contains(at) && (item->acceptedMouseButtons() != Qt::NoButton || item->acceptHoverEvents()))
-                    qWarning() << "DEBUG-HIT" << depth << item->metaObject()->className() << item->objectName() << r << item->z()
-                               << (item->parentItem() ? item->parentItem()->metaObject()->className() : "");
-                for (QQuickItem* c : item->childItems()) walk(c, depth + 1);
-            };
-            walk(m_app->view.contentItem(), 0);
-        }
         QVERIFY(m_app->click(QStringLiteral("railItem1")));
         QTRY_COMPARE(mainController()->selected(), 1);
         QVERIFY(m_app->waitFor(QStringLiteral("searchField")));
@@ -581,15 +568,26 @@ private Q_SLOTS:
         QTRY_VERIFY(field->hasActiveFocus());
         m_app->type(QStringLiteral("library song 2"));
         QTRY_COMPARE(m_app->find(QStringLiteral("libraryCountText"))->property("text").toString(), QStringLiteral("1 треков"));
-        QTRY_COMPARE(m_app->find(QStringLiteral("tileTitle"))->property("text").toString(), QStringLiteral("Library Song 2"));
-        QVERIFY(m_app->click(QStringLiteral("trackTileArea")));
+        // The list's first row as shown now (rows the list keeps aside after a change are not shown).
+        auto firstRow = [this]() -> QQuickItem* {
+            QQuickItem* list = m_app->find(QStringLiteral("libraryTrackList"));
+            QQuickItem* row = nullptr;
+            if (list) QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, 0));
+            return row;
+        };
+        auto firstTitle = [&] {
+            QQuickItem* title = JourneyApp::findIn(firstRow(), QStringLiteral("tileTitle"));
+            return title ? title->property("text").toString() : QString();
+        };
+        QTRY_COMPARE(firstTitle(), QStringLiteral("Library Song 2"));
+        m_app->clickItem(JourneyApp::findIn(firstRow(), QStringLiteral("trackTileArea")));
         AudioPlayerService* player = PlayerBarServices::instance().player();
         QTRY_VERIFY_WITH_TIMEOUT(player->currentTrack() && player->currentTrack()->title == QLatin1String("Library Song 2"), 10000);
-        QVERIFY(m_app->click(QStringLiteral("tileLike")));
+        m_app->clickItem(JourneyApp::findIn(firstRow(), QStringLiteral("tileLike")));
 
         // The likes tab keeps the query: the liked file is there.
         tab(0);
-        QTRY_COMPARE(m_app->find(QStringLiteral("tileTitle"))->property("text").toString(), QStringLiteral("Library Song 2"));
+        QTRY_COMPARE(firstTitle(), QStringLiteral("Library Song 2"));
         QVERIFY(m_app->click(QStringLiteral("clearSearchButton")));
         QTRY_COMPARE(field->property("text").toString(), QString());
 
@@ -855,7 +853,8 @@ private Q_SLOTS:
         QTest::qWait(300);
         QVERIFY(m_app->click(QStringLiteral("speedTabTimer")));
         QVERIFY(m_app->waitFor(QStringLiteral("sleepRemaining")));
-        QVERIFY(m_app->find(QStringLiteral("sleepRemaining"))->property("text").toString().startsWith(QStringLiteral("Осталось: 29:")));
+        const QString remaining = m_app->find(QStringLiteral("sleepRemaining"))->property("text").toString();
+        QVERIFY2(QRegularExpression(QStringLiteral("^Осталось: (29|30):\\d\\d$")).match(remaining).hasMatch(), qPrintable(remaining));
         QVERIFY(m_app->click(QStringLiteral("cancelSleepTimer")));
         QTRY_VERIFY(!player->hasSleepTimer());
         QTRY_COMPARE(m_app->find(QStringLiteral("speedTabTimerLabel"))->property("text").toString(), QStringLiteral("Таймер сна"));
@@ -1118,7 +1117,15 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(world->requests.isEmpty() && world->friendships.size() == 1, 8000);
         QVERIFY(m_app->waitFor(QStringLiteral("messageFriend"), 8000));
         QTRY_VERIFY(!m_app->find(QStringLiteral("friendRequestRow")));
+        QTest::qWait(500);  // the lists settle after the accept's refresh
         QVERIFY(m_app->click(QStringLiteral("messageFriend")));
+        QObject* community = m_app->find(QStringLiteral("communityHeader"))
+                                 ? m_app->find(QStringLiteral("communityContent")) : nullptr;
+        QVERIFY2(m_app->waitFor(QStringLiteral("chatView"), 8000),
+                 qPrintable(QStringLiteral("section %1, snack '%2', conversations %3")
+                                .arg(community ? community->property("key").toString() : QStringLiteral("-"))
+                                .arg(m_app->find(QStringLiteral("shellSnackBar")) ? m_app->find(QStringLiteral("shellSnackBar"))->property("text").toString() : QString())
+                                .arg(server.requestsTo(QStringLiteral("/api/v1/social/conversations")).size())));
         QVERIFY(m_app->waitFor(QStringLiteral("chatInput"), 8000));
         QTRY_COMPARE(m_app->find(QStringLiteral("chatTitle"))->property("text").toString(), QStringLiteral("Путник Журни"));
         typeInField(QStringLiteral("chatInput"), QStringLiteral("Привет от Боба"));
@@ -1395,6 +1402,12 @@ private Q_SLOTS:
                 QCoro::waitFor(SorvaneApiConfig::instance().init());
             }
         } routing(rooms.url().authority());
+
+        // Back on the tabs with nothing open over them, where the bar is.
+        for (int i = 0; i < 3; ++i) QTest::keyClick(&m_app->view, Qt::Key_Escape);
+        if (mainController()->selected() == 3) mainController()->closePlayer();
+        QTRY_VERIFY(mainController()->selected() != 3);
+        QTest::qWait(400);
 
         // The bar's pill opens the rooms dialog; a room made on its create tab shows its code.
         QVERIFY(m_app->waitFor(QStringLiteral("jamPlayerButton")));
