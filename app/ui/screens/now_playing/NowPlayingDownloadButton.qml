@@ -23,6 +23,7 @@ Item {
         id: download
         track: root.track || null
         onConfirmDeleteRequested: confirm.open()
+        onDownloadStarted: DownloadFlight.fly(root, root.track)
     }
 
     RectangularGlow {

@@ -25,6 +25,7 @@ Item {
         id: download
         track: root.track
         onConfirmDeleteRequested: confirm.open()
+        onDownloadStarted: DownloadFlight.fly(root, root.track)
     }
 
     Rectangle {
