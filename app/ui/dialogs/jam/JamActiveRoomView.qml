@@ -136,16 +136,12 @@ Item {
                 font.pixelSize: 12
                 color: Qt.rgba(1, 1, 1, 0.6)
             }
-            Switch {
+            PlaylistToggle {
                 objectName: "jamGuestControl"
                 visible: active.ctl.isHost
                 // Follows the room: the server's next state moves it.
                 checked: active.room.allowGuestControl === true
-                onToggled: {
-                    const wanted = checked;
-                    checked = Qt.binding(() => active.room.allowGuestControl === true);
-                    active.ctl.setGuestControl(wanted);
-                }
+                onToggled: active.ctl.setGuestControl(!checked)
             }
         }
 
@@ -197,11 +193,10 @@ Item {
                             fontSize: 10
                         }
                         Item { Layout.fillWidth: true }
-                        BusyIndicator {
+                        AccountSpinner {
                             visible: modelData.waiting
-                            running: visible
-                            implicitWidth: 16
-                            implicitHeight: 16
+                            size: 14
+                            color: "#fbbf24"
                         }
                         SvgIcon {
                             visible: !modelData.waiting

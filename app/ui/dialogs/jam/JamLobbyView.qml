@@ -171,10 +171,9 @@ Item {
         font.letterSpacing: 1
     }
 
-    component Spinner: BusyIndicator {
-        width: 18
-        height: 18
-        running: visible
+    component Spinner: AccountSpinner {
+        size: 18
+        color: "#a5b4fc"
     }
 
     Component {
@@ -220,7 +219,7 @@ Item {
                 visible: lobby.ctl.loadingPublicRooms && lobby.ctl.publicRooms.length === 0
                 width: parent.width
                 height: visible ? 120 : 0
-                Spinner { anchors.centerIn: parent; width: 28; height: 28 }
+                Spinner { anchors.centerIn: parent; size: 28 }
             }
             Repeater {
                 model: lobby.ctl.publicRooms
@@ -356,10 +355,10 @@ Item {
                             Layout.fillWidth: true
                             text: ShellLanguage.pick("Защитить комнату паролем", "Password protect room")
                         }
-                        Switch {
+                        PlaylistToggle {
                             objectName: "jamPasswordSwitch"
                             checked: lobby.ctl.passwordProtected
-                            onToggled: lobby.ctl.passwordProtected = checked
+                            onToggled: lobby.ctl.passwordProtected = !lobby.ctl.passwordProtected
                         }
                     }
                     JamField {

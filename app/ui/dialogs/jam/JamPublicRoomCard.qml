@@ -30,23 +30,25 @@ Rectangle {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 4
-                RowLayout {
+                Row {
+                    id: nameRow
                     Layout.fillWidth: true
                     spacing: 6
                     JamLabel {
-                        Layout.fillWidth: true
-                        Layout.maximumWidth: implicitWidth
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, nameRow.width - (lockTag.visible ? lockTag.width + 6 : 0))
                         text: card.room.displayName
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
                     }
                     JamTag {
+                        id: lockTag
+                        anchors.verticalCenter: parent.verticalCenter
                         visible: card.room.hasPassword
                         tint: "#fbbf24"
                         icon: "qrc:/sorvane/icons/cloud_playlists/lock.svg"
                         text: "Пароль"
                     }
-                    Item { Layout.fillWidth: true }
                 }
                 RowLayout {
                     Layout.fillWidth: true

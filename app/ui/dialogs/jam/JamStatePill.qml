@@ -18,13 +18,11 @@ Rectangle {
         id: row
         anchors.centerIn: parent
         spacing: 4
-        BusyIndicator {
+        AccountSpinner {
             visible: pill.buffering
-            running: visible
-            width: 12
-            height: 12
+            size: 11
             anchors.verticalCenter: parent.verticalCenter
-            palette.dark: pill.tint
+            color: pill.tint
         }
         SvgIcon {
             visible: !pill.buffering

@@ -38,11 +38,10 @@ Item {
             anchors.leftMargin: 14
             anchors.rightMargin: 6
             spacing: 8
-            BusyIndicator {
-                running: overlay.shown
-                implicitWidth: 16
-                implicitHeight: 16
-                palette.dark: "#451a03"
+            AccountSpinner {
+                visible: overlay.shown
+                size: 15
+                color: "#451a03"
             }
             Text {
                 objectName: "jamStatusText"
