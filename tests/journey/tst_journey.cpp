@@ -707,6 +707,13 @@ private Q_SLOTS:
     void searchPlaylistPagePlayQueueAndCover() {
         QVERIFY(m_app->click(QStringLiteral("railItem1")));
         QTRY_COMPARE(mainController()->selected(), 1);
+        // SoundCloud's own results (an earlier step left another service's pill chosen).
+        QVariant soundCloud;
+        QMetaObject::invokeMethod(m_app->find(QStringLiteral("sourcePillBar")), "tabAt", Q_RETURN_ARG(QVariant, soundCloud),
+                                  Q_ARG(QVariant, 2));
+        QVERIFY(soundCloud.value<QQuickItem*>());
+        m_app->clickItem(soundCloud.value<QQuickItem*>());
+        QTRY_COMPARE(m_app->find(QStringLiteral("searchScreen"))->property("controller").value<SearchScreenController*>()->selectedIndex(), 2);
         search(QStringLiteral("lofi"));
         QVERIFY(m_app->waitFor(QStringLiteral("playlistsSection"), 15000));
         QQuickItem* card = m_app->find(QStringLiteral("playlistCard"));
@@ -905,6 +912,11 @@ private Q_SLOTS:
         QVERIFY(playlistsTab);
         m_app->clickItem(playlistsTab);
         QTRY_COMPARE(library->property("controller").value<QObject*>()->property("selectedTab").toInt(), 1);
+        // A search left in the field from before would hide the cards: clear it, as a user would.
+        if (QQuickItem* field = m_app->find(QStringLiteral("librarySearch")); field && !field->property("text").toString().isEmpty()) {
+            QVERIFY(m_app->click(QStringLiteral("clearSearchButton")));
+            QTRY_COMPARE(field->property("text").toString(), QString());
+        }
 
         auto cards = [this] {
             QMap<QString, QString> shown;  // title → subtitle
@@ -1147,7 +1159,7 @@ private Q_SLOTS:
         QTest::qWait(300);
         QVERIFY(m_app->click(QStringLiteral("communityRailEntry2")));
         QVERIFY(m_app->waitFor(QStringLiteral("conversationRow"), 8000));
-        QCOMPARE(m_app->find(QStringLiteral("conversationRow"))->property("titleText").toString(), QStringLiteral("Боб Волнов"));
+        QTRY_COMPARE(m_app->find(QStringLiteral("conversationRow"))->property("titleText").toString(), QStringLiteral("Боб Волнов"));
         QVERIFY(m_app->click(QStringLiteral("conversationRow")));
         QTRY_COMPARE_WITH_TIMEOUT(bubbles(), QStringList{QStringLiteral("Привет от Боба")}, 8000);
         typeInField(QStringLiteral("chatInput"), QStringLiteral("Здравствуй, Боб"));
@@ -1262,6 +1274,18 @@ private Q_SLOTS:
         // A track from the search's results.
         QVERIFY(m_app->click(QStringLiteral("railItem1")));
         QTRY_COMPARE(mainController()->selected(), 1);
+        // Every source at once (an earlier step may have left one pill chosen).
+        QQuickItem* searchScreen = m_app->find(QStringLiteral("searchScreen"));
+        QVERIFY(searchScreen);
+        auto* searchController = searchScreen->property("controller").value<SearchScreenController*>();
+        if (searchController->selectedIndex() != 0) {
+            QVariant all;
+            QMetaObject::invokeMethod(m_app->find(QStringLiteral("sourcePillBar")), "tabAt", Q_RETURN_ARG(QVariant, all),
+                                      Q_ARG(QVariant, 0));
+            QVERIFY(all.value<QQuickItem*>());
+            m_app->clickItem(all.value<QQuickItem*>());
+            QTRY_COMPARE(searchController->selectedIndex(), 0);
+        }
         search(QStringLiteral("road trip"));
         QVERIFY(m_app->waitFor(QStringLiteral("trackCard"), 10000));
         QTest::qWait(400);  // the cards settle
