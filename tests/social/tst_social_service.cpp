@@ -311,6 +311,20 @@ private Q_SLOTS:
         QCOMPARE(server->requestsTo("/api/v1/social/friends").size(), 0);
     }
 
+    // The next account signed in on this computer never sees the previous one's friends and chats.
+    void signingOutDropsTheLists() {
+        signIn();
+        routeSocial();
+        QCoro::waitFor(service().initialize());
+        QCOMPARE(service().friends().size(), 2);
+        server->route("POST", "/api/v1/auth/logout", FakeResponse::json(R"({"success":true})"));
+        QCoro::waitFor(SorvaneAccountService::instance().logout());
+        QVERIFY(service().friends().isEmpty());
+        QVERIFY(service().requests().isEmpty());
+        QVERIFY(service().conversations().isEmpty());
+        QVERIFY(!service().myProfile());
+    }
+
     void fetchMessagesSendsUtc() {
         signIn();
         server->route("GET", "/api/v1/social/conversations/c1/messages",

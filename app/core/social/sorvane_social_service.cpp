@@ -70,6 +70,18 @@ void SorvaneSocialService::resetInstance() { globalService().reset(); }
 SorvaneSocialService::SorvaneSocialService() : m_client(HttpClientFactory::create(this)) {
     m_refreshTimer.setInterval(kRefreshIntervalMs);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { refresh(true); });
+    // One account's friends and chats are never shown to the next one signed in on this computer.
+    connect(&SorvaneAccountService::instance(), &SorvaneAccountService::changed, this, [this] {
+        if (SorvaneAccountService::instance().token() || (m_friends.isEmpty() && m_requests.isEmpty() &&
+                                                          m_conversations.isEmpty() && !m_myProfile))
+            return;
+        m_friends.clear();
+        m_requests.clear();
+        m_conversations.clear();
+        m_myProfile.reset();
+        m_error.reset();
+        Q_EMIT changed();
+    });
 }
 
 QVariantList SorvaneSocialService::friendValues() const { return values(m_friends); }
