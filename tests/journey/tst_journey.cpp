@@ -718,14 +718,18 @@ private Q_SLOTS:
         QVERIFY(m_app->waitFor(QStringLiteral("playlistsSection"), 15000));
         QQuickItem* card = m_app->find(QStringLiteral("playlistCard"));
         QVERIFY(card);
-        // Scrolled into view, as a user would.
-        QQuickItem* results = m_app->find(QStringLiteral("searchResults"));
+        // Scrolled into view, as a user would: the results' scroller is the nearest flickable that
+        // scrolls vertically (the playlists' own row scrolls sideways).
+        QQuickItem* results = card->parentItem();
+        while (results && !(results->inherits("QQuickFlickable") &&
+                            results->property("contentHeight").toDouble() > results->height() + 1))
+            results = results->parentItem();
         QVERIFY(results);
         if (QQuickItem* content = results->property("contentItem").value<QQuickItem*>()) {
             const double y = card->mapToItem(content, QPointF(0, 0)).y();
             const double top = std::max(0.0, std::min(y - 40, results->property("contentHeight").toDouble() - results->height()));
             results->setProperty("contentY", top);
-            QTest::qWait(100);
+            QTest::qWait(150);
         }
         m_app->clickItem(card);
         QVERIFY(m_app->waitFor(QStringLiteral("playlistScreen")));
