@@ -740,7 +740,7 @@ private Q_SLOTS:
         QVERIFY(m_app->world.requestsStartingWith(QStringLiteral("/playlists/")) >= 1);
         QVERIFY(m_app->waitFor(QStringLiteral("sp_track_sc:276206960")));
         QCOMPARE(m_app->find(QStringLiteral("playlistTrackCount"))->property("text").toString(), QStringLiteral("(10)"));
-        QVERIFY(m_app->find(QStringLiteral("playlistMeta"))->property("text").toString().startsWith(QStringLiteral("10 треков • ")));
+        QVERIFY(m_app->find(QStringLiteral("playlistPageMeta"))->property("text").toString().startsWith(QStringLiteral("10 треков • ")));
 
         AudioPlayerService* player = PlayerBarServices::instance().player();
         QVERIFY(m_app->click(QStringLiteral("playlistPlayAll")));

@@ -434,7 +434,7 @@ private Q_SLOTS:
         // An empty delivery: the empty text, no count or view switch, the caller's count in the line.
         QTRY_VERIFY(findShown(screen.get(), "playlistEmpty"));
         QVERIFY(!findShown(screen.get(), "playlistViewSwitch"));
-        QCOMPARE(findShown(screen.get(), "playlistMeta")->property("text").toString(), QStringLiteral("25 треков"));
+        QCOMPARE(findShown(screen.get(), "playlistPageMeta")->property("text").toString(), QStringLiteral("25 треков"));
         QCOMPARE(findShown(screen.get(), "playlistOwner")->property("text").toString(), QStringLiteral("Owner"));
 
         // Delete asks; the failure shows and the page stays.

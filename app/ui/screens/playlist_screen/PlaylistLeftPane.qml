@@ -104,7 +104,7 @@ Column {
     Item { width: 1; height: metaText.visible ? 6 : 0 }
     Text {
         id: metaText
-        objectName: pane.p + "playlistMeta"
+        objectName: pane.p + "playlistPageMeta"
         visible: text.length > 0
         width: parent.width
         text: pane.controller ? pane.controller.metaLine : ""
