@@ -654,6 +654,7 @@ private Q_SLOTS:
 
         QVERIFY(m_app->click(QStringLiteral("trackMenuButton")));
         QVERIFY(m_app->waitFor(QStringLiteral("menuItem_copy_info")));
+        QTest::qWait(400);  // the menu grows in: a click before it settles lands on a neighbouring entry
         QVERIFY(m_app->click(QStringLiteral("menuItem_copy_info")));
         const auto noteText = [this] {
             QObject* note = m_app->root()->findChild<QObject*>(QStringLiteral("nowPlayingSnack"));
