@@ -760,7 +760,9 @@ private Q_SLOTS:
         QCOMPARE(player->queue().size(), 10);
         QVERIFY(m_app->click(QStringLiteral("playlistAddToQueue")));
         QTRY_COMPARE(player->queue().size(), 20);
-        QTRY_COMPARE(m_app->find(QStringLiteral("playlistSnackBar"))->property("text").toString(),
+        QTRY_COMPARE(m_app->find(QStringLiteral("playlistSnackBar"))
+                         ? m_app->find(QStringLiteral("playlistSnackBar"))->property("text").toString()
+                         : QString(),
                      QStringLiteral("Добавлено 10 треков в очередь"));
 
         // A cover of the user's own, through the application's file dialog (no portal here).
