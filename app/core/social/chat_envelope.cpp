@@ -1,6 +1,7 @@
 #include "core/social/chat_envelope.h"
 
 #include "core/account/ordered_json.h"
+#include "core/social/social_profile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,21 +20,6 @@ namespace {
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
-QString jsonText(const QJsonValue& value) {
-    switch (value.type()) {
-    case QJsonValue::String: return value.toString();
-    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        if (number == double(qint64(number))) return QString::number(qint64(number));
-        return QString::number(number, 'g', 17);
-    }
-    case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    default: return QString();
-    }
-}
-
 bool present(const QJsonObject& object, const char* key) {
     const QJsonValue value = object.value(QLatin1String(key));
     return !value.isUndefined() && !value.isNull();
@@ -41,7 +27,7 @@ bool present(const QJsonObject& object, const char* key) {
 
 QString firstText(const QJsonObject& object, std::initializer_list<const char*> keys) {
     for (const char* key : keys) {
-        if (present(object, key)) return jsonText(object.value(QLatin1String(key)));
+        if (present(object, key)) return valueText(object.value(QLatin1String(key)));
     }
     return QString();
 }
@@ -177,9 +163,9 @@ QJsonObject readPayload(const QJsonObject& payload, const std::function<QByteArr
     const QJsonValue typeValue = payload.value(QLatin1String("type"));
     const bool hasText = present(payload, "text");
     const bool hasType = !typeValue.isUndefined() && !typeValue.isNull();
-    if (hasType && jsonText(typeValue) != QLatin1String("error") && hasText) return payload;
+    if (hasType && valueText(typeValue) != QLatin1String("error") && hasText) return payload;
 
-    const QString type = hasType ? jsonText(typeValue) : QString();
+    const QString type = hasType ? valueText(typeValue) : QString();
     if (type == QLatin1String("jamInvite") || type == QLatin1String("jam_invite") || type == QLatin1String("jam")) {
         QJsonObject invite = payload;
         invite.insert(QStringLiteral("type"), QStringLiteral("jamInvite"));
@@ -189,10 +175,10 @@ QJsonObject readPayload(const QJsonObject& payload, const std::function<QByteArr
     }
     if (!hasText) {
         if (auto opened = decryptEnvelope(payload, key)) return *opened;
-        if (present(payload, "content")) return textMessage(jsonText(payload.value(QLatin1String("content"))));
+        if (present(payload, "content")) return textMessage(valueText(payload.value(QLatin1String("content"))));
         return textMessage(QStringLiteral("Сообщение"));
     }
-    return textMessage(jsonText(payload.value(QLatin1String("text"))));
+    return textMessage(valueText(payload.value(QLatin1String("text"))));
 }
 
 QByteArray textPlaintext(const QString& text) {

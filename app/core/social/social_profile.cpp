@@ -7,8 +7,6 @@
 
 namespace sorvane::social {
 
-namespace {
-
 QString valueText(const QJsonValue& value) {
     switch (value.type()) {
     case QJsonValue::String: return value.toString();
@@ -23,8 +21,6 @@ QString valueText(const QJsonValue& value) {
     default: return QString();
     }
 }
-
-}  // namespace
 
 std::optional<QString> textAt(const QJsonObject& record, const char* key) {
     const QJsonValue value = record.value(QLatin1String(key));

@@ -11,6 +11,9 @@
 // How the profile views read the social service's user and profile records.
 namespace sorvane::social {
 
+// A value as text: whole numbers without a fraction, true/false, arrays and objects as compact JSON;
+// null and undefined as empty.
+QString valueText(const QJsonValue& value);
 // A member as text: numbers and other values are turned into text; missing or null is none.
 std::optional<QString> textAt(const QJsonObject& record, const char* key);
 // The first of the keys that is present (not null), as text.

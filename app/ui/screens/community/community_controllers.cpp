@@ -55,6 +55,30 @@ SorvaneSocialService& communitySocial() {
     return SorvaneSocialService::instance();
 }
 
+// Opens the conversation with user `id` and sends the current room's invitation there, telling the
+// user how it went through the controller's toast. Nothing without a room.
+template <typename Controller>
+QCoro::Task<> sendRoomInvite(Controller* controller, QString id, QString name) {
+    const auto room = currentRoom();
+    if (!room) co_return;
+    QPointer<Controller> self(controller);
+    SorvaneSocialService& service = communitySocial();
+    const auto opened = co_await service.openConversation(id);
+    if (!self) co_return;
+    if (!opened.ok()) {
+        Q_EMIT self->toast(CommunityController::failureText(opened.error));
+        co_return;
+    }
+    const auto sent = co_await service.sendJamInvite(*opened.value, room->password, room->code, room->displayName);
+    if (!self) co_return;
+    if (!sent.ok()) {
+        Q_EMIT self->toast(CommunityController::failureText(sent.error));
+        co_return;
+    }
+    Q_EMIT self->toast(english() ? QStringLiteral("Jam invite sent to ") + name + QLatin1Char('!')
+                                 : QStringLiteral("Приглашение в Jam отправлено ") + name + QLatin1Char('!'));
+}
+
 // ---- CommunityController
 
 CommunityController::CommunityController(QObject* parent) : QObject(parent) {
@@ -204,25 +228,7 @@ void FriendsController::respond(const QVariantMap& request, bool accept) {
 void FriendsController::invite(const QVariantMap& record) { runInvite(toJson(record)); }
 
 QCoro::Task<> FriendsController::runInvite(QJsonObject record) {
-    const auto room = currentRoom();
-    if (!room) co_return;
-    QPointer<FriendsController> self(this);
-    SorvaneSocialService& service = communitySocial();
-    const auto opened = co_await service.openConversation(social::idOf(record));
-    if (!self) co_return;
-    if (!opened.ok()) {
-        Q_EMIT toast(CommunityController::failureText(opened.error));
-        co_return;
-    }
-    const auto sent = co_await service.sendJamInvite(*opened.value, room->password, room->code, room->displayName);
-    if (!self) co_return;
-    if (!sent.ok()) {
-        Q_EMIT toast(CommunityController::failureText(sent.error));
-        co_return;
-    }
-    const QString name = social::shownName(record, english());
-    Q_EMIT toast(english() ? QStringLiteral("Jam invite sent to ") + name + QLatin1Char('!')
-                           : QStringLiteral("Приглашение в Jam отправлено ") + name + QLatin1Char('!'));
+    co_await sendRoomInvite(this, social::idOf(record), social::shownName(record, english()));
 }
 
 // ---- PeopleSearchController
@@ -610,26 +616,9 @@ void UserProfileController::message() {
 void UserProfileController::inviteToJam() { runInvite(); }
 
 QCoro::Task<> UserProfileController::runInvite() {
-    const auto room = currentRoom();
     const QString id = social::idOf(record());
-    if (!room || id.isEmpty()) co_return;
-    QPointer<UserProfileController> self(this);
-    const QString shownName = name();
-    SorvaneSocialService& service = communitySocial();
-    const auto opened = co_await service.openConversation(id);
-    if (!self) co_return;
-    if (!opened.ok()) {
-        Q_EMIT toast(CommunityController::failureText(opened.error));
-        co_return;
-    }
-    const auto sent = co_await service.sendJamInvite(*opened.value, room->password, room->code, room->displayName);
-    if (!self) co_return;
-    if (!sent.ok()) {
-        Q_EMIT toast(CommunityController::failureText(sent.error));
-        co_return;
-    }
-    Q_EMIT toast(english() ? QStringLiteral("Jam invite sent to ") + shownName + QLatin1Char('!')
-                           : QStringLiteral("Приглашение в Jam отправлено ") + shownName + QLatin1Char('!'));
+    if (id.isEmpty()) co_return;
+    co_await sendRoomInvite(this, id, name());
 }
 
 void UserProfileController::playFavoriteTrack(bool dialog) {
