@@ -13,6 +13,12 @@ Item {
     property var inputs: ({})
     // Fills the frame while the view is absent.
     property color frameColor: "transparent"
+    // A page that waits off stage is built the first time it is wanted and kept from then on (an
+    // unbuilt view holds no memory; its state starts where a built one would).
+    property bool wanted: true
+    property bool built: false
+    onWantedChanged: if (wanted) built = true
+    Component.onCompleted: if (wanted) built = true
     readonly property Item view: loader.item
     readonly property bool available: url.toString() !== ""
     readonly property url url: ShellMetrics.viewUrl(viewName)
@@ -34,7 +40,7 @@ Item {
     Loader {
         id: loader
         anchors.fill: parent
-        active: page.available
+        active: page.available && (page.built || page.wanted)
         source: page.url
         onLoaded: page.pushInputs()
     }
