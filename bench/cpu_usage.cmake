@@ -3,7 +3,7 @@
 if(TARGET sorvane_test_support)
   find_package(Qt6 REQUIRED COMPONENTS DBus)
   add_executable(bench_cpu ${CMAKE_CURRENT_LIST_DIR}/cpu_usage.cpp)
-  target_link_libraries(bench_cpu PRIVATE sorvane_app sorvane_test_support Qt6::Core Qt6::DBus)
+  target_link_libraries(bench_cpu PRIVATE sorvane_app sorvane_test_support bench_desktop_session Qt6::Core Qt6::DBus)
   target_include_directories(bench_cpu PRIVATE ${PROJECT_SOURCE_DIR}/app)
   target_compile_definitions(bench_cpu PRIVATE SORVANE_RUNNER_PATH="$<TARGET_FILE:sorvane>")
   add_dependencies(bench_cpu sorvane)
