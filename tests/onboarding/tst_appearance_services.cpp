@@ -152,6 +152,8 @@ private Q_SLOTS:
                         ? family : QStringLiteral("Inter");
         } else {
             QVERIFY(bundled.contains(family));
+            // Registered from the program's own copy when it became current.
+            QVERIFY(FontService::loadBundledFamily(family));
         }
         QCOMPARE(QFontInfo(QFont(family)).family(), drawn);
         QCoro::waitFor(fonts.setFontId(QStringLiteral("adwaita_sans")));
@@ -168,6 +170,7 @@ private Q_SLOTS:
             QCoro::waitFor(fonts.setFontId(QString::fromLatin1(id)));
             QCOMPARE(fonts.currentOption().id, QStringLiteral("adwaita_sans"));
         }
+        QVERIFY(!FontService::loadBundledFamily(QStringLiteral("No Such Family")));
         QCOMPARE(FontService::customFamilyForFile(QStringLiteral("/x/My Font-Bold.ttf")), QStringLiteral("CustomFont_My_Font_Bold"));
         QVERIFY(!QCoro::waitFor(fonts.loadCustomFontFile(home.file(QStringLiteral("missing.ttf")), QStringLiteral("all"))));
         QVERIFY(!fonts.hasCustomFont());

@@ -13,6 +13,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QResource>
 
 #include <algorithm>
 #include <cmath>
@@ -35,26 +36,78 @@ void storeOrThrow(bool ok, const char* name) {
 
 }  // namespace
 
+namespace {
+
+// Each shipped file belongs to the family its name starts with. A registered font stays in memory for
+// the life of the process, so a family is registered only once something draws in it.
+struct ShippedFamily {
+    const char* family;
+    const char* filePrefix;
+};
+constexpr ShippedFamily kShippedFamilies[] = {
+    {"Inter", "Inter-"}, {"Roboto", "Roboto-"}, {"Manrope", "Manrope-"}, {"Sora", "Sora-"}, {"JetBrains Mono", "JetBrainsMono-"},
+};
+
+const QString& shippedFolder() {
+    static const QString folder = QStringLiteral(":/sorvane/fonts");
+    return folder;
+}
+
+QStringList shippedFiles(const char* prefix) {
+    const QString start = QString::fromLatin1(prefix);
+    return QDir(shippedFolder()).entryList({start + QStringLiteral("*.ttf"), start + QStringLiteral("*.otf")}, QDir::Files, QDir::Name);
+}
+
+bool addShippedFile(const QString& path) {
+    // The files are stored uncompressed: the toolkit reads them where they lie in the program instead
+    // of from a copy on the heap.
+    const QResource resource(path);
+    int id = -1;
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression && resource.data())
+        id = QFontDatabase::addApplicationFontFromData(
+            QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), static_cast<qsizetype>(resource.size())));
+    else
+        id = QFontDatabase::addApplicationFont(path);
+    return id >= 0;
+}
+
+}  // namespace
+
 QStringList FontService::registerBundledFonts() {
     static QStringList families;
     static bool done = false;
     if (done || !qGuiApp) return families;
     done = true;
-    const QDir dir(QStringLiteral(":/sorvane/fonts"));
-    for (const QString& name : dir.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files, QDir::Name)) {
-        const int id = QFontDatabase::addApplicationFont(dir.filePath(name));
-        if (id < 0) {
-            qDebug().noquote() << "[FontService] Bundled font " + name + " could not be loaded";
-            continue;
-        }
-        for (const QString& family : QFontDatabase::applicationFontFamilies(id))
-            if (!families.contains(family)) families << family;
-    }
+    for (const ShippedFamily& shipped : kShippedFamilies)
+        if (!shippedFiles(shipped.filePrefix).isEmpty()) families << QString::fromLatin1(shipped.family);
     // Adwaita Sans grew out of Inter; where the desktop has no Adwaita Sans, the bundled Inter draws it.
     const QString adwaita = QString::fromLatin1(kDefaultFamily);
-    if (!QFontDatabase::hasFamily(adwaita) && families.contains(QStringLiteral("Inter")))
+    if (!QFontDatabase::hasFamily(adwaita) && loadBundledFamily(QStringLiteral("Inter")))
         QFont::insertSubstitution(adwaita, QStringLiteral("Inter"));
     return families;
+}
+
+bool FontService::loadBundledFamily(const QString& family) {
+    static QStringList loaded;
+    if (!qGuiApp) return false;
+    if (loaded.contains(family)) return true;
+    for (const ShippedFamily& shipped : kShippedFamilies) {
+        if (family != QLatin1String(shipped.family)) continue;
+        bool any = false;
+        for (const QString& name : shippedFiles(shipped.filePrefix)) {
+            if (addShippedFile(shippedFolder() + QLatin1Char('/') + name))
+                any = true;
+            else
+                qDebug().noquote() << "[FontService] Bundled font " + name + " could not be loaded";
+        }
+        if (any) loaded << family;
+        return any;
+    }
+    return false;
+}
+
+void FontService::loadCurrentFamily() {
+    if (const auto& asset = currentOption().assetFamily) loadBundledFamily(*asset);
 }
 
 FontService& FontService::instance() {
@@ -71,6 +124,7 @@ void FontService::resetInstance() {
     s.m_customPath.reset();
     s.m_customFamily.reset();
     s.m_customScope = QString::fromUtf8("all");
+    s.loadCurrentFamily();
     Q_EMIT s.changed();
 }
 
@@ -159,11 +213,13 @@ QCoro::Task<> FontService::init() {
     } catch (const std::exception& error) {
         qDebug().noquote() << "FontService init error: " + QString::fromUtf8(error.what());
     }
+    loadCurrentFamily();
     Q_EMIT changed();
 }
 
 QCoro::Task<> FontService::setFontId(QString id) {
     m_fontId = id;
+    loadCurrentFamily();
     Q_EMIT changed();
     storeOrThrow(SettingsStore::instance().setString(key(kFontIdKey), id), kFontIdKey);
     co_return;
@@ -174,6 +230,7 @@ QCoro::Task<> FontService::clearCustomFont() {
     m_customFamily.reset();
     m_customScope = QString::fromUtf8("all");
     m_fontId = QString::fromUtf8("adwaita_sans");
+    loadCurrentFamily();
     Q_EMIT changed();
     SettingsStore& settings = SettingsStore::instance();
     storeOrThrow(settings.remove(key(kCustomPathKey)), kCustomPathKey);

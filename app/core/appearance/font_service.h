@@ -46,9 +46,11 @@ public:
 
     // The options the appearance step offers, in order; the default first.
     static const QList<SorvaneFontOption>& fontOptions();
-    // Registers the families shipped inside the program (once, after the application object exists);
-    // answers their names.
+    // The families shipped inside the program (after the application object exists). Only the default's
+    // stand-in is registered here; the others when they come into use (loadBundledFamily).
     static QStringList registerBundledFonts();
+    // Registers a shipped family's files once; false when the family is not shipped.
+    static bool loadBundledFamily(const QString& family);
 
     QString fontId() const { return m_fontId; }
     double fontScale() const { return m_fontScale; }
@@ -87,6 +89,8 @@ Q_SIGNALS:
 
 private:
     FontService();
+    // Registers the shipped family the current option draws in, before its readers hear of it.
+    void loadCurrentFamily();
 
     QString m_fontId = QStringLiteral("adwaita_sans");
     double m_fontScale = 1.0;

@@ -3,6 +3,7 @@
 #include "core/api/auth_service.h"
 #include "core/api/web_service_hosts.h"
 #include "core/api/yandex_music_api.h"
+#include "core/appearance/font_service.h"
 #include "core/api/service_http.h"
 #include "core/auth/browser_launcher.h"
 #include "core/auth/spotify_auth_service.h"
@@ -146,6 +147,8 @@ QCoro::Task<> YandexLoginFlow::runWebResult(QVariant result) {
 
 YandexDeviceCodeController::YandexDeviceCodeController(QObject* parent)
     : QObject(parent), m_service(SignInDialogs::yandex()) {
+    // The code is shown in the shipped monospace family.
+    FontService::loadBundledFamily(QStringLiteral("JetBrains Mono"));
     m_copiedTimer.setSingleShot(true);
     m_copiedTimer.setInterval(2000);
     connect(&m_copiedTimer, &QTimer::timeout, this, [this] {

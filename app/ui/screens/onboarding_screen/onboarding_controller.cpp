@@ -113,6 +113,8 @@ QColor OnboardingController::buttonTextColor() const {
 QVariantList OnboardingController::fontChips() const {
     QVariantList chips;
     for (const SorvaneFontOption& option : FontService::fontOptions()) {
+        // Each chip is drawn in its own family.
+        if (option.assetFamily) FontService::loadBundledFamily(*option.assetFamily);
         const int cut = option.label.indexOf(QLatin1String(" ("));
         chips << QVariantMap{{QStringLiteral("id"), option.id},
                              {QStringLiteral("label"), cut >= 0 ? option.label.left(cut) : option.label},
