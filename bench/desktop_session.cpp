@@ -162,4 +162,14 @@ double processPssMiB(qint64 pid) {
     return -1;
 }
 
+double processUssMiB(qint64 pid) {
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly)) return -1;
+    double kib = 0;
+    for (const QByteArray& line : rollup.readAll().split('\n'))
+        if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
+            kib += line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toDouble();
+    return kib / 1024.0;
+}
+
 }  // namespace sorvane::bench

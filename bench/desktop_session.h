@@ -51,5 +51,7 @@ void stopProgram(QProcess& process, QByteArray& output);
 
 double processCpuSeconds(qint64 pid);  // utime + stime of every thread
 double processPssMiB(qint64 pid);
+// Private_Clean + Private_Dirty: what the process alone holds, whatever else maps the same files.
+double processUssMiB(qint64 pid);
 
 }  // namespace sorvane::bench

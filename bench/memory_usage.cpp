@@ -1,7 +1,9 @@
 // Memory (PSS) of the whole player process on an X server after it settles: idle on the main screen,
 // playing a local track, and playing a stream from a loopback HTTP server. Each figure is a fresh start
 // of the real program in a home of its own; playback is started through the desktop's media controls.
-// Besides the total it breaks the PSS down by mapping (heap, anonymous, libraries, fonts, ...).
+// Besides the total it breaks the PSS down by mapping (heap, anonymous, libraries, fonts, ...). PSS shares
+// a library's pages among every process that maps it, so other programs running at the same time lower
+// it; USS (private pages only) is printed beside it.
 // Given two programs it runs them in turn (A B A B ...) and prints the paired ratio B/A per case.
 // Usage (under xvfb-run -a): bench_memory [rounds] [path-to-sorvane [path-to-other-sorvane]]
 // SORVANE_BENCH_SETTLE_S (5) and SORVANE_BENCH_PLAY_S (10) set the waits; SORVANE_BENCH_SMAPS_DIR keeps
@@ -43,6 +45,7 @@ using Breakdown = QMap<QString, double>;  // group → PSS in MiB
 
 struct Figure {
     double pssMiB = -1;
+    double ussMiB = -1;
     Breakdown groups;
     QString note;
 };
@@ -141,6 +144,7 @@ Figure measure(const Case& c, const QString& program, const DesktopSession& sess
             if (c.play != Play::none) drainFor(process, envSeconds("SORVANE_BENCH_PLAY_S", 10) * 1000, output);
             const qint64 pid = process.processId();
             figure.pssMiB = processPssMiB(pid);
+            figure.ussMiB = processUssMiB(pid);
             QByteArray raw;
             figure.groups = readSmaps(pid, &raw);
             if (const QString dir = qEnvironmentVariable("SORVANE_BENCH_SMAPS_DIR"); !dir.isEmpty())
@@ -258,8 +262,8 @@ int main(int argc, char** argv) {
                 const QString runLabel = QStringLiteral("r%1_c%2_%3").arg(round).arg(ci).arg(QChar(QLatin1Char('A' + p)));
                 const Figure f = measure(cases[ci], programs[p], session, local.toJson(), stream.toJson(), runLabel);
                 figures[ci][p] << f;
-                std::printf("  round %d  %-32s %c  PSS %6.1f MiB%s%s\n", round + 1, cases[ci].label, char('A' + p), f.pssMiB,
-                            f.note.isEmpty() ? "" : "  ", qPrintable(f.note));
+                std::printf("  round %d  %-32s %c  PSS %6.1f MiB  USS %6.1f MiB%s%s\n", round + 1, cases[ci].label,
+                            char('A' + p), f.pssMiB, f.ussMiB, f.note.isEmpty() ? "" : "  ", qPrintable(f.note));
                 std::fflush(stdout);
             }
         }
@@ -294,6 +298,7 @@ int main(int argc, char** argv) {
             std::printf("\n");
         };
         row(QStringLiteral("PSS total"), [](const Figure& f) { return f.pssMiB; });
+        row(QStringLiteral("USS total (private, whatever else runs)"), [](const Figure& f) { return f.ussMiB; });
         for (const QString& name : groupNames)
             row(QStringLiteral("  ") + name, [&name](const Figure& f) { return f.groups.value(name); });
     }
