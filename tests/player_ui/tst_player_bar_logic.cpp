@@ -298,6 +298,14 @@ private Q_SLOTS:
         QVERIFY(!capsuleEdgeMarkVisible(6, 300));
         QVERIFY(capsuleEdgeMarkVisible(6.5, 300));
         QVERIFY(!capsuleEdgeMarkVisible(294, 300));
+        // Marks keep inside the rounded ends: no inset along the straight part, the whole radius at
+        // the very end, and the circle's own inset in between (34 px high: radius 17).
+        QCOMPARE(capsuleEndInset(17, 20, 300, 34), 0.0);
+        QCOMPARE(capsuleEndInset(280, 283, 300, 34), 0.0);
+        QCOMPARE(capsuleEndInset(0, 3, 300, 34), 17.0);
+        QCOMPARE(capsuleEndInset(297, 300, 300, 34), 17.0);
+        QCOMPARE(capsuleEndInset(4, 7, 300, 34), 17.0 - std::sqrt(17.0 * 17.0 - 13.0 * 13.0));
+        QCOMPARE(capsuleEndInset(290, 293, 300, 34), 17.0 - std::sqrt(17.0 * 17.0 - 10.0 * 10.0));
         QCOMPARE(capsuleShownFraction(0.6, 0.5), 0.3);
         QCOMPARE(capsuleShownFraction(0.6, 1.0), 0.6);
         QCOMPARE(capsuleHoverBubbleLeft(0.0, 300), 0.0);

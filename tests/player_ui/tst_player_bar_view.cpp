@@ -6,6 +6,7 @@
 
 #include "core/player_ui/player_ui_settings.h"
 #include "ui/theme/shell_language.h"
+#include "ui/widgets/paced_clock.h"
 #include "ui/widgets/player_bar/player_bar_services.h"
 #include "ui/widgets/player_bar/squiggly_wave.h"
 
@@ -14,6 +15,8 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QtTest>
+
+#include <functional>
 
 #include <memory>
 
@@ -72,6 +75,16 @@ Item {
 };
 
 QObject* progressOf(QQuickItem* builder) { return qvariant_cast<QObject*>(builder->property("progress")); }
+
+// Every item under `item` for which `match` holds.
+QList<QQuickItem*> itemsWhere(QQuickItem* item, const std::function<bool(QQuickItem*)>& match) {
+    QList<QQuickItem*> found;
+    if (match(item)) found << item;
+    for (QQuickItem* child : item->childItems()) found << itemsWhere(child, match);
+    return found;
+}
+
+qint64 g_nowMs = 0;
 
 }  // namespace
 
@@ -197,6 +210,55 @@ private Q_SLOTS:
         const int rest = wave->paintCount();
         QTest::qWait(500);
         QCOMPARE(wave->paintCount(), rest);
+    }
+
+    // While the wave moves the window redraws at its steps; the time code and the played part take
+    // the position at those steps instead of costing frames in between, and a seek shows at once.
+    void waveRowFollowsTheWaveSteps() {
+        g_nowMs = 0;
+        PacedClock::setTimeSource([] { return g_nowMs; });
+        const auto restoreClock = qScopeGuard([] { PacedClock::setTimeSource({}); });
+        PlayerUiSettings::instance().setOverrides({}, QStringLiteral("wave"));
+        Scene scene(1000);
+        QVERIFY(scene.ok);
+        playQueue();
+        QTRY_VERIFY_WITH_TIMEOUT(scene.find("squigglySlider") && scene.find("positionText") && m_player->isPlaying(), 8000);
+        QQuickItem* slider = scene.find("squigglySlider");
+        auto* clock = qvariant_cast<PacedClock*>(slider->property("phaseClock"));
+        auto* wave = slider->findChild<SquigglyWave*>();
+        QQuickItem* text = scene.find("positionText");
+        QVERIFY(clock && wave && text);
+        QTRY_VERIFY(clock->running());
+        // The wave's time stands still: nothing the row shows moves while the player plays on.
+        const double progress = wave->progress();
+        const QString shown = text->property("text").toString();
+        QTRY_VERIFY_WITH_TIMEOUT(m_player->positionMs() > 1100, 4000);
+        QCOMPARE(text->property("text").toString(), shown);
+        QCOMPARE(wave->progress(), progress);
+        // The next step brings both up to the player.
+        g_nowMs += clock->period() / clock->steps() + 1;
+        clock->tick();
+        QVERIFY(wave->progress() > progress);
+        QCOMPARE(text->property("text").toString(), PlayerBarServices::instance().formatDuration(m_player->positionMs()));
+        // A seek is a jump: shown without waiting for a step.
+        m_player->seek(4500);
+        QTRY_COMPARE_WITH_TIMEOUT(text->property("text").toString(), QStringLiteral("0:04"), 3000);
+        QVERIFY(wave->progress() > 0.7);
+    }
+
+    // The capsule draws without an offscreen layer or effect source: each of those re-rendered on a
+    // change of the fill or the time codes and cost the window a second frame.
+    void capsuleDrawsWithoutLayers() {
+        PlayerUiSettings::instance().setOverrides({}, QStringLiteral("capsule"));
+        Scene scene(1000);
+        QVERIFY(scene.ok);
+        playQueue();
+        QTRY_VERIFY_WITH_TIMEOUT(scene.find("capsuleSlider") && m_player->isPlaying(), 8000);
+        const auto layered = itemsWhere(scene.find("capsuleSlider"), [](QQuickItem* item) {
+            auto* layer = qvariant_cast<QObject*>(item->property("layer"));
+            return item->inherits("QQuickShaderEffectSource") || (layer && layer->property("enabled").toBool());
+        });
+        QVERIFY2(layered.isEmpty(), layered.isEmpty() ? "" : layered.first()->metaObject()->className());
     }
 
     void capsuleStyleHasNoTimeTexts() {

@@ -24,6 +24,8 @@
 #include <QRadialGradient>
 #include <QTextStream>
 
+#include <cstdlib>
+
 using namespace sorvane;
 
 using sorvane::test::saveShot;
@@ -63,6 +65,8 @@ struct Shot {
     const char* language;
     const char* style;
     bool menuOpen = false;
+    // Where the track is for this shot (ms); the bar's played part starts at 83 s otherwise.
+    qint64 positionMs = 83000;
 };
 
 QQuickItem* findNamed(QQuickItem* item, const QString& name) {
@@ -103,6 +107,8 @@ int main(int argc, char** argv) {
         {"player_bar_wide_thin_ru", 1120, "ru", "thin"},
         {"player_bar_wide_capsule_en", 1120, "en", "capsule"},
         {"player_bar_wide_wave_en", 1120, "en", "wave"},
+        // The played part within the capsule's rounded left end, and its edge mark there.
+        {"player_bar_wide_capsule_start_en", 1120, "en", "capsule", false, 10000},
         {"player_bar_narrow_ru", 760, "ru", "thin"},
         {"player_bar_narrow_en", 420, "en", "thin"},
         {"player_bar_wide_menu_en", 1120, "en", "thin", true},
@@ -113,6 +119,10 @@ int main(int argc, char** argv) {
     for (const Shot& shot : shots) {
         ShellLanguage::instance().setOverride(QString::fromLatin1(shot.language));
         PlayerUiSettings::instance().setOverrides({}, QString::fromLatin1(shot.style));
+        if (std::abs(player.positionMs() - shot.positionMs) > 1500) {
+            player.seek(shot.positionMs);
+            settle(400);
+        }
 
         QQuickView view;
         view.setColor(QColor::fromRgba(0xFF080809));

@@ -68,6 +68,15 @@ double capsuleHoverBubbleLeft(double hoverValue, double width) {
     return std::clamp(hoverValue * width - 24, 0.0, std::max(0.0, width - 48));
 }
 
+double capsuleEndInset(double x0, double x1, double width, double height) {
+    const double r = std::max(0.0, std::min(height, width) / 2);
+    // The mark's edge nearest an end, measured from that end's outermost point.
+    const double d = std::min(x0, width - x1);
+    if (d >= r) return 0;
+    if (d <= 0) return r;
+    return r - std::sqrt(r * r - (r - d) * (r - d));
+}
+
 QColor onAccentColor(const QColor& accent) {
     // The estimated brightness of the colour: dark below the midpoint of perceived luminance.
     const double r = accent.redF(), g = accent.greenF(), b = accent.blueF();

@@ -42,6 +42,9 @@ double studioThumbLeft(double v, double width, double diameter);
 double capsuleShownFraction(double v, double sweep);
 bool capsuleEdgeMarkVisible(double fillWidth, double width);
 double capsuleHoverBubbleLeft(double hoverValue, double width);
+// How far a mark spanning [x0, x1] inside a capsule of width × height must stay from its top and
+// bottom edges so that it keeps within the rounded ends (0 along the straight part).
+double capsuleEndInset(double x0, double x1, double width, double height);
 // White on a dark accent, black on a bright one.
 QColor onAccentColor(const QColor& accent);
 

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Sorvane
 
 // The capsule seek bar: a rounded capsule filled in the accent colour up to the progress, with the
@@ -57,8 +56,9 @@ Item {
         _lastTrackId = trackId;
     }
 
-    // The capsule's shadow, 2 px down.
-    RectangularGlow {
+    // The capsule's shadow, 2 px down (the glow's shader without its cache layer: a hover that grows
+    // the capsule redraws it in the same frame).
+    EdgeGlow {
         x: body.x
         y: body.y + 2
         width: body.width
@@ -70,6 +70,10 @@ Item {
         color: Qt.rgba(0, 0, 0, 0.2 + 0.1 * slider.hover)
     }
 
+    // No layer masks the capsule: the played part is the capsule's own rounded shape cut at the fill
+    // edge by a rectangular clip (a scissor), and the marks keep inside the rounded ends by their
+    // own geometry. A layer re-rendered on every change of the fill or the time codes and cost the
+    // window a second frame each time.
     Rectangle {
         id: body
         visible: slider.width > 0
@@ -81,38 +85,43 @@ Item {
                        ShellAppearance.theme.surfaceContainerHigh.b, 0.35)
         border.width: 1
         border.color: Qt.rgba(1, 1, 1, 0.08 + 0.12 * slider.hover)
-        layer.enabled: true
-        layer.effect: OpacityMask {
-            maskSource: Rectangle { width: body.width; height: body.height; radius: body.radius }
-        }
 
-        Rectangle {
+        Item {
             id: fill
             width: slider.fillWidth
             height: parent.height
-            gradient: Gradient {
-                orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: Qt.rgba(slider.fillColor.r, slider.fillColor.g, slider.fillColor.b, slider.fillColor.a * 0.85) }
-                GradientStop { position: 1; color: slider.fillColor }
+            clip: true
+            Rectangle {
+                width: body.width
+                height: body.height
+                radius: body.radius
+                // The gradient runs over the played part only, as if drawn on it alone.
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0; color: Qt.rgba(slider.fillColor.r, slider.fillColor.g, slider.fillColor.b, slider.fillColor.a * 0.85) }
+                    GradientStop { position: body.width > 0 ? slider.fillWidth / body.width : 1; color: slider.fillColor }
+                }
             }
         }
 
         Rectangle {
+            readonly property real inset: Math.max(4, PlayerBarServices.capsuleEndInset(x, x + width, body.width, body.height))
             visible: PlayerBarServices.capsuleEdgeMarkVisible(slider.fillWidth, slider.width)
             x: slider.fillWidth - 3
-            y: 4
+            y: inset
             width: 3
-            height: parent.height - 8
+            height: parent.height - 2 * inset
             radius: 2
             color: Qt.rgba(1, 1, 1, 0.35 + 0.35 * slider.hover)
         }
 
         Rectangle {
+            readonly property real inset: Math.max(2, PlayerBarServices.capsuleEndInset(x, x + width, body.width, body.height))
             visible: slider.isHovering && slider.hoverValue !== null && !gesture.dragging
             x: Math.max(0, Math.min(slider.width, (slider.hoverValue || 0) * slider.width)) - 1.5
-            y: 2
+            y: inset
             width: 3
-            height: parent.height - 4
+            height: parent.height - 2 * inset
             radius: 2
             color: Qt.rgba(1, 1, 1, 0.7)
         }

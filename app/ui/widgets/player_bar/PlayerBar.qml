@@ -249,12 +249,39 @@ Item {
                         Layout.maximumWidth: 620
                         Layout.alignment: Qt.AlignHCenter
                         Layout.preferredHeight: 20
+                        // What the row shows of the position. While the wave moves (and redraws the
+                        // window at its steps) it is taken at those steps: a time code or a played
+                        // part moving between two steps would cost the window a frame of its own.
+                        // A jump (a seek) shows at once.
+                        property bool paced: false
+                        property real pacedProgress: 0
+                        property real pacedPositionMs: 0
+                        property string pacedPositionText: ""
+                        readonly property real shownProgress: paced ? pacedProgress : progress.progress
+                        readonly property string shownPositionText: paced ? pacedPositionText : progress.positionText
+                        function catchUp() {
+                            pacedProgress = progress.progress;
+                            pacedPositionMs = progress.positionMs;
+                            pacedPositionText = progress.positionText;
+                        }
+                        function pace(on) {
+                            catchUp();
+                            paced = on;
+                        }
+                        Connections {
+                            target: rowBuilder.progress
+                            enabled: rowBuilder.paced
+                            function onChanged() {
+                                const ahead = rowBuilder.progress.positionMs - rowBuilder.pacedPositionMs;
+                                if (ahead < 0 || ahead > 1500) rowBuilder.catchUp();
+                            }
+                        }
                         RowLayout {
                             anchors.fill: parent
                             spacing: 10
                             Text {
                                 objectName: "positionText"
-                                text: rowBuilder.progress.positionText
+                                text: rowBuilder.shownPositionText
                                 color: Qt.rgba(1, 1, 1, 0.5)
                                 horizontalAlignment: Text.AlignRight
                                 Layout.preferredWidth: 34
@@ -293,12 +320,16 @@ Item {
                                 id: waveSlider
                                 SquigglySlider {
                                     objectName: "squigglySlider"
-                                    value: rowBuilder.progress.progress
+                                    value: rowBuilder.shownProgress
                                     isPlaying: rowBuilder.progress.isPlaying
                                     sliderHeight: 20
                                     amplitude: 2.2
                                     wavelength: 18
                                     onSeek: (fraction) => rowBuilder.progress.seekFraction(fraction)
+                                    onPacingChanged: rowBuilder.pace(pacing)
+                                    onStepped: rowBuilder.catchUp()
+                                    Component.onCompleted: rowBuilder.pace(pacing)
+                                    Component.onDestruction: rowBuilder.pace(false)
                                 }
                             }
                         }

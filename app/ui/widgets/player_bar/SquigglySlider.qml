@@ -41,6 +41,14 @@ Item {
     property bool phaseRunning: false
     readonly property bool windowShown: Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized
     readonly property alias phaseClock: phaseClock
+    // While the wave moves the window redraws at its steps; the bar's other position views follow
+    // those steps (stepped) instead of costing a frame of their own in between.
+    readonly property bool pacing: phaseClock.running
+    signal stepped()
+    Connections {
+        target: phaseClock
+        function onValueChanged() { slider.stepped(); }
+    }
 
     NumberAnimation {
         id: amplitudeAnim

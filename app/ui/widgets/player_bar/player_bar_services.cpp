@@ -130,6 +130,9 @@ bool PlayerBarServices::capsuleEdgeMarkVisible(double fill, double width) const 
 double PlayerBarServices::capsuleHoverBubbleLeft(double hover, double width) const {
     return player_ui::capsuleHoverBubbleLeft(hover, width);
 }
+double PlayerBarServices::capsuleEndInset(double x0, double x1, double width, double height) const {
+    return player_ui::capsuleEndInset(x0, x1, width, height);
+}
 QColor PlayerBarServices::onAccent(const QColor& accent) const { return player_ui::onAccentColor(accent); }
 
 }  // namespace sorvane

@@ -47,6 +47,7 @@ public:
     Q_INVOKABLE double snapToPixels(double fraction, double pixels) const;
     Q_INVOKABLE bool capsuleEdgeMarkVisible(double fill, double width) const;
     Q_INVOKABLE double capsuleHoverBubbleLeft(double hover, double width) const;
+    Q_INVOKABLE double capsuleEndInset(double x0, double x1, double width, double height) const;
     Q_INVOKABLE QColor onAccent(const QColor& accent) const;
 
 Q_SIGNALS:
