@@ -8,6 +8,7 @@
 #include "core/player/audio_player_service.h"
 
 #include <QCoroTask>
+#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -525,6 +526,47 @@ private Q_SLOTS:
         QVERIFY(player.positionMs() <= kMaxMediaMs);
     }
 
+    // A stream longer than the engine reads ahead: it is not taken whole into memory, and a seek
+    // past what was read fetches the rest with a range request and plays on from there.
+    void seekPastTheStreamsReadAhead() {
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        ToneSpec spec;
+        spec.seconds = 150.0;  // 26 MB of 16-bit stereo
+        const QByteArray wav = makeWav(spec);
+        server.route("GET", "/stream/long", [wav](const RecordedRequest& request) {
+            FakeResponse response = FakeResponse::text(wav, "audio/wav");
+            response.headers << qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes"));
+            const QByteArray range = request.header("Range");
+            if (range.startsWith("bytes=")) {
+                const qsizetype from = range.mid(6, range.indexOf('-') - 6).toLongLong();
+                if (from > 0 && from < wav.size()) {
+                    response.status = 206;
+                    response.body = wav.mid(from);
+                    response.headers << qMakePair(QByteArray("Content-Range"),
+                                                  QByteArray("bytes ") + QByteArray::number(from) + '-' +
+                                                      QByteArray::number(wav.size() - 1) + '/' + QByteArray::number(wav.size()));
+                }
+            }
+            return response;
+        });
+        AudioPlayerService player(nullOutput());
+        serveOwnStream(player, TrackSource::hitmo, server.url("/stream/long"));
+        player.playTrack(remoteTrack("long"));
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.positionMs() > 200, 5000);
+        QTest::qWait(500);
+        QCoro::waitFor(player.seek(140000));
+        QTRY_VERIFY_WITH_TIMEOUT(player.positionMs() > 140300, 8000);
+        QVERIFY(player.isPlaying());
+        qsizetype furthest = 0;
+        for (const RecordedRequest& request : server.requestsTo("/stream/long")) {
+            const QByteArray range = request.header("Range");
+            if (range.startsWith("bytes=")) furthest = std::max(furthest, qsizetype(range.mid(6, range.indexOf('-') - 6).toLongLong()));
+        }
+        QVERIFY2(furthest > wav.size() / 2, qPrintable(QString::number(furthest)));
+    }
+
     void pauseResumeAndSeek() {
         AudioPlayerService player(nullOutput());
         player.playTrack(wavTrack(m_home->path(), "long", 10.0));
@@ -580,6 +622,55 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(player.player()->property("volume").toDouble(), 60.0, 3000);
         QVERIFY(player.isPlaying());
         QVERIFY(player.positionMs() < 3000);
+    }
+
+    // A pause pressed while the next track is still starting (its address being found, the track
+    // before fading out, its stream opening) holds: the stream opens paused and stays so until play.
+    void pauseWhileATrackStartsHolds_data() {
+        QTest::addColumn<QString>("phase");
+        QTest::newRow("address being found") << "resolve";
+        QTest::newRow("stream opening") << "open";
+        QTest::newRow("track before fading out") << "fade";
+    }
+    void pauseWhileATrackStartsHolds() {
+        QFETCH(QString, phase);
+        if (phase == QLatin1String("fade")) {
+            SettingsStore::instance().setBool(QStringLiteral("sorvane_enable_volume_fade"), true);
+            SettingsStore::instance().setInt(QStringLiteral("sorvane_volume_fade_duration"), 600);
+        }
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        ToneSpec spec;
+        spec.seconds = 10.0;
+        FakeResponse tone = FakeResponse::text(makeWav(spec), "audio/wav");
+        if (phase == QLatin1String("open")) tone.delayMs = 700;
+        server.route("GET", "/tone", tone);
+        AudioPlayerService player(nullOutput());
+        const QUrl url = server.url("/tone");
+        const int resolveMs = phase == QLatin1String("resolve") ? 700 : 0;
+        player.defaultResolver()->setOwnStreamProvider(TrackSource::hitmo, [url, resolveMs](Track) -> QCoro::Task<std::optional<StreamChoice>> {
+            if (resolveMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(resolveMs));
+            co_return StreamChoice{url, {}, {}};
+        });
+        if (phase == QLatin1String("fade")) {
+            player.playTrack(wavTrack(m_home->path(), "before", 10.0));
+            QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying() && player.positionMs() > 100, 5000);
+        }
+        QSignalSpy opened(&player, &AudioPlayerService::streamOpened);
+        player.playTrack(remoteTrack("next"));
+        QTest::qWait(150);
+        player.pause();
+        QVERIFY(!player.isPlaying());
+        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 8000);
+        QCOMPARE(player.currentTrack()->id, remoteTrack("next").id);
+        QVERIFY(player.player()->isPaused());
+        QTest::qWait(400);
+        QVERIFY(!player.isPlaying());
+        QVERIFY2(player.positionMs() < 100, qPrintable(QString::number(player.positionMs())));
+        // Play goes on from there.
+        QCoro::waitFor(player.play());
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying() && player.positionMs() > 200, 5000);
+        QVERIFY(!player.player()->isPaused());
     }
 
     void volumeAndRateAreClamped_data() {

@@ -394,14 +394,16 @@ QCoro::Task<> AudioPlayerService::startPlayback(Track track, PlayOptions options
     qDebug().noquote() << "[AudioPlayer] Opening" << choice->origin << "stream:"
                        << redactStreamUrls(choice->url.isLocalFile() ? QStringLiteral("<local file>") : choice->url.toString());
 
-    const bool fade = options.autoPlay && fadeEnabled();
+    // A pause pressed while this start was on its way holds: the stream opens paused.
+    const bool autoPlay = options.autoPlay && m_pausedGeneration != generation;
+    const bool fade = autoPlay && fadeEnabled();
     ++m_fadeGeneration;
     m_fadeFactor = fade ? 0.0 : 1.0;
     applyEngineVolume();
     const bool remote = !choice->url.isLocalFile();
     m_retryAllowed = options.allowStreamRetry && !options.forceFallback && remote && choice->origin != QLatin1String("jam");
     const double start = static_cast<double>(boundedMediaMs(options.initialPositionMs.value_or(0))) / 1000.0;
-    const quint64 serial = m_engine->open(choice->url, choice->headers, start, !options.autoPlay);
+    const quint64 serial = m_engine->open(choice->url, choice->headers, start, !autoPlay);
     m_activeSerial = serial;
     m_opening = true;
     struct OpeningGuard {
@@ -590,6 +592,7 @@ QCoro::Task<> AudioPlayerService::play(bool fromJam) {
         co_return;
     }
     if (!m_currentTrack) co_return;
+    m_pausedGeneration = 0;
     if (m_opening && m_activeSerial != 0) {
         // The stream is still opening: it starts playing once it is open.
         m_engine->setPaused(false);
@@ -623,6 +626,7 @@ QCoro::Task<> AudioPlayerService::play(bool fromJam) {
 QCoro::Task<> AudioPlayerService::pause(bool fromJam) {
     const quint64 fadeGeneration = ++m_fadeGeneration;
     const bool inRoom = !fromJam && m_jam && m_jam->isInRoom();
+    m_pausedGeneration = m_playGeneration;
     setPlaying(false);
     if (inRoom || fromJam || !fadeEnabled() || !m_engine->hasMedia()) {
         m_engine->setPaused(true);
