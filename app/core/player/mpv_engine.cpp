@@ -51,8 +51,12 @@ MpvEngine::MpvEngine(Options options, QObject* parent) : QObject(parent) {
     setOption(m_mpv, "audio-display", "no");
     setOption(m_mpv, "idle", "yes");
     setOption(m_mpv, "keep-open", "no");
-    setOption(m_mpv, "cache", "yes");
-    setOption(m_mpv, "demuxer-max-bytes", "64MiB");
+    // Read-ahead sized for audio: a network stream keeps a whole ordinary track (a 320 kbit/s MP3 of
+    // four minutes is under 10 MiB) and a little of what has played, for seeking back; a local file is
+    // read as it plays. mpv's own sizes (150 MiB ahead, 50 MiB behind, local files too) are for video.
+    setOption(m_mpv, "cache", "auto");
+    setOption(m_mpv, "demuxer-max-bytes", "16MiB");
+    setOption(m_mpv, "demuxer-max-back-bytes", "8MiB");
     setOption(m_mpv, "network-timeout", QByteArray::number(options.networkTimeoutSeconds));
     setOption(m_mpv, "ytdl", "no");
     setOption(m_mpv, "load-scripts", "no");
