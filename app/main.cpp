@@ -34,6 +34,7 @@
 #include "core/player/equalizer_service.h"
 #include "core/resolver/fallback_sources.h"
 #include "core/player/listening_stats_service.h"
+#include "core/player/mpv_library.h"
 #include "core/player/now_playing_manager.h"
 #include "core/stream_chain/stream_chain.h"
 #include "core/wave/wave_catalog.h"
@@ -395,10 +396,17 @@ QList<StartupStep> startupTable(Startup& s) {
     };
 }
 
+constexpr int kMediaEngineLoadDelayMs = 1000;
+
 void onFirstFrame(Startup& s) {
     if (s.firstFrameSeen) return;
     s.firstFrameSeen = true;
     qDebug().noquote() << QStringLiteral("[Startup] First frame: %1 ms").arg(s.stopwatch.elapsed());
+    // Loaded only now, and a moment later still: earlier, it and its libraries would be on the way to
+    // this frame; at once, its load would hold the loader's lock while the steps below load their own
+    // libraries (TLS for the first requests) on this thread. A play request before then loads it on the
+    // spot.
+    QTimer::singleShot(kMediaEngineLoadDelayMs, processParent(), [] { MpvLibrary::preload(); });
     s.sequence->startAfterFirstFrame();
 }
 

@@ -6,13 +6,19 @@
 #include <QMetaObject>
 #include <QRegularExpression>
 
+#include "mpv_library.h"
+
 #include <mpv/client.h>
 
 #include <clocale>
 #include <cstring>
+#include <utility>
 
 namespace sorvane {
 namespace {
+
+// Only reached once an engine exists, and an engine exists only when the library loaded.
+const MpvApi& libmpv() { return *MpvLibrary::api(); }
 
 enum ObservedProperty : uint64_t {
     kTimePos = 1,
@@ -23,21 +29,39 @@ enum ObservedProperty : uint64_t {
 };
 
 void setOption(mpv_handle* mpv, const char* name, const QByteArray& value) {
-    const int rc = mpv_set_option_string(mpv, name, value.constData());
+    const int rc = libmpv().setOptionString(mpv, name, value.constData());
     if (rc < 0)
-        qDebug().noquote() << "[AudioPlayer] mpv option" << name << "refused:" << mpv_error_string(rc);
+        qDebug().noquote() << "[AudioPlayer] mpv option" << name << "refused:" << libmpv().errorString(rc);
 }
 
 QString endFileError(const mpv_event_end_file& end) {
-    return QString::fromUtf8(mpv_error_string(end.error));
+    return QString::fromUtf8(libmpv().errorString(end.error));
 }
 
 }  // namespace
 
-MpvEngine::MpvEngine(Options options, QObject* parent) : QObject(parent) {
+MpvEngine::MpvEngine(Options options, QObject* parent) : QObject(parent), m_options(std::move(options)) {
     // libmpv refuses to start when the numeric locale is not "C" (it parses option numbers with it).
     std::setlocale(LC_NUMERIC, "C");
-    m_mpv = mpv_create();
+    // Made once the library is there (it loads after the first frame); a call that needs mpv before
+    // that waits for it. Settings given before are kept and applied to the new handle.
+    MpvLibrary::whenLoaded(this, [this] { ensureHandle(); });
+}
+
+bool MpvEngine::ensureHandle() {
+    if (!m_handleTried) {
+        m_handleTried = true;
+        createHandle();
+    }
+    return m_mpv != nullptr;
+}
+
+void MpvEngine::createHandle() {
+    const Options& options = m_options;
+    std::setlocale(LC_NUMERIC, "C");
+    // Without the library there is no engine (MpvLibrary logs why).
+    if (!MpvLibrary::api()) return;
+    m_mpv = libmpv().create();
     if (!m_mpv) {
         qDebug().noquote() << "[AudioPlayer] mpv_create failed";
         return;
@@ -60,6 +84,10 @@ MpvEngine::MpvEngine(Options options, QObject* parent) : QObject(parent) {
     setOption(m_mpv, "network-timeout", QByteArray::number(options.networkTimeoutSeconds));
     setOption(m_mpv, "ytdl", "no");
     setOption(m_mpv, "load-scripts", "no");
+    // The built-in scripts need a window or a terminal; each would start a Lua thread for nothing.
+    setOption(m_mpv, "load-stats-overlay", "no");
+    setOption(m_mpv, "load-osd-console", "no");
+    setOption(m_mpv, "load-auto-profiles", "no");
     setOption(m_mpv, "audio-client-name", "sorvane");
     // Offer only the protocols the player opens on purpose.
     setOption(m_mpv, "load-unsafe-playlists", "no");
@@ -71,27 +99,28 @@ MpvEngine::MpvEngine(Options options, QObject* parent) : QObject(parent) {
         setOption(m_mpv, "ao-pcm-waveheader", "yes");
     }
 
-    const int rc = mpv_initialize(m_mpv);
+    const int rc = libmpv().initialize(m_mpv);
     if (rc < 0) {
-        qDebug().noquote() << "[AudioPlayer] mpv_initialize failed:" << mpv_error_string(rc);
-        mpv_terminate_destroy(m_mpv);
+        qDebug().noquote() << "[AudioPlayer] mpv_initialize failed:" << libmpv().errorString(rc);
+        libmpv().terminateDestroy(m_mpv);
         m_mpv = nullptr;
         return;
     }
-    mpv_request_log_messages(m_mpv, options.logLevel.constData());
+    libmpv().requestLogMessages(m_mpv, options.logLevel.constData());
+    applyPendingSettings();
     m_defaultUserAgent = property("user-agent").toUtf8();
-    mpv_observe_property(m_mpv, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_mpv, kDuration, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_mpv, kPause, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(m_mpv, kPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
-    mpv_observe_property(m_mpv, kSeeking, "seeking", MPV_FORMAT_FLAG);
-    mpv_set_wakeup_callback(m_mpv, &MpvEngine::wakeup, this);
+    libmpv().observeProperty(m_mpv, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    libmpv().observeProperty(m_mpv, kDuration, "duration", MPV_FORMAT_DOUBLE);
+    libmpv().observeProperty(m_mpv, kPause, "pause", MPV_FORMAT_FLAG);
+    libmpv().observeProperty(m_mpv, kPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    libmpv().observeProperty(m_mpv, kSeeking, "seeking", MPV_FORMAT_FLAG);
+    libmpv().setWakeupCallback(m_mpv, &MpvEngine::wakeup, this);
 }
 
 MpvEngine::~MpvEngine() {
     if (!m_mpv) return;
-    mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
-    mpv_terminate_destroy(m_mpv);
+    libmpv().setWakeupCallback(m_mpv, nullptr, nullptr);
+    libmpv().terminateDestroy(m_mpv);
     m_mpv = nullptr;
 }
 
@@ -105,7 +134,7 @@ void MpvEngine::wakeup(void* context) {
 void MpvEngine::drain() {
     m_drainPosted.store(false);
     while (m_mpv) {
-        mpv_event* event = mpv_wait_event(m_mpv, 0);
+        mpv_event* event = libmpv().waitEvent(m_mpv, 0);
         if (!event || event->event_id == MPV_EVENT_NONE) break;
         handleEvent(*event);
     }
@@ -113,7 +142,7 @@ void MpvEngine::drain() {
 
 quint64 MpvEngine::open(const QUrl& url, const StreamHeaders& headers, double startSeconds, bool paused) {
     const quint64 serial = ++m_openSerial;
-    if (!m_mpv) {
+    if (!ensureHandle()) {
         QMetaObject::invokeMethod(
             this, [this, serial] { Q_EMIT openFinished(serial, false, QStringLiteral("engine unavailable")); },
             Qt::QueuedConnection);
@@ -129,7 +158,7 @@ quint64 MpvEngine::open(const QUrl& url, const StreamHeaders& headers, double st
         else
             fields.append(name + ": " + value);
     }
-    mpv_set_property_string(m_mpv, "user-agent", userAgent.constData());
+    libmpv().setPropertyString(m_mpv, "user-agent", userAgent.constData());
     mpv_node_list list{};
     QList<QByteArray> storage = fields;
     std::vector<mpv_node> items(static_cast<size_t>(storage.size()));
@@ -142,10 +171,10 @@ quint64 MpvEngine::open(const QUrl& url, const StreamHeaders& headers, double st
     mpv_node headerNode{};
     headerNode.format = MPV_FORMAT_NODE_ARRAY;
     headerNode.u.list = &list;
-    mpv_set_property(m_mpv, "http-header-fields", MPV_FORMAT_NODE, &headerNode);
+    libmpv().setProperty(m_mpv, "http-header-fields", MPV_FORMAT_NODE, &headerNode);
 
     const QByteArray start = startSeconds > 0 ? QByteArray::number(startSeconds, 'f', 3) : QByteArray("none");
-    mpv_set_property_string(m_mpv, "start", start.constData());
+    libmpv().setPropertyString(m_mpv, "start", start.constData());
     setPaused(paused);
 
     const QByteArray target = url.isLocalFile() ? url.toLocalFile().toUtf8() : url.toString(QUrl::FullyEncoded).toUtf8();
@@ -164,7 +193,7 @@ quint64 MpvEngine::open(const QUrl& url, const StreamHeaders& headers, double st
     commandNode.format = MPV_FORMAT_NODE_ARRAY;
     commandNode.u.list = &wordList;
     mpv_node result{};
-    const int rc = mpv_command_node(m_mpv, &commandNode, &result);
+    const int rc = libmpv().commandNode(m_mpv, &commandNode, &result);
     qint64 entry = -1;
     if (rc >= 0 && result.format == MPV_FORMAT_NODE_MAP && result.u.list) {
         for (int i = 0; i < result.u.list->num; ++i)
@@ -172,9 +201,9 @@ quint64 MpvEngine::open(const QUrl& url, const StreamHeaders& headers, double st
                 result.u.list->values[i].format == MPV_FORMAT_INT64)
                 entry = result.u.list->values[i].u.int64;
     }
-    if (rc >= 0) mpv_free_node_contents(&result);
+    if (rc >= 0) libmpv().freeNodeContents(&result);
     if (rc < 0 || entry < 0) {
-        const QString error = QString::fromUtf8(mpv_error_string(rc < 0 ? rc : MPV_ERROR_GENERIC));
+        const QString error = QString::fromUtf8(libmpv().errorString(rc < 0 ? rc : MPV_ERROR_GENERIC));
         QMetaObject::invokeMethod(
             this, [this, serial, error] { Q_EMIT openFinished(serial, false, error); }, Qt::QueuedConnection);
         return serial;
@@ -197,15 +226,17 @@ quint64 MpvEngine::open(const QUrl& url, const StreamHeaders& headers, double st
 }
 
 void MpvEngine::stop() {
+    // Without a handle nothing is loaded.
     if (!m_mpv) return;
     const char* args[] = {"stop", nullptr};
-    mpv_command(m_mpv, args);
+    libmpv().command(m_mpv, args);
 }
 
 void MpvEngine::setPaused(bool paused) {
-    if (!m_mpv) return;
-    int flag = paused ? 1 : 0;
-    mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &flag);
+    if (m_mpv) {
+        int flag = paused ? 1 : 0;
+        libmpv().setProperty(m_mpv, "pause", MPV_FORMAT_FLAG, &flag);
+    }
     // The property event confirms it later; callers read the new state at once.
     if (m_paused != paused) {
         m_paused = paused;
@@ -217,30 +248,34 @@ void MpvEngine::seek(double seconds) {
     if (!m_mpv || !m_hasMedia) return;
     const QByteArray target = QByteArray::number(qMax(0.0, seconds), 'f', 3);
     const char* args[] = {"seek", target.constData(), "absolute", nullptr};
-    mpv_command_async(m_mpv, 0, args);
+    libmpv().commandAsync(m_mpv, 0, args);
     m_position = qMax(0.0, seconds);
     // Reports still under way from before the seek would jump the position back.
     m_seekPending = true;
 }
 
 void MpvEngine::setVolume(double volume) {
-    if (!m_mpv) return;
     double v = qBound(0.0, volume, 100.0);
-    mpv_set_property(m_mpv, "volume", MPV_FORMAT_DOUBLE, &v);
+    m_pendingVolume = v;
+    if (m_mpv) libmpv().setProperty(m_mpv, "volume", MPV_FORMAT_DOUBLE, &v);
 }
 
 void MpvEngine::setSpeed(double speed) {
-    if (!m_mpv) return;
     double v = speed;
-    mpv_set_property(m_mpv, "speed", MPV_FORMAT_DOUBLE, &v);
+    m_pendingSpeed = v;
+    if (m_mpv) libmpv().setProperty(m_mpv, "speed", MPV_FORMAT_DOUBLE, &v);
 }
 
 bool MpvEngine::setAudioFilter(const QString& chain) {
-    if (!m_mpv) return false;
     const QByteArray value = chain.toUtf8();
-    const int rc = mpv_set_property_string(m_mpv, "af", value.constData());
+    if (!m_mpv) {
+        // Applied (and checked) when the handle is made.
+        m_pendingAudioFilter = value;
+        return !m_handleTried;
+    }
+    const int rc = libmpv().setPropertyString(m_mpv, "af", value.constData());
     if (rc < 0) {
-        qDebug().noquote() << "[AudioPlayer] Audio filter refused:" << mpv_error_string(rc);
+        qDebug().noquote() << "[AudioPlayer] Audio filter refused:" << libmpv().errorString(rc);
         return false;
     }
     return true;
@@ -248,12 +283,26 @@ bool MpvEngine::setAudioFilter(const QString& chain) {
 
 QString MpvEngine::audioFilter() const { return property("af"); }
 
+void MpvEngine::applyPendingSettings() {
+    if (m_pendingVolume) libmpv().setProperty(m_mpv, "volume", MPV_FORMAT_DOUBLE, &*m_pendingVolume);
+    if (m_pendingSpeed) libmpv().setProperty(m_mpv, "speed", MPV_FORMAT_DOUBLE, &*m_pendingSpeed);
+    if (m_paused) {
+        int flag = 1;
+        libmpv().setProperty(m_mpv, "pause", MPV_FORMAT_FLAG, &flag);
+    }
+    if (m_pendingAudioFilter) {
+        const QByteArray chain = *std::exchange(m_pendingAudioFilter, std::nullopt);
+        if (const int rc = libmpv().setPropertyString(m_mpv, "af", chain.constData()); rc < 0)
+            qDebug().noquote() << "[AudioPlayer] Audio filter refused:" << libmpv().errorString(rc);
+    }
+}
+
 QString MpvEngine::property(const char* name) const {
-    if (!m_mpv) return {};
-    char* value = mpv_get_property_string(m_mpv, name);
+    if (!isValid()) return {};
+    char* value = libmpv().getPropertyString(m_mpv, name);
     if (!value) return {};
     QString result = QString::fromUtf8(value);
-    mpv_free(value);
+    libmpv().free(value);
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <optional>
 
 struct mpv_handle;
 struct mpv_event;
@@ -39,7 +40,8 @@ public:
     explicit MpvEngine(Options options = {}, QObject* parent = nullptr);
     ~MpvEngine() override;
 
-    bool isValid() const { return m_mpv != nullptr; }
+    // Whether the engine works (waits for libmpv when it is still loading).
+    bool isValid() const { return const_cast<MpvEngine*>(this)->ensureHandle(); }
 
     // Opens `url` in place of the current media. `startSeconds` <= 0 starts at the beginning.
     // Returns the open's serial, which the openFinished() and ended() signals carry.
@@ -84,6 +86,17 @@ private:
     void setHasMedia(bool hasMedia);
     bool isCurrent() const { return m_currentEntry >= 0 && m_currentEntry == m_latestEntry; }
 
+    // The handle is made once libmpv has loaded (MpvLibrary), or at the first call that needs it.
+    bool ensureHandle();
+    void createHandle();
+    void applyPendingSettings();
+
+    Options m_options;
+    bool m_handleTried = false;
+    // Given before the handle existed.
+    std::optional<double> m_pendingVolume;
+    std::optional<double> m_pendingSpeed;
+    std::optional<QByteArray> m_pendingAudioFilter;
     mpv_handle* m_mpv = nullptr;
     std::atomic_bool m_drainPosted{false};
     quint64 m_openSerial = 0;       // serial of the last open()

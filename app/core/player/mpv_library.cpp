@@ -1,0 +1,115 @@
+#include "mpv_library.h"
+
+#include <QDebug>
+
+#include <dlfcn.h>
+
+#include <QFutureWatcher>
+#include <QPromise>
+
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace sorvane {
+
+namespace {
+
+struct Loaded {
+    MpvApi api;
+    bool ok = false;
+    QString error;
+};
+
+Loaded load() {
+    Loaded result;
+    // The soname the headers were built against; the development link name as a fallback.
+    void* handle = ::dlopen("libmpv.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) handle = ::dlopen("libmpv.so", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        result.error = QString::fromLocal8Bit(::dlerror());
+        return result;
+    }
+    bool all = true;
+    auto bind = [&](auto& slot, const char* name) {
+        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(::dlsym(handle, name));
+        if (!slot) {
+            all = false;
+            result.error = QStringLiteral("missing %1").arg(QLatin1String(name));
+        }
+    };
+    MpvApi& a = result.api;
+    bind(a.create, "mpv_create");
+    bind(a.initialize, "mpv_initialize");
+    bind(a.terminateDestroy, "mpv_terminate_destroy");
+    bind(a.setOptionString, "mpv_set_option_string");
+    bind(a.setProperty, "mpv_set_property");
+    bind(a.setPropertyString, "mpv_set_property_string");
+    bind(a.getPropertyString, "mpv_get_property_string");
+    bind(a.observeProperty, "mpv_observe_property");
+    bind(a.requestLogMessages, "mpv_request_log_messages");
+    bind(a.setWakeupCallback, "mpv_set_wakeup_callback");
+    bind(a.waitEvent, "mpv_wait_event");
+    bind(a.command, "mpv_command");
+    bind(a.commandAsync, "mpv_command_async");
+    bind(a.commandNode, "mpv_command_node");
+    bind(a.freeNodeContents, "mpv_free_node_contents");
+    bind(a.free, "mpv_free");
+    bind(a.errorString, "mpv_error_string");
+    // The library stays loaded for the life of the process (its threads may outlive any engine).
+    result.ok = all;
+    return result;
+}
+
+// The promise exists from the start, so an engine made before the load began still hears of its end.
+struct State {
+    std::once_flag started;
+    QPromise<Loaded> promise;
+    QFuture<Loaded> future = promise.future();
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+void settle(Loaded loaded) {
+    State& s = state();
+    s.promise.start();
+    s.promise.addResult(std::move(loaded));
+    s.promise.finish();
+}
+
+}  // namespace
+
+void MpvLibrary::preload() {
+    std::call_once(state().started, [] { std::thread([] { settle(load()); }).detach(); });
+}
+
+bool MpvLibrary::isLoaded() { return state().future.isFinished(); }
+
+void MpvLibrary::whenLoaded(QObject* context, std::function<void()> then) {
+    // The watcher lives with the context: the call comes on its thread, and never after it is gone.
+    auto* watcher = new QFutureWatcher<Loaded>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, then = std::move(then)] {
+        watcher->deleteLater();
+        then();
+    });
+    watcher->setFuture(state().future);
+}
+
+const MpvApi* MpvLibrary::api() {
+    State& s = state();
+    // Nobody started the load yet: made here, on the caller's thread.
+    std::call_once(s.started, [] { settle(load()); });
+    s.future.waitForFinished();
+    static const Loaded loaded = s.future.result();
+    if (!loaded.ok) {
+        static std::once_flag reported;
+        std::call_once(reported, [&] { qDebug().noquote() << "[AudioPlayer] libmpv could not be loaded:" << loaded.error; });
+        return nullptr;
+    }
+    return &loaded.api;
+}
+
+}  // namespace sorvane

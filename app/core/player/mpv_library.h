@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+
+#include <mpv/client.h>
+
+#include <functional>
+
+namespace sorvane {
+
+// The libmpv calls the engine makes, reached through the library loaded at run time. Linked, libmpv
+// and the two hundred libraries it needs would be loaded and set up before the program's first
+// line, and every symbol look-up of the start-up (Qt's plugins, lazy binding) would search them too.
+// Loaded on a thread of its own once the first frame is on screen (not before: the loader's lock
+// would hold up Qt's plugin loading), it is ready long before a track plays.
+struct MpvApi {
+    decltype(&::mpv_create) create = nullptr;
+    decltype(&::mpv_initialize) initialize = nullptr;
+    decltype(&::mpv_terminate_destroy) terminateDestroy = nullptr;
+    decltype(&::mpv_set_option_string) setOptionString = nullptr;
+    decltype(&::mpv_set_property) setProperty = nullptr;
+    decltype(&::mpv_set_property_string) setPropertyString = nullptr;
+    decltype(&::mpv_get_property_string) getPropertyString = nullptr;
+    decltype(&::mpv_observe_property) observeProperty = nullptr;
+    decltype(&::mpv_request_log_messages) requestLogMessages = nullptr;
+    decltype(&::mpv_set_wakeup_callback) setWakeupCallback = nullptr;
+    decltype(&::mpv_wait_event) waitEvent = nullptr;
+    decltype(&::mpv_command) command = nullptr;
+    decltype(&::mpv_command_async) commandAsync = nullptr;
+    decltype(&::mpv_command_node) commandNode = nullptr;
+    decltype(&::mpv_free_node_contents) freeNodeContents = nullptr;
+    decltype(&::mpv_free) free = nullptr;
+    decltype(&::mpv_error_string) errorString = nullptr;
+};
+
+class MpvLibrary {
+public:
+    // Starts loading in the background; later calls do nothing.
+    static void preload();
+    // The calls, once loaded: waits for a load in progress, or loads on the calling thread when none
+    // has started. Null when libmpv could not be loaded, with the reason in the debug log.
+    static const MpvApi* api();
+    // Whether the load has ended (either way).
+    static bool isLoaded();
+    // Runs `then` on `context`'s thread once the load has ended (soon when it already has); does not
+    // start it. Dropped when `context` is gone by then.
+    static void whenLoaded(QObject* context, std::function<void()> then);
+};
+
+}  // namespace sorvane
