@@ -1,16 +1,18 @@
 #include "web_sign_in_profile.h"
 
+#include "web_engine_module.h"
+
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QNetworkCookie>
+#include <QQuickWindow>
 #include <QStandardPaths>
-#include <QWebEngineCookieStore>
-#include <QtWebEngineCore/qtwebenginecoreglobal.h>
-#include <QtWebEngineQuick/QQuickWebEngineProfile>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 namespace sorvane::websignin {
@@ -19,25 +21,66 @@ bool& runtimeMissing() {
     static bool missing = false;
     return missing;
 }
+
+constexpr const char* kModuleFile = "libsorvane_web_engine.so";
+
+// The WebEngine module, loaded at its first use: beside the library holding this code, beside the
+// program, else where the build put it. Null (and logged) when none loads.
+const WebEngineCalls* webEngine() {
+    static const WebEngineCalls* calls = []() -> const WebEngineCalls* {
+        QStringList candidates;
+        Dl_info self{};
+        if (::dladdr(reinterpret_cast<void*>(&prepareProcess), &self) && self.dli_fname)
+            candidates << QFileInfo(QString::fromLocal8Bit(self.dli_fname)).absolutePath() + QLatin1Char('/') + QLatin1String(kModuleFile);
+        candidates << QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kModuleFile);
+#ifdef SORVANE_WEB_ENGINE_MODULE
+        candidates << QStringLiteral(SORVANE_WEB_ENGINE_MODULE);
+#endif
+        QString error;
+        for (const QString& path : std::as_const(candidates)) {
+            if (!QFileInfo::exists(path)) continue;
+            void* handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+            if (!handle) {
+                error = QString::fromLocal8Bit(::dlerror());
+                continue;
+            }
+            using Entry = const WebEngineCalls* (*)();
+            if (auto entry = reinterpret_cast<Entry>(::dlsym(handle, "sorvane_web_engine_calls"))) return entry();
+            error = QStringLiteral("no entry point in ") + path;
+        }
+        qDebug().noquote() << "[WebSignIn] The embedded browser's module could not be loaded:"
+                           << (error.isEmpty() ? QStringLiteral("not found") : error);
+        return nullptr;
+    }();
+    return calls;
+}
+
 }  // namespace
 
 void prepareProcess() {
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QtWebEngineQuick::initialize();
+    // What WebEngine needs of a process that loads it later on: one OpenGL context shared by every
+    // window and the OpenGL scene graph, both chosen before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    const QSGRendererInterface::GraphicsApi api = QQuickWindow::graphicsApi();
+    if (api != QSGRendererInterface::OpenGLRhi && api != QSGRendererInterface::VulkanRhi)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGLRhi);
 }
 
 std::optional<QString> runtimeVersion() {
     if (runtimeMissing()) return std::nullopt;
     const QString qmldir = QLibraryInfo::path(QLibraryInfo::QmlImportsPath) + QStringLiteral("/QtWebEngine/qmldir");
     if (!QFile::exists(qmldir)) return std::nullopt;
-    return QString::fromLatin1(qWebEngineChromiumVersion());
+    const WebEngineCalls* engine = webEngine();
+    if (!engine) return std::nullopt;
+    return QString::fromLatin1(engine->chromiumVersion());
 }
 
 void setRuntimeMissingForTesting(bool missing) { runtimeMissing() = missing; }
 
 struct WebSignInProfile::Private {
-    QQuickWebEngineProfile* profile = nullptr;
+    QObject* profile = nullptr;
 };
 
 WebSignInProfile& WebSignInProfile::instance() {
@@ -55,40 +98,34 @@ WebSignInProfile::~WebSignInProfile() { delete d; }
 QObject* WebSignInProfile::profile() {
     if (d) return d->profile;
     d = new Private;
-    auto* profile = new QQuickWebEngineProfile(this);
-    profile->setStorageName(QStringLiteral("sign_in"));
+    const WebEngineCalls* engine = webEngine();
+    if (!engine) return nullptr;
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/web_sign_in");
     QDir().mkpath(folder);
-    profile->setPersistentStoragePath(folder);
-    profile->setCachePath(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/web_sign_in"));
-    profile->setOffTheRecord(false);
-    profile->setPersistentCookiesPolicy(QQuickWebEngineProfile::ForcePersistentCookies);
-    d->profile = profile;
-    QWebEngineCookieStore* store = profile->cookieStore();
-    connect(store, &QWebEngineCookieStore::cookieAdded, this, [this](const QNetworkCookie& cookie) {
-        const Cookie added{QString::fromUtf8(cookie.name()), QString::fromUtf8(cookie.value()), cookie.domain()};
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/web_sign_in");
+    d->profile = engine->makeProfile(this, folder, cache, [this](const QNetworkCookie& cookie, bool added) {
+        const Cookie changed{QString::fromUtf8(cookie.name()), QString::fromUtf8(cookie.value()), cookie.domain()};
+        if (!added) {
+            m_cookies.removeIf([&](const Cookie& known) { return known.name == changed.name && known.domain == changed.domain; });
+            Q_EMIT cookiesChanged();
+            return;
+        }
         for (Cookie& known : m_cookies) {
-            if (known.name == added.name && known.domain == added.domain) {
-                known.value = added.value;
+            if (known.name == changed.name && known.domain == changed.domain) {
+                known.value = changed.value;
                 Q_EMIT cookiesChanged();
                 return;
             }
         }
-        m_cookies << added;
+        m_cookies << changed;
         Q_EMIT cookiesChanged();
     });
-    connect(store, &QWebEngineCookieStore::cookieRemoved, this, [this](const QNetworkCookie& cookie) {
-        const QString name = QString::fromUtf8(cookie.name());
-        m_cookies.removeIf([&](const Cookie& known) { return known.name == name && known.domain == cookie.domain(); });
-        Q_EMIT cookiesChanged();
-    });
-    store->loadAllCookies();
-    return profile;
+    return d->profile;
 }
 
 void WebSignInProfile::clearCookies() {
     if (!d) profile();
-    d->profile->cookieStore()->deleteAllCookies();
+    if (const WebEngineCalls* engine = webEngine(); engine && d->profile) engine->deleteAllCookies(d->profile);
     m_cookies.clear();
     Q_EMIT cookiesChanged();
 }
