@@ -49,10 +49,13 @@ void HomeScreenController::start(QQuickItem* view) {
     if (m_started) return;
     m_started = true;
     service();
-    loadTrending();
     const auto alive = m_alive;
+    // Both after the first frame: a request made before it loads the TLS backend and OpenSSL on the
+    // way to that frame, and neither answer could be on it anyway.
     auto load = [this, alive] {
-        if (*alive) loadRecommendations(false);
+        if (!*alive) return;
+        loadTrending();
+        loadRecommendations(false);
     };
     if (QQuickWindow* window = view ? view->window() : nullptr)
         // Emitted on the render thread: queued to this one, once.
