@@ -318,6 +318,27 @@ private Q_SLOTS:
         QCOMPARE(title->property("text").toString(), QStringLiteral("Player"));
     }
 
+    // A page off stage is built the first time it is shown and kept from then on.
+    void hiddenPagesAreBuiltWhenFirstShown() {
+        Scene s("MainScreen { width: 1000; height: 700; initialIndex: 0 }", {1000, 700});
+        QVERIFY(s.ok);
+        auto view = [&s](const char* page) { return s.find(page)->property("view").value<QQuickItem*>(); };
+        QVERIFY(view("homePage"));
+        QVERIFY(!view("searchPage"));
+        QVERIFY(!view("libraryPage"));
+        QVERIFY(!view("nowPlaying"));
+        QMetaObject::invokeMethod(s.root, "setIndex", Q_ARG(QVariant, 1));
+        QQuickItem* search = view("searchPage");
+        QVERIFY(search);
+        QMetaObject::invokeMethod(s.root, "setIndex", Q_ARG(QVariant, 0));
+        QCOMPARE(view("searchPage"), search);
+        QVERIFY(!view("libraryPage"));
+        QMetaObject::invokeMethod(s.root, "setIndex", Q_ARG(QVariant, 3));
+        QVERIFY(view("nowPlaying"));
+        QMetaObject::invokeMethod(s.root, "setIndex", Q_ARG(QVariant, 2));
+        QVERIFY(view("libraryPage"));
+    }
+
     void tabChangesOfTheController() {
         // Narrow, Player open over Library, choosing Home: Home shows under the sliding view at once,
         // the tab changes when the slide-out ends, or after 550 ms.

@@ -162,6 +162,7 @@ Item {
                 }
                 ShellPage {
                     objectName: "searchPage"
+                    wanted: screen.page === 1
                     viewName: "SearchScreen"
                     titleRu: "Поиск"
                     titleEn: "Search"
@@ -170,6 +171,7 @@ Item {
                 ShellPage {
                     id: libraryPage
                     objectName: "libraryPage"
+                    wanted: screen.page === 2
                     viewName: "LibraryScreen"
                     titleRu: "Медиатека"
                     titleEn: "Library"
@@ -233,6 +235,7 @@ Item {
         parent: screen.wide ? widePlayerSlot : narrowPlayerSlot
         anchors.fill: parent
         viewName: "SorvaneNowPlayingCard"
+        wanted: ctl.selected === 3 || ctl.isClosingPlayer
         titleRu: "Плеер"
         titleEn: "Player"
         frameColor: "#080809"
