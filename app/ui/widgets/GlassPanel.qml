@@ -23,24 +23,27 @@ Item {
     readonly property color fillColor: look.fill
     readonly property bool blurred: look.blur
 
-    Item {
-        id: blurLayer
+    // Built only while glass is on over a backdrop (a solid panel needs no blur at all).
+    Loader {
         anchors.fill: parent
-        visible: panel.blurred && panel.backdrop !== null
-        clip: true
-        ShaderEffectSource {
-            id: behind
-            anchors.fill: parent
-            visible: false
-            sourceItem: blurLayer.visible ? panel.backdrop : null
-            sourceRect: panel.backdrop ? panel.mapToItem(panel.backdrop, 0, 0, panel.width, panel.height)
-                                       : Qt.rect(0, 0, 0, 0)
-            live: true
-        }
-        FastBlur {
-            anchors.fill: parent
-            source: behind
-            radius: panel.blur * 2
+        active: panel.blurred && panel.backdrop !== null
+        sourceComponent: Item {
+            id: blurLayer
+            clip: true
+            ShaderEffectSource {
+                id: behind
+                anchors.fill: parent
+                visible: false
+                sourceItem: panel.backdrop
+                sourceRect: panel.backdrop ? panel.mapToItem(panel.backdrop, 0, 0, panel.width, panel.height)
+                                           : Qt.rect(0, 0, 0, 0)
+                live: true
+            }
+            FastBlur {
+                anchors.fill: parent
+                source: behind
+                radius: panel.blur * 2
+            }
         }
     }
 

@@ -16,15 +16,21 @@ Item {
     readonly property alias soundCloudDialog: soundCloudDialog
     property bool flowRunning: false
 
+    // The answers to SignInDialogs' requests (the root view calls them for the request that builds
+    // this host; the later ones arrive here).
+    function startYandexLogin() {
+        if (host.flowRunning) return;
+        host.flowRunning = true;
+        flow.start();
+    }
+    function showSoundCloudAccount() { soundCloudDialog.show(); }
+    function showSoundCloudWebLogin() { soundCloudWeb.show(); }
+
     Connections {
         target: SignInDialogs
-        function onYandexLoginRequested() {
-            if (host.flowRunning) return;
-            host.flowRunning = true;
-            flow.start();
-        }
-        function onSoundCloudAccountRequested() { soundCloudDialog.show(); }
-        function onSoundCloudWebLoginRequested() { soundCloudWeb.show(); }
+        function onYandexLoginRequested() { host.startYandexLogin(); }
+        function onSoundCloudAccountRequested() { host.showSoundCloudAccount(); }
+        function onSoundCloudWebLoginRequested() { host.showSoundCloudWebLogin(); }
     }
 
     YandexLoginFlow {
