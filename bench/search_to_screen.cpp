@@ -78,9 +78,9 @@ public:
     QCoro::Task<TrackList> sorvanePlaylistTracks(QString) override { co_return TrackList{}; }
 };
 
-int countCards(QQuickItem* item) {
-    int n = item->objectName() == QLatin1String("trackCard") && item->isVisible() ? 1 : 0;
-    for (QQuickItem* child : item->childItems()) n += countCards(child);
+int countCards(QQuickItem* item, bool shownOnly = true) {
+    int n = item->objectName() == QLatin1String("trackCard") && (!shownOnly || item->isVisible()) ? 1 : 0;
+    for (QQuickItem* child : item->childItems()) n += countCards(child, shownOnly);
     return n;
 }
 
@@ -124,13 +124,35 @@ int main(int argc, char** argv) {
     // swap of that frame stops the clock.
     std::atomic<bool> frameHasCards{false};
     std::atomic<qint64> swappedNs{-1};
-    QObject::connect(&view, &QQuickWindow::beforeSynchronizing, &view,
-                     [&] { frameHasCards = g_answerNs >= 0 && countCards(screen) > 0; }, Qt::DirectConnection);
+    // Where the time goes: the rows reaching the model, the GUI thread's work on the frame that shows
+    // them (animations and polish: the cards are made there), its synchronisation, its swap; and how
+    // many frames were synchronised between the answer and that one.
+    std::atomic<qint64> modelNs{-1}, animatingNs{-1}, syncNs{-1}, renderedNs{-1};
+    std::atomic<int> framesBefore{0};
+    std::atomic<qint64> lastAnimatingNs{-1};
+    QObject::connect(ctl->trackColumns(), &QAbstractItemModel::rowsInserted, &view, [&] {
+        if (g_answerNs >= 0 && modelNs < 0) modelNs = g_clock.nsecsElapsed();
+    });
+    QObject::connect(&view, &QQuickWindow::afterAnimating, &view, [&] { lastAnimatingNs = g_clock.nsecsElapsed(); },
+                     Qt::DirectConnection);
+    QObject::connect(&view, &QQuickWindow::beforeSynchronizing, &view, [&] {
+        if (g_answerNs < 0 || swappedNs >= 0 || frameHasCards) return;
+        frameHasCards = countCards(screen) > 0;
+        if (frameHasCards) {
+            syncNs = g_clock.nsecsElapsed();
+            animatingNs = lastAnimatingNs.load();
+        } else if (modelNs >= 0) {
+            ++framesBefore;
+        }
+    }, Qt::DirectConnection);
+    QObject::connect(&view, &QQuickWindow::afterRendering, &view, [&] {
+        if (frameHasCards && renderedNs < 0) renderedNs = g_clock.nsecsElapsed();
+    }, Qt::DirectConnection);
     QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
         if (frameHasCards && swappedNs < 0) swappedNs = g_clock.nsecsElapsed();
     }, Qt::DirectConnection);
 
-    QList<double> latencies;
+    QList<double> latencies, toModel, toAnimating, toSync, toRendered, frames;
     constexpr int kRuns = 15;
     for (int run = 0; run < kRuns; ++run) {
         ctl->search().onSearchChanged(QString());
@@ -138,19 +160,24 @@ int main(int argc, char** argv) {
         g_answerNs = -1;
         swappedNs = -1;
         frameHasCards = false;
+        modelNs = animatingNs = syncNs = renderedNs = -1;
+        framesBefore = 0;
         ctl->search().onSearchChanged(QStringLiteral("query %1").arg(run));
         QElapsedTimer wait;
         wait.start();
-        while (swappedNs < 0 && wait.elapsed() < 5000) {
-            view.update();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
+        // No frames are asked for here: the screen has to ask for the one that shows the cards.
+        while (swappedNs < 0 && wait.elapsed() < 5000) QTest::qWait(1);
         if (swappedNs < 0 || g_answerNs < 0) {
             std::fprintf(stderr, "run %d: no frame with the results\n", run);
             return 1;
         }
         const bool stillWaitingForSlow = ctl->tracks().size() == 15;
         latencies.append((swappedNs - g_answerNs) / 1e6);
+        toModel.append((modelNs - g_answerNs) / 1e6);
+        toAnimating.append((animatingNs - g_answerNs) / 1e6);
+        toSync.append((syncNs - g_answerNs) / 1e6);
+        toRendered.append((renderedNs - g_answerNs) / 1e6);
+        frames.append(framesBefore);
         if (!stillWaitingForSlow) std::fprintf(stderr, "run %d: the slow source had already answered\n", run);
     }
     const double p50 = percentile(latencies, 0.5), p90 = percentile(latencies, 0.9), worst = percentile(latencies, 1.0);
@@ -159,6 +186,13 @@ int main(int argc, char** argv) {
                 qPrintable(platform), kRuns);
     std::printf("  fastest answer -> its cards on screen: median %.2f ms, p90 %.2f ms, max %.2f ms (%.2f frames at 60 Hz)\n",
                 p50, p90, worst, p50 / (1000.0 / 60.0));
+    // The first search builds the cards; later ones reuse the cards the previous search let go.
+    std::printf("  first search: %.2f ms (rows in the model %.2f, synchronised %.2f, rendered %.2f)\n", latencies.first(),
+                toModel.first(), toSync.first(), toRendered.first());
+    std::printf("  medians from the answer: rows in the model %.2f ms, that frame's animations done %.2f ms, "
+                "synchronised %.2f ms, rendered %.2f ms; frames without the cards before it %.0f; cards shown %d of %d made\n",
+                percentile(toModel, 0.5), percentile(toAnimating, 0.5), percentile(toSync, 0.5),
+                percentile(toRendered, 0.5), percentile(frames, 0.5), countCards(screen), countCards(screen, false));
     delete screen;
     return 0;
 }

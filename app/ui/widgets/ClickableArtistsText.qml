@@ -13,6 +13,8 @@ Item {
 
     readonly property var pieces: track ? TrackViews.artistPieces(track) : []
     property string hoveredLink: ""
+    // The piece under the pointer: one pointer area serves the whole line.
+    property Item hoveredPiece: null
 
     implicitWidth: {
         let w = 0;
@@ -30,41 +32,70 @@ Item {
     visible: pieces.length > 0
 
     // One text per piece, so that only the hovered name is underlined (a styled-text link always is);
-    // the piece that reaches the edge is cut with an ellipsis.
+    // the piece that reaches the edge is cut with an ellipsis. The first five pieces (three names)
+    // are written out: a repeater's made-to-order pieces cost several times as much to build, and a
+    // reused card only rebinds them.
     Row {
         id: label
         objectName: "artistLine"
         width: line.width
         clip: true
+        ArtistPiece { id: p0; pieceIndex: 0 }
+        ArtistPiece { id: p1; pieceIndex: 1; start: p0.start + p0.implicitWidth }
+        ArtistPiece { id: p2; pieceIndex: 2; start: p1.start + p1.implicitWidth }
+        ArtistPiece { id: p3; pieceIndex: 3; start: p2.start + p2.implicitWidth }
+        ArtistPiece { id: p4; pieceIndex: 4; start: p3.start + p3.implicitWidth }
         Repeater {
-            model: line.pieces
-            delegate: Text {
-                id: piece
-                required property var modelData
-                readonly property bool link: !modelData.separator
-                readonly property bool hovered: link && area.containsMouse
-                text: modelData.text
-                width: Math.max(0, Math.min(implicitWidth, line.width - x))
-                visible: width > 0
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                wrapMode: Text.NoWrap
-                font.pixelSize: line.pixelSize
-                font.weight: line.weight
-                font.family: line.fontFamily
-                font.underline: hovered
-                color: !link ? Qt.rgba(line.color.r, line.color.g, line.color.b, line.color.a * 0.45)
-                             : hovered ? "#ffffff" : line.color
-                MouseArea {
-                    id: area
-                    anchors.fill: parent
-                    enabled: piece.link
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    onContainsMouseChanged: line.hoveredLink = containsMouse ? piece.modelData.text : (line.hoveredLink === piece.modelData.text ? "" : line.hoveredLink)
-                    onClicked: TrackViews.openArtistAt(line.track, piece.modelData.text, piece.modelData.position)
-                }
+            model: Math.max(0, line.pieces.length - 5)
+            delegate: ArtistPiece {
+                required property int index
+                pieceIndex: index + 5
+                // Rare: these follow the row's own positions.
+                start: x
             }
         }
     }
+
+    component ArtistPiece: Text {
+        id: piece
+        property int pieceIndex
+        // Where the piece starts on the line: the widths before it, known before the row is laid
+        // out, so that a card is laid out once.
+        property real start: 0
+        readonly property var modelData: pieceIndex < line.pieces.length ? line.pieces[pieceIndex] : null
+        readonly property bool link: modelData !== null && !modelData.separator
+        readonly property bool hovered: link && line.hoveredPiece === piece
+        text: modelData ? modelData.text : ""
+        width: modelData ? Math.max(0, Math.min(implicitWidth, line.width - start)) : 0
+        visible: width > 0
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        wrapMode: Text.NoWrap
+        font.pixelSize: line.pixelSize
+        font.weight: line.weight
+        font.family: line.fontFamily
+        font.underline: hovered
+        color: !link ? Qt.rgba(line.color.r, line.color.g, line.color.b, line.color.a * 0.45)
+                     : hovered ? "#ffffff" : line.color
+    }
+
+    MouseArea {
+        anchors.fill: label
+        visible: line.pieces.length > 0
+        hoverEnabled: true
+        // Over a separator the pointer and a press belong to what lies below (a card plays on a click).
+        cursorShape: line.hoveredPiece && line.hoveredPiece.link ? Qt.PointingHandCursor : undefined
+        function linkAt(x, y) {
+            const p = label.childAt(x, y);
+            return p && p.visible && p.link ? p : null;
+        }
+        onPositionChanged: (mouse) => line.hoveredPiece = label.childAt(mouse.x, mouse.y)
+        onExited: line.hoveredPiece = null
+        onPressed: (mouse) => mouse.accepted = linkAt(mouse.x, mouse.y) !== null
+        onClicked: (mouse) => {
+            const p = linkAt(mouse.x, mouse.y);
+            if (p) TrackViews.openArtistAt(line.track, p.modelData.text, p.modelData.position);
+        }
+    }
+    onHoveredPieceChanged: hoveredLink = hoveredPiece && hoveredPiece.link ? hoveredPiece.modelData.text : ""
 }

@@ -33,7 +33,9 @@ Item {
         mipmap: true
         sourceSize.width: Math.max(1, view.width) * 2
         onStatusChanged: if (status === Image.Error) loader.markFailed()
-        layer.enabled: view.radius > 0
+        // Rounded through a layer only once there is a picture to show: a card is built without
+        // one, and a picture that never arrives never costs one.
+        layer.enabled: view.radius > 0 && visible
         layer.effect: OpacityMask {
             maskSource: Rectangle {
                 width: image.width

@@ -36,90 +36,61 @@ Item {
     height: (source === radio || source === vk) ? 0 : size
     visible: width > 0
 
-    // Local files: a grey-blue circle with a folder.
+    // One plate and one picture, set for the service: a badge is made for every card and row, so it
+    // builds only what its own service draws (the glow only where it shows).
+    readonly property bool round: source === local || source === spotify
     Rectangle {
-        visible: badge.source === badge.local
+        id: plate
         anchors.fill: parent
-        radius: width / 2
-        color: badge.light ? "#455A64" : "#607D8B"
-        border.width: badge.light ? 0.5 : 0
+        visible: badge.source === badge.local || badge.source === badge.spotify || badge.source === badge.yandex
+                 || ((badge.source === badge.sorvane || badge.source === badge.sorvySound) && badge.light)
+        radius: badge.round ? width / 2 : 0.22 * badge.size
+        color: badge.source === badge.local ? (badge.light ? "#455A64" : "#607D8B")
+                                            : !badge.light ? "transparent"
+                                            : badge.source === badge.sorvane || badge.source === badge.sorvySound ? "#141418" : "#141416"
+        border.width: !badge.light ? 0 : badge.source === badge.sorvane || badge.source === badge.sorvySound ? 0.8 : 0.5
         border.color: Qt.rgba(0, 0, 0, 0.12)
-        SvgIcon {
-            anchors.centerIn: parent
-            width: 0.58 * badge.size
-            height: width
-            source: "qrc:/sorvane/icons/folder.svg"
-            color: "white"
-        }
     }
 
-    SvgIcon {
-        visible: badge.source === badge.hitmo
-        anchors.fill: parent
-        source: "qrc:/sorvane/icons/hitmo.svg"
-        radius: 0.2 * badge.size
-    }
-
-    Item {
-        visible: badge.source === badge.youtube
-        anchors.fill: parent
-        RectangularGlow {
-            visible: badge.light
-            anchors.fill: yt
-            anchors.topMargin: 1
-            anchors.bottomMargin: -1
+    Loader {
+        anchors.fill: icon
+        anchors.topMargin: 1
+        anchors.bottomMargin: -1
+        active: badge.source === badge.youtube && badge.light
+        sourceComponent: RectangularGlow {
             glowRadius: 2
             color: Qt.rgba(0, 0, 0, 0.12)
             cornerRadius: 0.2 * badge.size + 2
         }
-        SvgIcon {
-            id: yt
-            anchors.fill: parent
-            source: "qrc:/sorvane/icons/youtube.svg"
-            radius: badge.light ? 0.2 * badge.size : 0
-        }
-    }
-
-    SorvaneLogo {
-        visible: badge.source === badge.sorvane || badge.source === badge.sorvySound
-        size: badge.size
-        borderRadius: 0.22 * badge.size
-        glow: false
-        framed: badge.light
-    }
-
-    Rectangle {
-        visible: badge.source === badge.spotify
-        anchors.fill: parent
-        radius: width / 2
-        color: badge.light ? "#141416" : "transparent"
-        border.width: badge.light ? 0.5 : 0
-        border.color: Qt.rgba(0, 0, 0, 0.12)
-        SvgIcon {
-            anchors.fill: parent
-            anchors.margins: badge.light ? 0.08 * badge.size : 0
-            source: "qrc:/sorvane/icons/spotify.svg"
-        }
     }
 
     SvgIcon {
-        visible: badge.source === badge.soundCloud
-        anchors.fill: parent
-        source: "qrc:/sorvane/icons/soundcloud.svg"
-        color: "#FF5500"
-    }
-
-    Rectangle {
-        visible: badge.source === badge.yandex
-        anchors.fill: parent
-        radius: 0.22 * badge.size
-        color: badge.light ? "#141416" : "transparent"
-        border.width: badge.light ? 0.5 : 0
-        border.color: Qt.rgba(0, 0, 0, 0.12)
-        SvgIcon {
-            anchors.fill: parent
-            anchors.margins: badge.light ? 0.12 * badge.size : 0
-            source: "qrc:/sorvane/icons/yandex-music.svg"
+        id: icon
+        readonly property bool centred: badge.source === badge.local
+        readonly property real inset: !badge.light ? 0 : badge.source === badge.spotify ? 0.08 * badge.size
+                                                      : badge.source === badge.yandex ? 0.12 * badge.size : 0
+        anchors.fill: centred ? undefined : parent
+        anchors.margins: inset
+        anchors.centerIn: centred ? parent : undefined
+        width: 0.58 * badge.size
+        height: width
+        visible: source !== ""
+        source: {
+            switch (badge.source) {
+            case badge.local: return "qrc:/sorvane/icons/folder.svg";
+            case badge.hitmo: return "qrc:/sorvane/icons/hitmo.svg";
+            case badge.youtube: return "qrc:/sorvane/icons/youtube.svg";
+            case badge.sorvane:
+            case badge.sorvySound: return "qrc:/sorvane/icons/sorv_logo.svg";
+            case badge.spotify: return "qrc:/sorvane/icons/spotify.svg";
+            case badge.soundCloud: return "qrc:/sorvane/icons/soundcloud.svg";
+            case badge.yandex: return "qrc:/sorvane/icons/yandex-music.svg";
+            }
+            return "";
         }
+        color: badge.source === badge.local ? "white" : badge.source === badge.soundCloud ? "#FF5500" : undefined
+        radius: badge.source === badge.hitmo ? 0.2 * badge.size
+              : badge.source === badge.youtube ? (badge.light ? 0.2 * badge.size : 0)
+              : badge.source === badge.sorvane || badge.source === badge.sorvySound ? 0.22 * badge.size : 0
     }
 }

@@ -117,30 +117,32 @@ Item {
                 }
             }
 
-            // "Playing" pill.
-            Rectangle {
-                objectName: "playingPill"
-                visible: card.isPlayingThis
+            // "Playing" pill, made only on the playing card.
+            Loader {
                 anchors.top: parent.top
                 anchors.right: parent.right
                 anchors.margins: 8
-                width: pill.implicitWidth + 14
-                height: pill.implicitHeight + 7
-                radius: 8
-                color: Qt.rgba(0, 0, 0, 0.80)
-                border.width: 0.8
-                border.color: Qt.rgba(0.18, 0.85, 0.44, 0.45)
-                Row {
-                    id: pill
-                    anchors.centerIn: parent
-                    spacing: 4
-                    Rectangle { width: 5; height: 5; radius: 2.5; color: card.green; anchors.verticalCenter: parent.verticalCenter }
-                    Text {
-                        text: card.english ? "Playing" : "Играет"
-                        font.pixelSize: 10
-                        font.weight: Font.DemiBold
-                        font.family: ShellAppearance.fontFamily
-                        color: card.green
+                active: card.isPlayingThis
+                sourceComponent: Rectangle {
+                    objectName: "playingPill"
+                    width: pill.implicitWidth + 14
+                    height: pill.implicitHeight + 7
+                    radius: 8
+                    color: Qt.rgba(0, 0, 0, 0.80)
+                    border.width: 0.8
+                    border.color: Qt.rgba(0.18, 0.85, 0.44, 0.45)
+                    Row {
+                        id: pill
+                        anchors.centerIn: parent
+                        spacing: 4
+                        Rectangle { width: 5; height: 5; radius: 2.5; color: card.green; anchors.verticalCenter: parent.verticalCenter }
+                        Text {
+                            text: card.english ? "Playing" : "Играет"
+                            font.pixelSize: 10
+                            font.weight: Font.DemiBold
+                            font.family: ShellAppearance.fontFamily
+                            color: card.green
+                        }
                     }
                 }
             }

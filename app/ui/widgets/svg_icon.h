@@ -11,7 +11,8 @@ class SvgIcon : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
-    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+    // Unset (or undefined from QML): the picture's own colours.
+    Q_PROPERTY(QColor color READ color WRITE setColor RESET resetColor NOTIFY colorChanged)
     // Clips the picture to rounded corners.
     Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY radiusChanged)
 
@@ -22,6 +23,7 @@ public:
     void setSource(const QString& source);
     QColor color() const { return m_color; }
     void setColor(const QColor& color);
+    void resetColor() { setColor(QColor()); }
     double radius() const { return m_radius; }
     void setRadius(double radius);
 

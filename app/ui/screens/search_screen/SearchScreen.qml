@@ -221,9 +221,25 @@ Item {
             boundsBehavior: Flickable.DragAndOvershootBounds
             flickableDirection: Flickable.VerticalFlick
             clip: true
-            opacity: area.state === "results" ? 1 : 0
+            // A 220 ms cross-fade whose first frame already holds the cards: a fade-in starts one
+            // frame's step in (at 0 the frame that builds the cards would not show them, and they
+            // would appear a frame later).
+            readonly property bool shown: area.state === "results"
+            readonly property real fadeMs: 220
+            readonly property real frameMs: 1000 / 60
+            opacity: 0
             visible: opacity > 0
-            Behavior on opacity { NumberAnimation { duration: 220 } }
+            Component.onCompleted: opacity = shown ? 1 : 0
+            onShownChanged: {
+                fade.stop();
+                const from = shown ? Math.min(1, opacity + (1 - opacity) * frameMs / fadeMs) : opacity;
+                fade.from = from;
+                fade.to = shown ? 1 : 0;
+                fade.duration = shown ? fadeMs - frameMs : fadeMs;
+                opacity = from;
+                fade.start();
+            }
+            NumberAnimation { id: fade; target: results; property: "opacity" }
 
             Column {
                 id: sections

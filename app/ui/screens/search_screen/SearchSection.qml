@@ -49,6 +49,9 @@ Column {
             boundsBehavior: Flickable.DragAndOvershootBounds
             clip: true
             cacheBuffer: 400
+            // A new search clears the row and its answer fills it again: the cards let go are kept
+            // and rebound instead of built afresh, in the frame that shows the answer.
+            reuseItems: true
             ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded; active: list.moving }
         }
     }
