@@ -1,8 +1,13 @@
 // Start-up time of the player: milliseconds from starting the process to the first frame of the
-// root view, over several starts, in three homes: empty, and holding a 5,000-track local library;
-// next to the floor, a bare Qt Quick window started the same way in the same run.
-// Usage: bench_startup [runs] [path-to-sorvane] [library-tracks]
-// Draws offscreen unless QT_QPA_PLATFORM says otherwise (run under xvfb-run for a real X server).
+// root view, over several starts: the first-run setup and the main screen in a fresh home, the main
+// screen's second start in a home that has started once (its caches filled), and the main screen of
+// a home holding a 5,000-track local library; next to the floor, a bare Qt Quick window started the
+// same way in the same run.
+// Usage: bench_startup [runs] [path-to-sorvane] [library-tracks] [path-to-another-sorvane]
+// With another program, each case alternates the two start for start (A B A B ...) and prints both
+// medians and the median of the per-pair ratios, so that a before/after comparison holds on a busy
+// machine. Draws offscreen unless QT_QPA_PLATFORM says otherwise (run under xvfb-run for a real X
+// server).
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,6 +30,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -61,12 +67,15 @@ int runFloor(int argc, char** argv) {
     return app.exec();
 }
 
-// A home for one start: the settings keep the API host choice from probing the real service.
-void prepareHome(const QString& home) {
+// A home for one start: the settings keep the API host choice from probing the real service; past
+// the first-run setup, the home view is the main screen.
+void prepareHome(const QString& home, bool setupDone) {
     const QString config = home + "/.config/Sorvane";
     QDir().mkpath(config);
     QFile settings(config + "/settings.json");
-    if (settings.open(QIODevice::WriteOnly)) settings.write(R"({"sorvane_routing_mode":"direct"})");
+    if (settings.open(QIODevice::WriteOnly))
+        settings.write(setupDone ? R"({"sorvane_routing_mode":"direct","sorvane_onboarding_completed":true})"
+                                 : R"({"sorvane_routing_mode":"direct"})");
 }
 
 Sample runOnce(const QString& program, const QStringList& arguments, const QString& home) {
@@ -109,25 +118,46 @@ qint64 median(std::vector<qint64> values) {
     return values.empty() ? -1 : values[values.size() / 2];
 }
 
-// Runs `runs` starts (after one warm-up) and prints one row; false when a start never drew.
+double medianRatio(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void printRow(const char* label, const std::vector<qint64>& process, const std::vector<qint64>& entry) {
+    std::printf("  %-40s process start -> first frame: median %4lld ms (min %lld, max %lld); entry -> first frame: median %lld ms\n",
+                label, static_cast<long long>(median(process)),
+                static_cast<long long>(*std::min_element(process.begin(), process.end())),
+                static_cast<long long>(*std::max_element(process.begin(), process.end())),
+                static_cast<long long>(median(entry)));
+}
+
+// Runs `runs` starts (after one warm-up) and prints one row; with `other`, the two programs take
+// turns and a second row and the paired ratio follow. False when a start never drew.
 bool measure(const char* label, int runs, const QString& program, const QStringList& arguments,
-             const std::function<QString()>& home) {
-    runOnce(program, arguments, home());  // warm the file cache, as a user's second start would be
-    std::vector<qint64> process, entry;
+             const std::function<QString(const QString&)>& home, const QString& other = {}) {
+    runOnce(program, arguments, home(program));  // warm the file cache, as a user's second start would be
+    if (!other.isEmpty()) runOnce(other, arguments, home(other));
+    std::vector<qint64> process, entry, otherProcess, otherEntry;
+    std::vector<double> ratios;
     for (int i = 0; i < runs; ++i) {
-        const Sample s = runOnce(program, arguments, home());
-        if (s.processToFrameMs < 0) {
+        const Sample s = runOnce(program, arguments, home(program));
+        const Sample o = other.isEmpty() ? Sample{} : runOnce(other, arguments, home(other));
+        if (s.processToFrameMs < 0 || (!other.isEmpty() && o.processToFrameMs < 0)) {
             std::fprintf(stderr, "%s, run %d: no first frame within 60 s\n", label, i + 1);
             return false;
         }
         process.push_back(s.processToFrameMs);
         entry.push_back(s.entryToFrameMs);
+        if (other.isEmpty()) continue;
+        otherProcess.push_back(o.processToFrameMs);
+        otherEntry.push_back(o.entryToFrameMs);
+        ratios.push_back(double(s.processToFrameMs) / double(std::max<qint64>(1, o.processToFrameMs)));
     }
-    std::printf("  %-34s process start -> first frame: median %4lld ms (min %lld, max %lld); entry -> first frame: median %lld ms\n",
-                label, static_cast<long long>(median(process)),
-                static_cast<long long>(*std::min_element(process.begin(), process.end())),
-                static_cast<long long>(*std::max_element(process.begin(), process.end())),
-                static_cast<long long>(median(entry)));
+    printRow(label, process, entry);
+    if (!other.isEmpty()) {
+        printRow(QByteArray(label).append(" [other]").constData(), otherProcess, otherEntry);
+        std::printf("  %-40s paired ratio this/other, process start -> first frame: median %.2f\n", "", medianRatio(ratios));
+    }
     std::fflush(stdout);
     return true;
 }
@@ -171,18 +201,38 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
     const QString program = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(SORVANE_RUNNER_PATH);
     const int libraryTracks = argc > 3 ? std::max(1, atoi(argv[3])) : 5000;
+    const QString other = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
 
     std::printf("startup (%d runs each, platform %s)\n", runs,
                 qEnvironmentVariable("QT_QPA_PLATFORM", "offscreen").toLocal8Bit().constData());
     std::vector<std::unique_ptr<QTemporaryDir>> homes;
-    auto freshHome = [&homes] {
+    auto freshHome = [&homes](bool setupDone) {
         homes.push_back(std::make_unique<QTemporaryDir>());
-        prepareHome(homes.back()->path());
+        prepareHome(homes.back()->path(), setupDone);
         return homes.back()->path();
     };
-    if (!measure("floor (bare Qt Quick window)", runs, QCoreApplication::applicationFilePath(), {"--floor"}, freshHome))
+    if (!measure("floor (bare Qt Quick window)", runs, QCoreApplication::applicationFilePath(), {"--floor"},
+                 [&](const QString&) { return freshHome(false); }))
         return 1;
-    if (!measure("player, empty home", runs, program, {}, freshHome)) return 1;
+    if (!measure("player, first-run setup, fresh home", runs, program, {},
+                 [&](const QString&) { return freshHome(false); }, other))
+        return 1;
+    if (!measure("player, main screen, fresh home", runs, program, {}, [&](const QString&) { return freshHome(true); },
+                 other))
+        return 1;
+    // A home of the program's own, started once before (its shader and effect caches written); the
+    // floor's own second start beside it.
+    const auto startedHome = [&](const QStringList& arguments) {
+        return [&, arguments](const QString& which) {
+            const QString home = freshHome(true);
+            runOnce(which, arguments, home);
+            return home;
+        };
+    };
+    if (!measure("floor, second start", runs, QCoreApplication::applicationFilePath(), {"--floor"},
+                 startedHome({"--floor"})))
+        return 1;
+    if (!measure("player, main screen, second start", runs, program, {}, startedHome({}), other)) return 1;
 #ifdef SORVANE_BENCH_LIBRARY
     QTemporaryDir libraryHome;
     QElapsedTimer clock;
@@ -191,10 +241,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "could not build the %d-track library\n", libraryTracks);
         return 1;
     }
-    prepareHome(libraryHome.path());
+    prepareHome(libraryHome.path(), true);
     std::printf("  (library of %d tracks built in %.1f s)\n", libraryTracks, clock.elapsed() / 1000.0);
-    const QByteArray label = QStringLiteral("player, %1-track local library").arg(libraryTracks).toUtf8();
-    if (!measure(label.constData(), runs, program, {}, [&] { return libraryHome.path(); })) return 1;
+    const QByteArray label = QStringLiteral("player, main screen, %1-track library").arg(libraryTracks).toUtf8();
+    if (!measure(label.constData(), runs, program, {}, [&](const QString&) { return libraryHome.path(); }, other)) return 1;
 #else
     std::printf("  (library case not built: needs the storage and test support libraries)\n");
 #endif
