@@ -27,7 +27,8 @@ using namespace sorvane;
 namespace {
 
 QElapsedTimer g_clock;
-// Artwork from a local file: the benchmark measures drawing, not the network.
+// Artwork from a local file: the benchmark measures drawing, not the network. Each search has a
+// picture of its own, as new results do: a card kept from the previous search starts over.
 QString g_artwork;
 std::atomic<qint64> g_answerNs{-1};
 
@@ -95,12 +96,13 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     sorvane::test::TempHome home;
     g_clock.start();
-    {
+    const auto coverFor = [&home](int run) {
         QImage cover(320, 320, QImage::Format_RGB32);
-        cover.fill(QColor(0x33, 0x44, 0x66));
-        g_artwork = QDir(QDir::tempPath()).filePath(QStringLiteral("bench_search_cover.png"));
-        cover.save(g_artwork, "PNG");
-    }
+        cover.fill(QColor(0x33, 0x44, 0x66 + run));
+        const QString path = home.file(QStringLiteral("bench_search_cover_%1.png").arg(run));
+        cover.save(path, "PNG");
+        return path;
+    };
     SearchScreenController::setBackendFactory([] { return std::make_shared<TimedBackend>(); });
 
     QQuickView view;
@@ -162,6 +164,7 @@ int main(int argc, char** argv) {
         frameHasCards = false;
         modelNs = animatingNs = syncNs = renderedNs = -1;
         framesBefore = 0;
+        g_artwork = coverFor(run);
         ctl->search().onSearchChanged(QStringLiteral("query %1").arg(run));
         QElapsedTimer wait;
         wait.start();
