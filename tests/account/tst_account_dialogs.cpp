@@ -187,22 +187,26 @@ private Q_SLOTS:
 
     // The main screen answers the account destinations with these dialogs: the sign-in while signed
     // out (also for the profile), the profile editor once signed in. Nothing answers "not built yet".
+    // Each dialog is built when it is first opened.
     void mainScreenOpensTheDialogs() {
         QVERIFY(load("import QtQuick\nimport Sorvane\nMainScreen { width: 1100; height: 720 }"));
         QQuickItem* screen = view->rootObject();
-        QObject* signInDialog = screen->findChild<QObject*>(QStringLiteral("sorvaneAuthDialog"));
-        QObject* profileDialog = screen->findChild<QObject*>(QStringLiteral("sorvaneEditProfileDialog"));
-        QVERIFY(signInDialog && profileDialog);
+        const auto dialog = [screen](const char* name) { return screen->findChild<QObject*>(QString::fromLatin1(name)); };
+        QVERIFY(!dialog("sorvaneAuthDialog") && !dialog("sorvaneEditProfileDialog"));
         QSignalSpy notBuilt(&NavigationService::instance(), &NavigationService::notBuiltAnswered);
 
         NavigationService::instance().showAccountProfile();
+        QObject* signInDialog = dialog("sorvaneAuthDialog");
+        QVERIFY(signInDialog);
         QTRY_VERIFY(signInDialog->property("visible").toBool());
-        QVERIFY(!profileDialog->property("visible").toBool());
+        QVERIFY(!dialog("sorvaneEditProfileDialog"));
         QMetaObject::invokeMethod(signInDialog, "close");
 
         signIn();
         ShellServices::instance().setAccount(SorvaneAccountService::instance().userMap(), true);
         NavigationService::instance().showAccountProfile();
+        QObject* profileDialog = dialog("sorvaneEditProfileDialog");
+        QVERIFY(profileDialog);
         QTRY_VERIFY(profileDialog->property("visible").toBool());
         QCOMPARE(screen->findChild<QObject*>(QStringLiteral("displayNameField"))->property("text").toString(),
                  QStringLiteral("Alice"));

@@ -26,6 +26,8 @@ Item {
     readonly property int selected: ctl.selected
     readonly property int page: wide ? ctl.selected : ctl.narrowPage
     readonly property bool playerBarShown: hasTrack && (!wide || ctl.selected !== 3)
+    // The backdrop's base, painted by the application frame as the window's own colour.
+    readonly property color windowTint: aura.view && aura.view.windowTint !== undefined ? aura.view.windowTint : "transparent"
     // The search query that Home and Search share.
     readonly property QtObject searchController: QtObject {
         property string text: ""
@@ -113,6 +115,9 @@ Item {
         anchors.fill: parent
         viewName: "AmbientAuraBackground"
         z: -1
+        // Under everything over the whole window: its base is painted as the window's colour
+        // (windowTint, read by the application frame).
+        inputs: ({ fillsWindow: true })
     }
 
     ColumnLayout {
@@ -263,44 +268,54 @@ Item {
         shellSnack.show(NavigationService.notBuiltText(destination), 2500);
     }
 
+    // The dialogs and sheets below are built when first opened (LazyPopup), not with the screen.
     // The product account's dialogs (sign-in or registration, profile and avatar).
-    SorvaneAuthDialog { id: accountSignIn }
-    SorvaneEditProfileDialog { id: accountProfile }
+    LazyPopup { id: accountSignIn; host: screen; viewName: "SorvaneAuthDialog" }
+    LazyPopup { id: accountProfile; host: screen; viewName: "SorvaneEditProfileDialog" }
     // The community window (profile, friends, chats, people search) and another user's profile card.
-    CommunityPage { id: communityPage }
-    UserProfileDialog { id: userProfileDialog }
+    LazyPopup { id: communityPage; host: screen; viewName: "CommunityPage" }
+    LazyPopup { id: userProfileDialog; host: screen; viewName: "UserProfileDialog" }
     // The listening rooms: the lobby, or the room the user is in.
-    JamRoomDialog { id: jamRoomDialog }
+    LazyPopup { id: jamRoomDialog; host: screen; viewName: "JamRoomDialog" }
     // The lyrics panel's settings (source, size, provider, timing, vocal parts, import).
-    LyricsSettingsSheet { id: lyricsSettingsSheet }
+    LazyPopup { id: lyricsSettingsSheet; host: screen; viewName: "LyricsSettingsSheet" }
 
     // The user's own playlists: create, import and edit, and adding tracks to them.
-    CreateSorvanePlaylistDialog {
+    LazyPopup {
         id: createPlaylistDialog
-        onNotice: (text) => playlistNotice.show(text, true)
+        host: screen
+        viewName: "CreateSorvanePlaylistDialog"
+        onCreated: (popup) => popup.notice.connect((text) => playlistNotice.show(text, true))
     }
-    AddToSorvanePlaylistDialog {
+    LazyPopup {
         id: addToPlaylistDialog
-        onNotice: (text, ok) => playlistNotice.show(text, ok)
+        host: screen
+        viewName: "AddToSorvanePlaylistDialog"
+        onCreated: (popup) => popup.notice.connect((text, ok) => playlistNotice.show(text, ok))
     }
     PlaylistNotice { id: playlistNotice }
 
     // Re-finds a track on another service; its note shows here once it has closed.
-    PlatformSwitcherDialog {
+    LazyPopup {
         id: platformSwitcher
-        onSwitched: (text) => shellSnack.show(text, 2000)
+        host: screen
+        viewName: "PlatformSwitcherDialog"
+        onCreated: (popup) => popup.switched.connect((text) => shellSnack.show(text, 2000))
     }
 
     // The player sheets: the queue, speed and sleep timer, equalizer, comments and download queue.
-    QueueSheet {
+    LazyPopup {
         id: queueSheet
+        host: screen
+        viewName: "QueueSheet"
         // Saving the queue as one of the user's playlists; the dialog opens above the sheet.
-        onToPlaylistRequested: (tracks) => addToPlaylistDialog.show(tracks, ShellLanguage.isEn ? "Saved Queue" : "Сохранённая очередь")
+        onCreated: (popup) => popup.toPlaylistRequested.connect(
+                       (tracks) => addToPlaylistDialog.show(tracks, ShellLanguage.isEn ? "Saved Queue" : "Сохранённая очередь"))
     }
-    SpeedSheet { id: speedSheet }
-    EqualizerSheet { id: equalizerSheet }
-    CommentsSheet { id: commentsSheet }
-    DownloadQueueSheet { id: downloadQueueSheet }
+    LazyPopup { id: speedSheet; host: screen; viewName: "SpeedSheet" }
+    LazyPopup { id: equalizerSheet; host: screen; viewName: "EqualizerSheet" }
+    LazyPopup { id: commentsSheet; host: screen; viewName: "CommentsSheet" }
+    LazyPopup { id: downloadQueueSheet; host: screen; viewName: "DownloadQueueSheet" }
     // Download flights from the download buttons to the title bar's queue button.
     DownloadFlightLayer {
         z: 5
