@@ -31,7 +31,11 @@ Item {
         cache: true
         smooth: true
         mipmap: true
-        sourceSize.width: Math.max(1, view.width) * 2
+        // Decoded at the size it is shown (both sides, so a cropped picture still covers the view):
+        // each picture is held twice, decoded and as a texture, and twice the width was four times
+        // the pixels on a screen without scaling.
+        sourceSize.width: Math.max(1, view.width) * Screen.devicePixelRatio
+        sourceSize.height: Math.max(1, view.height) * Screen.devicePixelRatio
         onStatusChanged: if (status === Image.Error) loader.markFailed()
         // Rounded through a layer only once there is a picture to show: a card is built without
         // one, and a picture that never arrives never costs one.
