@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -151,6 +152,21 @@ private Q_SLOTS:
             QTRY_VERIFY(find(QStringLiteral("communityBarBadge")));
             QCOMPARE(find(QStringLiteral("communityBarBadge"))->property("text").toString(), QStringLiteral("2"));
         }
+    }
+
+    // A refresh that changes the request count only relabels the rail's entry: the entries under
+    // the pointer stay (a rebuilt rail loses hover and a click in between lands on a moving entry).
+    void railKeepsItsEntriesWhileTheCountChanges() {
+        openPage(1000);
+        QTRY_COMPARE(find(QStringLiteral("communityRailEntry1"))->property("label").toString(), QStringLiteral("Друзья · 2"));
+        const QPointer<QQuickItem> entry = find(QStringLiteral("communityRailEntry1"));
+        const double y = entry->mapToScene(QPointF(0, 0)).y();
+        server->route("GET", "/api/v1/social/friends", FakeResponse::json(
+            R"({"success":true,"friends":[],"requests":[{"requestId":"r1","direction":"incoming","id":"u3","username":"ira"}]})"));
+        QMetaObject::invokeMethod(controller(), "refresh");
+        QTRY_COMPARE(entry ? entry->property("label").toString() : QString(), QStringLiteral("Друзья · 1"));
+        QCOMPARE(find(QStringLiteral("communityRailEntry1")), entry.data());
+        QCOMPARE(entry->mapToScene(QPointF(0, 0)).y(), y);
     }
 
     void profileLeavesNoEntrySelected() {

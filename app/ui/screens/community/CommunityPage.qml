@@ -166,11 +166,13 @@ Popup {
                 anchors.margins: 12
                 spacing: 4
                 Repeater {
+                    // A fixed model: the entries stay while the social state changes (a new model
+                    // would rebuild them on every refresh, under the pointer).
                     model: [
-                        { icon: "person", label: page.t("Профиль", "Profile") },
-                        { icon: "people", label: page.t("Друзья", "Friends") + (ctl.requestCount > 0 ? " · " + ctl.requestCount : "") },
-                        { icon: "chat", label: page.t("Сообщения", "Messages") },
-                        { icon: "search", label: page.t("Поиск людей", "Search people") }
+                        { icon: "person", ru: "Профиль", en: "Profile" },
+                        { icon: "people", ru: "Друзья", en: "Friends" },
+                        { icon: "chat", ru: "Сообщения", en: "Messages" },
+                        { icon: "search", ru: "Поиск людей", en: "Search people" }
                     ]
                     delegate: Rectangle {
                         required property var modelData
@@ -199,7 +201,7 @@ Popup {
                             anchors.right: parent.right
                             anchors.rightMargin: 8
                             anchors.verticalCenter: parent.verticalCenter
-                            text: modelData.label
+                            text: page.t(modelData.ru, modelData.en) + (index === 1 && ctl.requestCount > 0 ? " · " + ctl.requestCount : "")
                             alpha: selected ? 1 : 0.75
                             font.weight: selected ? Font.DemiBold : Font.Normal
                         }
@@ -210,7 +212,7 @@ Popup {
                             cursorShape: Qt.PointingHandCursor
                             onClicked: ctl.select(index)
                         }
-                        ShellToolTip { visible: entryMouse.containsMouse; text: modelData.label; delay: 500 }
+                        ShellToolTip { visible: entryMouse.containsMouse; text: entryLabel.text; delay: 500 }
                     }
                 }
             }
