@@ -21,7 +21,6 @@ Item {
     }
 
     implicitHeight: header.height + 12 + 220
-    layer.enabled: true
 
     RowLayout {
         id: header

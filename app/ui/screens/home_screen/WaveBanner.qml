@@ -17,7 +17,6 @@ Item {
     readonly property bool own: controller !== null && controller.ownEngine
 
     implicitHeight: Math.max(116, content.implicitHeight + 32)
-    layer.enabled: true
 
     Rectangle {
         anchors.fill: parent
@@ -28,7 +27,6 @@ Item {
         clip: true
         WaveLines {
             anchors.fill: parent
-            layer.enabled: true
         }
     }
 
