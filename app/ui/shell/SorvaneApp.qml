@@ -17,10 +17,23 @@ Item {
 
     Component.onCompleted: SorvaneAppState.attach()
 
-    Rectangle {
-        anchors.fill: parent
-        color: app.backgroundColor
-        Behavior on color { ColorAnimation { duration: SorvaneAppState.themeAnimationMs } }
+    // The backdrop colour is the window's clear colour rather than a rectangle over the whole window:
+    // under a software renderer (llvmpipe) each full-window rectangle costs every frame a whole fill.
+    Behavior on backgroundColor { ColorAnimation { duration: SorvaneAppState.themeAnimationMs } }
+    // A home view whose backdrop lies over the whole window gives its base as `windowTint`: painted
+    // over the background here, in the same clear.
+    readonly property color windowTint: loader.item && loader.item.windowTint !== undefined ? loader.item.windowTint : "transparent"
+    function over(under, tint) {
+        const a = tint.a + under.a * (1 - tint.a);
+        if (a <= 0) return Qt.rgba(0, 0, 0, 0);
+        const mix = (c, u) => (c * tint.a + u * under.a * (1 - tint.a)) / a;
+        return Qt.rgba(mix(tint.r, under.r), mix(tint.g, under.g), mix(tint.b, under.b), a);
+    }
+    Binding {
+        target: app.Window.window
+        when: app.Window.window !== null
+        property: "color"
+        value: app.over(app.backgroundColor, app.windowTint)
     }
 
     Item {
@@ -116,6 +129,32 @@ Item {
         }
     }
 
-    // The service sign-in dialogs serve the setup and the main screen alike.
-    SignInDialogHost { id: signInDialogs }
+    // The service sign-in dialogs serve the setup and the main screen alike. Built at the first
+    // request (not with the window): that request is answered here, the later ones by the host.
+    Loader {
+        id: signInDialogs
+        anchors.fill: parent
+        active: false
+        source: ShellMetrics.viewUrl("SignInDialogHost")
+        function host() {
+            if (active) return null;
+            active = true;
+            return item;
+        }
+    }
+    Connections {
+        target: SignInDialogs
+        function onYandexLoginRequested() {
+            const host = signInDialogs.host();
+            if (host) host.startYandexLogin();
+        }
+        function onSoundCloudAccountRequested() {
+            const host = signInDialogs.host();
+            if (host) host.showSoundCloudAccount();
+        }
+        function onSoundCloudWebLoginRequested() {
+            const host = signInDialogs.host();
+            if (host) host.showSoundCloudWebLogin();
+        }
+    }
 }
