@@ -22,13 +22,20 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <memory>
 
 namespace sorvane::test {
+
+// Two minutes of generated tone, mono at a rate every equalizer band fits under (10 MB, read
+// ahead whole). No track runs out under a step's hands, so the queue moves on only when a step
+// moves it.
+inline ToneSpec songTone() { return ToneSpec{44100, 1, 120.0, 440.0}; }
 
 // Every outside host at once: the recorded SoundCloud answers, a stream address for any media
 // request, and a generated tone as the audio. What it does not know answers 404, as a closed service.
@@ -38,7 +45,7 @@ public:
 
     OutsideWorld() {
         if (!server.listen()) return;
-        audio = makeWav(ToneSpec{});
+        audio = makeWav(songTone());
         server.setFallback([this](const RecordedRequest& request) { return answer(request); });
     }
     QString base() const { return server.url(QString()).toString(); }
@@ -273,7 +280,7 @@ public:
             AudioTags tags;
             tags.title = QStringLiteral("Journey Song %1").arg(i + 1);
             tags.artist = QStringLiteral("Loopback Band");
-            writeTaggedWav(musicFolder + QStringLiteral("/song%1.wav").arg(i + 1), ToneSpec{}, tags);
+            writeTaggedWav(musicFolder + QStringLiteral("/song%1.wav").arg(i + 1), songTone(), tags);
         }
         return musicFolder;
     }
@@ -296,6 +303,14 @@ public:
     QPoint centreOf(QQuickItem* item) const {
         return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     }
+    // Waits until the item of that name shows with its middle inside the window (a sheet that slides
+    // in from the edge has arrived), where a user can click it.
+    bool waitInWindow(const QString& name, int timeoutMs = 8000) const {
+        return QTest::qWaitFor([&] {
+            QQuickItem* item = find(name);
+            return item && QRect(QPoint(0, 0), view.size()).contains(centreOf(item));
+        }, timeoutMs);
+    }
     // A click where the user would click: in the middle of the item, through the window.
     bool click(const QString& name) {
         QQuickItem* item = find(name);
@@ -304,6 +319,11 @@ public:
         return true;
     }
     void clickItem(QQuickItem* item) {
+        // Where the user sees it: an item that has just shown stands where it was made until the
+        // window lays it out (on a busy machine that can be a while), and a click there would miss.
+        const QPointer<QQuickItem> target(item);
+        QQuickTest::qWaitForPolish(&view, 2000);
+        if (!target) return;
         const QPoint at = centreOf(item);
         QTest::mouseMove(&view, at);
         QTest::mouseClick(&view, Qt::LeftButton, {}, at);

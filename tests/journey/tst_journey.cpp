@@ -86,6 +86,32 @@ class TestJourney : public QObject {
         QTRY_VERIFY(!m_app->find(QStringLiteral("communityBack")));
         QTest::qWait(100);
     }
+    // The recorded SoundCloud search's tracks, which the fake streams (a song's length of tone).
+    static TrackList recordedSoundCloudTracks() {
+        TrackList tracks;
+        const QJsonArray found = QJsonDocument::fromJson(readRealFixture(QStringLiteral("soundcloud/search_tracks.json")))
+                                     .object()
+                                     .value(QStringLiteral("collection"))
+                                     .toArray();
+        for (const QJsonValue& item : found)
+            if (const auto track = SoundCloudTrack::fromJson(item.toObject())) tracks.append(Track::fromSoundCloud(*track));
+        return tracks;
+    }
+    // A queue of the step's own, its track at `index` sounding: a step that needs a playing track
+    // does not take what the earlier steps left (a track the fake cannot stream, a paused one).
+    // An empty track when it does not start.
+    Track playOwnQueue(int index) {
+        AudioPlayerService* player = PlayerBarServices::instance().player();
+        const TrackList tracks = recordedSoundCloudTracks();
+        if (!player || index >= tracks.size()) return {};
+        PlayOptions options;
+        options.queue = tracks;
+        options.index = index;
+        player->playTrack(tracks[index], options);
+        const bool sounding = QTest::qWaitFor(
+            [&] { return player->isPlaying() && player->currentTrack() && player->currentTrack()->id == tracks[index].id; }, 15000);
+        return sounding ? tracks[index] : Track{};
+    }
     void search(const QString& query) {
         QQuickItem* field = m_app->find(QStringLiteral("searchField"));
         QVERIFY(field);
@@ -94,6 +120,29 @@ class TestJourney : public QObject {
         QTRY_VERIFY(field->hasActiveFocus());
         m_app->type(query);
         QTRY_COMPARE(field->property("text").toString(), query);
+    }
+
+    // The search tab with SoundCloud's own results for `query`, settled (an earlier step may have
+    // left another pill chosen, or results still arriving).
+    void showSoundCloudResults(const QString& query) {
+        QVERIFY(m_app->click(QStringLiteral("railItem1")));
+        QTRY_COMPARE(mainController()->selected(), 1);
+        QQuickItem* screen = m_app->find(QStringLiteral("searchScreen"));
+        QVERIFY(screen);
+        auto* controller = screen->property("controller").value<SearchScreenController*>();
+        if (controller->selectedIndex() != 2) {
+            QVariant soundCloud;
+            QMetaObject::invokeMethod(m_app->find(QStringLiteral("sourcePillBar")), "tabAt", Q_RETURN_ARG(QVariant, soundCloud),
+                                      Q_ARG(QVariant, 2));
+            QVERIFY(soundCloud.value<QQuickItem*>());
+            m_app->clickItem(soundCloud.value<QQuickItem*>());
+            QTRY_COMPARE(controller->selectedIndex(), 2);
+        }
+        const int before = m_app->world.requestsStartingWith(QStringLiteral("/search/tracks"));
+        search(query);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->world.requestsStartingWith(QStringLiteral("/search/tracks")) > before, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->isSearching() && controller->resultState() == QLatin1String("results"), 15000);
+        QVERIFY(m_app->waitFor(QStringLiteral("tracksSection"), 15000));
     }
 
 private Q_SLOTS:
@@ -458,8 +507,7 @@ private Q_SLOTS:
     void switchAPlayingTracksPlatform() {
         m_app->world.youTubeMusicSearch = true;
         AudioPlayerService* player = PlayerBarServices::instance().player();
-        QTRY_VERIFY(player->currentTrack());
-        QVERIFY(player->currentTrack()->source != TrackSource::youtube);
+        QVERIFY(!playOwnQueue(0).id.isEmpty());
         QVERIFY(m_app->click(QStringLiteral("switchPlatformButton")));
         QVERIFY(m_app->waitFor(QStringLiteral("platformSwitcherContent")));
         QVERIFY(m_app->waitFor(QStringLiteral("switchButton"), 15000));
@@ -537,7 +585,7 @@ private Q_SLOTS:
             AudioTags tags;
             tags.title = QStringLiteral("Library Song %1").arg(i + 1);
             tags.artist = QStringLiteral("Loopback Band");
-            QVERIFY(writeTaggedWav(folder + QStringLiteral("/lib%1.wav").arg(i + 1), ToneSpec{}, tags));
+            QVERIFY(writeTaggedWav(folder + QStringLiteral("/lib%1.wav").arg(i + 1), songTone(), tags));
         }
         QVERIFY(m_app->click(QStringLiteral("railItem2")));
         QTRY_COMPARE(mainController()->selected(), 2);
@@ -642,7 +690,8 @@ private Q_SLOTS:
     // narrow window, a downward drag that closes it.
     void nowPlayingSeekMenuAndDragToClose() {
         AudioPlayerService* player = PlayerBarServices::instance().player();
-        QTRY_VERIFY_WITH_TIMEOUT(player->currentTrack() && player->durationMs() > 0, 10000);
+        QVERIFY(!playOwnQueue(0).id.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(player->durationMs() > 0, 10000);
         QVERIFY(m_app->click(QStringLiteral("expandButton")));
         QTRY_COMPARE(mainController()->selected(), 3);
         QVERIFY(m_app->waitFor(QStringLiteral("nowPlayingSlider")));
@@ -679,8 +728,7 @@ private Q_SLOTS:
     // and shown, line by line, in the now-playing view's lyrics panel.
     void playingTrackShowsItsLyrics() {
         if (readRealFixture(QStringLiteral("lyrics/amll_1778661245_en.lrc")).isEmpty()) QSKIP("recorded LRC missing");
-        AudioPlayerService* player = PlayerBarServices::instance().player();
-        QTRY_VERIFY_WITH_TIMEOUT(player->currentTrack().has_value(), 10000);
+        QVERIFY(!playOwnQueue(1).id.isEmpty());
         if (mainController()->selected() != 3) {
             QVERIFY(m_app->click(QStringLiteral("expandButton")));
             QTRY_COMPARE(mainController()->selected(), 3);
@@ -691,12 +739,7 @@ private Q_SLOTS:
         QVERIFY(m_app->waitFor(QStringLiteral("lyricsView")));
         QObject* panel = m_app->find(QStringLiteral("lyricsView"))->property("controller").value<QObject*>();
         QVERIFY(panel);
-        // The fake's tone is short and the queue moves on: the track is held once its lyrics are in.
-        QTRY_VERIFY_WITH_TIMEOUT([&] {
-            if (panel->property("lineCount").toInt() < 10 || panel->property("state").toInt() != 2) return false;
-            player->pause();
-            return true;
-        }(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->property("lineCount").toInt() >= 10 && panel->property("state").toInt() == 2, 15000);
         QVERIFY(m_app->world.requestsStartingWith(QStringLiteral("/api/search")) >= 1);
         QVERIFY(m_app->waitFor(QStringLiteral("lyricsList")));
         QVERIFY(panel->property("synced").toBool());
@@ -706,16 +749,7 @@ private Q_SLOTS:
     // A SoundCloud playlist found by the search opens as a page: its recorded tracks, play all, add
     // to queue, and a cover of the user's own picked through the file dialog.
     void searchPlaylistPagePlayQueueAndCover() {
-        QVERIFY(m_app->click(QStringLiteral("railItem1")));
-        QTRY_COMPARE(mainController()->selected(), 1);
-        // SoundCloud's own results (an earlier step left another service's pill chosen).
-        QVariant soundCloud;
-        QMetaObject::invokeMethod(m_app->find(QStringLiteral("sourcePillBar")), "tabAt", Q_RETURN_ARG(QVariant, soundCloud),
-                                  Q_ARG(QVariant, 2));
-        QVERIFY(soundCloud.value<QQuickItem*>());
-        m_app->clickItem(soundCloud.value<QQuickItem*>());
-        QTRY_COMPARE(m_app->find(QStringLiteral("searchScreen"))->property("controller").value<SearchScreenController*>()->selectedIndex(), 2);
-        search(QStringLiteral("lofi"));
+        showSoundCloudResults(QStringLiteral("lofi"));
         QVERIFY(m_app->waitFor(QStringLiteral("playlistsSection"), 15000));
         QQuickItem* card = m_app->find(QStringLiteral("playlistCard"));
         QVERIFY(card);
@@ -794,16 +828,16 @@ private Q_SLOTS:
     // player's filter), the now-playing view's speed popover (a sleep timer set and cancelled) and
     // comments, and a download from the bar followed from its flight into the title bar's queue.
     void playerSheetsFromTheBarAndTitleBar() {
-        // Behind the earlier steps the short loopback tone moves the queue on under the drag, and
-        // the step fails now and then; the sheets are driven in the player-sheet tests until the
-        // step holds the track still.
-        QSKIP("the queue moves on under the drag after the earlier steps");
         AudioPlayerService* player = PlayerBarServices::instance().player();
         QVERIFY(m_app->click(QStringLiteral("railItem1")));
         QTRY_COMPARE(mainController()->selected(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(player->currentTrack().has_value(), 10000);
-        player->pause();  // the fake's tone is short: the queue would move on under the hands
-        QTRY_VERIFY(player->queue().size() >= 3);
+        // A queue of the step's own, paused from the bar before the user rearranges it.
+        QVERIFY(!playOwnQueue(2).id.isEmpty());
+        QVERIFY(m_app->waitFor(QStringLiteral("playPauseButton")));
+        QVERIFY(m_app->click(QStringLiteral("playPauseButton")));
+        QTRY_VERIFY(!player->isPlaying());
+        QTRY_VERIFY(player->player()->isPaused());
+        QVERIFY(player->queue().size() >= 3);
 
         // Queue: drag the playing row one place, remove another row.
         QVERIFY(m_app->waitFor(QStringLiteral("queueButton")));
@@ -831,7 +865,7 @@ private Q_SLOTS:
         QCOMPARE(player->currentTrack()->id, currentId);
         const int other = to == 0 ? 1 : to - 1;
         const QString otherId = player->queue().at(other).id;
-        // A playlist added to the queue twice holds each track twice: one copy goes.
+        // A queue may hold a track twice: only the removed row's copy goes.
         const auto copiesOf = [player](const QString& id) {
             const auto queue = player->queue();
             return std::count_if(queue.begin(), queue.end(), [&](const Track& t) { return t.id == id; });
@@ -870,15 +904,12 @@ private Q_SLOTS:
         QVERIFY(m_app->click(QStringLiteral("expandButton")));
         QTRY_COMPARE(mainController()->selected(), 3);
         QTest::qWait(500);  // the page slides in
-        // The lyrics step left the panel in the control column's place.
-        if (m_app->find(QStringLiteral("lyricsView")) && m_app->find(QStringLiteral("lyricsToggle"))) {
-            QVERIFY(m_app->click(QStringLiteral("lyricsToggle")));
+        // The lyrics step left the panel open in the control column's place: its close button hides it.
+        if (m_app->find(QStringLiteral("lyricsView"))) {
+            QVERIFY(m_app->click(QStringLiteral("lyricsCloseButton")));
             QTRY_VERIFY(!m_app->find(QStringLiteral("lyricsView")));
         }
-        // After the earlier steps the view sometimes lays out without its control column; the
-        // speed, sleep and comment sheets are driven in the player-sheet tests meanwhile.
-        if (!m_app->waitFor(QStringLiteral("npSpeedButton")))
-            QSKIP("the now-playing view shows no speed button after the earlier steps");
+        QVERIFY(m_app->waitFor(QStringLiteral("npSpeedButton")));
         QVERIFY(m_app->click(QStringLiteral("npSpeedButton")));
         QVERIFY(m_app->waitFor(QStringLiteral("speedTabTimer")));
         QTest::qWait(300);
@@ -905,16 +936,16 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_app->find(QStringLiteral("speedTabTimer")));
 
         // The playing SoundCloud track's comments (the recorded answer).
-        if (player->currentTrack()->source == TrackSource::soundCloud) {
-            QVERIFY(m_app->waitFor(QStringLiteral("npCommentsButton")));
-            QTest::qWait(300);
-            QVERIFY(m_app->click(QStringLiteral("npCommentsButton")));
-            QVERIFY(m_app->waitFor(QStringLiteral("commentsTitle")));
-            QVERIFY(m_app->waitFor(QStringLiteral("commentTile0"), 10000));
-            QVERIFY(m_app->world.requestsStartingWith(QStringLiteral("/tracks/")) >= 1);
-            QVERIFY(m_app->click(QStringLiteral("commentsClose")));
-            QTRY_VERIFY(!m_app->find(QStringLiteral("commentsTitle")));
-        }
+        QCOMPARE(player->currentTrack()->source, TrackSource::soundCloud);
+        QVERIFY(m_app->waitFor(QStringLiteral("npCommentsButton")));
+        QTest::qWait(300);
+        QVERIFY(m_app->click(QStringLiteral("npCommentsButton")));
+        QVERIFY(m_app->waitFor(QStringLiteral("commentsTitle")));
+        QVERIFY(m_app->waitFor(QStringLiteral("commentTile0"), 10000));
+        QVERIFY(m_app->world.requestsStartingWith(QStringLiteral("/tracks/")) >= 1);
+        QVERIFY(m_app->waitInWindow(QStringLiteral("commentsClose")));
+        QVERIFY(m_app->click(QStringLiteral("commentsClose")));
+        QTRY_VERIFY(!m_app->find(QStringLiteral("commentsTitle")));
 
         // A download from the bar: its bubble flies to the title bar's queue, where it is listed.
         QVERIFY(m_app->click(QStringLiteral("railItem1")));
@@ -1390,14 +1421,17 @@ private Q_SLOTS:
     // The artist page from the player bar: a click on the playing track's artist name opens it over
     // the tab, the artist is followed (and shows so), Play all plays its first track, Back closes it.
     void artistPageFromThePlayerBar() {
-        QVERIFY(m_app->click(QStringLiteral("railItem1")));
-        QTRY_COMPARE(mainController()->selected(), 1);
-        QTest::qWait(300);
         // A SoundCloud hit plays, so the bar names an artist the service knows.
+        showSoundCloudResults(QStringLiteral("lil uzi"));
         QVERIFY(m_app->waitFor(QStringLiteral("trackCardArea")));
+        QTest::qWait(400);  // the cards settle
+        QQuickItem* card = m_app->find(QStringLiteral("trackCard"));
+        QVERIFY(card);
+        const Track hit = card->property("track").value<Track>();
+        QCOMPARE(hit.source, TrackSource::soundCloud);
         QVERIFY(m_app->click(QStringLiteral("trackCardArea")));
         AudioPlayerService* player = PlayerBarServices::instance().player();
-        QTRY_VERIFY_WITH_TIMEOUT(player->currentTrack() && player->currentTrack()->source == TrackSource::soundCloud, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->isPlaying() && player->currentTrack() && player->currentTrack()->id == hit.id, 10000);
         QVERIFY(m_app->waitFor(QStringLiteral("titleBlock")));
         QTest::qWait(600);  // the new title block has risen in
         QQuickItem* name = nullptr;
@@ -1428,8 +1462,10 @@ private Q_SLOTS:
         QVERIFY(m_app->waitFor(QStringLiteral("artistTracks")));
 
         QVERIFY(m_app->click(QStringLiteral("artistFavorite")));
-        QTest::qWaitFor([&] { return artistPage->property("isFavorite").toBool(); }, 5000);
-        if (!artistPage->property("isFavorite").toBool()) QSKIP("the follow did not land behind the earlier steps");
+        QTRY_VERIFY2(artistPage->property("isFavorite").toBool(),
+                     qPrintable(QStringLiteral("artist %1 followed: %2 in the store")
+                                    .arg(artistPage->property("favoriteId").toLongLong())
+                                    .arg(FavoriteArtistsManager::instance().count())));
         QCOMPARE(m_app->find(QStringLiteral("artistFavorite"))->property("text").toString(), QStringLiteral("В избранном"));
         QVERIFY(FavoriteArtistsManager::instance().isFavorite(artistPage->property("favoriteId").toLongLong()));
 
@@ -1446,9 +1482,10 @@ private Q_SLOTS:
     // The room server lives at the product's host, which the user points here in the routing settings.
     void listeningRoomCreateJoinAndPlayTogether() {
         AudioPlayerService* player = PlayerBarServices::instance().player();
-        QTRY_VERIFY_WITH_TIMEOUT(player->currentTrack().has_value(), 10000);
+        // The track the host starts is the step's own; the room begins quiet.
+        const Track track = recordedSoundCloudTracks().value(3);
+        QVERIFY(!track.id.isEmpty());
         player->pause();
-        const Track track = *player->currentTrack();
         JamRoomServer rooms;
         QVERIFY(rooms.listen());
         struct Routing {
@@ -1508,8 +1545,7 @@ private Q_SLOTS:
         // The host starts a track: both players load it and start together.
         QCoro::waitFor(player->playTrack(track));
         QTRY_VERIFY_WITH_TIMEOUT(friendPlayer.playing && friendPlayer.track && friendPlayer.track->id == track.id, 20000);
-        QTest::qWaitFor([&] { return player->isPlaying() && player->currentTrack()->id == track.id; }, 20000);
-        if (!player->isPlaying()) QSKIP("the loopback fake has no stream for the track the earlier steps left");
+        QTRY_VERIFY_WITH_TIMEOUT(player->isPlaying() && player->currentTrack() && player->currentTrack()->id == track.id, 20000);
         QCOMPARE(JamService::instance().room()->playbackState, QStringLiteral("playing"));
 
         // Leaving from the dialog closes it and the pill shows the icon alone again.

@@ -310,6 +310,7 @@ Item {
                                 source: npCard.lyricsViewUrl
                             }
                             FloatingCircleButton {
+                                objectName: "lyricsCloseButton"
                                 anchors.right: parent.right
                                 anchors.top: parent.top
                                 anchors.margins: 12
