@@ -198,6 +198,9 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         readonly property string state: ctl.resultState
+        // The script heap is collected while the sources are being asked, so that a collection
+        // its allocations would set off does not fall in the frame that shows their answer.
+        onStateChanged: if (state === "waiting") gc()
 
         BusyIndicator {
             objectName: "searchWaiting"
