@@ -664,6 +664,31 @@ private Q_SLOTS:
         QCOMPARE(s.root->property("clicks").toInt(), 3);
         if (blocker == "enabled") QVERIFY(b->opacity() < 1.0);
     }
+
+    // An icon button's tooltip is built at the first hover and shows its text after the delay.
+    void iconButtonTooltipOnHover() {
+        Scene s("Item {\n"
+                "    width: 300; height: 160\n"
+                "    ShellIconButton { objectName: 'b'; icon: 'close'; tooltip: 'Close'; x: 120; y: 80 }\n"
+                "}\n", {300, 160});
+        QVERIFY(s.ok);
+        QQuickItem* b = s.find("b");
+        QVERIFY(b);
+        const auto shownTip = [&]() -> QObject* {
+            for (QObject* o : b->findChildren<QObject*>()) {
+                if (o->inherits("QQuickToolTip")) return o;
+            }
+            return nullptr;
+        };
+        QVERIFY(!shownTip());
+        QTest::mouseMove(&s.view, b->mapToScene({b->width() / 2, b->height() / 2}).toPoint());
+        QTRY_VERIFY(shownTip());
+        QObject* t = shownTip();
+        QCOMPARE(t->property("text").toString(), QStringLiteral("Close"));
+        QTRY_VERIFY(t->property("visible").toBool());
+        QTest::mouseMove(&s.view, QPoint(5, 5));
+        QTRY_VERIFY(!t->property("visible").toBool());
+    }
 };
 
 QTEST_MAIN(TestShellViews)
