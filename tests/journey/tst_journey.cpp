@@ -751,6 +751,7 @@ private Q_SLOTS:
     void searchPlaylistPagePlayQueueAndCover() {
         showSoundCloudResults(QStringLiteral("lofi"));
         QVERIFY(m_app->waitFor(QStringLiteral("playlistsSection"), 15000));
+        QVERIFY(m_app->waitFor(QStringLiteral("playlistCard"), 15000));  // the section's row fills in after it shows
         QQuickItem* card = m_app->find(QStringLiteral("playlistCard"));
         QVERIFY(card);
         // Scrolled into view, as a user would: the results' scroller is the nearest flickable that
