@@ -3,6 +3,8 @@
 #include "core/appearance/theme_service.h"
 #include "core/shell/onboarding_service.h"
 #include "core/localization/locale_service.h"
+#include "core/platform/method_channel.h"
+#include "core/player/audio_spectrum_service.h"
 #include "core/platform/settings_store.h"
 #include "temp_home.h"
 
@@ -67,6 +69,29 @@ private Q_SLOTS:
     void cleanup() {
         m_view.reset();
         m_home.reset();
+    }
+
+    // The steps stand side by side and all stay visible; the preview's spectrum strip asks the runner
+    // 30 times a second only while its own step is the current one.
+    void previewAsksForTheSpectrumOnlyOnItsStep() {
+        int calls = 0;
+        MethodChannel runnerSide(QString::fromLatin1(kAudioSpectrumChannel), ChannelSide::Runner);
+        runnerSide.setMethodCallHandler([&calls](const MethodCall&, MethodReply reply) {
+            ++calls;
+            reply(MethodResult::success(QVariantList{0.0, 0.0, 0.0}));
+        });
+        AudioSpectrumService::instance().reset();
+        QCOMPARE(step(), 0);
+        QTest::qWait(400);
+        QCOMPARE(calls, 0);
+        QMetaObject::invokeMethod(flow(), "goToStep", Q_ARG(int, 1));
+        QTRY_VERIFY_WITH_TIMEOUT(calls > 3, 3000);
+        QMetaObject::invokeMethod(flow(), "goToStep", Q_ARG(int, 2));
+        QTRY_COMPARE(step(), 2);
+        QTest::qWait(100);
+        const int settled = calls;
+        QTest::qWait(400);
+        QCOMPARE(calls, settled);
     }
 
     void controlsFollowTheStep() {

@@ -318,10 +318,13 @@ Item {
                             // While the preview plays, the bars follow what the system plays; else a still shape.
                             readonly property bool live: root.p.playing && !AudioSpectrumService.isUnavailable
                                                          && AudioSpectrumService.spectrum.length > 0
+                            // The steps sit side by side and stay visible, so the step index says whether
+                            // the preview is on screen; polling off screen cost a few % of a core.
                             Timer {
                                 interval: 33
                                 repeat: true
-                                running: root.p.playing && bars.visible && !AudioSpectrumService.isUnavailable
+                                running: root.p.playing && bars.visible && root.setup.currentStep === 1
+                                         && !AudioSpectrumService.isUnavailable
                                 onTriggered: AudioSpectrumService.poll()
                             }
                             Repeater {
