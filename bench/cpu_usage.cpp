@@ -48,12 +48,9 @@ Figure measureCase(const Case& c, const QString& program, const bench::DesktopSe
     QTemporaryDir home;
     bench::prepareHome(home.path(), settingsFor(c), c.play ? track.toJson() : QJsonObject());
     QProcess process;
-    process.setProcessEnvironment(session.environmentFor(home.path()));
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, {});
     Figure figure;
     QByteArray output;
-    if (!waitForOutput(process, "[Startup] First frame", 60000, output)) {
+    if (!bench::startToFirstFrame(process, session, home.path(), program, output)) {
         figure.note = QStringLiteral("no first frame");
     } else {
         // The work after the first frame (sign-in checks, the library scan) settles first.

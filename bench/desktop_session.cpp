@@ -95,6 +95,14 @@ void prepareHome(const QString& home, QJsonObject settings, const QJsonObject& q
     }
 }
 
+bool startToFirstFrame(QProcess& process, const DesktopSession& session, const QString& home, const QString& program,
+                       QByteArray& output) {
+    process.setProcessEnvironment(session.environmentFor(home));
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, {});
+    return waitForOutput(process, "[Startup] First frame", 60000, output);
+}
+
 bool waitForOutput(QProcess& process, const QByteArray& needle, int timeoutMs, QByteArray& output) {
     QElapsedTimer clock;
     clock.start();

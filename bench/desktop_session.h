@@ -40,6 +40,9 @@ void writeFile(const QString& path, const QByteArray& bytes);
 // settings.json (the routing mode direct, plus `settings`) and, when `queueTrack` is not empty, a
 // saved player state holding that one track at position 0.
 void prepareHome(const QString& home, QJsonObject settings, const QJsonObject& queueTrack);
+// Starts `program` in `home` under the session and waits for its first frame (60 s at most).
+bool startToFirstFrame(QProcess& process, const DesktopSession& session, const QString& home, const QString& program,
+                       QByteArray& output);
 // Reads the process's output into `output` until it holds `needle`, the time runs out or it ends.
 bool waitForOutput(QProcess& process, const QByteArray& needle, int timeoutMs, QByteArray& output);
 // Keeps reading the output (so the program never blocks on a full pipe) for this long.

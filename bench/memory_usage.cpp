@@ -128,12 +128,9 @@ Figure measure(const Case& c, const QString& program, const DesktopSession& sess
     const QJsonObject track = c.play == Play::local ? localTrack : c.play == Play::stream ? streamTrack : QJsonObject();
     prepareHome(home.path(), QJsonObject{{"sorvane_onboarding_completed", true}}, track);
     QProcess process;
-    process.setProcessEnvironment(session.environmentFor(home.path()));
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, {});
     Figure figure;
     QByteArray output;
-    if (!waitForOutput(process, "[Startup] First frame", 60000, output)) {
+    if (!startToFirstFrame(process, session, home.path(), program, output)) {
         figure.note = QStringLiteral("no first frame");
     } else {
         drainFor(process, envSeconds("SORVANE_BENCH_SETTLE_S", 5) * 1000, output);

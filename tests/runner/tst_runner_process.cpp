@@ -1,3 +1,5 @@
+#include "temp_home.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -14,11 +16,7 @@ class RunnerProcessTest : public QObject {
     QTemporaryDir home;
 
     QProcessEnvironment environment() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home.path());
-        env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
-        env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
-        env.insert("XDG_CACHE_HOME", home.path() + "/.cache");
+        QProcessEnvironment env = sorvane::test::homeEnvironment(home.path());
         env.insert("QT_QPA_PLATFORM", "offscreen");
         return env;
     }

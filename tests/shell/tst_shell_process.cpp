@@ -1,5 +1,7 @@
 // The real program in a fresh home: it reaches its first frame, shows the first-run setup until the
 // flag is set, and a close request ends it with code 0.
+#include "temp_home.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,12 +30,7 @@ class ShellProcessTest : public QObject {
                 QVERIFY(file.open(QIODevice::WriteOnly));
                 file.write(settings);
             }
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("HOME", home.path());
-            env.insert("XDG_CONFIG_HOME", config);
-            env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
-            env.insert("XDG_CACHE_HOME", home.path() + "/.cache");
-            env.insert("XDG_STATE_HOME", home.path() + "/.local/state");
+            QProcessEnvironment env = sorvane::test::homeEnvironment(home.path());
             env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
             process.setProcessEnvironment(env);
             process.setProcessChannelMode(QProcess::MergedChannels);

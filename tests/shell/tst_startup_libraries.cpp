@@ -1,6 +1,8 @@
 // What the real program has loaded by its first frame: neither the media engine nor the embedded
 // browser (each with its own hundred libraries) is on the way to it; the media engine follows soon
 // after.
+#include "temp_home.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -54,11 +56,7 @@ private Q_SLOTS:
                                  : R"({"sorvane_routing_mode":"direct"})");
         settings.close();
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", dir.path());
-        env.insert("XDG_CONFIG_HOME", dir.path() + "/.config");
-        env.insert("XDG_DATA_HOME", dir.path() + "/.local/share");
-        env.insert("XDG_CACHE_HOME", dir.path() + "/.cache");
+        QProcessEnvironment env = sorvane::test::homeEnvironment(dir.path());
         env.insert("QT_QPA_PLATFORM", "offscreen");
         QProcess runner;
         runner.setProcessEnvironment(env);

@@ -20,16 +20,7 @@ TempHome::TempHome() {
         else
             m_unset.append(name);
     }
-    const QString home = m_dir.path();
-    const QList<QPair<QByteArray, QString>> layout = {
-        {"HOME", home},
-        {"XDG_CONFIG_HOME", home + QStringLiteral("/.config")},
-        {"XDG_DATA_HOME", home + QStringLiteral("/.local/share")},
-        {"XDG_CACHE_HOME", home + QStringLiteral("/.cache")},
-        {"XDG_STATE_HOME", home + QStringLiteral("/.local/state")},
-        {"TMPDIR", home + QStringLiteral("/tmp")},
-    };
-    for (const auto& [name, value] : layout) {
+    for (const auto& [name, value] : homeLayout(m_dir.path())) {
         QDir().mkpath(value);
         qputenv(name.constData(), value.toUtf8());
     }

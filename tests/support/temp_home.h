@@ -2,10 +2,16 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 
 namespace sorvane::test {
+
+// HOME and the XDG folders (and TMPDIR) of a home folder.
+QList<QPair<QByteArray, QString>> homeLayout(const QString& home);
+// The environment of a child program living in `home`: this process's, with HOME and the XDG folders there.
+QProcessEnvironment homeEnvironment(const QString& home);
 
 // Points HOME and the XDG folders at a fresh temporary folder for the life of the object and drops
 // the process-wide stores, so every test starts as a new user and a second TempHome::restart() reads
