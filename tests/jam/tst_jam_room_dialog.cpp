@@ -1,6 +1,7 @@
 // The listening-rooms views in QML over a real room service and the loopback room server: the lobby's
 // create and join by code (password refused, then right), a protected public room's prompt, the host's
 // kick behind its confirmation, leaving; and the player bar's status (pill and waiting banner) as a table.
+#include "quick_items.h"
 #include "core/jam/jam_service.h"
 #include "core/shell/service_tree.h"
 #include "jam_room_server.h"
@@ -22,13 +23,6 @@ using namespace sorvane::test;
 
 namespace {
 
-QQuickItem* findItem(QQuickItem* item, const QString& name) {
-    if (!item) return nullptr;
-    if (item->objectName() == name && item->isVisible()) return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* hit = findItem(child, name)) return hit;
-    return nullptr;
-}
 
 JamAccount account(const QString& token, const QString& id, const QString& name) {
     JamAccount a;
@@ -74,7 +68,7 @@ class TestJamRoomDialog : public QObject {
         options.account = [who] { return who; };
         return std::make_unique<JamService>(options);
     }
-    QQuickItem* find(const QString& name) const { return findItem(m_view->contentItem(), name); }
+    QQuickItem* find(const QString& name) const { return sorvane::test::findVisibleItem(m_view->contentItem(), name); }
     QObject* dialog() const { return m_view->rootObject()->findChild<QObject*>(QStringLiteral("jamRoomDialog")); }
     QObject* controller() const { return dialog()->property("controller").value<QObject*>(); }
     bool click(const QString& name) {

@@ -1,6 +1,7 @@
 // The library screen: the filter/search/sort of its track lists, the hide keys and download job ids of
 // its playlist cards and the import summaries as tables; the controller's overlapping loads and
 // sign-outs against scripted sources; the page itself over the real stores in a temporary home.
+#include "quick_items.h"
 #include "audio_fixtures.h"
 #include "core/shell/service_tree.h"
 #include "core/localization/locale_service.h"
@@ -48,14 +49,8 @@ Track track(const QString& id, TrackSource source, const QString& title, const Q
 
 QJsonObject json(const char* text) { return QJsonDocument::fromJson(text).object(); }
 
-void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out) {
-    if (item->objectName() == name && item->isVisible()) out.append(item);
-    for (QQuickItem* child : item->childItems()) collect(child, name, out);
-}
 QList<QQuickItem*> findAll(QQuickItem* root, const char* name) {
-    QList<QQuickItem*> out;
-    collect(root, QString::fromLatin1(name), out);
-    return out;
+    return sorvane::test::visibleItems(root, QString::fromLatin1(name));
 }
 
 // The rows the shown track list has now (rows it keeps for reuse are left out), by their titles.

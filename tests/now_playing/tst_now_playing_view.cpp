@@ -3,6 +3,7 @@
 // next-up card, the track menu, the similar-tracks search against a fake search, the download button
 // asking before it deletes, the mobile frame's drag to close, and the visualiser running only while
 // playing.
+#include "quick_items.h"
 #include "loopback_http_server.h"
 #include "player_test_util.h"
 #include "temp_home.h"
@@ -66,13 +67,7 @@ Item {
         ok = QTest::qWaitForWindowExposed(&view);
     }
     // From the window's content, so that popups (parented to the overlay) are found too.
-    QQuickItem* find(const char* name) const { return root ? findItem(view.contentItem(), QString::fromLatin1(name)) : nullptr; }
-    static QQuickItem* findItem(QQuickItem* item, const QString& name) {
-        if (item->objectName() == name && item->isVisible()) return item;
-        for (QQuickItem* child : item->childItems())
-            if (QQuickItem* hit = findItem(child, name)) return hit;
-        return nullptr;
-    }
+    QQuickItem* find(const char* name) const { return root ? sorvane::test::findVisibleItem(view.contentItem(), QString::fromLatin1(name)) : nullptr; }
     QQuickItem* card() const { return root->findChild<QQuickItem*>(QStringLiteral("card")); }
     QPoint centreOf(QQuickItem* item, double fx = 0.5) const {
         return item->mapToScene(QPointF(item->width() * fx, item->height() / 2)).toPoint();

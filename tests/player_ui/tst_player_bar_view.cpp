@@ -1,6 +1,7 @@
 // The player bar in a real Qt Quick scene over a real player (libmpv, null output): it shows nothing
 // without a track, shows a playing track with a moving timeline, follows the position only inside its
 // progress views, switches layouts at 800 px, seeks from the slider and skips on a swipe.
+#include "quick_items.h"
 #include "player_test_util.h"
 #include "temp_home.h"
 
@@ -57,13 +58,7 @@ Item {
         view.show();
         ok = QTest::qWaitForWindowExposed(&view);
     }
-    QQuickItem* find(const char* name) const { return root ? findItem(root, QString::fromLatin1(name)) : nullptr; }
-    static QQuickItem* findItem(QQuickItem* item, const QString& name) {
-        if (item->objectName() == name && item->isVisible()) return item;
-        for (QQuickItem* child : item->childItems())
-            if (QQuickItem* hit = findItem(child, name)) return hit;
-        return nullptr;
-    }
+    QQuickItem* find(const char* name) const { return root ? sorvane::test::findVisibleItem(root, QString::fromLatin1(name)) : nullptr; }
     QQuickItem* bar() const { return find("bar"); }
     QPoint centreOf(QQuickItem* item, double fx = 0.5) const {
         return item->mapToScene(QPointF(item->width() * fx, item->height() / 2)).toPoint();

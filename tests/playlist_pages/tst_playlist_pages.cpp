@@ -1,6 +1,7 @@
 // The playlist pages: the total-length text and the cover key as tables; the SoundCloud page against
 // a loopback SoundCloud answering the recorded playlist; a failing loader and its retry; the publish
 // guard, the delete confirmation and failure against a scripted cloud; the page itself in a scene.
+#include "quick_items.h"
 #include "core/api/client_id_provider.h"
 #include "core/api/soundcloud_api.h"
 #include "core/api/web_service_hosts.h"
@@ -99,14 +100,8 @@ Q_SIGNALS:
 
 QCoro::Task<TrackList> deliver(TrackList tracks) { co_return tracks; }
 
-void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out) {
-    if (item->objectName() == name && item->isVisible()) out.append(item);
-    for (QQuickItem* child : item->childItems()) collect(child, name, out);
-}
 QQuickItem* findShown(QQuickItem* root, const char* name) {
-    QList<QQuickItem*> out;
-    collect(root, QString::fromLatin1(name), out);
-    return out.value(0);
+    return sorvane::test::findVisibleItem(root, QString::fromLatin1(name));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The search screen end to end: typing in the real view searches SoundCloud and YouTube Music through
 // their clients, which a loopback server answers with recorded service answers; a click on a hit
 // plays it through the real player, its stream served by the same server.
+#include "quick_items.h"
 #include "audio_fixtures.h"
 #include "fake_search_backend.h"
 #include "core/api/client_id_provider.h"
@@ -45,15 +46,9 @@ const QString kClientId = QStringLiteral("CkCiIyf14rHi27fhk7HxhPOzc85okfSJ");
 
 QByteArray fixture(const QString& name) { return readRealFixture(name); }
 
-void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out) {
-    if (item->objectName() == name && item->isVisible()) out.append(item);
-    for (QQuickItem* child : item->childItems()) collect(child, name, out);
-}
 
 QList<QQuickItem*> findAll(QQuickItem* root, const char* name) {
-    QList<QQuickItem*> out;
-    collect(root, QString::fromLatin1(name), out);
-    return out;
+    return sorvane::test::visibleItems(root, QString::fromLatin1(name));
 }
 
 QString clientNameOf(const RecordedRequest& request) {

@@ -1,6 +1,7 @@
 // The community window in QML over the real social service and a loopback social API: the layout
 // switch at 760, the request count on the rail and the bar, selection while a profile is shown, opening
 // a chat for a user whose conversation the lists do not hold yet, and the chat's keys, sends and polls.
+#include "quick_items.h"
 #include "core/account/sorvane_account_service.h"
 #include "core/localization/locale_service.h"
 #include "core/platform/settings_store.h"
@@ -33,13 +34,6 @@ using sorvane::test::TempHome;
 
 namespace {
 
-QQuickItem* findItem(QQuickItem* item, const QString& name) {
-    if (!item) return nullptr;
-    if (item->objectName() == name && item->isVisible()) return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* hit = findItem(child, name)) return hit;
-    return nullptr;
-}
 
 }  // namespace
 
@@ -54,7 +48,7 @@ class CommunityViewsTest : public QObject {
 
     QObject* page() const { return view->rootObject()->findChild<QObject*>(QStringLiteral("communityPage")); }
     QObject* controller() const { return page()->property("controller").value<QObject*>(); }
-    QQuickItem* find(const QString& name) const { return findItem(view->contentItem(), name); }
+    QQuickItem* find(const QString& name) const { return sorvane::test::findVisibleItem(view->contentItem(), name); }
     QObject* content() const { return page()->property("content").value<QObject*>(); }
 
     void openPage(int width) {

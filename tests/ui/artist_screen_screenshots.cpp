@@ -4,6 +4,7 @@
 // artwork from any outside host is a generated picture.
 //   artist_screen_screenshots [output-folder]
 // Run under a display (xvfb-run -a) so shadows and blurs are drawn.
+#include "quick_items.h"
 #include "artist_rig.h"
 #include "screenshot_util.h"
 #include "core/platform/http_client.h"
@@ -48,13 +49,6 @@ QByteArray pictureFor(const QString& path) {
     return png;
 }
 
-QQuickItem* findItem(QQuickItem* item, const QString& name) {
-    if (!item) return nullptr;
-    if (item->objectName() == name && item->isVisible()) return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* hit = findItem(child, name)) return hit;
-    return nullptr;
-}
 
 enum class Kind { Yandex, SoundCloudMenu, Empty, Error };
 
@@ -154,7 +148,7 @@ int main(int argc, char** argv) {
         QQuickItem* page = nullptr;
         for (int i = 0; i < 100 && !page; ++i) {
             settle(50);
-            page = findItem(root, QStringLiteral("artistScreen"));
+            page = sorvane::test::findVisibleItem(root, QStringLiteral("artistScreen"));
         }
         auto* ctl = page ? page->property("controller").value<ArtistScreenController*>() : nullptr;
         if (!ctl) {
@@ -167,7 +161,7 @@ int main(int argc, char** argv) {
         if (shot.kind == Kind::SoundCloudMenu) {
             ctl->toggleFavorite();
             settle(200);
-            if (QQuickItem* more = findItem(page, QStringLiteral("artistMore"))) {
+            if (QQuickItem* more = sorvane::test::findVisibleItem(page, QStringLiteral("artistMore"))) {
                 // The menu opens below the button; keep the button in view on a small window.
                 QMetaObject::invokeMethod(more, "clicked");
             }

@@ -5,6 +5,7 @@
 // rooms and room states shown are fed to it as the server's own frames.
 //   jam_rooms_screenshots [output-folder]
 // Run under a display (xvfb-run -a).
+#include "quick_items.h"
 #include "screenshot_util.h"
 #include "jam_room_server.h"
 
@@ -62,13 +63,6 @@ QJsonObject roomState(const QString& playbackState, const QString& stalledBy) {
                                    QJsonObject{{"userId", "u-kate"}, {"username", "kate"}, {"state", "ready"}}}}};
 }
 
-QQuickItem* findItem(QQuickItem* item, const QString& name) {
-    if (!item) return nullptr;
-    if (item->objectName() == name && item->isVisible()) return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* hit = findItem(child, name)) return hit;
-    return nullptr;
-}
 
 }  // namespace
 
@@ -144,7 +138,7 @@ Rectangle {
             ok = saveShot(view, out, qPrintable(name + "_" + lang), log) && ok;
         };
         auto clickItem = [&](const QString& name) {
-            if (QQuickItem* item = findItem(view.contentItem(), name)) {
+            if (QQuickItem* item = sorvane::test::findVisibleItem(view.contentItem(), name)) {
                 const QPointF c = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
                 QTest::mouseClick(&view, Qt::LeftButton, {}, c.toPoint());
             } else {

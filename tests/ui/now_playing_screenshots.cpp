@@ -3,6 +3,7 @@
 // the main screen; a real track plays (libmpv, null output) with a generated cover.
 //   now_playing_screenshots [output-folder]
 // Run under a display (xvfb-run -a) so glows and blurs are drawn.
+#include "quick_items.h"
 #include "screenshot_util.h"
 #include "player_test_util.h"
 #include "temp_home.h"
@@ -61,12 +62,6 @@ QString writeCover(const QString& dir) {
     return path;
 }
 
-QQuickItem* findNamed(QQuickItem* item, const QString& name) {
-    if (item->objectName() == name && item->isVisible()) return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* hit = findNamed(child, name)) return hit;
-    return nullptr;
-}
 
 struct Shot {
     const char* name;
@@ -160,7 +155,7 @@ Item {
         view.show();
         settle(&shot == shots ? 2000 : 1500);
         // The beat pulses briefly; catch the strip on a beat rather than between two.
-        if (QQuickItem* strip = findNamed(root, QStringLiteral("rightVisualizer"))) {
+        if (QQuickItem* strip = sorvane::test::findVisibleItem(root, QStringLiteral("rightVisualizer"))) {
             for (int i = 0; i < 200; ++i) {
                 QList<double> levels;
                 QMetaObject::invokeMethod(strip, "levels", Q_RETURN_ARG(QList<double>, levels));
@@ -169,7 +164,7 @@ Item {
             }
         }
         if (shot.open && QString::fromLatin1(shot.open) == QLatin1String("menu")) {
-            if (QQuickItem* menu = findNamed(root, QStringLiteral("nowPlayingTrackMenu")))
+            if (QQuickItem* menu = sorvane::test::findVisibleItem(root, QStringLiteral("nowPlayingTrackMenu")))
                 QMetaObject::invokeMethod(qvariant_cast<QObject*>(menu->property("menu")), "open");
             settle(500);
         } else if (shot.open) {

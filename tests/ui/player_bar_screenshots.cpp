@@ -2,6 +2,7 @@
 // backdrop, with a real track playing (libmpv, null output) and a generated cover.
 //   player_bar_screenshots [output-folder]
 // Run under a display (xvfb-run -a) so glows and blurs are drawn.
+#include "quick_items.h"
 #include "screenshot_util.h"
 #include "player_test_util.h"
 #include "temp_home.h"
@@ -69,12 +70,6 @@ struct Shot {
     qint64 positionMs = 83000;
 };
 
-QQuickItem* findNamed(QQuickItem* item, const QString& name) {
-    if (item->objectName() == name && item->isVisible()) return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* hit = findNamed(child, name)) return hit;
-    return nullptr;
-}
 
 }  // namespace
 
@@ -171,7 +166,7 @@ Item {
         view.show();
         settle(&shot == shots ? 1600 : 900);
         if (shot.menuOpen) {
-            if (QQuickItem* more = findNamed(root, QStringLiteral("playerBarMoreMenu")))
+            if (QQuickItem* more = sorvane::test::findVisibleItem(root, QStringLiteral("playerBarMoreMenu")))
                 QMetaObject::invokeMethod(qvariant_cast<QObject*>(more->property("menu")), "open");
             settle(500);
         }
