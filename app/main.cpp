@@ -61,6 +61,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QSurfaceFormat>
@@ -429,7 +430,11 @@ bool buildRoot(Startup& s) {
 }
 
 QCoro::Task<> run(Startup& s) {
+    // The steps register the shipped fonts while the window holds no text yet. Told of it, the window
+    // would drop every font engine at its first frame and lay out each text of the root view again.
+    QObject::disconnect(qGuiApp, &QGuiApplication::fontDatabaseChanged, s.view, nullptr);
     co_await s.sequence->runUntilFirstFrame();
+    QObject::connect(qGuiApp, SIGNAL(fontDatabaseChanged()), s.view, SLOT(handleFontDatabaseChanged()));
     s.rootBuilt = buildRoot(s);
     if (s.rootBuilt && s.showWindow) std::exchange(s.showWindow, {})();
 }
