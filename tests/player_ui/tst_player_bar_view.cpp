@@ -10,6 +10,7 @@
 #include "ui/widgets/paced_clock.h"
 #include "ui/widgets/player_bar/player_bar_services.h"
 #include "ui/widgets/player_bar/squiggly_wave.h"
+#include "ui/widgets/player_bar/thumb_shadow.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -17,6 +18,8 @@
 #include <QQuickView>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include <memory>
@@ -254,6 +257,66 @@ private Q_SLOTS:
             return item->inherits("QQuickShaderEffectSource") || (layer && layer->property("enabled").toBool());
         });
         QVERIFY2(layered.isEmpty(), layered.isEmpty() ? "" : layered.first()->metaObject()->className());
+    }
+
+    // The thin bar's thumb casts its shadow without a layer or an effect source either, and without a
+    // shader made while the program runs (the effects module's drop shadow generated one per instance).
+    void studioThumbDrawsWithoutLayers() {
+        Scene scene(1000);
+        QVERIFY(scene.ok);
+        playQueue();
+        QTRY_VERIFY_WITH_TIMEOUT(scene.find("studioSlider") && m_player->isPlaying(), 8000);
+        QQuickItem* slider = scene.find("studioSlider");
+        const auto layered = itemsWhere(slider, [](QQuickItem* item) {
+            auto* layer = qvariant_cast<QObject*>(item->property("layer"));
+            return item->inherits("QQuickShaderEffectSource") || (layer && layer->property("enabled").toBool());
+        });
+        QVERIFY2(layered.isEmpty(), layered.isEmpty() ? "" : layered.first()->metaObject()->className());
+        const auto shadows = itemsWhere(slider, [](QQuickItem* item) { return item->inherits("sorvane::ThumbShadow"); });
+        QCOMPARE(shadows.size(), 1);
+        QVERIFY(shadows.first()->isVisible() && shadows.first()->width() > 8);
+    }
+
+    // The shadow is the disk blurred: nothing of the colour is lost or added (the blur only spreads
+    // it), the middle of a disk wider than the blur keeps the full colour, the picture's edge is clear
+    // and the shadow is round.
+    void thumbShadowIsTheBlurredDisk_data() {
+        QTest::addColumn<double>("diameter");
+        QTest::addColumn<int>("taps");
+        QTest::addColumn<double>("deviation");
+        QTest::newRow("resting thumb") << 8.0 << 4 << 1.5;
+        QTest::newRow("hovered thumb") << 12.0 << 4 << 1.5;
+        QTest::newRow("hovered, twice the pixels") << 24.0 << 9 << 2.7;
+    }
+    void thumbShadowIsTheBlurredDisk() {
+        QFETCH(double, diameter);
+        QFETCH(int, taps);
+        QFETCH(double, deviation);
+        const int side = static_cast<int>(diameter) + 2 * taps;
+        const QImage image = ThumbShadow::render(QSize(side, side), diameter, taps, deviation, QColor(0, 0, 0, 102));
+        QCOMPARE(image.size(), QSize(side, side));
+        double alphaSum = 0;
+        int colouredPixels = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const QRgb p = image.pixel(x, y);
+                alphaSum += qAlpha(p);
+                if (qRed(p) || qGreen(p) || qBlue(p)) ++colouredPixels;
+                // Round: the same at the mirrored and the transposed place.
+                QVERIFY(std::abs(qAlpha(p) - qAlpha(image.pixel(side - 1 - x, y))) <= 1);
+                QVERIFY(std::abs(qAlpha(p) - qAlpha(image.pixel(y, x))) <= 1);
+            }
+        QCOMPARE(colouredPixels, 0);
+        // The disk's area (its antialiased edge counted as it covers), times the shadow's alpha.
+        double area = 0;
+        const double r = diameter / 2;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                area += std::clamp(r - std::hypot(x + 0.5 - side / 2.0, y + 0.5 - side / 2.0) + 0.5, 0.0, 1.0);
+        QVERIFY2(std::abs(alphaSum - area * 102) < area * 102 * 0.01, qPrintable(QString::number(alphaSum / (area * 102))));
+        if (diameter / 2 > taps) QVERIFY(qAlpha(image.pixel(side / 2, side / 2)) >= 100);
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+        QVERIFY(qAlpha(image.pixel(0, side / 2)) < 8);
     }
 
     void capsuleStyleHasNoTimeTexts() {

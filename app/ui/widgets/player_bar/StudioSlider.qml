@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Sorvane
 
 // The thin seek bar: a track with the played part and a round thumb that grow while hovered or
@@ -68,20 +67,29 @@ Item {
         x: PlayerBarServices.studioThumbLeft(slider.shown, slider.width, d)
         anchors.verticalCenter: track.verticalCenter
 
-        RectangularGlow {
+        EdgeGlow {
             anchors.fill: thumb
             visible: slider.active
             glowRadius: 8
             cornerRadius: thumb.radius + glowRadius
             color: Qt.rgba(slider.thumbColor.r, slider.thumbColor.g, slider.thumbColor.b, 0.6)
         }
-        DropShadow {
-            anchors.fill: thumb
-            source: thumb
-            verticalOffset: 1
+        ThumbShadow {
+            x: -margin
+            y: -margin + 1
+            width: thumbBox.d + 2 * margin
+            height: width
+            diameter: thumbBox.d
             radius: 4
-            samples: 9
             color: Qt.rgba(0, 0, 0, 0.4)
+        }
+        // The drop shadow drew the thumb once more over its shadow, which its antialiased edge shows.
+        Rectangle {
+            anchors.fill: thumb
+            radius: thumb.radius
+            color: thumb.color
+            border.color: thumb.border.color
+            border.width: thumb.border.width
         }
         Rectangle {
             id: thumb
