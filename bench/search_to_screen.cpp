@@ -15,12 +15,14 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSet>
 #include <QTest>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 using namespace sorvane;
 
@@ -31,6 +33,18 @@ QElapsedTimer g_clock;
 // picture of its own, as new results do: a card kept from the previous search starts over.
 QString g_artwork;
 std::atomic<qint64> g_answerNs{-1};
+
+// With SORVANE_PERF_CTL=<control fifo>,<ack fifo> (perf record -D -1 --control fifo:...), the profiler
+// records only from the answer to the swap of the frame that shows it.
+FILE* g_perfCtl = nullptr;
+FILE* g_perfAck = nullptr;
+void perfControl(const char* command) {
+    if (!g_perfCtl) return;
+    std::fprintf(g_perfCtl, "%s\n", command);
+    std::fflush(g_perfCtl);
+    char ack[16];
+    if (g_perfAck) std::fgets(ack, sizeof ack, g_perfAck);
+}
 
 QCoro::Task<> after(int ms) { co_await QCoro::sleepFor(std::chrono::milliseconds(ms)); }
 
@@ -55,6 +69,7 @@ public:
             t.artworkUrl = g_artwork;
             a.items.append(t);
         }
+        perfControl("enable");
         g_answerNs = g_clock.nsecsElapsed();
         co_return a;
     }
@@ -85,6 +100,11 @@ int countCards(QQuickItem* item, bool shownOnly = true) {
     return n;
 }
 
+void collectCards(QQuickItem* item, QSet<QQuickItem*>& cards) {
+    if (item->objectName() == QLatin1String("trackCard")) cards.insert(item);
+    for (QQuickItem* child : item->childItems()) collectCards(child, cards);
+}
+
 double percentile(QList<double> v, double p) {
     std::sort(v.begin(), v.end());
     return v.isEmpty() ? -1 : v[std::min<qsizetype>(v.size() - 1, static_cast<qsizetype>(p * (v.size() - 1) + 0.5))];
@@ -94,6 +114,10 @@ double percentile(QList<double> v, double p) {
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
+    if (const QList<QByteArray> fifos = qgetenv("SORVANE_PERF_CTL").split(','); fifos.size() == 2) {
+        g_perfCtl = std::fopen(fifos[0].constData(), "w");
+        g_perfAck = std::fopen(fifos[1].constData(), "r");
+    }
     sorvane::test::TempHome home;
     g_clock.start();
     const auto coverFor = [&home](int run) {
@@ -132,6 +156,20 @@ int main(int argc, char** argv) {
     std::atomic<qint64> modelNs{-1}, animatingNs{-1}, syncNs{-1}, renderedNs{-1};
     std::atomic<int> framesBefore{0};
     std::atomic<qint64> lastAnimatingNs{-1};
+    // The window's frame request that starts the frame with the cards (the basic render loop's; the
+    // threaded loop starts its frames from its own thread).
+    qint64 updateRequestNs = -1;
+    struct UpdateRequests : QObject {
+        std::function<void()> seen;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::UpdateRequest) seen();
+            return false;
+        }
+    } updateRequests;
+    updateRequests.seen = [&] {
+        if (modelNs >= 0 && !frameHasCards) updateRequestNs = g_clock.nsecsElapsed();
+    };
+    view.installEventFilter(&updateRequests);
     QObject::connect(ctl->trackColumns(), &QAbstractItemModel::rowsInserted, &view, [&] {
         if (g_answerNs >= 0 && modelNs < 0) modelNs = g_clock.nsecsElapsed();
     });
@@ -151,10 +189,14 @@ int main(int argc, char** argv) {
         if (frameHasCards && renderedNs < 0) renderedNs = g_clock.nsecsElapsed();
     }, Qt::DirectConnection);
     QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
-        if (frameHasCards && swappedNs < 0) swappedNs = g_clock.nsecsElapsed();
+        if (frameHasCards && swappedNs < 0) {
+            swappedNs = g_clock.nsecsElapsed();
+            perfControl("disable");
+        }
     }, Qt::DirectConnection);
 
-    QList<double> latencies, toModel, toAnimating, toSync, toRendered, frames;
+    QList<double> madeNew;
+    QList<double> latencies, toModel, toUpdateRequest, toAnimating, toSync, toRendered, frames;
     constexpr int kRuns = 15;
     for (int run = 0; run < kRuns; ++run) {
         ctl->search().onSearchChanged(QString());
@@ -164,7 +206,11 @@ int main(int argc, char** argv) {
         frameHasCards = false;
         modelNs = animatingNs = syncNs = renderedNs = -1;
         framesBefore = 0;
+        updateRequestNs = -1;
         g_artwork = coverFor(run);
+        QSet<QQuickItem*> before;
+        collectCards(screen, before);
+        for (QQuickItem* card : before) card->setProperty("benchSeen", true);
         ctl->search().onSearchChanged(QStringLiteral("query %1").arg(run));
         QElapsedTimer wait;
         wait.start();
@@ -175,9 +221,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         const bool stillWaitingForSlow = ctl->tracks().size() == 15;
+        QSet<QQuickItem*> after;
+        collectCards(screen, after);
+        madeNew.append(std::count_if(after.begin(), after.end(), [](QQuickItem* c) { return !c->property("benchSeen").toBool(); }));
         latencies.append((swappedNs - g_answerNs) / 1e6);
         toModel.append((modelNs - g_answerNs) / 1e6);
         toAnimating.append((animatingNs - g_answerNs) / 1e6);
+        if (updateRequestNs >= 0) toUpdateRequest.append((updateRequestNs - g_answerNs) / 1e6);
         toSync.append((syncNs - g_answerNs) / 1e6);
         toRendered.append((renderedNs - g_answerNs) / 1e6);
         frames.append(framesBefore);
@@ -196,6 +246,10 @@ int main(int argc, char** argv) {
                 "synchronised %.2f ms, rendered %.2f ms; frames without the cards before it %.0f; cards shown %d of %d made\n",
                 percentile(toModel, 0.5), percentile(toAnimating, 0.5), percentile(toSync, 0.5),
                 percentile(toRendered, 0.5), percentile(frames, 0.5), countCards(screen), countCards(screen, false));
+    std::printf("  cards made afresh for a search (median, the first search apart): %.0f\n", percentile(madeNew.mid(1), 0.5));
+    if (!toUpdateRequest.isEmpty())
+        std::printf("  median from the answer to the frame request that starts that frame: %.2f ms\n",
+                    percentile(toUpdateRequest, 0.5));
     delete screen;
     return 0;
 }

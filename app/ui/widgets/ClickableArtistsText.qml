@@ -11,12 +11,16 @@ Item {
     property color color: Qt.rgba(1, 1, 1, 0.54)
     property string fontFamily: ShellAppearance.fontFamily
 
+    // Whether the line reports the width of its whole text; a caller that gives it a width of its
+    // own may turn this off, sparing a second shaping of every piece.
+    property bool measured: true
     readonly property var pieces: track ? TrackViews.artistPieces(track) : []
     property string hoveredLink: ""
     // The piece under the pointer: one pointer area serves the whole line.
     property Item hoveredPiece: null
 
     implicitWidth: {
+        if (!measured) return 0;
         let w = 0;
         for (let i = 0; i < pieces.length; ++i) w += metrics.advanceWidth(pieces[i].text);
         return Math.ceil(w);

@@ -13,7 +13,13 @@ Item {
     property real radius: 0
     property Component placeholder: null
     property Component errorFallback: null
+    // Keep the rounding layer while an ancestor hides the view (a card kept for reuse, a hidden
+    // list): otherwise each hide and show drops and rebuilds the layer and its effect.
+    property bool holdsRounding: false
     readonly property int status: image.status === Image.Error ? NetworkImageLoader.Error : loader.status
+    // No picture to show yet: the address is being fetched or the picture decoded.
+    readonly property bool loading: loader.status === NetworkImageLoader.Loading
+                                    || (loader.status === NetworkImageLoader.Ready && image.status !== Image.Ready && image.status !== Image.Error)
 
     NetworkImageLoader {
         id: loader
@@ -24,7 +30,8 @@ Item {
     Image {
         id: image
         anchors.fill: parent
-        visible: loader.status === NetworkImageLoader.Ready && status === Image.Ready
+        readonly property bool shown: loader.status === NetworkImageLoader.Ready && status === Image.Ready
+        visible: shown
         source: loader.localUrl
         fillMode: view.fillMode
         asynchronous: true
@@ -39,7 +46,7 @@ Item {
         onStatusChanged: if (status === Image.Error) loader.markFailed()
         // Rounded through a layer only once there is a picture to show: a card is built without
         // one, and a picture that never arrives never costs one.
-        layer.enabled: view.radius > 0 && visible
+        layer.enabled: view.radius > 0 && (view.holdsRounding ? shown : visible)
         layer.effect: OpacityMask {
             maskSource: Rectangle {
                 width: image.width
@@ -51,8 +58,7 @@ Item {
 
     Loader {
         anchors.fill: parent
-        active: view.placeholder !== null && (loader.status === NetworkImageLoader.Loading
-                                               || (loader.status === NetworkImageLoader.Ready && image.status !== Image.Ready && image.status !== Image.Error))
+        active: view.placeholder !== null && view.loading
         sourceComponent: view.placeholder
     }
     Loader {

@@ -77,14 +77,23 @@ Item {
                 Behavior on border.color { ColorAnimation { duration: 200; easing.type: Easing.OutCubic } }
             }
 
+            // The artwork's placeholder is kept with the card and shown while a picture loads: a
+            // reused card starts loading a new picture, and a placeholder made for each one was
+            // built in the frame that shows the answer.
+            Rectangle {
+                anchors.fill: artwork
+                visible: artwork.loading
+                color: "#16161A"
+                radius: 11
+            }
             NetworkImageView {
                 id: artwork
                 objectName: "cardArtwork"
                 anchors.fill: parent
                 anchors.margins: 1
                 radius: 11
+                holdsRounding: true
                 source: card.track && card.track.highResArtworkUrl ? card.track.highResArtworkUrl : ""
-                placeholder: Component { Rectangle { color: "#16161A"; radius: 11 } }
                 errorFallback: Component {
                     Rectangle {
                         color: "#16161A"
@@ -204,6 +213,7 @@ Item {
         Item { width: 1; height: 2 }
         ClickableArtistsText {
             width: column.width
+            measured: false
             track: card.track
             pixelSize: 11.5
             color: Qt.rgba(1, 1, 1, 0.54)

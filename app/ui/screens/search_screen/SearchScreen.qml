@@ -277,7 +277,10 @@ Item {
                             TrackCard {
                                 visible: pair.value.bottom !== undefined
                                 cardWidth: 160
-                                track: visible ? pair.value.bottom : null
+                                // Not tied to its own visibility: hiding the results would unbind
+                                // every lower card and showing them bind it again, in the frame
+                                // that shows an answer.
+                                track: pair.value.bottom !== undefined ? pair.value.bottom : null
                                 queue: screen.trackList
                                 index: pair.value.bottomIndex
                             }

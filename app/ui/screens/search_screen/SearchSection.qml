@@ -52,6 +52,12 @@ Column {
             // A new search clears the row and its answer fills it again: the cards let go are kept
             // and rebound instead of built afresh, in the frame that shows the answer.
             reuseItems: true
+            // The cards are laid out as the answer arrives, not in the polish of the next frame:
+            // the work then overlaps the wait for that frame instead of delaying it.
+            Connections {
+                target: list.model
+                function onCountChanged() { list.forceLayout(); }
+            }
             ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded; active: list.moving }
         }
     }
