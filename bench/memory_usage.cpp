@@ -3,7 +3,11 @@
 // of the real program in a home of its own; playback is started through the desktop's media controls.
 // Besides the total it breaks the PSS down by mapping (heap, anonymous, libraries, fonts, ...). PSS shares
 // a library's pages among every process that maps it, so other programs running at the same time lower
-// it; USS (private pages only) is printed beside it.
+// it; USS (private pages only) is printed beside it, and so are RSS (every page the process maps, shared
+// or not) and the anonymous pages (heap, arenas, stacks, JS heap): neither moves with what else runs, so
+// on a shared machine they are the figures to compare a change by. A library's
+// resident size also depends on how its file came into the page cache: one just linked (written) was
+// resident in bigger pieces than one read from disk, 3 MiB more for the same code.
 // Given two programs it runs them in turn (A B A B ...) and prints the paired ratio B/A per case.
 // Usage (under xvfb-run -a): bench_memory [rounds] [path-to-sorvane [path-to-other-sorvane]]
 // SORVANE_BENCH_SETTLE_S (5) and SORVANE_BENCH_PLAY_S (10) set the waits; SORVANE_BENCH_SMAPS_DIR keeps
@@ -46,6 +50,8 @@ using Breakdown = QMap<QString, double>;  // group → PSS in MiB
 struct Figure {
     double pssMiB = -1;
     double ussMiB = -1;
+    double rssMiB = -1;
+    double anonMiB = -1;
     Breakdown groups;
     QString note;
 };
@@ -82,8 +88,10 @@ QString groupOf(const QByteArray& name, const QByteArray& perms, quint64 start, 
     return QStringLiteral("other files (program, locale, caches)");
 }
 
-Breakdown readSmaps(qint64 pid, QByteArray* raw) {
+Breakdown readSmaps(qint64 pid, QByteArray* raw, double* rssMiB = nullptr, double* anonMiB = nullptr) {
     Breakdown groups;
+    double rssKiB = 0;
+    double anonKiB = 0;
     QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
     if (!smaps.open(QIODevice::ReadOnly)) return groups;
     const QByteArray text = smaps.readAll();
@@ -104,8 +112,14 @@ Breakdown readSmaps(qint64 pid, QByteArray* raw) {
             group = ok ? groupOf(name, perms, start, end - start) : QString();
         } else if (line.startsWith("Pss:") && !group.isEmpty()) {
             groups[group] += line.mid(4).trimmed().split(' ').first().toDouble() / 1024.0;
+        } else if (line.startsWith("Rss:")) {
+            rssKiB += line.mid(4).trimmed().split(' ').first().toDouble();
+        } else if (line.startsWith("Anonymous:")) {
+            anonKiB += line.mid(10).trimmed().split(' ').first().toDouble();
         }
     }
+    if (rssMiB) *rssMiB = rssKiB / 1024.0;
+    if (anonMiB) *anonMiB = anonKiB / 1024.0;
     return groups;
 }
 
@@ -143,7 +157,7 @@ Figure measure(const Case& c, const QString& program, const DesktopSession& sess
             figure.pssMiB = processPssMiB(pid);
             figure.ussMiB = processUssMiB(pid);
             QByteArray raw;
-            figure.groups = readSmaps(pid, &raw);
+            figure.groups = readSmaps(pid, &raw, &figure.rssMiB, &figure.anonMiB);
             if (const QString dir = qEnvironmentVariable("SORVANE_BENCH_SMAPS_DIR"); !dir.isEmpty())
                 writeFile(dir + "/" + runLabel + ".smaps", raw);
             if (c.play != Play::none && playbackStatus(bus) != QLatin1String("Playing"))
@@ -259,8 +273,9 @@ int main(int argc, char** argv) {
                 const QString runLabel = QStringLiteral("r%1_c%2_%3").arg(round).arg(ci).arg(QChar(QLatin1Char('A' + p)));
                 const Figure f = measure(cases[ci], programs[p], session, local.toJson(), stream.toJson(), runLabel);
                 figures[ci][p] << f;
-                std::printf("  round %d  %-32s %c  PSS %6.1f MiB  USS %6.1f MiB%s%s\n", round + 1, cases[ci].label,
-                            char('A' + p), f.pssMiB, f.ussMiB, f.note.isEmpty() ? "" : "  ", qPrintable(f.note));
+                std::printf("  round %d  %-32s %c  PSS %6.1f MiB  USS %6.1f MiB  RSS %6.1f MiB  anonymous %6.1f MiB%s%s\n",
+                            round + 1, cases[ci].label, char('A' + p), f.pssMiB, f.ussMiB, f.rssMiB, f.anonMiB,
+                            f.note.isEmpty() ? "" : "  ", qPrintable(f.note));
                 std::fflush(stdout);
             }
         }
@@ -296,6 +311,8 @@ int main(int argc, char** argv) {
         };
         row(QStringLiteral("PSS total"), [](const Figure& f) { return f.pssMiB; });
         row(QStringLiteral("USS total (private, whatever else runs)"), [](const Figure& f) { return f.ussMiB; });
+        row(QStringLiteral("RSS total (shared pages counted whole)"), [](const Figure& f) { return f.rssMiB; });
+        row(QStringLiteral("anonymous total (heap, arenas, stacks)"), [](const Figure& f) { return f.anonMiB; });
         for (const QString& name : groupNames)
             row(QStringLiteral("  ") + name, [&name](const Figure& f) { return f.groups.value(name); });
     }
