@@ -161,6 +161,12 @@ void prepareWindow(Startup& s) {
         if (!window->isVisible()) {
             QSurfaceFormat format = window->format();
             format.setAlphaBufferSize(8);
+            // No depth or stencil buffer: nearly everything in this window is blended, so the scene
+            // graph's opaque pass culls next to nothing, while under a software renderer (llvmpipe)
+            // the depth buffer cost every frame a whole-window clear and a depth test per pixel
+            // drawn. Clips are all axis-aligned (scissor), so no stencil is needed either.
+            format.setDepthBufferSize(0);
+            format.setStencilBufferSize(0);
             window->setFormat(format);
         }
         s.view->setColor(Qt::transparent);
