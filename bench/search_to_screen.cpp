@@ -242,6 +242,8 @@ int main(int argc, char** argv) {
     // The first search builds the cards; later ones reuse the cards the previous search let go.
     std::printf("  first search: %.2f ms (rows in the model %.2f, synchronised %.2f, rendered %.2f)\n", latencies.first(),
                 toModel.first(), toSync.first(), toRendered.first());
+    // Cards just outside the row follow the answer's frame: counted once the screen has settled.
+    QTest::qWait(300);
     std::printf("  medians from the answer: rows in the model %.2f ms, that frame's animations done %.2f ms, "
                 "synchronised %.2f ms, rendered %.2f ms; frames without the cards before it %.0f; cards shown %d of %d made\n",
                 percentile(toModel, 0.5), percentile(toAnimating, 0.5), percentile(toSync, 0.5),

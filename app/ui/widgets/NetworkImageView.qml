@@ -13,8 +13,9 @@ Item {
     property real radius: 0
     property Component placeholder: null
     property Component errorFallback: null
-    // Keep the rounding layer while an ancestor hides the view (a card kept for reuse, a hidden
-    // list): otherwise each hide and show drops and rebuilds the layer and its effect.
+    // Keep the rounding layer, once a picture has shown, while an ancestor hides the view or the
+    // next picture loads (a card kept for reuse and given a new track): otherwise each hide, show
+    // and new address drops and rebuilds the layer and its effect.
     property bool holdsRounding: false
     readonly property int status: image.status === Image.Error ? NetworkImageLoader.Error : loader.status
     // No picture to show yet: the address is being fetched or the picture decoded.
@@ -31,6 +32,8 @@ Item {
         id: image
         anchors.fill: parent
         readonly property bool shown: loader.status === NetworkImageLoader.Ready && status === Image.Ready
+        property bool hasShown: false
+        onShownChanged: if (shown) hasShown = true
         visible: shown
         source: loader.localUrl
         fillMode: view.fillMode
@@ -46,7 +49,7 @@ Item {
         onStatusChanged: if (status === Image.Error) loader.markFailed()
         // Rounded through a layer only once there is a picture to show: a card is built without
         // one, and a picture that never arrives never costs one.
-        layer.enabled: view.radius > 0 && (view.holdsRounding ? shown : visible)
+        layer.enabled: view.radius > 0 && (view.holdsRounding ? hasShown : visible)
         layer.effect: OpacityMask {
             maskSource: Rectangle {
                 width: image.width

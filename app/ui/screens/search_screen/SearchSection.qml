@@ -48,7 +48,10 @@ Column {
             spacing: section.spacing
             boundsBehavior: Flickable.DragAndOvershootBounds
             clip: true
-            cacheBuffer: 400
+            // Cards just outside the row are made ahead for scrolling, but only once the frame
+            // that shows a new answer's visible cards is on screen.
+            readonly property int aheadBuffer: 400
+            cacheBuffer: aheadBuffer
             // A new search clears the row and its answer fills it again: the cards let go are kept
             // and rebound instead of built afresh, in the frame that shows the answer.
             reuseItems: true
@@ -56,7 +59,20 @@ Column {
             // the work then overlaps the wait for that frame instead of delaying it.
             Connections {
                 target: list.model
-                function onCountChanged() { list.forceLayout(); }
+                function onCountChanged() {
+                    list.cacheBuffer = 0;
+                    list.forceLayout();
+                    aheadAfterFrame.enabled = true;
+                }
+            }
+            Connections {
+                id: aheadAfterFrame
+                enabled: false
+                target: list.Window.window
+                function onFrameSwapped() {
+                    aheadAfterFrame.enabled = false;
+                    list.cacheBuffer = list.aheadBuffer;
+                }
             }
             ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded; active: list.moving }
         }
