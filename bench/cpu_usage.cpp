@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace sorvane;
@@ -125,7 +126,13 @@ int main(int argc, char** argv) {
     std::printf("cpu (whole process, %d s per case, display %s, %% of one core, PSS at the end)\n", seconds,
                 qgetenv("DISPLAY").constData());
     std::fflush(stdout);
+    // For profiling: only the cases whose label holds one of these comma-separated words.
+    const QStringList only = qEnvironmentVariable("SORVANE_BENCH_CASES").split(u',', Qt::SkipEmptyParts);
     for (const Case& c : cases) {
+        if (!only.isEmpty() && std::none_of(only.begin(), only.end(), [&](const QString& w) {
+                return QString::fromLatin1(c.label).contains(w);
+            }))
+            continue;
         const Figure f = measureCase(c, program, session, track, seconds);
         if (f.cpuPercent < 0)
             std::printf("  %-40s       not measured (%s)\n", c.label, qPrintable(f.note));
