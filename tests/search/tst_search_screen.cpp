@@ -151,6 +151,65 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // A second search rebinds the cards the first let go: each column of the row shows its own new
+    // tracks (the lower card of an odd last column stays empty), and the columns just outside the
+    // row's view are made once the answer is on screen.
+    void aNewSearchRebindsTheCards() {
+        TempHome home;
+        auto backend = std::make_shared<FakeSearchBackend>();
+        SearchScreenController::setBackendFactory([backend] { return backend; });
+        const auto restore = qScopeGuard([] { SearchScreenController::setBackendFactory({}); });
+        for (const char* none : {"soundCloudTracks", "yandexTracks", "spotifyTracks", "soundCloudUsers", "yandexArtists",
+                                 "sorvanePlaylists", "soundCloudPlaylists", "yandexPlaylists", "spotifyPlaylists",
+                                 "communityUsers"})
+            backend->scripts[none] = {0, 0, {}};
+        backend->scripts["youTubeTracks"] = {0, 14, {}};
+
+        // 644 px of row: four columns in view, the fifth and sixth within the look-ahead.
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.resize(700, 900);
+        QQmlComponent component(view.engine());
+        component.setData("import QtQuick\nimport Sorvane\nSearchScreen { width: 700; height: 900 }", QUrl("qrc:/tests/Rebind.qml"));
+        std::unique_ptr<QQuickItem> screen(qobject_cast<QQuickItem*>(component.create()));
+        QVERIFY2(screen, qPrintable(component.errorString()));
+        screen->setParentItem(view.contentItem());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* ctl = screen->property("controller").value<SearchScreenController*>();
+        auto* section = screen->findChild<QQuickItem*>(QStringLiteral("tracksSection"));
+        QVERIFY(section);
+        auto* row = section->property("list").value<QQuickItem*>();
+        QVERIFY(row);
+
+        // The titles a column shows, top then bottom ("" for a hidden card); empty if not made.
+        const auto column = [row](int index) {
+            QQuickItem* pair = nullptr;
+            QMetaObject::invokeMethod(row, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, pair), Q_ARG(int, index));
+            QStringList titles;
+            if (!pair) return titles;
+            for (QQuickItem* card : sorvane::test::visibleItems(pair, QStringLiteral("trackCard"))) {
+                QQuickItem* title = sorvane::test::findVisibleItem(card, QStringLiteral("cardTitle"));
+                titles << (title ? title->property("text").toString() : QStringLiteral("(no title)"));
+            }
+            return titles;
+        };
+        ctl->textChanged("first");
+        QTRY_COMPARE(ctl->tracks().size(), 14);
+        QTRY_COMPARE(column(5), (QStringList{"youtube first 10", "youtube first 11"}));
+        QCOMPARE(column(0), (QStringList{"youtube first 0", "youtube first 1"}));
+
+        backend->scripts["youTubeTracks"] = {0, 9, {}};
+        ctl->textChanged("second");
+        QTRY_COMPARE(ctl->tracks().size(), 9);
+        QTRY_COMPARE(column(4), QStringList{"youtube second 8"});
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(column(i), (QStringList{QStringLiteral("youtube second %1").arg(2 * i),
+                                             QStringLiteral("youtube second %1").arg(2 * i + 1)}));
+        screen.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     void typingShowsBothServicesAndAClickPlaysTheHit() {
         TempHome home;
         ShellLanguage::instance().setOverride(QStringLiteral("en"));
