@@ -13,9 +13,10 @@ Item {
     visible: depth > 0
 
     function push(name, artist, source, artistId) {
-        const page = pageComponent.createObject(host, {
+        const page = createPage({
             name: name, artist: artist === undefined ? null : artist, source: source, artistId: artistId
         });
+        if (!page) return null;
         const list = pages.slice();
         if (list.length > 0) list[list.length - 1].visible = false;
         list.push(page);
@@ -44,12 +45,23 @@ Item {
         for (let i = 0; i < list.length; ++i) list[i].destroy();
     }
 
-    Component {
-        id: pageComponent
-        ArtistScreen {
-            width: host.width
-            height: host.height
+    // The page's type is loaded at the first push: named here, it and every type it uses were
+    // loaded with the main screen, before its first frame, though no page is open then.
+    property Component _pageComponent: null
+    function createPage(properties) {
+        if (!_pageComponent) {
+            const component = Qt.createComponent(ShellMetrics.viewUrl("ArtistScreen"), Component.PreferSynchronous);
+            if (component.status !== Component.Ready) {
+                console.warn("[ArtistPageStack]", component.errorString());
+                return null;
+            }
+            _pageComponent = component;
         }
+        const page = _pageComponent.createObject(host, Object.assign({ width: host.width, height: host.height }, properties));
+        if (!page) return null;
+        page.width = Qt.binding(() => host.width);
+        page.height = Qt.binding(() => host.height);
+        return page;
     }
     ParallelAnimation {
         id: enter

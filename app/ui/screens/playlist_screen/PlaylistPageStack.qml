@@ -25,7 +25,8 @@ Item {
     function pushService(request) { return push({ serviceRequest: request }); }
     function push(inputs) {
         host.z = 1.5;
-        const page = pageComponent.createObject(host, inputs);
+        const page = createPage(inputs);
+        if (!page) return null;
         const list = pages.slice();
         if (list.length > 0) list[list.length - 1].visible = false;
         list.push(page);
@@ -54,12 +55,23 @@ Item {
         for (let i = 0; i < list.length; ++i) list[i].destroy();
     }
 
-    Component {
-        id: pageComponent
-        PlaylistScreen {
-            width: host.width
-            height: host.height
+    // The page's type is loaded at the first push: named here, it and every type it uses were
+    // loaded with the main screen, before its first frame, though no page is open then.
+    property Component _pageComponent: null
+    function createPage(properties) {
+        if (!_pageComponent) {
+            const component = Qt.createComponent(ShellMetrics.viewUrl("PlaylistScreen"), Component.PreferSynchronous);
+            if (component.status !== Component.Ready) {
+                console.warn("[PlaylistPageStack]", component.errorString());
+                return null;
+            }
+            _pageComponent = component;
         }
+        const page = _pageComponent.createObject(host, Object.assign({ width: host.width, height: host.height }, properties));
+        if (!page) return null;
+        page.width = Qt.binding(() => host.width);
+        page.height = Qt.binding(() => host.height);
+        return page;
     }
     ParallelAnimation {
         id: enter
