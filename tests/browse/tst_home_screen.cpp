@@ -6,6 +6,7 @@
 #include "core/player/audio_player_service.h"
 #include "player_test_util.h"
 #include "ui/screens/home_screen/home_screen_controller.h"
+#include "ui/screens/home_screen/wave_banner_controller.h"
 #include "ui/shell/navigation_service.h"
 #include "ui/theme/shell_language.h"
 
@@ -76,6 +77,36 @@ private Q_SLOTS:
         m_view = nullptr;
         // Artwork asked for by the cards may still be on its way from the closed server.
         QTRY_VERIFY_WITH_TIMEOUT(NetworkImageCache::instance().idle(), 20000);
+    }
+
+    // The own wave's tune button opens the tune menu (built at that first opening) with its items; a
+    // chosen item closes it, and the button opens it again.
+    void tuneMenuOpens() {
+        HomeScreenRig rig;
+        AudioPlayerService player(nullOutput(), std::make_shared<LocalFileResolver>(rig.home->path()));
+        auto screen = makeScreen();
+        QVERIFY(screen);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view));
+        auto* banner = screen->property("waveController").value<WaveBannerController*>();
+        QVERIFY(banner);
+        banner->setPlayer(&player);
+        banner->chooseEngine(true);
+        QTRY_VERIFY(find(screen.get(), "waveTuneButton"));
+        QTest::qWait(200);  // the row places the button in its next polish, once it shows
+        QVERIFY(!find(m_view->contentItem(), "tuneItem_mode:new"));
+        for (int round = 0; round < 2; ++round) {
+            click(find(screen.get(), "waveTuneButton"));
+            QTRY_VERIFY(find(m_view->contentItem(), "tuneItem_mode:new"));
+            QVERIFY(find(m_view->contentItem(), "tuneItem_action:reset"));
+            QTRY_VERIFY(find(m_view->contentItem(), "tuneItem_mode:new")->height() > 0);
+            QTest::qWait(250);  // the menu's open transition
+            click(find(m_view->contentItem(), round == 0 ? "tuneItem_mode:new" : "tuneItem_mode:familiar"));
+            QTRY_VERIFY(!find(m_view->contentItem(), "tuneItem_mode:new"));
+        }
+        banner->setPlayer(nullptr);
+        // Its requests answered, so none lands in the next case.
+        QTRY_COMPARE_WITH_TIMEOUT(controllerOf(screen.get())->bodyState(), QStringLiteral("sections"), 15000);
     }
 
     // Empty before the first frame, loading once the service starts, then the sections; a forced

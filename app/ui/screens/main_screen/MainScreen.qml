@@ -83,30 +83,33 @@ Item {
         onActivated: screen.handleBack()
     }
 
-    // The ambient backdrop, when the appearance subsystem provides it; a quiet gradient until then.
-    Rectangle {
+    // The ambient backdrop, when the appearance subsystem provides it; a quiet gradient until then
+    // (built only then: its radial gradient is an effect with two texture layers).
+    Loader {
         anchors.fill: parent
-        visible: !aura.available
+        active: !aura.available
         z: -2
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: "#0e100f" }
-            GradientStop { position: 0.55; color: "#09090a" }
-            GradientStop { position: 1.0; color: "#060607" }
-        }
-        RadialGradient {
-            anchors.fill: parent
-            horizontalOffset: parent.width * 0.32
-            verticalOffset: -parent.height * 0.42
-            horizontalRadius: parent.width * 0.7
-            verticalRadius: parent.height * 0.6
+        sourceComponent: Rectangle {
             gradient: Gradient {
-                // The theme's accent, not a fixed green.
-                GradientStop {
-                    position: 0.0
-                    color: Qt.rgba(ShellAppearance.theme.accent.r, ShellAppearance.theme.accent.g,
-                                   ShellAppearance.theme.accent.b, 0.07)
+                GradientStop { position: 0.0; color: "#0e100f" }
+                GradientStop { position: 0.55; color: "#09090a" }
+                GradientStop { position: 1.0; color: "#060607" }
+            }
+            RadialGradient {
+                anchors.fill: parent
+                horizontalOffset: parent.width * 0.32
+                verticalOffset: -parent.height * 0.42
+                horizontalRadius: parent.width * 0.7
+                verticalRadius: parent.height * 0.6
+                gradient: Gradient {
+                    // The theme's accent, not a fixed green.
+                    GradientStop {
+                        position: 0.0
+                        color: Qt.rgba(ShellAppearance.theme.accent.r, ShellAppearance.theme.accent.g,
+                                       ShellAppearance.theme.accent.b, 0.07)
+                    }
+                    GradientStop { position: 1.0; color: "transparent" }
                 }
-                GradientStop { position: 1.0; color: "transparent" }
             }
         }
     }
@@ -293,7 +296,8 @@ Item {
         viewName: "AddToSorvanePlaylistDialog"
         onCreated: (popup) => popup.notice.connect((text, ok) => playlistNotice.show(text, ok))
     }
-    PlaylistNotice { id: playlistNotice }
+    // The playlist dialogs' floating message, built at its first message.
+    LazyPopup { id: playlistNotice; host: screen; viewName: "PlaylistNotice" }
 
     // Re-finds a track on another service; its note shows here once it has closed.
     LazyPopup {
