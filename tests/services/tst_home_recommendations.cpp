@@ -264,6 +264,16 @@ private Q_SLOTS:
         rig.dropServers();
     }
 
+    void aTrendingAnswerAfterTheServiceIsGoneIsDropped() {
+        HomeRig rig;
+        rig.delayMs = 300;
+        auto load = rig.service->loadRecommendations(true);
+        QTRY_VERIFY(!rig.soundCloud.requestsTo("/charts").isEmpty());
+        rig.service.reset();
+        QTRY_VERIFY(load.isReady());
+        QTest::qWait(100);
+    }
+
     void loadsAreReusedForTenMinutesAndNeverOverlap() {
         HomeRig rig;
         rig.withHistory();

@@ -277,8 +277,11 @@ QCoro::Task<QList<Track>> HomeRecommendationsService::playlistsBased() {
 
 QCoro::Task<QList<Track>> HomeRecommendationsService::trending() {
     if (!m_soundCloud) co_return {};
+    const auto alive = m_alive;
     const SoundCloudApi api = *m_soundCloud;
     const QList<SoundCloudTrack> found = co_await api.getTrendingTracks(kTracksPerSection);
+    // The answer may come after the service is gone (the page closed, the program quitting).
+    if (!*alive) co_return {};
     co_return blend({fromSoundCloud(found)}, false);
 }
 
