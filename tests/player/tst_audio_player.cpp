@@ -72,6 +72,24 @@ Track remoteTrack(const QString& id, TrackSource source = TrackSource::hitmo) {
 
 }  // namespace
 
+// A WAV served as a file server does: whole, or from a byte on for a range request (a seek).
+static FakeResponse rangedWav(const QByteArray& wav, const RecordedRequest& request) {
+    FakeResponse response = FakeResponse::text(wav, "audio/wav");
+    response.headers << qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes"));
+    const QByteArray range = request.header("Range");
+    if (range.startsWith("bytes=")) {
+        const qsizetype from = range.mid(6, range.indexOf('-') - 6).toLongLong();
+        if (from > 0 && from < wav.size()) {
+            response.status = 206;
+            response.body = wav.mid(from);
+            response.headers << qMakePair(QByteArray("Content-Range"),
+                                          QByteArray("bytes ") + QByteArray::number(from) + '-' +
+                                              QByteArray::number(wav.size() - 1) + '/' + QByteArray::number(wav.size()));
+        }
+    }
+    return response;
+}
+
 class TestAudioPlayer : public QObject {
     Q_OBJECT
 
@@ -534,22 +552,7 @@ private Q_SLOTS:
         ToneSpec spec;
         spec.seconds = 150.0;  // 26 MB of 16-bit stereo
         const QByteArray wav = makeWav(spec);
-        server.route("GET", "/stream/long", [wav](const RecordedRequest& request) {
-            FakeResponse response = FakeResponse::text(wav, "audio/wav");
-            response.headers << qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes"));
-            const QByteArray range = request.header("Range");
-            if (range.startsWith("bytes=")) {
-                const qsizetype from = range.mid(6, range.indexOf('-') - 6).toLongLong();
-                if (from > 0 && from < wav.size()) {
-                    response.status = 206;
-                    response.body = wav.mid(from);
-                    response.headers << qMakePair(QByteArray("Content-Range"),
-                                                  QByteArray("bytes ") + QByteArray::number(from) + '-' +
-                                                      QByteArray::number(wav.size() - 1) + '/' + QByteArray::number(wav.size()));
-                }
-            }
-            return response;
-        });
+        server.route("GET", "/stream/long", [wav](const RecordedRequest& request) { return rangedWav(wav, request); });
         AudioPlayerService player(nullOutput());
         serveOwnStream(player, TrackSource::hitmo, server.url("/stream/long"));
         player.playTrack(remoteTrack("long"));
@@ -671,6 +674,49 @@ private Q_SLOTS:
         QCoro::waitFor(player.play());
         QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying() && player.positionMs() > 200, 5000);
         QVERIFY(!player.player()->isPaused());
+    }
+
+    // A seek made while the track is still starting is where it plays from (it was dropped: the
+    // stream opened at its start while the position read the seek's).
+    void seekWhileATrackStartsHolds_data() { pauseWhileATrackStartsHolds_data(); }
+    void seekWhileATrackStartsHolds() {
+        QFETCH(QString, phase);
+        if (phase == QLatin1String("fade")) {
+            SettingsStore::instance().setBool(QStringLiteral("sorvane_enable_volume_fade"), true);
+            SettingsStore::instance().setInt(QStringLiteral("sorvane_volume_fade_duration"), 600);
+        }
+        LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        ToneSpec spec;
+        spec.seconds = 10.0;
+        const QByteArray wav = makeWav(spec);
+        const int openMs = phase == QLatin1String("open") ? 700 : 0;
+        server.route("GET", "/tone", [wav, openMs](const RecordedRequest& request) {
+            FakeResponse response = rangedWav(wav, request);
+            if (!request.header("Range").startsWith("bytes=") || request.header("Range") == "bytes=0-") response.delayMs = openMs;
+            return response;
+        });
+        AudioPlayerService player(nullOutput());
+        const QUrl url = server.url("/tone");
+        const int resolveMs = phase == QLatin1String("resolve") ? 700 : 0;
+        player.defaultResolver()->setOwnStreamProvider(TrackSource::hitmo, [url, resolveMs](Track) -> QCoro::Task<std::optional<StreamChoice>> {
+            if (resolveMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(resolveMs));
+            co_return StreamChoice{url, {}, {}};
+        });
+        if (phase == QLatin1String("fade")) {
+            player.playTrack(wavTrack(m_home->path(), "before", 10.0));
+            QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying() && player.positionMs() > 100, 5000);
+        }
+        player.playTrack(remoteTrack("next"));
+        QTest::qWait(150);
+        QCoro::waitFor(player.seek(6000));
+        QCOMPARE(player.positionMs(), 6000);
+        qint64 lowest = player.positionMs();
+        connect(&player, &AudioPlayerService::positionChanged, this, [&] { lowest = qMin(lowest, player.positionMs()); });
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying() && player.positionMs() > 6300, 4000);
+        QCOMPARE(player.currentTrack()->id, remoteTrack("next").id);
+        QVERIFY2(lowest >= 5900, qPrintable(QString::number(lowest)));
+        if (phase == QLatin1String("fade")) QTest::qWait(700);  // the fade-in ends before the player goes
     }
 
     void volumeAndRateAreClamped_data() {

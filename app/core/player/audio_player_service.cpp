@@ -402,7 +402,8 @@ QCoro::Task<> AudioPlayerService::startPlayback(Track track, PlayOptions options
     applyEngineVolume();
     const bool remote = !choice->url.isLocalFile();
     m_retryAllowed = options.allowStreamRetry && !options.forceFallback && remote && choice->origin != QLatin1String("jam");
-    const double start = static_cast<double>(boundedMediaMs(options.initialPositionMs.value_or(0))) / 1000.0;
+    const qint64 startMs = m_seekGeneration == generation ? m_positionUs / 1000 : options.initialPositionMs.value_or(0);
+    const double start = static_cast<double>(boundedMediaMs(startMs)) / 1000.0;
     const quint64 serial = m_engine->open(choice->url, choice->headers, start, !autoPlay);
     m_activeSerial = serial;
     m_opening = true;
@@ -580,7 +581,12 @@ QCoro::Task<> AudioPlayerService::seek(qint64 positionMs, bool fromJam) {
         co_return;
     }
     positionMs = boundedMediaMs(positionMs);
-    m_engine->seek(static_cast<double>(positionMs) / 1000.0);
+    // No stream of this start is open yet (its address being found, the one before fading out): it
+    // opens there.
+    if (m_activeSerial == 0)
+        m_seekGeneration = m_playGeneration;
+    else
+        m_engine->seek(static_cast<double>(positionMs) / 1000.0);
     m_positionUs = positionMs * 1000;
     notifyPosition();
     updateNowPlayingState();

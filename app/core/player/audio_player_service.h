@@ -275,6 +275,7 @@ private:
     bool m_stopAtEndOfTrack = false;
 
     quint64 m_playGeneration = 0;
+    quint64 m_seekGeneration = 0;  // the start a seek came in before its stream was opened
     quint64 m_pausedGeneration = 0;  // the start the user paused (0: none); its stream opens paused
     quint64 m_fadeGeneration = 0;
     quint64 m_activeSerial = 0;      // engine serial of the current track's stream

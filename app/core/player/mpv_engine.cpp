@@ -28,6 +28,9 @@ enum ObservedProperty : uint64_t {
     kSeeking,
 };
 
+// The reply to a seek command: the seek is queued in mpv from then on.
+constexpr uint64_t kSeekCommand = 100;
+
 void setOption(mpv_handle* mpv, const char* name, const QByteArray& value) {
     const int rc = libmpv().setOptionString(mpv, name, value.constData());
     if (rc < 0)
@@ -217,6 +220,7 @@ quint64 MpvEngine::open(const QUrl& url, const StreamHeaders& headers, double st
     }
     m_entrySerials.insert(entry, serial);
     m_seekPending = false;
+    m_seekAfterLoad = -1;
     m_latestEntry = entry;
     m_loading = true;
     m_position = startSeconds > 0 ? startSeconds : 0;
@@ -245,10 +249,18 @@ void MpvEngine::setPaused(bool paused) {
 }
 
 void MpvEngine::seek(double seconds) {
-    if (!m_mpv || !m_hasMedia) return;
+    if (!m_mpv) return;
+    if (m_loading) {
+        // mpv refuses a seek until the file is open: it is made once the file is.
+        m_seekAfterLoad = qMax(0.0, seconds);
+        m_position = m_seekAfterLoad;
+        return;
+    }
+    if (!m_hasMedia) return;
     const QByteArray target = QByteArray::number(qMax(0.0, seconds), 'f', 3);
     const char* args[] = {"seek", target.constData(), "absolute", nullptr};
-    libmpv().commandAsync(m_mpv, 0, args);
+    libmpv().commandAsync(m_mpv, kSeekCommand, args);
+    ++m_seeksQueued;
     m_position = qMax(0.0, seconds);
     // Reports still under way from before the seek would jump the position back.
     m_seekPending = true;
@@ -333,10 +345,24 @@ void MpvEngine::handleEvent(const mpv_event& event) {
         m_loading = false;
         setHasMedia(true);
         setBuffering(m_cacheWait);
+        if (m_seekAfterLoad >= 0) {
+            const double target = m_seekAfterLoad;
+            m_seekAfterLoad = -1;
+            seek(target);
+        }
         Q_EMIT openFinished(m_startedSerial, true, {});
         break;
+    case MPV_EVENT_COMMAND_REPLY:
+        if (event.reply_userdata == kSeekCommand && m_seeksQueued > 0) {
+            --m_seeksQueued;
+            // A refused seek brings no restart.
+            if (event.error < 0 && m_seeksQueued == 0) m_seekPending = false;
+        }
+        break;
     case MPV_EVENT_PLAYBACK_RESTART:
-        m_seekPending = false;
+        // A restart before the seek command was taken (the file's own start, an earlier seek)
+        // still reports the old place.
+        if (m_seeksQueued == 0) m_seekPending = false;
         if (isCurrent()) setBuffering(m_cacheWait);
         break;
     case MPV_EVENT_END_FILE: {

@@ -111,6 +111,8 @@ private:
     bool m_loading = false;
     bool m_cacheWait = false;
     bool m_seekPending = false;
+    double m_seekAfterLoad = -1;  // a seek asked for while the file was still opening
+    int m_seeksQueued = 0;        // seek commands mpv has not answered yet
     double m_position = 0;
     double m_duration = 0;
 };
