@@ -637,28 +637,9 @@ private Q_SLOTS:
     }
     void pauseWhileATrackStartsHolds() {
         QFETCH(QString, phase);
-        if (phase == QLatin1String("fade")) {
-            SettingsStore::instance().setBool(QStringLiteral("sorvane_enable_volume_fade"), true);
-            SettingsStore::instance().setInt(QStringLiteral("sorvane_volume_fade_duration"), 600);
-        }
         LoopbackHttpServer server;
-        QVERIFY(server.listen());
-        ToneSpec spec;
-        spec.seconds = 10.0;
-        FakeResponse tone = FakeResponse::text(makeWav(spec), "audio/wav");
-        if (phase == QLatin1String("open")) tone.delayMs = 700;
-        server.route("GET", "/tone", tone);
         AudioPlayerService player(nullOutput());
-        const QUrl url = server.url("/tone");
-        const int resolveMs = phase == QLatin1String("resolve") ? 700 : 0;
-        player.defaultResolver()->setOwnStreamProvider(TrackSource::hitmo, [url, resolveMs](Track) -> QCoro::Task<std::optional<StreamChoice>> {
-            if (resolveMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(resolveMs));
-            co_return StreamChoice{url, {}, {}};
-        });
-        if (phase == QLatin1String("fade")) {
-            player.playTrack(wavTrack(m_home->path(), "before", 10.0));
-            QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying() && player.positionMs() > 100, 5000);
-        }
+        QVERIFY(prepareStart(phase, server, player));
         QSignalSpy opened(&player, &AudioPlayerService::streamOpened);
         player.playTrack(remoteTrack("next"));
         QTest::qWait(150);
@@ -681,32 +662,9 @@ private Q_SLOTS:
     void seekWhileATrackStartsHolds_data() { pauseWhileATrackStartsHolds_data(); }
     void seekWhileATrackStartsHolds() {
         QFETCH(QString, phase);
-        if (phase == QLatin1String("fade")) {
-            SettingsStore::instance().setBool(QStringLiteral("sorvane_enable_volume_fade"), true);
-            SettingsStore::instance().setInt(QStringLiteral("sorvane_volume_fade_duration"), 600);
-        }
         LoopbackHttpServer server;
-        QVERIFY(server.listen());
-        ToneSpec spec;
-        spec.seconds = 10.0;
-        const QByteArray wav = makeWav(spec);
-        const int openMs = phase == QLatin1String("open") ? 700 : 0;
-        server.route("GET", "/tone", [wav, openMs](const RecordedRequest& request) {
-            FakeResponse response = rangedWav(wav, request);
-            if (!request.header("Range").startsWith("bytes=") || request.header("Range") == "bytes=0-") response.delayMs = openMs;
-            return response;
-        });
         AudioPlayerService player(nullOutput());
-        const QUrl url = server.url("/tone");
-        const int resolveMs = phase == QLatin1String("resolve") ? 700 : 0;
-        player.defaultResolver()->setOwnStreamProvider(TrackSource::hitmo, [url, resolveMs](Track) -> QCoro::Task<std::optional<StreamChoice>> {
-            if (resolveMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(resolveMs));
-            co_return StreamChoice{url, {}, {}};
-        });
-        if (phase == QLatin1String("fade")) {
-            player.playTrack(wavTrack(m_home->path(), "before", 10.0));
-            QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying() && player.positionMs() > 100, 5000);
-        }
+        QVERIFY(prepareStart(phase, server, player));
         player.playTrack(remoteTrack("next"));
         QTest::qWait(150);
         QCoro::waitFor(player.seek(6000));
@@ -745,6 +703,36 @@ private Q_SLOTS:
     }
 
 private:
+    // Serves a 10 s tone as the remote track "next" and sets up the phase its start is to be caught
+    // in: its address found late ("resolve"), its stream answered late ("open"), or a track before
+    // it playing, to fade out ("fade").
+    bool prepareStart(const QString& phase, LoopbackHttpServer& server, AudioPlayerService& player) {
+        if (phase == QLatin1String("fade")) {
+            SettingsStore::instance().setBool(QStringLiteral("sorvane_enable_volume_fade"), true);
+            SettingsStore::instance().setInt(QStringLiteral("sorvane_volume_fade_duration"), 600);
+        }
+        if (!server.listen()) return false;
+        ToneSpec spec;
+        spec.seconds = 10.0;
+        const QByteArray wav = makeWav(spec);
+        const int openMs = phase == QLatin1String("open") ? 700 : 0;
+        server.route("GET", "/tone", [wav, openMs](const RecordedRequest& request) {
+            FakeResponse response = rangedWav(wav, request);
+            const QByteArray range = request.header("Range");
+            if (!range.startsWith("bytes=") || range == "bytes=0-") response.delayMs = openMs;
+            return response;
+        });
+        const QUrl url = server.url("/tone");
+        const int resolveMs = phase == QLatin1String("resolve") ? 700 : 0;
+        player.defaultResolver()->setOwnStreamProvider(TrackSource::hitmo, [url, resolveMs](Track) -> QCoro::Task<std::optional<StreamChoice>> {
+            if (resolveMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(resolveMs));
+            co_return StreamChoice{url, {}, {}};
+        });
+        if (phase != QLatin1String("fade")) return true;
+        player.playTrack(wavTrack(m_home->path(), "before", 10.0));
+        return QTest::qWaitFor([&] { return player.isPlaying() && player.positionMs() > 100; }, 5000);
+    }
+
     std::unique_ptr<TempHome> m_home;
 };
 
