@@ -56,6 +56,31 @@ QString clientNameOf(const RecordedRequest& request) {
         .value("clientName").toString();
 }
 
+// The search screen alone in a window of the given size, shown.
+struct ShownSearchScreen {
+    QQuickView view;
+    std::unique_ptr<QQuickItem> screen;
+    QString error;
+
+    bool show(int width, int height) {
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.resize(width, height);
+        QQmlComponent component(view.engine());
+        component.setData(QStringLiteral("import QtQuick\nimport Sorvane\nSearchScreen { width: %1; height: %2 }")
+                              .arg(width).arg(height).toUtf8(),
+                          QUrl(QStringLiteral("qrc:/tests/SearchScreen.qml")));
+        screen.reset(qobject_cast<QQuickItem*>(component.create()));
+        if (!screen) {
+            error = component.errorString();
+            return false;
+        }
+        screen->setParentItem(view.contentItem());
+        view.show();
+        return QTest::qWaitForWindowExposed(&view);
+    }
+    SearchScreenController* controller() const { return screen->property("controller").value<SearchScreenController*>(); }
+};
+
 }  // namespace
 
 class SearchScreenTest : public QObject {
@@ -83,17 +108,10 @@ private Q_SLOTS:
                                                     QJsonObject{{"username", "kit"}, {"friendStatus", "friend"}}};
         backend->scripts["yandexPlaylists"] = {0, 0, {}};
 
-        QQuickView view;
-        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        view.resize(1180, 1400);
-        QQmlComponent component(view.engine());
-        component.setData("import QtQuick\nimport Sorvane\nSearchScreen { width: 1180; height: 1400 }", QUrl("qrc:/tests/Rows.qml"));
-        std::unique_ptr<QQuickItem> screen(qobject_cast<QQuickItem*>(component.create()));
-        QVERIFY2(screen, qPrintable(component.errorString()));
-        screen->setParentItem(view.contentItem());
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        auto* ctl = screen->property("controller").value<SearchScreenController*>();
+        ShownSearchScreen shown;
+        QVERIFY2(shown.show(1180, 1400), qPrintable(shown.error));
+        std::unique_ptr<QQuickItem>& screen = shown.screen;
+        auto* ctl = shown.controller();
         ctl->textChanged("five");
         QTRY_COMPARE(ctl->tracks().size(), 5);
         QTRY_VERIFY(!ctl->isSearching());
@@ -166,17 +184,10 @@ private Q_SLOTS:
         backend->scripts["youTubeTracks"] = {0, 14, {}};
 
         // 644 px of row: four columns in view, the fifth and sixth within the look-ahead.
-        QQuickView view;
-        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        view.resize(700, 900);
-        QQmlComponent component(view.engine());
-        component.setData("import QtQuick\nimport Sorvane\nSearchScreen { width: 700; height: 900 }", QUrl("qrc:/tests/Rebind.qml"));
-        std::unique_ptr<QQuickItem> screen(qobject_cast<QQuickItem*>(component.create()));
-        QVERIFY2(screen, qPrintable(component.errorString()));
-        screen->setParentItem(view.contentItem());
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        auto* ctl = screen->property("controller").value<SearchScreenController*>();
+        ShownSearchScreen shown;
+        QVERIFY2(shown.show(700, 900), qPrintable(shown.error));
+        std::unique_ptr<QQuickItem>& screen = shown.screen;
+        auto* ctl = shown.controller();
         auto* section = screen->findChild<QQuickItem*>(QStringLiteral("tracksSection"));
         QVERIFY(section);
         auto* row = section->property("list").value<QQuickItem*>();
