@@ -34,6 +34,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((output += runner.readAll(), firstFrame.match(QString::fromUtf8(output)).hasMatch()),
                                  30000);
 
+        // The requests started after the first frame end first (here they fail at once: outside
+        // traffic goes to a closed port). One still on its way when the program ends is never
+        // resumed, which the leak checker reports as a leak of the program's own.
+        QTest::qWait(2000);
         // A termination request takes the window's own close path.
         ::kill(static_cast<pid_t>(runner.processId()), SIGTERM);
         QVERIFY(runner.waitForFinished(15000));
