@@ -81,19 +81,10 @@ Item {
         }
     }
 
-    // Built at the first hover, as the icon button's (a popup, its text, background and transitions
-    // before the first frame otherwise); kept once built so it can fade out.
-    Loader {
-        id: tipLoader
-        active: avatar.hovered || tipLoader.item !== null
-        sourceComponent: Item {
-            ShellToolTip {
-                parent: avatar
-                visible: avatar.hovered
-                delay: 400
-                text: avatar.signedIn ? (avatar.user.displayName || "") + " (@" + (avatar.user.username || "") + ")"
-                                      : (ShellLanguage.isEn ? "Sign in to Sorvane" : "Войти в Sorvane")
-            }
-        }
+    LazyToolTip {
+        shown: avatar.hovered
+        delay: 400
+        text: avatar.signedIn ? (avatar.user.displayName || "") + " (@" + (avatar.user.username || "") + ")"
+                              : (ShellLanguage.isEn ? "Sign in to Sorvane" : "Войти в Sorvane")
     }
 }

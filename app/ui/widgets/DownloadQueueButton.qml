@@ -123,18 +123,9 @@ Item {
         onClicked: NavigationService.showDownloadQueue()
     }
 
-    // Built at the first hover, as the icon button's (a popup, its text, background and transitions
-    // before the first frame otherwise); kept once built so it can fade out.
-    Loader {
-        id: tipLoader
-        active: root.hovered || tipLoader.item !== null
-        sourceComponent: Item {
-            ShellToolTip {
-                parent: root
-                visible: root.hovered
-                delay: 300
-                text: root.tooltip
-            }
-        }
+    LazyToolTip {
+        shown: root.hovered
+        delay: 300
+        text: root.tooltip
     }
 }

@@ -17,14 +17,11 @@ QtObject {
 
     signal created(QtObject popup)
 
+    property LazyComponent _type: LazyComponent { viewName: lazy.viewName }
+
     function ensure() {
         if (_popup) return _popup;
-        const component = Qt.createComponent(ShellMetrics.viewUrl(viewName), Component.PreferSynchronous);
-        if (component.status !== Component.Ready) {
-            console.warn("[LazyPopup]", viewName, component.errorString());
-            return null;
-        }
-        _popup = component.createObject(host);
+        _popup = _type.create(host);
         if (_popup) created(_popup);
         return _popup;
     }

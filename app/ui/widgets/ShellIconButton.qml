@@ -101,18 +101,9 @@ Item {
         onClicked: button.clicked()
     }
 
-    // Built at the first hover: a screen holds dozens of these buttons and a tooltip each cost a popup,
-    // its text, background and transitions before the first frame. Kept once built so it can fade out.
-    Loader {
-        id: tipLoader
-        active: button.tooltip !== "" && (mouse.containsMouse || tipLoader.item !== null)
-        sourceComponent: Item {
-            ShellToolTip {
-                parent: button
-                visible: button.tooltip !== "" && mouse.containsMouse
-                delay: button.tooltipDelay
-                text: button.tooltip
-            }
-        }
+    LazyToolTip {
+        shown: button.tooltip !== "" && mouse.containsMouse
+        delay: button.tooltipDelay
+        text: button.tooltip
     }
 }

@@ -55,19 +55,10 @@ Item {
         for (let i = 0; i < list.length; ++i) list[i].destroy();
     }
 
-    // The page's type is loaded at the first push: named here, it and every type it uses were
-    // loaded with the main screen, before its first frame, though no page is open then.
-    property Component _pageComponent: null
+    // The page's type is loaded at the first push: no page is open with the main screen's first frame.
+    property LazyComponent _pages: LazyComponent { viewName: "PlaylistScreen" }
     function createPage(properties) {
-        if (!_pageComponent) {
-            const component = Qt.createComponent(ShellMetrics.viewUrl("PlaylistScreen"), Component.PreferSynchronous);
-            if (component.status !== Component.Ready) {
-                console.warn("[PlaylistPageStack]", component.errorString());
-                return null;
-            }
-            _pageComponent = component;
-        }
-        const page = _pageComponent.createObject(host, Object.assign({ width: host.width, height: host.height }, properties));
+        const page = _pages.create(host, Object.assign({ width: host.width, height: host.height }, properties));
         if (!page) return null;
         page.width = Qt.binding(() => host.width);
         page.height = Qt.binding(() => host.height);
