@@ -1,7 +1,7 @@
-// The loopback stream relay's throughput next to a direct loopback download of the same 64 MiB file
-// in the same run (and their ratio; the origin on a thread of its own), and the fallback resolver's decision time for one track: uncached
-// (two recorded searches answered by loopback fakes), from the disk cache after a restart, and from
-// memory.
+// The loopback stream relay's throughput next to a direct loopback download of the same file, paired in
+// one run (the origin on a thread of its own), and the fallback resolver's decision time for one track:
+// uncached (two recorded searches answered by loopback fakes), from the disk cache after a restart, and
+// from memory.
 #include "loopback_http_server.h"
 #include "real_fixtures.h"
 #include "temp_home.h"
@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <sys/resource.h>
 
 using namespace sorvane;
 using namespace sorvane::test;
@@ -38,7 +39,10 @@ using namespace sorvane::test;
 namespace {
 
 constexpr int kRuns = 5;
-constexpr qint64 kFileBytes = 64LL * 1024 * 1024;
+// Long enough that connection set-up is small beside the transfer (64 MiB took 30-45 ms); single pairs
+// still scatter widely on a shared machine, hence many pairs and the median of their ratios.
+constexpr qint64 kFileBytes = 256LL * 1024 * 1024;
+constexpr int kRelayPairs = 15;
 
 double median(QList<double> values) {
     if (values.isEmpty()) return -1;
@@ -46,9 +50,28 @@ double median(QList<double> values) {
     return values[values.size() / 2];
 }
 
+struct ThreadCpu {
+    double user = 0;
+    double system = 0;
+};
+
+ThreadCpu threadCpu() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return {usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6, usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6};
+}
+
+struct Download {
+    double mibps = -1;  // -1 when it failed or fell short
+    // This thread's CPU meanwhile, per GiB: the relay's own work (its copying is user time, its
+    // sending to the player system time).
+    double userMsPerGiB = 0;
+    double systemMsPerGiB = 0;
+};
+
 // Reads the whole answer on a thread of its own (as the media engine does), dropping the bytes as they
-// come, while this thread serves the origin and the relay; MiB/s, or -1 when it failed or fell short.
-double downloadMiBps(const QUrl& url) {
+// come, while this thread serves the relay (blocking in its event loop as the program's would).
+Download download(const QUrl& url) {
     std::atomic<double> result{-1};
     QThread* thread = QThread::create([url, &result] {
         QNetworkAccessManager client;
@@ -68,11 +91,17 @@ double downloadMiBps(const QUrl& url) {
             result = (kFileBytes / (1024.0 * 1024.0)) / seconds;
         delete reply;
     });
+    thread->setObjectName(QStringLiteral("player"));
+    QEventLoop wait;
+    QObject::connect(thread, &QThread::finished, &wait, &QEventLoop::quit, Qt::QueuedConnection);
+    const ThreadCpu before = threadCpu();
     thread->start();
-    while (!thread->isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    wait.exec();
+    const ThreadCpu after = threadCpu();
     thread->wait();
     delete thread;
-    return result;
+    const double perGiB = 1000 / (kFileBytes / (1024.0 * 1024.0 * 1024.0));
+    return {result, (after.user - before.user) * perGiB, (after.system - before.system) * perGiB};
 }
 
 class DirectRoute : public StreamRoute {
@@ -99,6 +128,7 @@ public:
             m_loop = &loop;
             loop.exec();
         }));
+        m_thread->setObjectName(QStringLiteral("origin"));
         m_thread->start();
         while (!ready) QThread::msleep(5);
     }
@@ -115,24 +145,53 @@ private:
     std::atomic<QEventLoop*> m_loop{nullptr};
 };
 
+// Direct and relayed downloads in pairs, the order swapped every pair so that a drift of the machine's
+// speed weighs on both; the figure is the median of the pairs' own ratios, after one pair not counted.
+// SORVANE_BENCH_RELAY_PATH=direct or relay runs only that path (for profiling one of them).
 void benchRelay() {
     OriginThread origin;
     AudioStreamRelay relay;
     relay.setRoute(std::make_shared<DirectRoute>());
     const QUrl relayed = relay.wrap(origin.url());
+    const QString only = qEnvironmentVariable("SORVANE_BENCH_RELAY_PATH");
+    const bool withDirect = only != QLatin1String("relay");
+    const bool withRelay = only != QLatin1String("direct");
 
-    QList<double> direct;
-    QList<double> through;
-    for (int run = 0; run < kRuns; ++run) {
-        direct << downloadMiBps(origin.url());
-        through << downloadMiBps(relayed);
+    QList<double> direct, through, ratios, relayUser, relaySystem;
+    for (int pair = -1; pair < kRelayPairs; ++pair) {
+        Download d, r;
+        if (pair % 2 == 0) {
+            if (withDirect) d = download(origin.url());
+            if (withRelay) r = download(relayed);
+        } else {
+            if (withRelay) r = download(relayed);
+            if (withDirect) d = download(origin.url());
+        }
+        if (pair < 0) continue;  // warm-up: first connections, the relay's upstream client
+        if (withDirect) direct << d.mibps;
+        if (withRelay) {
+            through << r.mibps;
+            relayUser << r.userMsPerGiB;
+            relaySystem << r.systemMsPerGiB;
+        }
+        if (d.mibps > 0 && r.mibps > 0) ratios << r.mibps / d.mibps;
+        if (qEnvironmentVariableIsSet("SORVANE_BENCH_RELAY_VERBOSE"))
+            std::printf("  pair %d: direct %7.1f relay %7.1f MiB/s\n", pair, d.mibps, r.mibps);
     }
-    const double d = median(direct);
-    const double r = median(through);
-    std::printf("relay throughput (64 MiB over loopback, median of %d):\n", kRuns);
-    std::printf("  direct download   %8.1f MiB/s\n", d);
-    std::printf("  through the relay %8.1f MiB/s\n", r);
-    std::printf("  ratio relay/direct %7.2f\n", d > 0 && r > 0 ? r / d : -1.0);
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("relay throughput (%lld MiB over loopback, %d pairs, medians):\n", kFileBytes / (1024 * 1024), kRelayPairs);
+    std::printf("  direct download   %8.1f MiB/s\n", median(direct));
+    std::printf("  through the relay %8.1f MiB/s\n", median(through));
+    if (ratios.isEmpty()) {
+        std::printf("  ratio relay/direct    not measured\n");
+    } else {
+        std::printf("  ratio relay/direct %7.2f (pairs %.2f-%.2f)\n", median(ratios), ratios.first(), ratios.last());
+    }
+    // The relay runs on this thread: its CPU per GiB passed on, which bounds the rate on a busy machine.
+    if (!relayUser.isEmpty())
+        std::printf("  relay thread CPU  %8.0f ms per GiB (user %.0f, system %.0f)\n", median(relayUser) + median(relaySystem),
+                    median(relayUser), median(relaySystem));
+    std::fflush(stdout);
 }
 
 QString clientNameOf(const RecordedRequest& request) {
