@@ -329,6 +329,50 @@ private Q_SLOTS:
         QVERIFY(answer.mid(bodyStart) == f.body);
     }
 
+    // While the reader reads nothing, the relay takes from upstream little more than its bounds and the
+    // sockets' own buffers, not the whole file.
+    void stalledReaderBoundsWhatIsPulled() {
+        AudioStreamRelay::Options options;
+        options.highWaterBytes = 64 * 1024;
+        Fixture f(options);
+        // An origin that writes as fast as its socket takes the bytes, so what it got rid of is what
+        // the relay side pulled (or the kernel holds).
+        constexpr qint64 size = 64LL * 1024 * 1024;
+        constexpr qint64 piece = 64 * 1024;
+        const QByteArray bytes = audioBytes(piece);
+        QTcpServer origin;
+        QVERIFY(origin.listen(QHostAddress::LocalHost));
+        QPointer<QTcpSocket> served;
+        qint64 queued = 0;
+        auto feed = [&] {
+            while (served && served->bytesToWrite() < piece && queued < size) {
+                served->write(bytes);
+                queued += piece;
+            }
+        };
+        QObject::connect(&origin, &QTcpServer::newConnection, [&] {
+            served = origin.nextPendingConnection();
+            QObject::connect(served, &QTcpSocket::readyRead, [&] {
+                if (!served->readAll().contains("\r\n\r\n") || queued > 0) return;
+                served->write("HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nContent-Length: " + QByteArray::number(size) + "\r\n\r\n");
+                feed();
+            });
+            QObject::connect(served, &QTcpSocket::bytesWritten, feed);
+        });
+        const QUrl url = f.relay.wrap(QUrl(QStringLiteral("http://127.0.0.1:%1/long.mp3").arg(origin.serverPort())));
+        QTcpSocket reader;
+        reader.setProxy(QNetworkProxy::NoProxy);
+        reader.setReadBufferSize(16 * 1024);
+        reader.connectToHost(QHostAddress::LocalHost, f.relay.port());
+        QTRY_VERIFY(reader.state() == QAbstractSocket::ConnectedState);
+        reader.write(f.requestFor(url));
+        QTRY_VERIFY(served && queued > 0);
+        QTest::qWait(1500);
+        QVERIFY(served);
+        const qint64 sent = queued - served->bytesToWrite();
+        QVERIFY2(sent < size / 4, qPrintable(QStringLiteral("%1 bytes left the origin").arg(sent)));
+    }
+
     void addressesAreUnguessableAndOwned() {
         Fixture f;
         const QUrl a = f.wrapped();

@@ -431,10 +431,12 @@ void AudioStreamRelay::pump(Connection& c) {
         }
         return;
     }
+    // The reply's block as it came: read(n) hands over a held block without copying when n is its whole
+    // size, as it is when the reply holds one (readAll() copies every byte into a new array), and the
+    // socket queues that block itself. A loopback stream is bound by this thread's sending, so a copy
+    // here costs throughput.
     while (c.socket->bytesToWrite() < m_options.highWaterBytes && c.reply->bytesAvailable() > 0)
-        // Whole blocks as the reply holds them: the socket keeps the block itself instead of a copy
-        // cut into fixed pieces, so a loopback stream is not bound by our copying.
-        c.socket->write(c.reply->readAll());
+        c.socket->write(c.reply->read(c.reply->bytesAvailable()));
     if (c.reply->isFinished() && c.reply->bytesAvailable() == 0) {
         if (c.reply->error() != QNetworkReply::NoError && c.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() < 400)
             qDebug().noquote() << "[AudioStreamRelay] Upstream ended early:" << c.reply->error();
