@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Sorvane
 
 // The account's avatar at the foot of the navigation rail: opens the profile when signed in,
@@ -23,9 +22,9 @@ Item {
     width: 34
     height: 34
 
-    RectangularGlow {
+    LazyGlow {
         anchors.fill: circle
-        visible: avatar.signedIn
+        shown: avatar.signedIn
         glowRadius: 8
         spread: 0
         cornerRadius: circle.radius + glowRadius

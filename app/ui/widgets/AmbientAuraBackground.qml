@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Sorvane
 
 // The backdrop behind a screen: near black, the playing track's artwork blurred and dimmed, or a
@@ -39,66 +38,16 @@ Item {
     Loader {
         anchors.fill: parent
         active: root.mode === "blurredArtwork"
-        sourceComponent: Item {
-            id: artwork
-            opacity: root.o
-            layer.enabled: true
-            property string current: root.artSource
-            property string previous: ""
-            onCurrentChanged: {
-                previous = shownA.source;
-                shownB.source = previous;
-                shownB.opacity = 1;
-                shownA.source = current;
-                shownA.opacity = 0;
-                fadeIn.restart();
-                fadeOut.restart();
-            }
-            Item {
-                id: pictures
-                anchors.fill: parent
-                visible: false
-                NetworkImageView {
-                    id: shownB
-                    anchors.fill: parent
-                    fillMode: Image.PreserveAspectCrop
-                }
-                NetworkImageView {
-                    id: shownA
-                    anchors.fill: parent
-                    source: artwork.current
-                    fillMode: Image.PreserveAspectCrop
-                }
-                Rectangle {
-                    anchors.fill: parent
-                    color: "black"
-                    opacity: VisualizerSettings.backdropDim
-                }
-            }
-            NumberAnimation { id: fadeIn; target: shownA; property: "opacity"; to: 1; duration: 350; easing.type: Easing.OutCubic }
-            NumberAnimation { id: fadeOut; target: shownB; property: "opacity"; to: 0; duration: 350; easing.type: Easing.InCubic }
-            FastBlur {
-                anchors.fill: parent
-                source: pictures
-                radius: Math.min(64, VisualizerSettings.backdropBlur * 1.5)
-            }
-        }
+        readonly property Item aura: root
+        source: active ? ShellMetrics.viewUrl("AuraArtworkLayer") : ""
     }
 
     // Gradient layer.
     Loader {
         anchors.fill: parent
         active: root.mode === "gradient"
-        sourceComponent: LinearGradient {
-            opacity: root.o
-            start: Qt.point(0, 0)
-            end: Qt.point(width, height)
-            gradient: Gradient {
-                GradientStop { position: 0.0; color: Qt.rgba(ShellAppearance.accent.r, ShellAppearance.accent.g, ShellAppearance.accent.b, 0.22) }
-                GradientStop { position: 0.5; color: root.base }
-                GradientStop { position: 1.0; color: Qt.rgba(0x1D / 255, 0xB9 / 255, 0x54 / 255, 0.16) }
-            }
-        }
+        readonly property Item aura: root
+        source: active ? ShellMetrics.viewUrl("AuraGradientLayer") : ""
     }
 
     Item {

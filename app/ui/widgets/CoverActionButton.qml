@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Sorvane
 
 // A round button on a track cover: the shell's icon button on a dark disc with a soft shadow.
@@ -21,8 +20,9 @@ ShellIconButton {
     tooltipDelay: 500
     onClicked: button.triggered()
 
-    RectangularGlow {
+    LazyGlow {
         z: -1
+        shown: button.visible
         anchors.fill: parent
         anchors.topMargin: 1.5
         anchors.bottomMargin: -1.5

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Sorvane
 
 // The title bar's download-queue button: how many downloads run, and a bounce with a ripple when a
@@ -67,9 +66,9 @@ Item {
         }
     }
 
-    RectangularGlow {
+    LazyGlow {
         anchors.fill: button
-        visible: root.active
+        shown: root.active
         glowRadius: 10
         spread: 0.1
         cornerRadius: button.radius + glowRadius

@@ -8,8 +8,8 @@ QtObject {
     property string viewName
     property Component _component: null
 
-    // The view made under `parent` with `properties`, or null when its type does not load.
-    function create(parent, properties) {
+    // The view's type, loaded at the first call; null when it does not load.
+    function load() {
         if (!_component) {
             const component = Qt.createComponent(ShellMetrics.viewUrl(viewName), Component.PreferSynchronous);
             if (component.status !== Component.Ready) {
@@ -18,6 +18,12 @@ QtObject {
             }
             _component = component;
         }
-        return _component.createObject(parent, properties || {});
+        return _component;
+    }
+
+    // The view made under `parent` with `properties`, or null when its type does not load.
+    function create(parent, properties) {
+        const component = load();
+        return component ? component.createObject(parent, properties || {}) : null;
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Sorvane
 
 // A picture from a network address (through the disk cache, with per-request headers) or a local
@@ -50,13 +49,13 @@ Item {
         // Rounded through a layer only once there is a picture to show: a card is built without
         // one, and a picture that never arrives never costs one.
         layer.enabled: view.radius > 0 && (view.holdsRounding ? hasShown : visible)
-        layer.effect: OpacityMask {
-            maskSource: Rectangle {
-                width: image.width
-                height: image.height
-                radius: view.radius
-            }
-        }
+        layer.effect: layer.enabled ? roundMask.load() : null
+    }
+
+    // The rounding's mask effect; its type loads with the first rounded picture shown.
+    LazyComponent {
+        id: roundMask
+        viewName: "RoundedImageMask"
     }
 
     Loader {

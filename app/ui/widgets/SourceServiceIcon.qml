@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Sorvane
 
 // The badge of the service a track, playlist or artist comes from. `source` is a TrackSource value.
@@ -52,16 +51,15 @@ Item {
         border.color: Qt.rgba(0, 0, 0, 0.12)
     }
 
-    Loader {
+    LazyGlow {
         anchors.fill: icon
         anchors.topMargin: 1
         anchors.bottomMargin: -1
-        active: badge.source === badge.youtube && badge.light
-        sourceComponent: RectangularGlow {
-            glowRadius: 2
-            color: Qt.rgba(0, 0, 0, 0.12)
-            cornerRadius: 0.2 * badge.size + 2
-        }
+        shown: badge.source === badge.youtube && badge.light
+        keepBuilt: false
+        glowRadius: 2
+        color: Qt.rgba(0, 0, 0, 0.12)
+        cornerRadius: 0.2 * badge.size + 2
     }
 
     SvgIcon {

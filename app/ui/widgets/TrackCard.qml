@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Sorvane
 
 // The square tile of a track in rows and grids: cover with the service badge, the playing mark,
@@ -54,17 +53,16 @@ Item {
             height: width
 
             // The shadow only while it shows: most cards never need one.
-            Loader {
+            LazyGlow {
                 anchors.fill: frame
                 anchors.topMargin: 6
                 anchors.bottomMargin: -6
-                active: card.isPlayingThis || card.hovered
-                sourceComponent: RectangularGlow {
-                    glowRadius: card.isPlayingThis ? 10 : 7
-                    spread: 0.1
-                    cornerRadius: 12 + glowRadius
-                    color: card.isPlayingThis ? Qt.rgba(0.18, 0.85, 0.44, 0.30) : Qt.rgba(0, 0, 0, 0.45)
-                }
+                shown: card.isPlayingThis || card.hovered
+                keepBuilt: false
+                glowRadius: card.isPlayingThis ? 10 : 7
+                spread: 0.1
+                cornerRadius: 12 + glowRadius
+                color: card.isPlayingThis ? Qt.rgba(0.18, 0.85, 0.44, 0.30) : Qt.rgba(0, 0, 0, 0.45)
             }
             Rectangle {
                 id: frame

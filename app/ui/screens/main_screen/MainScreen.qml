@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Window
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Sorvane
 
 // The home view after the first-run setup: the four tabs Home, Search, Library and Player, in a
@@ -89,29 +88,7 @@ Item {
         anchors.fill: parent
         active: !aura.available
         z: -2
-        sourceComponent: Rectangle {
-            gradient: Gradient {
-                GradientStop { position: 0.0; color: "#0e100f" }
-                GradientStop { position: 0.55; color: "#09090a" }
-                GradientStop { position: 1.0; color: "#060607" }
-            }
-            RadialGradient {
-                anchors.fill: parent
-                horizontalOffset: parent.width * 0.32
-                verticalOffset: -parent.height * 0.42
-                horizontalRadius: parent.width * 0.7
-                verticalRadius: parent.height * 0.6
-                gradient: Gradient {
-                    // The theme's accent, not a fixed green.
-                    GradientStop {
-                        position: 0.0
-                        color: Qt.rgba(ShellAppearance.theme.accent.r, ShellAppearance.theme.accent.g,
-                                       ShellAppearance.theme.accent.b, 0.07)
-                    }
-                    GradientStop { position: 1.0; color: "transparent" }
-                }
-            }
-        }
+        source: active ? ShellMetrics.viewUrl("MainScreenFallbackBackdrop") : ""
     }
     ShellPage {
         id: aura

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Sorvane
 
 // Draws the download flights over the screen: each one a glowing artwork bubble on a curved path
@@ -21,6 +20,8 @@ Item {
         target: DownloadFlight
         enabled: layer.active
         function onFlightRequested(start, end, artworkUrl) {
+            if (!layer._flightView) layer._flightView = flightType.load();
+            if (!layer._flightView) return;
             const local0 = layer.mapFromItem(null, start.x, start.y);
             const local1 = layer.mapFromItem(null, end.x, end.y);
             flights.append({ serial: ++layer._serial, sx: local0.x, sy: local0.y, ex: local1.x, ey: local1.y,
@@ -28,144 +29,21 @@ Item {
         }
     }
 
+    // The flight's type loads with the first flight: its glows and burst gradient are effects whose
+    // types would otherwise load with the main screen, before its first frame.
+    LazyComponent {
+        id: flightType
+        viewName: "DownloadFlightView"
+    }
+    property Component _flightView: null
+    function finishFlight(serial) {
+        for (let i = 0; i < flights.count; ++i) {
+            if (flights.get(i).serial === serial) { flights.remove(i); break; }
+        }
+    }
+
     Repeater {
         model: flights
-        delegate: Item {
-            id: flight
-            objectName: "downloadFlight"
-            required property int serial
-            required property real sx
-            required property real sy
-            required property real ex
-            required property real ey
-            required property string artwork
-            anchors.fill: parent
-            property real raw: 0
-            readonly property real t: DownloadFlight.eased(raw)
-            readonly property point startPoint: Qt.point(sx, sy)
-            readonly property point endPoint: Qt.point(ex, ey)
-            readonly property point at: DownloadFlight.point(startPoint, endPoint, t)
-            readonly property real o: DownloadFlight.bubbleOpacity(t)
-            readonly property var burst: DownloadFlight.burst(t)
-            readonly property bool trail: DownloadFlight.trailVisible(t)
-
-            NumberAnimation on raw {
-                from: 0
-                to: 1
-                duration: 1300
-                running: true
-                onFinished: {
-                    DownloadFlight.landed();
-                    for (let i = 0; i < flights.count; ++i) {
-                        if (flights.get(i).serial === flight.serial) { flights.remove(i); break; }
-                    }
-                }
-            }
-
-            // take-off burst
-            Rectangle {
-                visible: flight.burst.visible
-                x: flight.sx - width / 2
-                y: flight.sy - height / 2
-                width: flight.burst.outerRadius * 2
-                height: width
-                radius: width / 2
-                opacity: flight.burst.outerOpacity
-                border.width: flight.burst.outerBorderWidth
-                border.color: Qt.rgba(0x2e / 255, 0xd9 / 255, 0x70 / 255, 0.7 * flight.burst.q)
-                color: "transparent"
-                RadialGradient {
-                    anchors.fill: parent
-                    gradient: Gradient {
-                        GradientStop { position: 0.0; color: Qt.rgba(0x2e / 255, 0xd9 / 255, 0x70 / 255, 0.25 * flight.burst.q) }
-                        GradientStop { position: 0.25; color: Qt.rgba(0, 0xe6 / 255, 1, 0.15 * flight.burst.q) }
-                        GradientStop { position: 0.5; color: "transparent" }
-                    }
-                }
-            }
-            Rectangle {
-                visible: flight.burst.visible
-                x: flight.sx - width / 2
-                y: flight.sy - height / 2
-                width: flight.burst.innerRadius * 2
-                height: width
-                radius: width / 2
-                color: "transparent"
-                opacity: flight.burst.innerOpacity
-                border.width: 1.5
-                border.color: Qt.rgba(0, 0xe6 / 255, 1, 0.8 * flight.burst.q)
-            }
-
-            // trail
-            Repeater {
-                model: flight.trail ? [{ lag: 0.04, size: 32, c: "#00E6FF", a: 0.4, o: 0.35, blur: 16 },
-                                       { lag: 0.02, size: 40, c: "#2ED970", a: 0.45, o: 0.55, blur: 20 }] : []
-                delegate: Item {
-                    required property var modelData
-                    readonly property point p: DownloadFlight.point(flight.startPoint, flight.endPoint, flight.t - modelData.lag)
-                    x: p.x - modelData.size / 2
-                    y: p.y - modelData.size / 2
-                    width: modelData.size
-                    height: modelData.size
-                    opacity: Math.max(0, Math.min(1, modelData.o * flight.o))
-                    RectangularGlow {
-                        anchors.fill: dot
-                        glowRadius: parent.modelData.blur / 2
-                        cornerRadius: width / 2 + glowRadius
-                        color: parent.modelData.c
-                        opacity: 0.55
-                    }
-                    Rectangle {
-                        id: dot
-                        anchors.fill: parent
-                        radius: width / 2
-                        color: parent.modelData.c
-                        opacity: parent.modelData.a
-                    }
-                }
-            }
-
-            // the bubble
-            Item {
-                objectName: "flightBubble"
-                x: flight.at.x - 24
-                y: flight.at.y - 24
-                width: 48
-                height: 48
-                scale: DownloadFlight.bubbleScale(flight.t)
-                opacity: flight.o
-                RectangularGlow {
-                    anchors.fill: parent
-                    glowRadius: 14
-                    spread: 0.15
-                    cornerRadius: width / 2 + glowRadius
-                    color: Qt.rgba(0x2e / 255, 0xd9 / 255, 0x70 / 255, 0.6)
-                }
-                Rectangle {
-                    anchors.fill: parent
-                    radius: 24
-                    color: Qt.rgba(0x0f / 255, 0x12 / 255, 0x1c / 255, 0.94)
-                    border.width: 2
-                    border.color: Qt.rgba(1, 1, 1, 0.95)
-                }
-                NetworkImageView {
-                    id: cover
-                    anchors.centerIn: parent
-                    width: 40
-                    height: 40
-                    radius: 20
-                    visible: flight.artwork !== "" && status !== NetworkImageLoader.Error
-                    source: flight.artwork
-                }
-                SvgIcon {
-                    anchors.centerIn: parent
-                    visible: !cover.visible
-                    width: flight.artwork === "" ? 24 : 22
-                    height: width
-                    source: "qrc:/sorvane/icons/sheets/arrow_down_line.svg"
-                    color: flight.artwork === "" ? "#2ED970" : "white"
-                }
-            }
-        }
+        delegate: layer._flightView
     }
 }

@@ -1,0 +1,52 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Sorvane
+
+// The backdrop's artwork layer: the playing track's picture, cross-faded on a change, dimmed and
+// blurred.
+Item {
+    id: artwork
+    // The backdrop, through the loader that holds this layer.
+    readonly property Item aura: parent ? parent.aura : null
+    opacity: (aura ? aura.o : 0)
+    layer.enabled: true
+    property string current: (aura ? aura.artSource : "")
+    property string previous: ""
+    onCurrentChanged: {
+        previous = shownA.source;
+        shownB.source = previous;
+        shownB.opacity = 1;
+        shownA.source = current;
+        shownA.opacity = 0;
+        fadeIn.restart();
+        fadeOut.restart();
+    }
+    Item {
+        id: pictures
+        anchors.fill: parent
+        visible: false
+        NetworkImageView {
+            id: shownB
+            anchors.fill: parent
+            fillMode: Image.PreserveAspectCrop
+        }
+        NetworkImageView {
+            id: shownA
+            anchors.fill: parent
+            source: artwork.current
+            fillMode: Image.PreserveAspectCrop
+        }
+        Rectangle {
+            anchors.fill: parent
+            color: "black"
+            opacity: VisualizerSettings.backdropDim
+        }
+    }
+    NumberAnimation { id: fadeIn; target: shownA; property: "opacity"; to: 1; duration: 350; easing.type: Easing.OutCubic }
+    NumberAnimation { id: fadeOut; target: shownB; property: "opacity"; to: 0; duration: 350; easing.type: Easing.InCubic }
+    FastBlur {
+        anchors.fill: parent
+        source: pictures
+        radius: Math.min(64, VisualizerSettings.backdropBlur * 1.5)
+    }
+}
