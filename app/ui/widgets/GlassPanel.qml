@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Sorvane
 
 // The surface of the title bar, the navigation rail, the player bar and dialogs: frosted glass over
@@ -23,28 +22,13 @@ Item {
     readonly property color fillColor: look.fill
     readonly property bool blurred: look.blur
 
-    // Built only while glass is on over a backdrop (a solid panel needs no blur at all).
+    // Built only while glass is on over a backdrop (a solid panel needs no blur at all), its type
+    // loaded then too (the blur's type would otherwise load with every panel, before the first frame).
     Loader {
         anchors.fill: parent
+        readonly property Item glassPanel: panel
         active: panel.blurred && panel.backdrop !== null
-        sourceComponent: Item {
-            id: blurLayer
-            clip: true
-            ShaderEffectSource {
-                id: behind
-                anchors.fill: parent
-                visible: false
-                sourceItem: panel.backdrop
-                sourceRect: panel.backdrop ? panel.mapToItem(panel.backdrop, 0, 0, panel.width, panel.height)
-                                           : Qt.rect(0, 0, 0, 0)
-                live: true
-            }
-            FastBlur {
-                anchors.fill: parent
-                source: behind
-                radius: panel.blur * 2
-            }
-        }
+        source: active ? ShellMetrics.viewUrl("GlassBlurLayer") : ""
     }
 
     Rectangle {
