@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Sorvane
 
 // One source the own wave engine may draw from.
@@ -20,9 +19,11 @@ Rectangle {
     Behavior on color { ColorAnimation { duration: 180; easing.type: Easing.OutCubic } }
     Behavior on border.color { ColorAnimation { duration: 180; easing.type: Easing.OutCubic } }
 
-    RectangularGlow {
+    LazyGlow {
         z: -1
         anchors.fill: parent
+        // Not while the chips are hidden (the Yandex engine shows none).
+        shown: opacity > 0 && chip.visible
         glowRadius: 6
         cornerRadius: chip.radius + 6
         color: Qt.rgba(chip.primary.r, chip.primary.g, chip.primary.b, 0.14)
