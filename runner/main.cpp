@@ -1,3 +1,4 @@
+#include "app_entry.h"
 #include "command_line.h"
 #include "engine_window.h"
 #include "platform/desktop_identity.h"
@@ -9,7 +10,9 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <dlfcn.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -39,10 +42,22 @@ void routeTerminationSignals(QObject* context) {
     sigaction(SIGINT, &action, nullptr);
 }
 
+// Fontconfig's first use reads its configuration and font caches (about 10 ms here), and the first
+// frame's text waits for it on the GUI thread. Begun at once on a thread of its own, it runs beside
+// the application object's set-up instead; fontconfig's set-up is safe from any thread. Looked up
+// rather than linked: the toolkit's GUI library has loaded it already.
+std::thread startFontconfig() {
+    using Init = int (*)();
+    auto init = reinterpret_cast<Init>(::dlsym(RTLD_DEFAULT, "FcInit"));
+    if (!init) return {};
+    return std::thread([init] { init(); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace sorvane::runner;
+    std::thread fontconfig = startFontconfig();
 
     auto identity = createDesktopIdentity();
     identity->applyProcessIdentity();
@@ -60,6 +75,11 @@ int main(int argc, char** argv) {
 
     EngineProject project;
     project.entryArguments = commandLineArguments(argc, argv);
+    // Awaited only where the start-up first reads the fonts, so that it overlaps the window's set-up too.
+    project.entryPoint = [&fontconfig](QQuickView& view, const QStringList& arguments) {
+        if (fontconfig.joinable()) fontconfig.join();
+        return sorvane::appMain(view, arguments);
+    };
 
     int exitCode = 1;
     {
@@ -70,5 +90,6 @@ int main(int argc, char** argv) {
             exitCode = 0;
         }
     }
+    if (fontconfig.joinable()) fontconfig.join();
     return exitCode;
 }
