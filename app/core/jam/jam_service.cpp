@@ -143,6 +143,8 @@ JamService::JamService(JamServiceOptions options, QObject* parent) : QObject(par
     m_driftTimer.setInterval(m_options.driftIntervalMs);
     connect(&m_driftTimer, &QTimer::timeout, this, &JamService::checkDrift);
     m_reconnectTimer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early, which brought the 3 s retry in under its spacing.
+    m_reconnectTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_reconnectTimer, &QTimer::timeout, this, [this] { reconnectNow(); });
     m_stallTimer.setSingleShot(true);
     m_stallTimer.setInterval(kStallReportMs);
