@@ -7,7 +7,8 @@
 // or not) and the anonymous pages (heap, arenas, stacks, JS heap): neither moves with what else runs, so
 // on a shared machine they are the figures to compare a change by. A library's
 // resident size also depends on how its file came into the page cache: one just linked (written) was
-// resident in bigger pieces than one read from disk, 3 MiB more for the same code.
+// resident in bigger pieces than one read from disk, 3 MiB more for the same code, so each program's
+// libraries are dropped from the page cache before the first round and every build is read in alike.
 // Given two programs it runs them in turn (A B A B ...) and prints the paired ratio B/A per case.
 // Usage (under xvfb-run -a): bench_memory [rounds] [path-to-sorvane [path-to-other-sorvane]]
 // SORVANE_BENCH_SETTLE_S (5) and SORVANE_BENCH_PLAY_S (10) set the waits; SORVANE_BENCH_SMAPS_DIR keeps
@@ -20,8 +21,10 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QSemaphore>
@@ -32,6 +35,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace sorvane;
 using namespace sorvane::bench;
@@ -201,6 +207,20 @@ private:
     QUrl m_url;
 };
 
+// The program and the libraries beside it (a wrapper script's folder holds the build it starts) leave
+// the page cache; pages another process still maps stay, the rest are read in again at the first start.
+void dropFromPageCache(const QString& program) {
+    const QFileInfo info(program);
+    const QFileInfoList files = info.absoluteDir().entryInfoList({QStringLiteral("*.so"), QStringLiteral("*.so.*"), info.fileName()}, QDir::Files);
+    for (const QFileInfo& file : files) {
+        const int fd = ::open(QFile::encodeName(file.absoluteFilePath()).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        ::fdatasync(fd);  // dirty pages (a file just linked) are not dropped
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -264,6 +284,7 @@ int main(int argc, char** argv) {
                 qgetenv("DISPLAY").constData(), rounds, streamType.constData(), streamBytes / 1048576.0);
     for (int p = 0; p < programs.size(); ++p) std::printf("  program %c: %s\n", 'A' + p, qPrintable(programs[p]));
     std::fflush(stdout);
+    for (const QString& program : std::as_const(programs)) dropFromPageCache(program);
 
     // figures[case][program] over the rounds
     QList<QList<QList<Figure>>> figures(cases.size(), QList<QList<Figure>>(programs.size()));
