@@ -109,6 +109,15 @@ struct Fixture {
         return method + ' ' + url.path().toLatin1() + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(relay.port()) +
                "\r\n" + extra + "\r\n";
     }
+    // Asks for `url` as a player would that then reads into a small buffer only (a paused engine).
+    bool askWithSmallReadBuffer(QTcpSocket& socket, const QUrl& url) {
+        socket.setProxy(QNetworkProxy::NoProxy);
+        socket.setReadBufferSize(16 * 1024);
+        socket.connectToHost(QHostAddress::LocalHost, relay.port());
+        if (!socket.waitForConnected(5000)) return false;
+        socket.write(requestFor(url));
+        return true;
+    }
 };
 
 HttpResponse fetch(const QUrl& url, const HttpHeaders& headers = {}, const QByteArray& method = "GET") {
@@ -307,11 +316,7 @@ private Q_SLOTS:
         f.body = audioBytes(24 * 1024 * 1024);
         const QUrl url = f.wrapped();
         QTcpSocket socket;
-        socket.setProxy(QNetworkProxy::NoProxy);
-        socket.setReadBufferSize(16 * 1024);
-        socket.connectToHost(QHostAddress::LocalHost, f.relay.port());
-        QTRY_VERIFY(socket.state() == QAbstractSocket::ConnectedState);
-        socket.write(f.requestFor(url));
+        QVERIFY(f.askWithSmallReadBuffer(socket, url));
         QTest::qWait(1500);
         QCOMPARE(f.relay.activeConnections(), 1);
         // Reading now: the whole file still arrives intact.
@@ -361,11 +366,7 @@ private Q_SLOTS:
         });
         const QUrl url = f.relay.wrap(QUrl(QStringLiteral("http://127.0.0.1:%1/long.mp3").arg(origin.serverPort())));
         QTcpSocket reader;
-        reader.setProxy(QNetworkProxy::NoProxy);
-        reader.setReadBufferSize(16 * 1024);
-        reader.connectToHost(QHostAddress::LocalHost, f.relay.port());
-        QTRY_VERIFY(reader.state() == QAbstractSocket::ConnectedState);
-        reader.write(f.requestFor(url));
+        QVERIFY(f.askWithSmallReadBuffer(reader, url));
         QTRY_VERIFY(served && queued > 0);
         QTest::qWait(1500);
         QVERIFY(served);
