@@ -136,6 +136,32 @@ private Q_SLOTS:
         QCOMPARE(player_ui::snapToPixels(fraction, pixels), expected);
     }
 
+    // A bar slow enough takes the time code's whole second; a fast one, short tracks or wide bars,
+    // follows the position.
+    void pacedProgress_data() {
+        QTest::addColumn<qint64>("positionMs");
+        QTest::addColumn<qint64>("durationMs");
+        QTest::addColumn<double>("pixels");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("slow bar: the whole second") << qint64(61999) << qint64(240000) << 300.0 << 61000.0 / 240000;
+        QTest::newRow("slow bar on a second") << qint64(62000) << qint64(240000) << 300.0 << 62000.0 / 240000;
+        QTest::newRow("two pixels a second: still paced") << qint64(1500) << qint64(100000) << 200.0 << 0.01;
+        QTest::newRow("over two pixels a second: the position") << qint64(1500) << qint64(100000) << 201.0 << 0.015;
+        QTest::newRow("short track, wide bar") << qint64(1500) << qint64(30000) << 600.0 << 0.05;
+        QTest::newRow("no duration") << qint64(1500) << qint64(0) << 300.0 << 0.0;
+        QTest::newRow("no width: paced") << qint64(1500) << qint64(240000) << 0.0 << 1000.0 / 240000;
+        QTest::newRow("width not a number: the position") << qint64(1500) << qint64(100000)
+                                                          << std::numeric_limits<double>::quiet_NaN() << 0.015;
+        QTest::newRow("past the end") << qint64(250500) << qint64(240000) << 300.0 << 1.0;
+    }
+    void pacedProgress() {
+        QFETCH(qint64, positionMs);
+        QFETCH(qint64, durationMs);
+        QFETCH(double, pixels);
+        QFETCH(double, expected);
+        QCOMPARE(player_ui::pacedProgress(positionMs, durationMs, pixels), expected);
+    }
+
     // The wave's phase runs while it plays in a shown view, stops while hidden and after the wave
     // has flattened on pause; a position change under a pixel leaves the painter alone.
     void wavePhaseOnlyWhileShownAndMoving() {

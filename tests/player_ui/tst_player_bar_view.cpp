@@ -12,10 +12,12 @@
 #include "ui/widgets/player_bar/squiggly_wave.h"
 #include "ui/widgets/player_bar/thumb_shadow.h"
 
+#include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSet>
 #include <QtTest>
 
 #include <algorithm>
@@ -159,6 +161,35 @@ private Q_SLOTS:
 
         const QImage shot = scene.view.grabWindow();
         QVERIFY(!shot.isNull());
+    }
+
+    // A long track moves the bar less than two pixels a second: the bar takes the whole second the
+    // time code shows, so both change in the same frame.
+    void slowBarStepsWithTheTimeCode() {
+        Scene scene(1000);
+        QVERIFY(scene.ok);
+        m_queue = {test::flacTrack(m_home->path(), "Long Road", 400.0)};
+        PlayOptions options;
+        options.queue = m_queue;
+        m_player->playTrack(m_queue[0], options);
+        QTRY_VERIFY_WITH_TIMEOUT(scene.find("studioSlider") && m_player->isPlaying() && m_player->durationMs() > 399000, 8000);
+        QQuickItem* slider = scene.find("studioSlider");
+        QQuickItem* position = scene.find("positionText");
+        QVERIFY(slider && position);
+        QVERIFY2(slider->width() * 1000 / m_player->durationMs() <= 2.0, qPrintable(QString::number(slider->width())));
+        QSet<QString> texts;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 2600) {
+            const QStringList parts = position->property("text").toString().split(u':');
+            QCOMPARE(parts.size(), 2);
+            const double shownMs = (parts[0].toInt() * 60 + parts[1].toInt()) * 1000.0;
+            const double barMs = slider->property("value").toDouble() * m_player->durationMs();
+            QVERIFY2(std::abs(barMs - shownMs) < 1.0, qPrintable(QStringLiteral("%1 %2").arg(barMs).arg(shownMs)));
+            texts.insert(position->property("text").toString());
+            QTest::qWait(15);
+        }
+        QVERIFY(texts.size() >= 2);
     }
 
     void layoutByWidth_data() {

@@ -34,6 +34,13 @@ double snapToPixels(double fraction, double pixels) {
     return std::round(fraction * steps) / steps;
 }
 
+double pacedProgress(qint64 positionMs, qint64 durationMs, double pixels) {
+    constexpr double kMaxPacedPixelsPerSecond = 2.0;
+    if (durationMs < 1 || !(pixels * 1000.0 / static_cast<double>(durationMs) <= kMaxPacedPixelsPerSecond))
+        return progressOf(positionMs, durationMs);
+    return progressOf(positionMs - positionMs % 1000, durationMs);
+}
+
 QString formatDuration(qint64 ms) {
     if (ms <= 0) return QStringLiteral("0:00");
     const qint64 seconds = ms / 1000;

@@ -26,6 +26,11 @@ double progressOf(qint64 positionMs, qint64 durationMs);
 // when what it shows moves by a whole pixel; unchanged when there are no pixels to count.
 double snapToPixels(double fraction, double pixels);
 
+// What a bar `pixels` wide next to the time code shows of the position: while the bar moves at most
+// two pixels a second, the whole second the time code shows, so that both change in one frame instead
+// of two out of step; a faster bar follows the position itself.
+double pacedProgress(qint64 positionMs, qint64 durationMs, double pixels);
+
 // "m:ss" with no hours field; "0:00" for zero or negative times.
 QString formatDuration(qint64 ms);
 

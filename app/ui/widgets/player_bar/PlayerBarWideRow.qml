@@ -113,7 +113,10 @@ RowLayout {
                     width: capsuleBuilder.width
                     anchors.verticalCenter: parent.verticalCenter
                     capsuleHeight: 34
-                    value: capsuleBuilder.progress.progress
+                    // Steps with the time codes inside it where that moves it little.
+                    value: PlayerBarServices.pacedProgress(capsuleBuilder.progress.positionMs,
+                                                           capsuleBuilder.progress.durationMs,
+                                                           width * Screen.devicePixelRatio)
                     positionMs: capsuleBuilder.progress.positionMs
                     durationMs: capsuleBuilder.progress.durationMs
                     isPlaying: capsuleBuilder.progress.isPlaying
@@ -207,7 +210,10 @@ RowLayout {
                         id: studioSlider
                         StudioSlider {
                             objectName: "studioSlider"
-                            value: rowBuilder.progress.progress
+                            // Steps with the time code beside it where that moves it little.
+                            value: PlayerBarServices.pacedProgress(rowBuilder.progress.positionMs,
+                                                                   rowBuilder.progress.durationMs,
+                                                                   width * Screen.devicePixelRatio)
                             isPlaying: rowBuilder.progress.isPlaying
                             sliderHeight: PlayerBarServices.studioTouchHeight(bar.sliderStyle)
                             onSeek: (fraction) => rowBuilder.progress.seekFraction(fraction)

@@ -121,6 +121,10 @@ double PlayerBarServices::snapToPixels(double fraction, double pixels) const {
     return player_ui::snapToPixels(fraction, pixels);
 }
 
+double PlayerBarServices::pacedProgress(double positionMs, double durationMs, double pixels) const {
+    return player_ui::pacedProgress(static_cast<qint64>(positionMs), static_cast<qint64>(durationMs), pixels);
+}
+
 double PlayerBarServices::capsuleShownFraction(double v, double sweep) const {
     return player_ui::capsuleShownFraction(v, sweep);
 }

@@ -45,6 +45,7 @@ public:
     Q_INVOKABLE double studioThumbLeft(double v, double width, double diameter) const;
     Q_INVOKABLE double capsuleShownFraction(double v, double sweep) const;
     Q_INVOKABLE double snapToPixels(double fraction, double pixels) const;
+    Q_INVOKABLE double pacedProgress(double positionMs, double durationMs, double pixels) const;
     Q_INVOKABLE bool capsuleEdgeMarkVisible(double fill, double width) const;
     Q_INVOKABLE double capsuleHoverBubbleLeft(double hover, double width) const;
     Q_INVOKABLE double capsuleEndInset(double x0, double x1, double width, double height) const;
