@@ -33,6 +33,8 @@ public:
     QHash<QString, int> queryDelayMs;
     // Answers given as they stand, in place of the made-up items of a request.
     QHash<QString, QList<QJsonObject>> objectAnswers;
+    // The artwork every made-up track carries (none when empty).
+    QString trackArtwork;
 
     int callsTo(const QString& request) const {
         int n = 0;
@@ -94,8 +96,12 @@ private:
         co_await wait(s, q);
         SearchAnswer<Track> a{{}, s.error};
         for (int i = 0; i < s.count && s.error.isNull(); ++i)
-            a.items.append(Track(prefix + ":" + QString::number(i), QString::number(i), source,
-                                 QStringLiteral("%1 %2 %3").arg(prefix, q).arg(i), "artist", 1000));
+        {
+            Track t(prefix + ":" + QString::number(i), QString::number(i), source,
+                    QStringLiteral("%1 %2 %3").arg(prefix, q).arg(i), "artist", 1000);
+            t.artworkUrl = trackArtwork;
+            a.items.append(t);
+        }
         co_return a;
     }
     QCoro::Task<SearchAnswer<SoundCloudUser>> users(const char* request, TrackSource source, QString q, int limit) {

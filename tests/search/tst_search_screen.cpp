@@ -21,20 +21,24 @@
 #include "temp_home.h"
 #include "ui/screens/search_screen/search_screen_controller.h"
 #include "ui/theme/shell_language.h"
+#include "ui/widgets/network_image_loader.h"
 #include "ui/widgets/track_views.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonDocument>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QScopeGuard>
 #include <QtTest>
 
 #include <clocale>
+#include <functional>
 #include <memory>
 
 using namespace sorvane;
@@ -171,10 +175,16 @@ private Q_SLOTS:
 
     // A second search rebinds the cards the first let go: each column of the row shows its own new
     // tracks (the lower card of an odd last column stays empty), and the columns just outside the
-    // row's view are made once the answer is on screen.
+    // row's view are made once the answer is on screen. Neither the rounded artwork nor a search
+    // cleared just after its answer showed (while those columns are made) gives a warning.
     void aNewSearchRebindsTheCards() {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Binding loop|DelegateModel")));
         TempHome home;
         auto backend = std::make_shared<FakeSearchBackend>();
+        QImage cover(64, 64, QImage::Format_RGB32);
+        cover.fill(QColor(0x33, 0x44, 0x66));
+        backend->trackArtwork = home.file(QStringLiteral("cover.png"));
+        QVERIFY(cover.save(backend->trackArtwork, "PNG"));
         SearchScreenController::setBackendFactory([backend] { return backend; });
         const auto restore = qScopeGuard([] { SearchScreenController::setBackendFactory({}); });
         for (const char* none : {"soundCloudTracks", "yandexTracks", "spotifyTracks", "soundCloudUsers", "yandexArtists",
@@ -205,10 +215,37 @@ private Q_SLOTS:
             }
             return titles;
         };
+        // The field cleared just after the first answer showed, while the columns past the row's
+        // view are being made (watched without the polling of QTRY, which would miss that moment).
+        QQmlIncubationController* incubation = shown.view.engine()->incubationController();
+        QVERIFY(incubation);
+        const auto spinUntil = [](const std::function<bool()>& done) {
+            QElapsedTimer waited;
+            waited.start();
+            while (!done() && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            return done();
+        };
+        backend->scripts["youTubeTracks"] = {50, 14, {}};
+        ctl->textChanged("cleared");
+        QVERIFY(spinUntil([&] {
+            const QVariantList tracks = ctl->tracks();
+            const auto first = tracks.isEmpty() ? std::nullopt : TrackViews::toTrack(tracks.first());
+            return first && first->title == QLatin1String("youtube cleared 0")
+                && (incubation->incubatingObjectCount() > 0 || !column(5).isEmpty());
+        }));
+        ctl->textChanged(QString());
+        QCOMPARE(ctl->trackColumns()->count(), 0);
+        QTest::qWait(100);
+
         ctl->textChanged("first");
         QTRY_COMPARE(ctl->tracks().size(), 14);
         QTRY_COMPARE(column(5), (QStringList{"youtube first 10", "youtube first 11"}));
         QCOMPARE(column(0), (QStringList{"youtube first 0", "youtube first 1"}));
+        // The covers show rounded.
+        QQuickItem* artwork = sorvane::test::findVisibleItem(screen.get(), QStringLiteral("cardArtwork"));
+        QVERIFY(artwork);
+        QTRY_VERIFY(!artwork->property("loading").toBool());
+        QCOMPARE(artwork->property("status").toInt(), int(NetworkImageLoader::Status::Ready));
 
         backend->scripts["youTubeTracks"] = {0, 9, {}};
         ctl->textChanged("second");

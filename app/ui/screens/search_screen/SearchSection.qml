@@ -71,7 +71,15 @@ Column {
                 target: list.Window.window
                 function onFrameSwapped() {
                     aheadAfterFrame.enabled = false;
+                    // Made here at once (as shown items, then kept as the look-ahead), not left to
+                    // the look-ahead's asynchronous build: a row emptied while that build is under
+                    // way (the field cleared just after an answer) made the view cancel it by a
+                    // row the model no longer had.
+                    list.displayMarginBeginning = list.aheadBuffer;
+                    list.displayMarginEnd = list.aheadBuffer;
                     list.cacheBuffer = list.aheadBuffer;
+                    list.displayMarginBeginning = 0;
+                    list.displayMarginEnd = 0;
                 }
             }
             ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded; active: list.moving }
