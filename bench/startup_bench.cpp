@@ -7,7 +7,7 @@
 // With another program, each case alternates the two start for start (A B A B ...) and prints both
 // medians and the median of the per-pair ratios, so that a before/after comparison holds on a busy
 // machine. Draws offscreen unless QT_QPA_PLATFORM says otherwise (run under xvfb-run for a real X
-// server).
+// server). SORVANE_BENCH_CASES (comma-separated words) runs only the cases whose label holds one.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -133,8 +133,16 @@ void printRow(const char* label, const std::vector<qint64>& process, const std::
 
 // Runs `runs` starts (after one warm-up) and prints one row; with `other`, the two programs take
 // turns and a second row and the paired ratio follow. False when a start never drew.
+bool wanted(const char* label) {
+    const QStringList only = qEnvironmentVariable("SORVANE_BENCH_CASES").split(u',', Qt::SkipEmptyParts);
+    return only.isEmpty() || std::any_of(only.begin(), only.end(), [&](const QString& w) {
+               return QString::fromLatin1(label).contains(w);
+           });
+}
+
 bool measure(const char* label, int runs, const QString& program, const QStringList& arguments,
              const std::function<QString(const QString&)>& home, const QString& other = {}) {
+    if (!wanted(label)) return true;
     runOnce(program, arguments, home(program));  // warm the file cache, as a user's second start would be
     if (!other.isEmpty()) runOnce(other, arguments, home(other));
     std::vector<qint64> process, entry, otherProcess, otherEntry;
@@ -234,6 +242,7 @@ int main(int argc, char** argv) {
         return 1;
     if (!measure("player, main screen, second start", runs, program, {}, startedHome({}), other)) return 1;
 #ifdef SORVANE_BENCH_LIBRARY
+    if (!wanted("library")) return 0;
     QTemporaryDir libraryHome;
     QElapsedTimer clock;
     clock.start();
