@@ -109,21 +109,36 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(controllerOf(screen.get())->bodyState(), QStringLiteral("sections"), 15000);
     }
 
-    // Empty before the first frame, loading once the service starts, then the sections; a forced
-    // refresh keeps them; a new home view within ten minutes shows them at once.
+    // Loading from the first frame, though the service is asked only once that frame is on screen,
+    // then the sections; a forced refresh keeps them; a new home view within ten minutes shows them
+    // at once.
     void bodyStates() {
         HomeScreenRig rig;
         rig.delayMs = 400;
+        // Queued ahead of the screen's own wait for the first frame.
+        struct AtFirstFrame { int frames = 0; bool asked = true; bool loadingShown = false; bool emptyShown = true; } first;
+        QQuickItem* shown = nullptr;
+        QObject watching;
+        connect(m_view, &QQuickWindow::frameSwapped, &watching, [&] {
+            if (first.frames++ > 0 || !shown) return;
+            first.asked = rig.service->isLoading() || rig.soundCloud.requestCount() > 0;
+            first.loadingShown = find(shown, "homeLoading") != nullptr && find(shown, "refreshBusy") != nullptr;
+            first.emptyShown = find(shown, "homeEmptyState") != nullptr;
+        }, Qt::QueuedConnection);
         auto screen = makeScreen();
         QVERIFY(screen);
+        shown = screen.get();
         HomeScreenController* ctl = controllerOf(screen.get());
-        QCOMPARE(ctl->bodyState(), QStringLiteral("empty"));
-        QVERIFY(!rig.service->isLoading());
+        QCOMPARE(ctl->bodyState(), QStringLiteral("loading"));
+        QVERIFY(ctl->isLoading());
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view));
-        QTRY_COMPARE(ctl->bodyState(), QStringLiteral("loading"));
-        QVERIFY(find(screen.get(), "homeLoading"));
-        QVERIFY(!find(screen.get(), "homeEmptyState"));
+        QTRY_VERIFY(first.frames > 0);
+        QVERIFY(!first.asked);
+        QVERIFY(first.loadingShown);
+        QVERIFY(!first.emptyShown);
+        QTRY_VERIFY(rig.service->isLoading());
+        QCOMPARE(ctl->bodyState(), QStringLiteral("loading"));
         QTRY_COMPARE_WITH_TIMEOUT(ctl->bodyState(), QStringLiteral("sections"), 15000);
         QTRY_VERIFY(!findAll(screen.get(), "homeSection").isEmpty());
         // A user without history gets the trending starter; the chart reached the banner too.
@@ -132,6 +147,15 @@ private Q_SLOTS:
         QTRY_VERIFY(!ctl->trending().isEmpty());
         QTRY_VERIFY(find(screen.get(), "trackCard"));
         QCOMPARE(find(screen.get(), "homeRefreshLabel")->property("text").toString(), QStringLiteral("Refresh"));
+        // Once the page overflows it has its scroll bar, attached to the page (its size follows it).
+        QQuickItem* scroller = find(screen.get(), "homeScroller");
+        screen->setHeight(420);
+        QTRY_VERIFY(scroller->property("scrollBar").value<QQuickItem*>());
+        auto* bar = scroller->property("scrollBar").value<QQuickItem*>();
+        QCOMPARE(bar->parentItem(), scroller);
+        QTRY_VERIFY(bar->property("size").toReal() > 0 && bar->property("size").toReal() < 1);
+        QVERIFY(bar->height() > 300);
+        screen->setHeight(1200);
 
         click(find(screen.get(), "homeRefreshButton"));
         QTRY_VERIFY(rig.service->isLoading());

@@ -1,6 +1,6 @@
 // Renders the home screen to PNG for review: wide and narrow, Russian and English, with the
 // recommendation sections and with the empty state; the banner with the own engine chosen; the
-// platform switcher over the page.
+// platform switcher over the page; the main screen's first frame, as it was swapped.
 //   home_screen_screenshots [output-folder]
 // Run under a display (xvfb-run -a) so glows and blurs are drawn.
 #include "screenshot_util.h"
@@ -62,6 +62,7 @@ struct Shot {
     bool empty = false;
     bool ownEngine = false;
     bool switcher = false;
+    bool firstFrame = false;
 };
 
 }  // namespace
@@ -91,6 +92,8 @@ int main(int argc, char** argv) {
         {"home_narrow_ru_own_engine", {720, 900}, "ru", false, true},
         {"platform_switcher_en", {1180, 860}, "en", false, false, true},
         {"platform_switcher_ru", {720, 900}, "ru", false, false, true},
+        {"home_wide_ru_first_frame", {1180, 860}, "ru", false, false, false, true},
+        {"home_narrow_en_first_frame", {720, 900}, "en", false, false, false, true},
     };
 
     QTextStream log(stdout);
@@ -136,6 +139,14 @@ int main(int argc, char** argv) {
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         view.resize(shot.size);
         WindowManager::instance().attach(&view);
+        // Grabbed in the turn of the first swap, ahead of anything the page waits for that frame to start.
+        QImage firstFrame;
+        if (shot.firstFrame) {
+            rig.delayMs = 3000;
+            QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
+                if (firstFrame.isNull()) firstFrame = view.grabWindow();
+            }, Qt::QueuedConnection);
+        }
         view.setInitialProperties({{QStringLiteral("initialIndex"), 0}});
         view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Sorvane/ui/screens/main_screen/MainScreen.qml")));
         if (view.status() != QQuickView::Ready) {
@@ -144,6 +155,25 @@ int main(int argc, char** argv) {
             continue;
         }
         view.show();
+        if (shot.firstFrame) {
+            QElapsedTimer waited;
+            waited.start();
+            while (firstFrame.isNull() && waited.elapsed() < 15000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            const QString path = QDir(out).filePath(QString::fromLatin1(shot.name) + QStringLiteral(".png"));
+            if (firstFrame.isNull() || !firstFrame.save(path)) {
+                log << "failed: " << path << "\n";
+                ++failures;
+            } else {
+                log << path << "\n";
+            }
+            // Its requests answered, so none lands in the next shot.
+            settle(200);
+            while (waited.elapsed() < 20000 && rig.service->isLoading()) settle(100);
+            WindowManager::instance().attach(nullptr);
+            HttpClientFactory::setHostRewriteHook({});
+            PlatformSwitcherController::setSearchFunction({});
+            continue;
+        }
         QElapsedTimer waited;
         waited.start();
         settle(600);

@@ -285,9 +285,13 @@ QCoro::Task<QList<Track>> HomeRecommendationsService::trending() {
     co_return blend({fromSoundCloud(found)}, false);
 }
 
+bool HomeRecommendationsService::isFresh() const {
+    return !m_sections.isEmpty() && m_builtAtMs && now() - *m_builtAtMs < kFreshForMs;
+}
+
 QCoro::Task<> HomeRecommendationsService::loadRecommendations(bool forceRefresh) {
     if (m_loading) co_return;
-    if (!forceRefresh && !m_sections.isEmpty() && m_builtAtMs && now() - *m_builtAtMs < kFreshForMs) co_return;
+    if (!forceRefresh && isFresh()) co_return;
     const auto alive = m_alive;
     m_loading = true;
     m_lateAnswers = 0;

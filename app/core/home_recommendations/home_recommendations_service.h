@@ -69,6 +69,8 @@ public:
     QList<RecommendationSection> sections() const { return m_sections; }
     QVariantList sectionsVariant() const;
     bool isLoading() const { return m_loading; }
+    // Sections a load without force keeps as they are.
+    bool isFresh() const;
 
     // The stores read; the process-wide ones when not set.
     void setStores(FavoritesManager* favorites, FavoriteArtistsManager* artists);

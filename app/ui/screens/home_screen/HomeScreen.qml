@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Sorvane
 
@@ -22,6 +21,7 @@ Item {
         trendingTracks: ctl.trendingTracks
     }
     Component.onCompleted: ctl.start(screen)
+    LazyComponent { id: scrollBarType; viewName: "LazyScrollBarView" }
 
     Flickable {
         id: scroller
@@ -31,7 +31,15 @@ Item {
         contentHeight: column.implicitHeight + 48
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        // Its "as needed" scroll bar shows nothing until the page overflows: made then, so that the
+        // Controls and their style do not load with the page.
+        readonly property bool overflows: height > 0 && contentHeight > height
+        property Item scrollBar: null
+        function ensureScrollBar() {
+            if (overflows && !scrollBar) scrollBar = scrollBarType.create(scroller);
+        }
+        onOverflowsChanged: ensureScrollBar()
+        Component.onCompleted: ensureScrollBar()
 
         ColumnLayout {
             id: column
@@ -147,7 +155,8 @@ Item {
                                 source: "qrc:/sorvane/icons/browse/refresh.svg"
                                 color: "white"
                             }
-                            BusyIndicator {
+                            BusySpinner {
+                                objectName: "refreshBusy"
                                 anchors.centerIn: parent
                                 width: 18
                                 height: 18
@@ -201,7 +210,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.preferredHeight: active ? 180 : 0
                 sourceComponent: Item {
-                    BusyIndicator { anchors.centerIn: parent; running: true }
+                    BusySpinner { anchors.centerIn: parent; running: true }
                 }
             }
         }

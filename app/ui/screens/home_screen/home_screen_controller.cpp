@@ -8,6 +8,8 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <memory>
+
 namespace sorvane {
 
 namespace {
@@ -51,18 +53,37 @@ void HomeScreenController::start(QQuickItem* view) {
     service();
     const auto alive = m_alive;
     // Both after the first frame: a request made before it loads the TLS backend and OpenSSL on the
-    // way to that frame, and neither answer could be on it anyway.
+    // way to that frame, and neither answer could be on it anyway. Until then the page shows the look
+    // of the load it is about to start.
     auto load = [this, alive] {
         if (!*alive) return;
+        m_loadPending = false;
         loadTrending();
         loadRecommendations(false);
+        // Sections still fresh start no load, and the service says nothing.
+        if (HomeRecommendationsService* s = service(); !s || !s->isLoading()) Q_EMIT changed();
     };
-    if (QQuickWindow* window = view ? view->window() : nullptr)
+    const auto afterNextFrame = [this, load](QQuickWindow* window) {
         // Emitted on the render thread: queued to this one, once.
         connect(window, &QQuickWindow::frameSwapped, this, load,
                 static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
-    else
+        // A page placed hidden in a window already on screen asks for no frame of its own.
+        window->update();
+    };
+    if (!view) {
         QTimer::singleShot(0, this, load);
+    } else if (QQuickWindow* window = view->window()) {
+        afterNextFrame(window);
+    } else {
+        // Made before the window holds it (the main screen's home page is built with the root view):
+        // wait for the window rather than a timer, which fires ahead of the first frame.
+        auto placed = std::make_shared<QMetaObject::Connection>();
+        *placed = connect(view, &QQuickItem::windowChanged, this, [placed, afterNextFrame](QQuickWindow* window) {
+            if (!window) return;
+            QObject::disconnect(*placed);
+            afterNextFrame(window);
+        });
+    }
 }
 
 QCoro::Task<> HomeScreenController::loadTrending() {
@@ -139,7 +160,7 @@ void HomeScreenController::serviceChanged() {
 
 bool HomeScreenController::isLoading() const {
     HomeRecommendationsService* s = service();
-    return s && s->isLoading();
+    return s && (s->isLoading() || (m_loadPending && !s->isFresh()));
 }
 
 QString HomeScreenController::bodyState() const {

@@ -45,7 +45,8 @@ public:
     static void setSources(Sources sources);
 
     // The view was inserted: the chart once, and the recommendations after the next frame of the
-    // item's window (at once without a window).
+    // item's window, once it has one (at once without a view). Loading from the start until then,
+    // unless the service's sections are fresh.
     Q_INVOKABLE void start(QQuickItem* view);
     Q_INVOKABLE void refresh();
     // "Play all" of the section at `index`; a section without tracks does nothing.
@@ -73,6 +74,8 @@ private:
     QPointer<HomeRecommendationsService> m_service;
     QList<SoundCloudTrack> m_trending;
     bool m_started = false;
+    // Until the first load starts, the page shows its look.
+    bool m_loadPending = true;
     QVariantList m_sections;
     QString m_sectionsKey;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
