@@ -187,14 +187,16 @@ Item {
             }
 
             Repeater {
-                // The service's sections (there are none in the other body states).
+                // The service's sections (there are none in the other body states). The row's type, its
+                // cards' and their buttons' load with the first section, not with the page.
                 model: ctl.sections
-                delegate: HomeSectionRow {
+                delegate: Loader {
+                    required property var modelData
+                    required property int index
                     Layout.fillWidth: true
-                    Layout.preferredHeight: implicitHeight
-                    section: modelData
-                    sectionIndex: index
-                    controller: ctl
+                    Layout.preferredHeight: item ? item.implicitHeight : 0
+                    Component.onCompleted: setSource(ShellMetrics.viewUrl("HomeSectionRow"),
+                                                     { section: modelData, sectionIndex: index, controller: ctl })
                 }
             }
             HomeEmptyState {
