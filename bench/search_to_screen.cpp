@@ -16,6 +16,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSet>
+#include <QSurfaceFormat>
 #include <QTest>
 
 #include <algorithm>
@@ -130,6 +131,12 @@ int main(int argc, char** argv) {
     SearchScreenController::setBackendFactory([] { return std::make_shared<TimedBackend>(); });
 
     QQuickView view;
+    // The program's main window surface: an alpha channel, no depth or stencil buffer.
+    QSurfaceFormat format = view.format();
+    format.setAlphaBufferSize(8);
+    format.setDepthBufferSize(0);
+    format.setStencilBufferSize(0);
+    view.setFormat(format);
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     view.resize(1180, 900);
     view.setColor(Qt::black);
@@ -248,6 +255,10 @@ int main(int argc, char** argv) {
                 "synchronised %.2f ms, rendered %.2f ms; frames without the cards before it %.0f; cards shown %d of %d made\n",
                 percentile(toModel, 0.5), percentile(toAnimating, 0.5), percentile(toSync, 0.5),
                 percentile(toRendered, 0.5), percentile(frames, 0.5), countCards(screen), countCards(screen, false));
+    QStringList each;
+    for (int run = 0; run < latencies.size(); ++run)
+        each << QStringLiteral("%1/%2/%3").arg(latencies[run], 0, 'f', 1).arg(toSync[run], 0, 'f', 1).arg(toRendered[run], 0, 'f', 1);
+    std::printf("  each search, answer to swapped/synchronised/rendered (ms): %s\n", qPrintable(each.join(QLatin1Char(' '))));
     std::printf("  cards made afresh for a search (median, the first search apart): %.0f\n", percentile(madeNew.mid(1), 0.5));
     if (!toUpdateRequest.isEmpty())
         std::printf("  median from the answer to the frame request that starts that frame: %.2f ms\n",
