@@ -199,11 +199,14 @@ Item {
                                                      { section: modelData, sectionIndex: index, controller: ctl })
                 }
             }
-            HomeEmptyState {
-                visible: ctl.bodyState === "empty"
+            // Built only in its state: the page starts loading.
+            Loader {
+                active: ctl.bodyState === "empty"
+                visible: active
                 Layout.fillWidth: true
-                Layout.preferredHeight: implicitHeight
-                controller: ctl
+                Layout.preferredHeight: item ? item.implicitHeight : 0
+                source: active ? ShellMetrics.viewUrl("HomeEmptyState") : ""
+                onLoaded: item.controller = ctl
             }
             Loader {
                 objectName: "homeLoading"
