@@ -320,6 +320,9 @@ private Q_SLOTS:
 
     // A page off stage is built the first time it is shown and kept from then on.
     void hiddenPagesAreBuiltWhenFirstShown() {
+        // The now-playing view's first showing marks it as having a state while the selection is
+        // being notified: that must not notify the selection again (a binding loop).
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Binding loop")));
         Scene s("MainScreen { width: 1000; height: 700; initialIndex: 0 }", {1000, 700});
         QVERIFY(s.ok);
         auto view = [&s](const char* page) { return s.find(page)->property("view").value<QQuickItem*>(); };

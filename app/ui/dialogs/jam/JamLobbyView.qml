@@ -424,7 +424,7 @@ Item {
                 text: ShellLanguage.pick("Создать Jam-комнату", "Create Jam Room")
                 enabled: !lobby.ctl.busy
                 busy: lobby.ctl.busy
-                busyIndicator: Spinner { anchors.centerIn: parent }
+                busyIndicator: Spinner {}
                 onClicked: lobby.ctl.create()
             }
         }
@@ -485,7 +485,7 @@ Item {
                 text: "Присоединиться к комнате"
                 enabled: !lobby.ctl.busy
                 busy: lobby.ctl.busy
-                busyIndicator: Spinner { anchors.centerIn: parent }
+                busyIndicator: Spinner {}
                 onClicked: lobby.ctl.joinByCode()
             }
         }

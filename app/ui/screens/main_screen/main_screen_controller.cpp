@@ -51,7 +51,7 @@ void MainScreenController::setWide(bool wide) {
 void MainScreenController::setNowPlayingHasState(bool has) {
     if (has == m_nowPlayingHasState) return;
     m_nowPlayingHasState = has;
-    Q_EMIT changed();
+    Q_EMIT nowPlayingHasStateChanged();
 }
 
 int MainScreenController::selected() const { return std::clamp(m_selectedIndex, 0, 3); }

@@ -17,8 +17,10 @@ class MainScreenController : public QObject {
     Q_PROPERTY(int lastNonPlayerIndex READ lastNonPlayerIndex NOTIFY changed)
     Q_PROPERTY(bool isClosingPlayer READ isClosingPlayer NOTIFY changed)
     Q_PROPERTY(bool wide READ wide WRITE setWide NOTIFY changed)
-    // Whether the now-playing view has been shown (has a state that can slide it out).
-    Q_PROPERTY(bool nowPlayingHasState READ nowPlayingHasState WRITE setNowPlayingHasState NOTIFY changed)
+    // Whether the now-playing view has been shown (has a state that can slide it out). A signal of its
+    // own: it is set while the tab selection is being notified (the view's first showing), and the
+    // shared one would notify the selection again from inside that notification.
+    Q_PROPERTY(bool nowPlayingHasState READ nowPlayingHasState WRITE setNowPlayingHasState NOTIFY nowPlayingHasStateChanged)
     // Clamped values the layouts show.
     Q_PROPERTY(int selected READ selected NOTIFY changed)
     Q_PROPERTY(int narrowPage READ narrowPage NOTIFY changed)
@@ -56,6 +58,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void nowPlayingHasStateChanged();
     // Ask the now-playing view to slide out, then call dismissFinished().
     void dismissRequested();
 
