@@ -257,12 +257,15 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(search->resultState(), QStringLiteral("empty"), 20000);
         QVERIFY(m_app->waitFor(QStringLiteral("errorList")));
         QVERIFY(!search->sourceErrors().isEmpty());
-        // SoundCloud's reason (Spotify, signed in at the setup, fails here too, with its own).
-        QString soundCloud;
-        for (const QVariant& row : search->sourceErrors())
-            if (row.toMap().value(QStringLiteral("label")).toString().contains(QLatin1String("SoundCloud")))
-                soundCloud = row.toMap().value(QStringLiteral("message")).toString();
-        QCOMPARE(soundCloud, QStringLiteral("Ошибка на стороне сервиса (сбой сервера)"));
+        // SoundCloud's reason (Spotify, signed in at the setup, fails here too, with its own). Another
+        // source's empty answer may show the card before SoundCloud's failure is in.
+        const auto soundCloudReason = [search] {
+            for (const QVariant& row : search->sourceErrors())
+                if (row.toMap().value(QStringLiteral("label")).toString().contains(QLatin1String("SoundCloud")))
+                    return row.toMap().value(QStringLiteral("message")).toString();
+            return QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(soundCloudReason(), QStringLiteral("Ошибка на стороне сервиса (сбой сервера)"), 15000);
         QVERIFY(m_app->find(QStringLiteral("adviceIcon")));
         search->retry();  // leaves the card for the next steps' search
         this->search(QStringLiteral("lofi"));
