@@ -11,3 +11,7 @@ sorvane_add_test(tst_player_services LABELS player
 sorvane_add_test(tst_player_locale LABELS player
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_player_locale.cpp ${CMAKE_CURRENT_LIST_DIR}/player_test_util.h
   LIBS sorvane_player ENV LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8)
+# The first play of a process loads libmpv off the player's thread (its own program: nothing loaded it before).
+sorvane_add_test(tst_player_first_play LABELS player
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_player_first_play.cpp ${CMAKE_CURRENT_LIST_DIR}/player_test_util.h
+  LIBS sorvane_player)

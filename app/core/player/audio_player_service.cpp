@@ -5,8 +5,10 @@
 #include "core/platform/log.h"
 #include "core/platform/media_time.h"
 #include "core/platform/settings_store.h"
+#include "core/player/mpv_library.h"
 #include "core/player/now_playing_manager.h"
 
+#include <QCoroFuture>
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QCoreApplication>
@@ -367,6 +369,8 @@ QCoro::Task<> AudioPlayerService::playInRoom(Track track, PlayOptions options) {
 
 QCoro::Task<> AudioPlayerService::startPlayback(Track track, PlayOptions options, quint64 generation, bool freshStream) {
     const auto alive = m_alive;
+    // The engine's library loads beside the stream's resolution, on a thread of its own.
+    MpvLibrary::preload();
     if (m_isPlaying && m_engine->hasMedia() && fadeEnabled()) {
         co_await fadeTo(0.0, ++m_fadeGeneration);
         if (!*alive || generation != m_playGeneration) co_return;
@@ -404,6 +408,10 @@ QCoro::Task<> AudioPlayerService::startPlayback(Track track, PlayOptions options
     m_retryAllowed = options.allowStreamRetry && !options.forceFallback && remote && choice->origin != QLatin1String("jam");
     const qint64 startMs = m_seekGeneration == generation ? m_positionUs / 1000 : options.initialPositionMs.value_or(0);
     const double start = static_cast<double>(boundedMediaMs(startMs)) / 1000.0;
+    if (!MpvLibrary::isLoaded()) {
+        co_await MpvLibrary::loaded();
+        if (!*alive || generation != m_playGeneration) co_return;
+    }
     const quint64 serial = m_engine->open(choice->url, choice->headers, start, !autoPlay);
     m_activeSerial = serial;
     m_opening = true;

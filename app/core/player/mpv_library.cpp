@@ -88,6 +88,8 @@ void MpvLibrary::preload() {
 
 bool MpvLibrary::isLoaded() { return state().future.isFinished(); }
 
+QFuture<void> MpvLibrary::loaded() { return QFuture<void>(state().future); }
+
 void MpvLibrary::whenLoaded(QObject* context, std::function<void()> then) {
     // The watcher lives with the context: the call comes on its thread, and never after it is gone.
     auto* watcher = new QFutureWatcher<Loaded>(context);

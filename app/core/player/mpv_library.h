@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QObject>
 
 #include <mpv/client.h>
@@ -11,8 +12,8 @@ namespace sorvane {
 // The libmpv calls the engine makes, reached through the library loaded at run time. Linked, libmpv
 // and the two hundred libraries it needs would be loaded and set up before the program's first
 // line, and every symbol look-up of the start-up (Qt's plugins, lazy binding) would search them too.
-// Loaded on a thread of its own once the first frame is on screen (not before: the loader's lock
-// would hold up Qt's plugin loading), it is ready long before a track plays.
+// Loaded on a thread of its own when the player first needs it (a play request, or the user's first
+// press in the window, which comes before it): until then they take no memory (about 35 MiB).
 struct MpvApi {
     decltype(&::mpv_create) create = nullptr;
     decltype(&::mpv_initialize) initialize = nullptr;
@@ -42,6 +43,8 @@ public:
     static const MpvApi* api();
     // Whether the load has ended (either way).
     static bool isLoaded();
+    // Ends with the load (started or not), for awaiting it without blocking.
+    static QFuture<void> loaded();
     // Runs `then` on `context`'s thread once the load has ended (soon when it already has); does not
     // start it. Dropped when `context` is gone by then.
     static void whenLoaded(QObject* context, std::function<void()> then);
