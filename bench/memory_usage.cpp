@@ -10,6 +10,8 @@
 // resident in bigger pieces than one read from disk, 3 MiB more for the same code, so each program's
 // libraries are dropped from the page cache before the first round and every build is read in alike.
 // Given two programs it runs them in turn (A B A B ...) and prints the paired ratio B/A per case.
+// The local case also times its play request (the first of the process) to the status "Playing" and
+// to the first position, which include loading the playback engine where that waits for the play.
 // Usage (under xvfb-run -a): bench_memory [rounds] [path-to-sorvane [path-to-other-sorvane]]
 // SORVANE_BENCH_SETTLE_S (5) and SORVANE_BENCH_PLAY_S (10) set the waits; SORVANE_BENCH_SMAPS_DIR keeps
 // each run's smaps.
@@ -21,6 +23,9 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -60,6 +65,12 @@ struct Figure {
     double anonMiB = -1;
     Breakdown groups;
     QString note;
+    // The local case: from the play request to the status "Playing" and to the first position past 0.
+    double playingMs = -1;
+    double positionMs = -1;
+    // The slowest of the status reads meanwhile: they are answered on the program's GUI thread, so this
+    // bounds how long that thread was held up by the first play.
+    double slowestReplyMs = -1;
 };
 
 QString groupOf(const QByteArray& name, const QByteArray& perms, quint64 start, quint64 size) {
@@ -136,6 +147,29 @@ double median(QList<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
+// One Play request, then the status and the position read every 2 ms (5 s at most): how long a
+// first play takes to start sounding, the engine's loading included.
+void timeFirstPlay(QDBusConnection& bus, Figure& figure) {
+    QDBusInterface player(QStringLiteral("org.mpris.MediaPlayer2.sorvane"), QStringLiteral("/org/mpris/MediaPlayer2"),
+                          QStringLiteral("org.mpris.MediaPlayer2.Player"), bus);
+    QDBusInterface properties(QStringLiteral("org.mpris.MediaPlayer2.sorvane"), QStringLiteral("/org/mpris/MediaPlayer2"),
+                              QStringLiteral("org.freedesktop.DBus.Properties"), bus);
+    if (!player.isValid()) return;
+    QElapsedTimer clock;
+    clock.start();
+    player.call(QStringLiteral("Play"));
+    while (clock.elapsed() < 5000 && (figure.playingMs < 0 || figure.positionMs < 0)) {
+        const double now = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        const bool playing = playbackStatus(bus) == QLatin1String("Playing");
+        figure.slowestReplyMs = std::max(figure.slowestReplyMs, static_cast<double>(clock.nsecsElapsed()) / 1e6 - now);
+        if (figure.playingMs < 0 && playing) figure.playingMs = now;
+        const QDBusReply<QVariant> position = properties.call(QStringLiteral("Get"), QStringLiteral("org.mpris.MediaPlayer2.Player"),
+                                                              QStringLiteral("Position"));
+        if (figure.positionMs < 0 && position.isValid() && position.value().toLongLong() > 0) figure.positionMs = now;
+        QThread::msleep(2);
+    }
+}
+
 int envSeconds(const char* name, int fallback) {
     bool ok = false;
     const int value = qEnvironmentVariableIntValue(name, &ok);
@@ -155,6 +189,7 @@ Figure measure(const Case& c, const QString& program, const DesktopSession& sess
     } else {
         drainFor(process, envSeconds("SORVANE_BENCH_SETTLE_S", 5) * 1000, output);
         QDBusConnection bus = QDBusConnection::connectToBus(session.busAddress(), QStringLiteral("bench_memory_%1").arg(process.processId()));
+        if (c.play == Play::local) timeFirstPlay(bus, figure);
         if (c.play != Play::none && !startPlayback(bus)) {
             figure.note = QStringLiteral("playback did not start");
         } else {
@@ -294,9 +329,15 @@ int main(int argc, char** argv) {
                 const QString runLabel = QStringLiteral("r%1_c%2_%3").arg(round).arg(ci).arg(QChar(QLatin1Char('A' + p)));
                 const Figure f = measure(cases[ci], programs[p], session, local.toJson(), stream.toJson(), runLabel);
                 figures[ci][p] << f;
-                std::printf("  round %d  %-32s %c  PSS %6.1f MiB  USS %6.1f MiB  RSS %6.1f MiB  anonymous %6.1f MiB%s%s\n",
+                const QString firstPlay = cases[ci].play == Play::local
+                                              ? QStringLiteral("  first play: playing %1 ms, position %2 ms, slowest reply %3 ms")
+                                                    .arg(f.playingMs, 0, 'f', 0)
+                                                    .arg(f.positionMs, 0, 'f', 0)
+                                                    .arg(f.slowestReplyMs, 0, 'f', 0)
+                                              : QString();
+                std::printf("  round %d  %-32s %c  PSS %6.1f MiB  USS %6.1f MiB  RSS %6.1f MiB  anonymous %6.1f MiB%s%s%s\n",
                             round + 1, cases[ci].label, char('A' + p), f.pssMiB, f.ussMiB, f.rssMiB, f.anonMiB,
-                            f.note.isEmpty() ? "" : "  ", qPrintable(f.note));
+                            qPrintable(firstPlay), f.note.isEmpty() ? "" : "  ", qPrintable(f.note));
                 std::fflush(stdout);
             }
         }
@@ -334,6 +375,11 @@ int main(int argc, char** argv) {
         row(QStringLiteral("USS total (private, whatever else runs)"), [](const Figure& f) { return f.ussMiB; });
         row(QStringLiteral("RSS total (shared pages counted whole)"), [](const Figure& f) { return f.rssMiB; });
         row(QStringLiteral("anonymous total (heap, arenas, stacks)"), [](const Figure& f) { return f.anonMiB; });
+        if (cases[ci].play == Play::local) {
+            row(QStringLiteral("first play: request -> \"Playing\" (ms)"), [](const Figure& f) { return f.playingMs; });
+            row(QStringLiteral("first play: request -> first position (ms)"), [](const Figure& f) { return f.positionMs; });
+            row(QStringLiteral("first play: slowest status reply meanwhile (ms)"), [](const Figure& f) { return f.slowestReplyMs; });
+        }
         for (const QString& name : groupNames)
             row(QStringLiteral("  ") + name, [&name](const Figure& f) { return f.groups.value(name); });
     }

@@ -1,11 +1,16 @@
 // Milliseconds from playTrack to the first position update, for a local FLAC and an MP3 served over
 // loopback HTTP, next to Debian's mpv command-line player (--ao=null) on the same files in the same run.
+// "first play" is the first play of a fresh process (the bench run again as a child), so it includes
+// loading libmpv and its libraries, as a player's first play does; with a lead, the load started that
+// long before the play (as the program starts it at the user's first press: a click's release comes
+// about 100 ms later).
 #include "audio_fixtures.h"
 #include "loopback_http_server.h"
 #include "temp_home.h"
 
 #include "core/platform/settings_store.h"
 #include "core/player/audio_player_service.h"
+#include "core/player/mpv_library.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -95,9 +100,41 @@ void report(const char* name, double warm, double cold, double cli) {
 
 }  // namespace
 
+// The child's part: one cold play of `path` in this fresh process, `leadMs` after the library's load
+// began (none when negative), its time printed.
+int firstPlayChild(const QString& path, int leadMs) {
+    const Track track(Track::localId(path), path, TrackSource::local, QStringLiteral("Bench"), QStringLiteral("Sorvane"), 20000);
+    if (leadMs >= 0) {
+        MpvLibrary::preload();
+        QEventLoop wait;
+        QTimer::singleShot(leadMs, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+    std::printf("%.1f\n", playerStartMs(track, {}, true));
+    return 0;
+}
+
+double firstPlayMs(const QString& flacPath, int leadMs) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-play"), flacPath, QString::number(leadMs)});
+    if (!child.waitForFinished(20000)) {
+        child.kill();
+        child.waitForFinished(3000);
+        return -1;
+    }
+    bool ok = false;
+    const double ms = child.readAllStandardOutput().trimmed().toDouble(&ok);
+    return ok ? ms : -1;
+}
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     TempHome home;
+    if (argc == 4 && qstrcmp(argv[1], "--first-play") == 0) {
+        SettingsStore::instance().setBool(QStringLiteral("sorvane_enable_volume_fade"), false);
+        return firstPlayChild(QString::fromLocal8Bit(argv[2]), atoi(argv[3]));
+    }
     SettingsStore::instance().setBool(QStringLiteral("sorvane_enable_volume_fade"), false);
 
     ToneSpec spec;
@@ -131,8 +168,11 @@ int main(int argc, char** argv) {
     const Track mp3(QStringLiteral("hitmo:bench"), QStringLiteral("bench"), TrackSource::hitmo, QStringLiteral("Bench"),
                     QStringLiteral("Sorvane"), 20000);
 
+    const QList<int> leads = {-1, 100, 300};
+    QList<QList<double>> firstFlac(leads.size());
     QList<double> oursFlac, coldFlac, cliFlac, oursMp3, coldMp3, cliMp3;
     for (int i = 0; i < kRuns; ++i) {
+        for (qsizetype l = 0; l < leads.size(); ++l) firstFlac[l] << firstPlayMs(flacPath, leads[l]);
         oursFlac << playerStartMs(flac, {});
         coldFlac << playerStartMs(flac, {}, true);
         if (!mpv.isEmpty()) cliFlac << mpvCliStartMs(mpv, script, flacPath);
@@ -146,5 +186,13 @@ int main(int argc, char** argv) {
                 " cold: engine created inside the clock; mpv CLI: includes process start)\n", kRuns);
     report("local FLAC", median(oursFlac), median(coldFlac), median(cliFlac));
     if (haveMp3) report("loopback HTTP MP3", median(oursMp3), median(coldMp3), median(cliMp3));
+    for (qsizetype l = 0; l < leads.size(); ++l) {
+        std::sort(firstFlac[l].begin(), firstFlac[l].end());
+        QStringList each;
+        for (double ms : std::as_const(firstFlac[l])) each << QString::number(ms, 'f', 1);
+        const QString when = leads[l] < 0 ? QStringLiteral("loaded at the play") : QStringLiteral("load began %1 ms before").arg(leads[l]);
+        std::printf("%-20s first play of a fresh process, libmpv %-26s %7.1f ms   (%s)\n", "local FLAC", qPrintable(when),
+                    median(firstFlac[l]), qPrintable(each.join(QStringLiteral(" "))));
+    }
     return 0;
 }
