@@ -15,3 +15,5 @@ sorvane_add_test(tst_player_locale LABELS player
 sorvane_add_test(tst_player_first_play LABELS player
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_player_first_play.cpp ${CMAKE_CURRENT_LIST_DIR}/player_test_util.h
   LIBS sorvane_player)
+sorvane_add_test(tst_engine_first_input LABELS player
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_engine_first_input.cpp LIBS sorvane_player)

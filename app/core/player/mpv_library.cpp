@@ -1,6 +1,7 @@
 #include "mpv_library.h"
 
 #include <QDebug>
+#include <QEvent>
 
 #include <dlfcn.h>
 
@@ -80,7 +81,40 @@ void settle(Loaded loaded) {
     s.promise.finish();
 }
 
+// Watches every event until the first input, then starts the load and goes.
+class FirstInputPreload : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+        case QEvent::Wheel:
+            if (!m_done) {
+                m_done = true;
+                MpvLibrary::preload();
+                deleteLater();
+            }
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_done = false;
+};
+
 }  // namespace
+
+void MpvLibrary::preloadAtFirstInput(QCoreApplication* app) {
+    if (app) app->installEventFilter(new FirstInputPreload(app));
+}
 
 void MpvLibrary::preload() {
     std::call_once(state().started, [] { std::thread([] { settle(load()); }).detach(); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QFuture>
 #include <QObject>
 
@@ -12,8 +13,9 @@ namespace sorvane {
 // The libmpv calls the engine makes, reached through the library loaded at run time. Linked, libmpv
 // and the two hundred libraries it needs would be loaded and set up before the program's first
 // line, and every symbol look-up of the start-up (Qt's plugins, lazy binding) would search them too.
-// Loaded on a thread of its own when the player first needs it (a play request, or the user's first
-// press in the window, which comes before it): until then they take no memory (about 35 MiB).
+// Loaded on a thread of its own at the user's first press, key or wheel turn in the program (a first
+// play comes after one, while the load is under way) or at the first play, whichever comes first: a
+// program not yet used holds none of them (about 35 MiB).
 struct MpvApi {
     decltype(&::mpv_create) create = nullptr;
     decltype(&::mpv_initialize) initialize = nullptr;
@@ -38,6 +40,8 @@ class MpvLibrary {
 public:
     // Starts loading in the background; later calls do nothing.
     static void preload();
+    // Starts loading at the first input event (press, key, touch, wheel) `app` delivers.
+    static void preloadAtFirstInput(QCoreApplication* app);
     // The calls, once loaded: waits for a load in progress, or loads on the calling thread when none
     // has started. Null when libmpv could not be loaded, with the reason in the debug log.
     static const MpvApi* api();
