@@ -54,6 +54,7 @@
 #include "core/storage/favorites_manager.h"
 #include "core/storage/local_library_manager.h"
 #include "core/storage/offline_manager.h"
+#include "ui/shell/first_frame_presenter.h"
 #include "ui/widgets/shell_services.h"
 
 #include <QCoreApplication>
@@ -181,9 +182,9 @@ void prepareWindow(Startup& s) {
         windows.applyOptions(options);
         // Ready to show means the root view is there: shown before it, the window would stay blank
         // for the rest of the start-up. Shown right after it, it appears with its first frame.
-        s.showWindow = [&windows] {
+        s.showWindow = [&windows, &s] {
             windows.setTitleBarHidden(true);
-            windows.show();
+            showWithFirstFrame(*s.view, [&windows] { windows.show(); });
             windows.focus();
         };
         delete s.windowListener;

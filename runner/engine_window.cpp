@@ -2,6 +2,7 @@
 
 #include "app_entry.h"
 #include "core/platform/window_manager.h"
+#include "ui/shell/first_frame_presenter.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -52,7 +53,7 @@ bool EngineWindow::onCreate() {
 void EngineWindow::setQuitOnClose(bool quit) { QGuiApplication::setQuitOnLastWindowClosed(quit); }
 
 void EngineWindow::show() {
-    if (m_view) m_view->show();
+    if (m_view) showWithFirstFrame(*m_view, [this] { m_view->show(); });
 }
 
 void EngineWindow::onDestroy() {

@@ -37,6 +37,7 @@ public:
     // Creates the hidden window with `title` at `origin` with `size` (logical pixels) and starts the
     // application in it. False when the window or the application's view cannot be created.
     bool create(const QString& title, QPoint origin, QSize size);
+    // Shows the window with its first frame in it (see showWithFirstFrame).
     void show();
     void destroy();
     // Ends the message loop once the window has been closed for good.
