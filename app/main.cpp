@@ -404,17 +404,13 @@ QList<StartupStep> startupTable(Startup& s) {
     };
 }
 
-constexpr int kMediaEngineLoadDelayMs = 1000;
-
 void onFirstFrame(Startup& s) {
     if (s.firstFrameSeen) return;
     s.firstFrameSeen = true;
     qDebug().noquote() << QStringLiteral("[Startup] First frame: %1 ms").arg(s.stopwatch.elapsed());
-    // Loaded only now, and a moment later still: earlier, it and its libraries would be on the way to
-    // this frame; at once, its load would hold the loader's lock while the steps below load their own
-    // libraries (TLS for the first requests) on this thread. A play request before then loads it on the
-    // spot.
-    QTimer::singleShot(kMediaEngineLoadDelayMs, processParent(), [] { MpvLibrary::preload(); });
+    // The playback engine's libraries load once the program is used (or at a first play from the
+    // desktop's media controls): a window left untouched does not hold them.
+    MpvLibrary::preloadAtFirstInput(QCoreApplication::instance());
     s.sequence->startAfterFirstFrame();
 }
 
