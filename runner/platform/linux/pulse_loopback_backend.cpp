@@ -5,8 +5,72 @@
 #include <chrono>
 #include <string>
 
+#include <dlfcn.h>
+
 namespace sorvane::runner {
 namespace {
+
+// libpulse is opened at the first capture, not linked: linked, it and the eleven libraries it brings
+// (libsndfile and its codecs among them) loaded and were relocated at every start, in front of the
+// window, for a capture that begins only with the visualiser.
+#define SORVANE_PULSE_FUNCTIONS(X) \
+    X(pa_bytes_per_second) \
+    X(pa_channel_map_init_auto) \
+    X(pa_context_connect) \
+    X(pa_context_disconnect) \
+    X(pa_context_get_server_info) \
+    X(pa_context_get_sink_info_by_name) \
+    X(pa_context_get_state) \
+    X(pa_context_new_with_proplist) \
+    X(pa_context_unref) \
+    X(pa_frame_size) \
+    X(pa_mainloop_dispatch) \
+    X(pa_mainloop_free) \
+    X(pa_mainloop_get_api) \
+    X(pa_mainloop_iterate) \
+    X(pa_mainloop_new) \
+    X(pa_mainloop_poll) \
+    X(pa_mainloop_prepare) \
+    X(pa_operation_unref) \
+    X(pa_proplist_free) \
+    X(pa_proplist_new) \
+    X(pa_proplist_sets) \
+    X(pa_sample_size) \
+    X(pa_sample_spec_valid) \
+    X(pa_stream_connect_record) \
+    X(pa_stream_disconnect) \
+    X(pa_stream_drop) \
+    X(pa_stream_get_sample_spec) \
+    X(pa_stream_get_state) \
+    X(pa_stream_new) \
+    X(pa_stream_peek) \
+    X(pa_stream_readable_size) \
+    X(pa_stream_unref)
+
+struct PulseLibrary {
+#define SORVANE_PULSE_MEMBER(name) decltype(&::name) name = nullptr;
+    SORVANE_PULSE_FUNCTIONS(SORVANE_PULSE_MEMBER)
+#undef SORVANE_PULSE_MEMBER
+    bool loaded = false;
+};
+
+// Opened once for the process and kept; not loaded when the library or one of its functions is
+// missing (no capture then, as without a sound server).
+const PulseLibrary& pa() {
+    static const PulseLibrary library = [] {
+        PulseLibrary functions;
+        void* handle = ::dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) return functions;
+        bool all = true;
+#define SORVANE_PULSE_RESOLVE(name) \
+    all = (functions.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name))) != nullptr && all;
+        SORVANE_PULSE_FUNCTIONS(SORVANE_PULSE_RESOLVE)
+#undef SORVANE_PULSE_RESOLVE
+        functions.loaded = all;
+        return functions;
+    }();
+    return library;
+}
 
 // Upper bound on connecting and opening the stream; a hung server counts as a set-up failure.
 constexpr auto kSetupDeadline = std::chrono::milliseconds(2000);
@@ -19,15 +83,15 @@ class PulseLoopbackStream final : public LoopbackStream {
 public:
     ~PulseLoopbackStream() override {
         if (m_stream) {
-            if (m_peeked) pa_stream_drop(m_stream);
-            pa_stream_disconnect(m_stream);
-            pa_stream_unref(m_stream);
+            if (m_peeked) pa().pa_stream_drop(m_stream);
+            pa().pa_stream_disconnect(m_stream);
+            pa().pa_stream_unref(m_stream);
         }
         if (m_context) {
-            pa_context_disconnect(m_context);
-            pa_context_unref(m_context);
+            pa().pa_context_disconnect(m_context);
+            pa().pa_context_unref(m_context);
         }
-        if (m_mainloop) pa_mainloop_free(m_mainloop);
+        if (m_mainloop) pa().pa_mainloop_free(m_mainloop);
     }
 
     bool open(const std::atomic<bool>& keepGoing);
@@ -36,7 +100,7 @@ public:
 
     std::optional<int> nextPacketSize() override {
         if (!pump()) return std::nullopt;
-        const std::size_t bytes = pa_stream_readable_size(m_stream);
+        const std::size_t bytes = pa().pa_stream_readable_size(m_stream);
         if (bytes == static_cast<std::size_t>(-1)) return std::nullopt;
         if (bytes == 0) return 0;
         return std::max<int>(1, static_cast<int>(bytes / m_frameBytes));
@@ -45,7 +109,7 @@ public:
     std::optional<Packet> getPacket() override {
         const void* data = nullptr;
         std::size_t bytes = 0;
-        if (pa_stream_peek(m_stream, &data, &bytes) < 0) return std::nullopt;
+        if (pa().pa_stream_peek(m_stream, &data, &bytes) < 0) return std::nullopt;
         // Nothing readable after all: an empty packet that must not be dropped.
         m_peeked = bytes > 0;
         Packet packet;
@@ -56,7 +120,7 @@ public:
     }
 
     void releasePacket() override {
-        if (m_peeked) pa_stream_drop(m_stream);
+        if (m_peeked) pa().pa_stream_drop(m_stream);
         m_peeked = false;
     }
 
@@ -64,11 +128,11 @@ private:
     // Runs whatever the server has sent without waiting; false once the connection or stream broke.
     bool pump() {
         int dispatched = 0;
-        while ((dispatched = pa_mainloop_iterate(m_mainloop, 0, nullptr)) > 0) {
+        while ((dispatched = pa().pa_mainloop_iterate(m_mainloop, 0, nullptr)) > 0) {
         }
         if (dispatched < 0) return false;
-        return PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context)) &&
-               pa_stream_get_state(m_stream) == PA_STREAM_READY;
+        return PA_CONTEXT_IS_GOOD(pa().pa_context_get_state(m_context)) &&
+               pa().pa_stream_get_state(m_stream) == PA_STREAM_READY;
     }
 
     // Waits in short steps until `done` holds; false on a deadline, a stop or a broken connection.
@@ -76,10 +140,10 @@ private:
     bool waitFor(const std::atomic<bool>& keepGoing, std::chrono::steady_clock::time_point deadline, Done done) {
         while (!done()) {
             if (!keepGoing.load() || std::chrono::steady_clock::now() > deadline) return false;
-            if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context))) return false;
-            if (m_stream && !PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream))) return false;
-            if (pa_mainloop_prepare(m_mainloop, kSetupStepUs) < 0 || pa_mainloop_poll(m_mainloop) < 0 ||
-                pa_mainloop_dispatch(m_mainloop) < 0)
+            if (!PA_CONTEXT_IS_GOOD(pa().pa_context_get_state(m_context))) return false;
+            if (m_stream && !PA_STREAM_IS_GOOD(pa().pa_stream_get_state(m_stream))) return false;
+            if (pa().pa_mainloop_prepare(m_mainloop, kSetupStepUs) < 0 ||
+                pa().pa_mainloop_poll(m_mainloop) < 0 || pa().pa_mainloop_dispatch(m_mainloop) < 0)
                 return false;
         }
         return true;
@@ -102,22 +166,22 @@ struct SinkQuery {
 
 bool PulseLoopbackStream::open(const std::atomic<bool>& keepGoing) {
     const auto deadline = std::chrono::steady_clock::now() + kSetupDeadline;
-    m_mainloop = pa_mainloop_new();
+    m_mainloop = pa().pa_mainloop_new();
     if (!m_mainloop) return false;
-    pa_proplist* properties = pa_proplist_new();
-    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Sorvane");
-    pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "com.sorvane.sorvane");
-    m_context = pa_context_new_with_proplist(pa_mainloop_get_api(m_mainloop), "Sorvane", properties);
-    pa_proplist_free(properties);
+    pa_proplist* properties = pa().pa_proplist_new();
+    pa().pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Sorvane");
+    pa().pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "com.sorvane.sorvane");
+    m_context = pa().pa_context_new_with_proplist(pa().pa_mainloop_get_api(m_mainloop), "Sorvane", properties);
+    pa().pa_proplist_free(properties);
     if (!m_context) return false;
     // Never start a sound server of our own just to look at the output.
-    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
-    if (!waitFor(keepGoing, deadline, [&] { return pa_context_get_state(m_context) == PA_CONTEXT_READY; }))
+    if (pa().pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
+    if (!waitFor(keepGoing, deadline, [&] { return pa().pa_context_get_state(m_context) == PA_CONTEXT_READY; }))
         return false;
 
     // The default sink at this moment, and its monitor.
     SinkQuery server;
-    pa_operation* operation = pa_context_get_server_info(
+    pa_operation* operation = pa().pa_context_get_server_info(
         m_context,
         [](pa_context*, const pa_server_info* info, void* user) {
             auto* query = static_cast<SinkQuery*>(user);
@@ -130,11 +194,11 @@ bool PulseLoopbackStream::open(const std::atomic<bool>& keepGoing) {
         &server);
     if (!operation) return false;
     const bool answered = waitFor(keepGoing, deadline, [&] { return server.done; });
-    pa_operation_unref(operation);
+    pa().pa_operation_unref(operation);
     if (!answered || !server.found) return false;
 
     SinkQuery sink;
-    operation = pa_context_get_sink_info_by_name(
+    operation = pa().pa_context_get_sink_info_by_name(
         m_context, server.name.c_str(),
         [](pa_context*, const pa_sink_info* info, int eol, void* user) {
             auto* query = static_cast<SinkQuery*>(user);
@@ -151,31 +215,31 @@ bool PulseLoopbackStream::open(const std::atomic<bool>& keepGoing) {
         &sink);
     if (!operation) return false;
     const bool sinkAnswered = waitFor(keepGoing, deadline, [&] { return sink.done; });
-    pa_operation_unref(operation);
+    pa().pa_operation_unref(operation);
     if (!sinkAnswered || !sink.found) return false;
 
     pa_sample_spec spec;
     spec.format = PA_SAMPLE_FLOAT32NE;
     spec.rate = sink.spec.rate;
     spec.channels = sink.spec.channels;
-    if (!pa_sample_spec_valid(&spec)) return false;
+    if (!pa().pa_sample_spec_valid(&spec)) return false;
     pa_channel_map map;
-    if (!pa_channel_map_init_auto(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT)) return false;
-    m_stream = pa_stream_new(m_context, "Spectrum", &spec, &map);
+    if (!pa().pa_channel_map_init_auto(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT)) return false;
+    m_stream = pa().pa_stream_new(m_context, "Spectrum", &spec, &map);
     if (!m_stream) return false;
 
-    const std::size_t bytesPerMs = pa_bytes_per_second(&spec) / 1000;
+    const std::size_t bytesPerMs = pa().pa_bytes_per_second(&spec) / 1000;
     pa_buffer_attr buffer;
     buffer.maxlength = static_cast<uint32_t>(bytesPerMs * kBufferMs);
     buffer.fragsize = static_cast<uint32_t>(bytesPerMs * kFragmentMs);
     buffer.tlength = buffer.prebuf = buffer.minreq = static_cast<uint32_t>(-1);
     // A monitor that only looks must not keep an idle output awake.
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_INHIBIT_AUTO_SUSPEND);
-    if (pa_stream_connect_record(m_stream, sink.name.c_str(), &buffer, flags) < 0) return false;
-    if (!waitFor(keepGoing, deadline, [&] { return pa_stream_get_state(m_stream) == PA_STREAM_READY; }))
+    if (pa().pa_stream_connect_record(m_stream, sink.name.c_str(), &buffer, flags) < 0) return false;
+    if (!waitFor(keepGoing, deadline, [&] { return pa().pa_stream_get_state(m_stream) == PA_STREAM_READY; }))
         return false;
 
-    const pa_sample_spec* actual = pa_stream_get_sample_spec(m_stream);
+    const pa_sample_spec* actual = pa().pa_stream_get_sample_spec(m_stream);
     m_format.channels = actual->channels;
     m_format.sampleRate = static_cast<int>(actual->rate);
     switch (actual->format) {
@@ -189,16 +253,17 @@ bool PulseLoopbackStream::open(const std::atomic<bool>& keepGoing) {
             break;
         default:
             m_format.kind = spectrum::SampleKind::Other;
-            m_format.bitsPerSample = static_cast<int>(pa_sample_size(actual) * 8);
+            m_format.bitsPerSample = static_cast<int>(pa().pa_sample_size(actual) * 8);
             break;
     }
-    m_frameBytes = std::max<std::size_t>(1, pa_frame_size(actual));
+    m_frameBytes = std::max<std::size_t>(1, pa().pa_frame_size(actual));
     return true;
 }
 
 }  // namespace
 
 std::unique_ptr<LoopbackStream> PulseLoopbackBackend::open(const std::atomic<bool>& keepGoing) {
+    if (!pa().loaded) return nullptr;
     auto stream = std::make_unique<PulseLoopbackStream>();
     if (!stream->open(keepGoing)) return nullptr;
     return stream;
