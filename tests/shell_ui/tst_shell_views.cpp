@@ -292,8 +292,30 @@ private Q_SLOTS:
         auto* rail = s.find("railItem0");
         QVERIFY(rail);
         QCOMPARE(rail->isVisible(), wide);
-        QCOMPARE(s.find("bottomBar")->isVisible(), !wide);
+        // The bottom bar is built with the narrow layout only.
+        QQuickItem* bottom = s.find("bottomBar");
+        QCOMPARE(bottom != nullptr, !wide);
+        if (bottom) QVERIFY(bottom->isVisible());
         QVERIFY(!s.root->property("playerBarShown").toBool());
+        // With no track the player bar's panel is not built either.
+        QVERIFY(!s.find("swipeSurface"));
+        // Narrowed, a wide screen builds the bottom bar, which selects a tab; widened again it hides.
+        if (wide) {
+            s.view.resize(700, 700);
+            s.root->setWidth(700);
+            bottom = s.find("bottomBar");
+            QVERIFY(bottom);
+            QVERIFY(bottom->isVisible());
+            QVERIFY(!rail->isVisible());
+            auto* item = s.find("bottomItem2");
+            QVERIFY(item);
+            QTest::mouseClick(&s.view, Qt::LeftButton, {}, item->mapToScene({item->width() / 2, item->height() / 2}).toPoint());
+            QCOMPARE(s.root->property("selected").toInt(), 2);
+            s.view.resize(width, 700);
+            s.root->setWidth(width);
+            QVERIFY(!bottom->isVisible());
+            QVERIFY(rail->isVisible());
+        }
     }
 
     void mainScreenTitlesAndPlayerBar() {

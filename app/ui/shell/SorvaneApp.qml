@@ -98,33 +98,38 @@ Item {
             }
         }
 
-        SorvaneErrorView {
+        // Built only when shown: a text measures its font as it is made, hidden or not.
+        Loader {
             anchors.fill: parent
             anchors.margins: 16
-            visible: home.errorText !== ""
-            errorText: home.errorText
+            active: home.errorText !== ""
+            sourceComponent: SorvaneErrorView {
+                errorText: home.errorText
+            }
         }
 
         // Until the first-run setup and the main screen are part of the build.
-        Column {
+        Loader {
             anchors.centerIn: parent
-            spacing: 12
-            visible: home.homeView === "pending"
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "Sorvane"
-                color: "#f2f2f7"
-                font.pixelSize: 48 * app.textScale
-                font.weight: Font.DemiBold
-            }
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                color: Qt.rgba(1, 1, 1, 0.7)
-                font.pixelSize: 14 * app.textScale
-                text: app.showsMainScreen
-                    ? (LocaleService.isEn ? "The main screen is not ready yet" : "Главный экран ещё не готов")
-                    : (LocaleService.isEn ? "The first-run setup is not ready yet"
-                                          : "Первоначальная настройка ещё не готова")
+            active: home.homeView === "pending"
+            sourceComponent: Column {
+                spacing: 12
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Sorvane"
+                    color: "#f2f2f7"
+                    font.pixelSize: 48 * app.textScale
+                    font.weight: Font.DemiBold
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    color: Qt.rgba(1, 1, 1, 0.7)
+                    font.pixelSize: 14 * app.textScale
+                    text: app.showsMainScreen
+                        ? (LocaleService.isEn ? "The main screen is not ready yet" : "Главный экран ещё не готов")
+                        : (LocaleService.isEn ? "The first-run setup is not ready yet"
+                                              : "Первоначальная настройка ещё не готова")
+                }
             }
         }
     }

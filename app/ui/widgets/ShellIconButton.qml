@@ -72,15 +72,18 @@ Item {
         scale: mouse.pressed ? button.pressedScale : 1
         Behavior on scale { NumberAnimation { duration: 90 } }
     }
-    Text {
+    // Built only for a labelled button: a text measures its font as it is made, hidden or not.
+    Loader {
         anchors.centerIn: parent
-        visible: button.label !== ""
-        text: button.label
-        color: glyph.color
-        scale: glyph.scale
-        font.family: ShellAppearance.fontFamily
-        font.weight: Font.Bold
-        font.pixelSize: button.iconSize
+        active: button.label !== ""
+        sourceComponent: Text {
+            text: button.label
+            color: glyph.color
+            scale: glyph.scale
+            font.family: ShellAppearance.fontFamily
+            font.weight: Font.Bold
+            font.pixelSize: button.iconSize
+        }
     }
 
     Rectangle {

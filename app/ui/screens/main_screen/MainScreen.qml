@@ -375,15 +375,22 @@ Item {
         function onAddTracksToPlaylistRequested(tracks, defaultTitle) { addToPlaylistDialog.show(tracks, defaultTitle); }
     }
 
-    SorvaneBottomBar {
+    // The narrow layout's bottom navigation, built when that layout first shows and kept from then on
+    // (not while the screen has no width yet: it is made before it is laid out).
+    Loader {
         id: bottomBar
-        objectName: "bottomBar"
+        property bool built: false
         visible: !screen.wide
+        active: built || (!screen.wide && screen.width > 0)
+        onLoaded: built = true
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        currentIndex: ctl.selected
-        onSelect: (index) => screen.setIndex(index)
         z: 3
+        sourceComponent: SorvaneBottomBar {
+            objectName: "bottomBar"
+            currentIndex: ctl.selected
+            onSelect: (index) => screen.setIndex(index)
+        }
     }
 }

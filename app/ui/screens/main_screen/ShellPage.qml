@@ -45,17 +45,20 @@ Item {
         onLoaded: page.pushInputs()
     }
 
-    Text {
-        visible: !page.available || loader.status === Loader.Error
+    // Built only for an absent or failed view: a text measures its font as it is made, hidden or not.
+    Loader {
+        active: !page.available || loader.status === Loader.Error
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.leftMargin: 28
         anchors.topMargin: 22
-        text: (ShellLanguage.isEn ? page.titleEn : page.titleRu)
-        color: "#ededf2"
-        font.family: ShellAppearance.fontFamily
-        font.pixelSize: 26
-        font.weight: Font.Bold
-        font.letterSpacing: -0.4
+        sourceComponent: Text {
+            text: (ShellLanguage.isEn ? page.titleEn : page.titleRu)
+            color: "#ededf2"
+            font.family: ShellAppearance.fontFamily
+            font.pixelSize: 26
+            font.weight: Font.Bold
+            font.letterSpacing: -0.4
+        }
     }
 }

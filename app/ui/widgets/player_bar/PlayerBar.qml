@@ -25,7 +25,7 @@ Item {
     readonly property alias chrome: chrome
     readonly property var track: chrome.hasTrack ? chrome.track : null
 
-    implicitHeight: chrome.hasTrack ? column.implicitHeight : 0
+    implicitHeight: chrome.hasTrack && body.item ? body.item.implicitHeight : 0
     implicitWidth: chrome.hasTrack ? 800 : 0
     visible: chrome.hasTrack
 
@@ -42,75 +42,83 @@ Item {
 
     function seekFraction(progress, fraction) { progress.seekFraction(fraction); }
 
-    Column {
-        id: column
+    // The panel is built with the first track and kept from then on: with none it shows nothing,
+    // and its progress line, swipe surface and glass would be made for the screen's first frame.
+    Loader {
+        id: body
+        property bool built: false
         width: bar.width
         visible: chrome.hasTrack
+        active: built || chrome.hasTrack
+        onLoaded: built = true
+        sourceComponent: Column {
+            width: bar.width
 
-        // The room's banner shows only over a track.
-        Loader {
-            width: parent.width
-            readonly property url view: ShellMetrics.viewUrl("JamStatusOverlay")
-            active: chrome.hasTrack && view.toString() !== ""
-            source: view
-        }
+            // The room's banner shows only over a track.
+            Loader {
+                width: parent.width
+                readonly property url view: ShellMetrics.viewUrl("JamStatusOverlay")
+                active: chrome.hasTrack && view.toString() !== ""
+                source: view
+            }
 
-        PlaybackProgressBuilder {
-            id: narrowProgress
-            objectName: "narrowProgressLine"
-            visible: !bar.wide
-            width: parent.width
-            height: 2
-            Rectangle {
-                width: narrowProgress.width
+            PlaybackProgressBuilder {
+                id: narrowProgress
+                objectName: "narrowProgressLine"
+                visible: !bar.wide
+                width: parent.width
                 height: 2
-                color: Qt.rgba(1, 1, 1, 0.06)
                 Rectangle {
-                    objectName: "narrowProgressFill"
-                    width: PlayerBarServices.snapToPixels(narrowProgress.progress.progress, parent.width * Screen.devicePixelRatio) * parent.width
-                    height: parent.height
-                    color: ShellAppearance.theme.effectiveButtonColor
+                    width: narrowProgress.width
+                    height: 2
+                    color: Qt.rgba(1, 1, 1, 0.06)
+                    Rectangle {
+                        objectName: "narrowProgressFill"
+                        width: PlayerBarServices.snapToPixels(narrowProgress.progress.progress, parent.width * Screen.devicePixelRatio) * parent.width
+                        height: parent.height
+                        color: ShellAppearance.theme.effectiveButtonColor
+                    }
                 }
             }
-        }
 
-        SwipeablePlayerBarContent {
-            id: swipe
-            objectName: "swipeSurface"
-            width: parent.width
-            height: bar.panelHeight
-            tapEnabled: bar.tapEnabled
-            onTapped: bar.tapped()
-            onSwipeLeft: chrome.next()
-            onSwipeRight: chrome.previous()
+            SwipeablePlayerBarContent {
+                id: swipe
+                objectName: "swipeSurface"
+                width: parent.width
+                height: bar.panelHeight
+                tapEnabled: bar.tapEnabled
+                onTapped: bar.tapped()
+                onSwipeLeft: chrome.next()
+                onSwipeRight: chrome.previous()
 
-            GlassPanel {
-                anchors.fill: parent
-                color: "#0B0B0E"
-                glassColor: Qt.rgba(0.04, 0.04, 0.05, 0.72)
-                blur: 30
-                radius: 0
-
-                // A hairline over the top edge separates the bar from the page.
-                Rectangle {
-                    anchors.top: parent.top
-                    width: parent.width
-                    height: 1
-                    color: Qt.rgba(1, 1, 1, 0.06)
-                }
-
-                // The row by layout, loaded with the first track: named here in a Component, it and
-                // its twenty-odd types would load with every screen that places the bar, before
-                // that screen's first frame, while the bar shows nothing.
-                Loader {
-                    objectName: "playerBarRow"
+                GlassPanel {
                     anchors.fill: parent
-                    anchors.leftMargin: bar.wide ? 16 : 12
-                    anchors.rightMargin: bar.wide ? 16 : 10
-                    readonly property url row: chrome.hasTrack
-                        ? ShellMetrics.viewUrl(bar.wide ? "PlayerBarWideRow" : "PlayerBarNarrowRow") : ""
-                    onRowChanged: setSource(row, { bar: bar })
-                    Component.onCompleted: setSource(row, { bar: bar })
+                    color: "#0B0B0E"
+                    glassColor: Qt.rgba(0.04, 0.04, 0.05, 0.72)
+                    blur: 30
+                    radius: 0
+
+                    // A hairline over the top edge separates the bar from the page.
+                    Rectangle {
+                        anchors.top: parent.top
+                        width: parent.width
+                        height: 1
+                        color: Qt.rgba(1, 1, 1, 0.06)
+                    }
+
+                    // The row by layout, loaded with the first track: named here in a Component, it and
+                    // its twenty-odd types would load with every screen that places the bar, before
+                    // that screen's first frame, while the bar shows nothing.
+                    Loader {
+                        objectName: "playerBarRow"
+                        anchors.fill: parent
+                        anchors.leftMargin: bar.wide ? 16 : 12
+                        anchors.rightMargin: bar.wide ? 16 : 10
+                        readonly property url row: chrome.hasTrack
+                            ? ShellMetrics.viewUrl(bar.wide ? "PlayerBarWideRow" : "PlayerBarNarrowRow") : ""
+                        onRowChanged: setSource(row, { bar: bar })
+                        Component.onCompleted: setSource(row, { bar: bar })
+                    }
                 }
             }
         }
