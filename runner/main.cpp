@@ -71,7 +71,11 @@ int main(int argc, char** argv) {
     QGuiApplication::setQuitOnLastWindowClosed(false);
     routeTerminationSignals(&application);
 
-    identity->ensureLauncherEntry(QCoreApplication::applicationFilePath());
+    // Off the GUI thread: a first start writes the entry and its icon, and the writer waits for the
+    // disk (each sync took 1-20 ms here) in front of the window. The entry is not needed before it.
+    std::thread launcherEntry([&identity, path = QCoreApplication::applicationFilePath()] {
+        identity->ensureLauncherEntry(path);
+    });
 
     EngineProject project;
     project.entryArguments = commandLineArguments(argc, argv);
@@ -91,5 +95,6 @@ int main(int argc, char** argv) {
         }
     }
     if (fontconfig.joinable()) fontconfig.join();
+    launcherEntry.join();
     return exitCode;
 }

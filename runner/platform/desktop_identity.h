@@ -16,7 +16,8 @@ public:
     virtual ~DesktopIdentity() = default;
     // Before any window exists.
     virtual void applyProcessIdentity() = 0;
-    // Writes or overwrites the launcher entry for `executablePath`; failures are silent.
+    // Writes the launcher entry for `executablePath` where it is missing or differs (files already
+    // right are left alone); failures are silent. Needs no event loop: callable from any thread.
     virtual void ensureLauncherEntry(const QString& executablePath) = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/linux/linux_desktop_identity.h"
 #include "temp_home.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -45,6 +46,23 @@ private Q_SLOTS:
         QVERIFY(text.contains("Icon=com.sorvane.sorvane\n"));
         QVERIFY(text.contains("StartupWMClass=com.sorvane.sorvane\n"));
         QVERIFY(read(LinuxDesktopIdentity::iconPath()).startsWith("<svg"));
+
+        // A start that finds both files right leaves them alone (no write, no wait for the disk).
+        const QDateTime old = QDateTime::currentDateTime().addDays(-3);
+        const auto age = [&](const QString& path) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(old, QFileDevice::FileModificationTime));
+        };
+        age(entry);
+        age(LinuxDesktopIdentity::iconPath());
+        identity.ensureLauncherEntry("/opt/Sorvane Player/sorvane");
+        QCOMPARE(QFileInfo(entry).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+        QCOMPARE(QFileInfo(LinuxDesktopIdentity::iconPath()).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+        // One for another executable is rewritten, its icon still left.
+        identity.ensureLauncherEntry("/usr/bin/sorvane");
+        QVERIFY(read(entry).contains("Exec=\"/usr/bin/sorvane\"\n"));
+        QCOMPARE(QFileInfo(LinuxDesktopIdentity::iconPath()).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
     }
 
     void execQuotingOfSpecialCharacters() {

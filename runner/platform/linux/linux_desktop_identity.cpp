@@ -11,6 +11,15 @@ namespace {
 
 QString dataHome() { return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation); }
 
+// The entry and its icon are the same at nearly every start: rewriting them would wait for the disk
+// (the atomic writer syncs) for nothing.
+void writeIfChanged(const QString& path, const QByteArray& bytes) {
+    QFile current(path);
+    if (current.open(QIODevice::ReadOnly) && current.size() == bytes.size() && current.readAll() == bytes) return;
+    current.close();
+    writeFileAtomically(path, bytes);
+}
+
 // Desktop Entry values escape backslashes and spaces in Exec by quoting.
 QString execQuoted(const QString& path) {
     QString escaped = path;
@@ -59,8 +68,8 @@ QByteArray LinuxDesktopIdentity::desktopEntryText(const QString& executablePath)
 void LinuxDesktopIdentity::ensureLauncherEntry(const QString& executablePath) {
     if (dataHome().isEmpty() || executablePath.isEmpty()) return;
     QFile icon(QStringLiteral(":/sorvane/icons/sorvane.svg"));
-    if (icon.open(QIODevice::ReadOnly)) writeFileAtomically(iconPath(), icon.readAll());
-    writeFileAtomically(desktopEntryPath(), desktopEntryText(executablePath));
+    if (icon.open(QIODevice::ReadOnly)) writeIfChanged(iconPath(), icon.readAll());
+    writeIfChanged(desktopEntryPath(), desktopEntryText(executablePath));
 }
 
 std::unique_ptr<DesktopIdentity> createDesktopIdentity() { return std::make_unique<LinuxDesktopIdentity>(); }
