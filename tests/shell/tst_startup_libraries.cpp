@@ -1,6 +1,6 @@
 // What the real program has loaded by its first frame: neither the media engine nor the embedded
-// browser (each with its own hundred libraries) is on the way to it; the media engine follows soon
-// after.
+// browser (each with its own hundred libraries) is on the way to it, and neither comes in later on
+// its own: the media engine waits for the user's first input or play.
 #include "temp_home.h"
 
 #include <QDir>
@@ -85,9 +85,11 @@ private Q_SLOTS:
         QVERIFY2(!anyStartsWith(atFirstFrame, "libmpv.so"), qPrintable(atFirstFrame.join(' ')));
         QVERIFY2(!anyStartsWith(atFirstFrame, "libQt6WebEngineCore.so"), qPrintable(atFirstFrame.join(' ')));
 
-        // The media engine comes in the background once the window is up; the browser does not.
-        QTRY_VERIFY_WITH_TIMEOUT(anyStartsWith(mappedLibraries(runner.processId()), "libmpv.so"), 15000);
-        QVERIFY(!anyStartsWith(mappedLibraries(runner.processId()), "libQt6WebEngineCore.so"));
+        // Left alone (no input, no play), the program loads neither: a timed load would have come by now.
+        QTest::qWait(3000);
+        const QStringList settled = mappedLibraries(runner.processId());
+        QVERIFY2(!anyStartsWith(settled, "libmpv.so"), qPrintable(settled.join(' ')));
+        QVERIFY(!anyStartsWith(settled, "libQt6WebEngineCore.so"));
 
         ::kill(static_cast<pid_t>(runner.processId()), SIGTERM);
         QVERIFY(runner.waitForFinished(15000));
