@@ -64,6 +64,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlEngine>
+#include <QQuickGraphicsConfiguration>
 #include <QQuickView>
 #include <QSurfaceFormat>
 #include <QTimer>
@@ -169,6 +170,13 @@ void prepareWindow(Startup& s) {
             format.setDepthBufferSize(0);
             format.setStencilBufferSize(0);
             window->setFormat(format);
+            // Nor does the scene graph lean on one: it draws everything in order, back to front. The first
+            // frame, drawn offscreen into a target that has a depth buffer (the window's backdrop), would
+            // otherwise compile the renderer's depth-tested pipelines: about 190 ms of llvmpipe's shader
+            // compiles with a cold cache.
+            QQuickGraphicsConfiguration graphics = s.view->graphicsConfiguration();
+            graphics.setDepthBufferFor2D(false);
+            s.view->setGraphicsConfiguration(graphics);
         }
         s.view->setColor(Qt::transparent);
         WindowManager::Options options;

@@ -17,7 +17,7 @@ packages=(
   qt6-qpa-plugins
   # libraries
   qcoro-qt6-dev libmpv-dev libtag1-dev libquazip1-qt6-dev libyaml-cpp-dev libssl-dev
-  qtkeychain-qt6-dev libpulse-dev zlib1g-dev libxcb1-dev
+  qtkeychain-qt6-dev libpulse-dev zlib1g-dev libxcb1-dev libxcb-shm0-dev
   # the interface font families shipped inside the program
   fonts-inter fonts-roboto-unhinted fonts-manrope fonts-sora fonts-jetbrains-mono
   # running and testing: virtual display, session bus and keyring, locales, audio conversion

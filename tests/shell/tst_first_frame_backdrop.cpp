@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickGraphicsConfiguration>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSet>
@@ -117,6 +118,9 @@ private Q_SLOTS:
         format.setDepthBufferSize(0);
         format.setStencilBufferSize(0);
         view.setFormat(format);
+        QQuickGraphicsConfiguration graphics = view.graphicsConfiguration();
+        graphics.setDepthBufferFor2D(false);
+        view.setGraphicsConfiguration(graphics);
         view.setColor(Qt::transparent);
         view.setFlags(view.flags() | Qt::FramelessWindowHint);
         view.setResizeMode(QQuickView::SizeRootObjectToView);

@@ -5,6 +5,9 @@
 #include <QQuickWindow>
 #include <QScreen>
 
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -34,6 +37,8 @@ public:
             setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST || !hasZPixmap32(setup, depth))
             return false;
         const QImage pixels = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        m_depth = depth;
+        m_corner = reinterpret_cast<const uint32_t*>(pixels.constScanLine(0))[0];
 
         // A window manager may map the window at another size, and a background repeats to fill a larger
         // window: past the frame, as far as the screen reaches, the pixmap holds what the renderer
@@ -43,7 +48,78 @@ public:
             cover = cover.expandedTo((QSizeF(screen->virtualSize()) * window.devicePixelRatio()).toSize());
         cover = cover.boundedTo(QSize(8192, 8192)).expandedTo(QSize(width, height));
         const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
-        xcb_create_pixmap(m_connection, depth, pixmap, id, uint16_t(cover.width()), uint16_t(cover.height()));
+        if (!sharedPixmap(pixmap, id, depth, cover, pixels)) uploadedPixmap(pixmap, id, depth, cover, pixels);
+        xcb_change_window_attributes(m_connection, id, XCB_CW_BACK_PIXMAP, &pixmap);
+        // The window holds its own reference to its background.
+        xcb_free_pixmap(m_connection, pixmap);
+        xcb_flush(m_connection);
+        return true;
+    }
+
+    void clear(QWindow& window) override {
+        const auto id = static_cast<xcb_window_t>(window.winId());
+        // The server paints a background through a scratch graphics context it keeps, and that holds on
+        // to the last pixmap it painted until it paints with another: the frame's would stay in the
+        // server's memory. So the window's corner pixel is painted once more, as the frame has it, from a
+        // one-pixel pixmap, which takes the frame's place there.
+        const xcb_pixmap_t pixel = xcb_generate_id(m_connection);
+        xcb_create_pixmap(m_connection, m_depth, pixel, id, 1, 1);
+        const xcb_gcontext_t gc = xcb_generate_id(m_connection);
+        xcb_create_gc(m_connection, gc, pixel, 0, nullptr);
+        xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixel, gc, 1, 1, 0, 0, 0, m_depth, 4,
+                      reinterpret_cast<const uint8_t*>(&m_corner));
+        xcb_free_gc(m_connection, gc);
+        xcb_change_window_attributes(m_connection, id, XCB_CW_BACK_PIXMAP, &pixel);
+        xcb_free_pixmap(m_connection, pixel);
+        xcb_clear_area(m_connection, 0, id, 0, 0, 1, 1);
+        const uint32_t none = XCB_BACK_PIXMAP_NONE;
+        xcb_change_window_attributes(m_connection, id, XCB_CW_BACK_PIXMAP, &none);
+        xcb_flush(m_connection);
+    }
+
+private:
+    // The pixmap over shared memory the server reads in place: nothing is copied through the socket, and
+    // the server allocates nothing for it (the memory goes with the pixmap). False where the server
+    // cannot share memory with this process (a remote display), or when Qt is told not to use it.
+    bool sharedPixmap(xcb_pixmap_t pixmap, xcb_window_t window, uint8_t depth, QSize cover, const QImage& frame) {
+        if (qEnvironmentVariableIsSet("QT_X11_NO_MITSHM")) return false;
+        xcb_shm_query_version_reply_t* version =
+            xcb_shm_query_version_reply(m_connection, xcb_shm_query_version(m_connection), nullptr);
+        const bool usable = version && version->shared_pixmaps && version->pixmap_format == XCB_IMAGE_FORMAT_Z_PIXMAP;
+        std::free(version);
+        if (!usable) return false;
+        const size_t stride = size_t(cover.width()) * 4;
+        const int segment = shmget(IPC_PRIVATE, stride * size_t(cover.height()), IPC_CREAT | 0600);
+        if (segment < 0) return false;
+        void* memory = shmat(segment, nullptr, 0);
+        if (memory == reinterpret_cast<void*>(-1)) {
+            shmctl(segment, IPC_RMID, nullptr);
+            return false;
+        }
+        // A new segment is all zeros: what the renderer clears to, past the frame.
+        auto* bytes = static_cast<uchar*>(memory);
+        const size_t frameLine = size_t(frame.width()) * 4;
+        for (int y = 0; y < frame.height(); ++y) std::memcpy(bytes + size_t(y) * stride, frame.constScanLine(y), frameLine);
+        const xcb_shm_seg_t seg = xcb_generate_id(m_connection);
+        xcb_generic_error_t* error = xcb_request_check(m_connection, xcb_shm_attach_checked(m_connection, seg, uint32_t(segment), 0));
+        shmdt(memory);
+        // Once the server holds it, the segment lives as long as the server's attachment.
+        shmctl(segment, IPC_RMID, nullptr);
+        if (error) {
+            std::free(error);
+            return false;
+        }
+        xcb_shm_create_pixmap(m_connection, pixmap, window, uint16_t(cover.width()), uint16_t(cover.height()), depth, seg, 0);
+        // The pixmap keeps the attachment until it goes.
+        xcb_shm_detach(m_connection, seg);
+        return true;
+    }
+
+    // The same through the socket, into a pixmap the server allocates.
+    void uploadedPixmap(xcb_pixmap_t pixmap, xcb_window_t window, uint8_t depth, QSize cover, const QImage& frame) {
+        const int width = frame.width();
+        const int height = frame.height();
+        xcb_create_pixmap(m_connection, depth, pixmap, window, uint16_t(cover.width()), uint16_t(cover.height()));
         const xcb_gcontext_t gc = xcb_generate_id(m_connection);
         const uint32_t clearPixel = 0;
         xcb_create_gc(m_connection, gc, pixmap, XCB_GC_FOREGROUND, &clearPixel);
@@ -60,25 +136,13 @@ public:
             const int rows = std::min(rowsPerBand, height - top);
             QByteArray band(rows * bytesPerLine, Qt::Uninitialized);
             for (int y = 0; y < rows; ++y)
-                std::memcpy(band.data() + y * bytesPerLine, pixels.constScanLine(top + y), size_t(bytesPerLine));
+                std::memcpy(band.data() + y * bytesPerLine, frame.constScanLine(top + y), size_t(bytesPerLine));
             xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(width), uint16_t(rows), 0,
                           int16_t(top), 0, depth, uint32_t(band.size()), reinterpret_cast<const uint8_t*>(band.constData()));
         }
         xcb_free_gc(m_connection, gc);
-        xcb_change_window_attributes(m_connection, id, XCB_CW_BACK_PIXMAP, &pixmap);
-        // The window holds its own reference to its background.
-        xcb_free_pixmap(m_connection, pixmap);
-        xcb_flush(m_connection);
-        return true;
     }
 
-    void clear(QWindow& window) override {
-        const uint32_t none = XCB_BACK_PIXMAP_NONE;
-        xcb_change_window_attributes(m_connection, static_cast<xcb_window_t>(window.winId()), XCB_CW_BACK_PIXMAP, &none);
-        xcb_flush(m_connection);
-    }
-
-private:
     static bool hasZPixmap32(const xcb_setup_t* setup, uint8_t depth) {
         for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it))
             if (it.data->depth == depth) return it.data->bits_per_pixel == 32;
@@ -86,6 +150,8 @@ private:
     }
 
     xcb_connection_t* m_connection;
+    uint8_t m_depth = 24;
+    uint32_t m_corner = 0;  // the frame's top-left pixel
 };
 
 }  // namespace
@@ -110,15 +176,18 @@ void showWithFirstFrame(QQuickWindow& window, const std::function<void()>& show,
         show();
         return;
     }
+    // frameSwapped comes from the render thread; the backdrop goes on the window's own thread, once
+    // (several swaps may be queued before the first of them arrives).
     std::shared_ptr<WindowBackdrop> held = std::move(backdrop);
     QPointer<QQuickWindow> guard(&window);
     auto connection = std::make_shared<QMetaObject::Connection>();
-    // frameSwapped comes from the render thread; the backdrop goes on the window's own thread.
     *connection = QObject::connect(
         &window, &QQuickWindow::frameSwapped, &window,
-        [guard, held, connection] {
+        [guard, held, connection]() mutable {
+            if (!held) return;
             QObject::disconnect(*connection);
             if (guard && guard->handle()) held->clear(*guard);
+            held.reset();
         },
         Qt::QueuedConnection);
     show();
