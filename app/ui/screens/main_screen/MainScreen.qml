@@ -376,13 +376,15 @@ Item {
     }
 
     // The narrow layout's bottom navigation, built when that layout first shows and kept from then on
-    // (not while the screen has no width yet: it is made before it is laid out).
+    // (not while the screen has no width yet: it is made before it is laid out). Latched by handlers: a
+    // binding on its own loaded state is changed by the load it starts (a binding loop).
     Loader {
         id: bottomBar
-        property bool built: false
+        readonly property bool wanted: !screen.wide && screen.width > 0
+        onWantedChanged: if (wanted) active = true
+        Component.onCompleted: if (wanted) active = true
+        active: false
         visible: !screen.wide
-        active: built || (!screen.wide && screen.width > 0)
-        onLoaded: built = true
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
