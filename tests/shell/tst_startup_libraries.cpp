@@ -90,6 +90,9 @@ private Q_SLOTS:
         const QStringList settled = mappedLibraries(runner.processId());
         QVERIFY2(!anyStartsWith(settled, "libmpv.so"), qPrintable(settled.join(' ')));
         QVERIFY(!anyStartsWith(settled, "libQt6WebEngineCore.so"));
+        // Nor has the start logged a fault of its views (a binding loop, an unknown property).
+        output += runner.readAll();
+        QVERIFY2(!output.contains("FrameworkError"), output.constData());
 
         ::kill(static_cast<pid_t>(runner.processId()), SIGTERM);
         QVERIFY(runner.waitForFinished(15000));
