@@ -131,6 +131,8 @@ private Q_SLOTS:
     // The playing track in the wide bar: title, a timeline that moves, and per-position updates only
     // inside the progress builder (the chrome does not notify, the slider's builder does).
     void playingTrackWithMovingTimeline() {
+        // The first track builds the bar's panel: that must not set off a binding loop.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Binding loop")));
         Scene scene(1000);
         QVERIFY(scene.ok);
         playQueue();

@@ -44,13 +44,16 @@ Item {
 
     // The panel is built with the first track and kept from then on: with none it shows nothing,
     // and its progress line, swipe surface and glass would be made for the screen's first frame.
+    // Latched by handlers: a binding on its own loaded state is changed by the load it starts (a
+    // binding loop).
     Loader {
         id: body
-        property bool built: false
         width: bar.width
         visible: chrome.hasTrack
-        active: built || chrome.hasTrack
-        onLoaded: built = true
+        active: false
+        readonly property bool wanted: chrome.hasTrack
+        onWantedChanged: if (wanted) active = true
+        Component.onCompleted: if (wanted) active = true
         sourceComponent: Column {
             width: bar.width
 
