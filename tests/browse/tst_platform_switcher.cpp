@@ -259,10 +259,13 @@ private Q_SLOTS:
         QTRY_COMPARE(ctl.relaySource(), int(TrackSource::spotify));
         QTRY_VERIFY(relay.count() >= 1);
         QTest::qWait(200);
+        // Setting the same relay again says nothing of its own; the player's changes (its engine loads
+        // at the first play, so the start may still be settling) pass through as they come.
         relay.clear();
+        QSignalSpy playerChanged(&player, &AudioPlayerService::changed);
         ctl.setRelay(int(TrackSource::spotify));
         QTest::qWait(50);
-        QCOMPARE(relay.count(), 0);
+        QCOMPARE(relay.count(), playerChanged.count());
         ctl.setRelay(-1);
         QTRY_COMPARE(ctl.relaySource(), -1);
     }
