@@ -106,6 +106,9 @@ AudioPlayerService::~AudioPlayerService() {
     ++m_fadeGeneration;
     settleAllOpens(QStringLiteral("shutdown"));
     m_engine.reset();
+    // A load its play began ends first: the libraries' set-up reads the environment unguarded, so
+    // whatever follows the player (a new home, the process's end) must not change it meanwhile.
+    MpvLibrary::waitForLoad();
     if (s_instance == this) s_instance = nullptr;
 }
 

@@ -62,11 +62,17 @@ Loaded load() {
     return result;
 }
 
-// The promise exists from the start, so an engine made before the load began still hears of its end.
+// The promise exists from the start, so an engine made before the load began still hears of its end;
+// it is started when the load begins.
 struct State {
     std::once_flag started;
     QPromise<Loaded> promise;
     QFuture<Loaded> future = promise.future();
+    std::thread loader;
+    // A process ending mid-load waits for it: the thread would settle a promise already destroyed.
+    ~State() {
+        if (loader.joinable()) loader.join();
+    }
 };
 
 State& state() {
@@ -76,7 +82,6 @@ State& state() {
 
 void settle(Loaded loaded) {
     State& s = state();
-    s.promise.start();
     s.promise.addResult(std::move(loaded));
     s.promise.finish();
 }
@@ -117,7 +122,16 @@ void MpvLibrary::preloadAtFirstInput(QCoreApplication* app) {
 }
 
 void MpvLibrary::preload() {
-    std::call_once(state().started, [] { std::thread([] { settle(load()); }).detach(); });
+    std::call_once(state().started, [] {
+        State& s = state();
+        s.promise.start();
+        s.loader = std::thread([] { settle(load()); });
+    });
+}
+
+void MpvLibrary::waitForLoad() {
+    State& s = state();
+    if (s.future.isStarted()) s.future.waitForFinished();
 }
 
 bool MpvLibrary::isLoaded() { return state().future.isFinished(); }
@@ -137,7 +151,10 @@ void MpvLibrary::whenLoaded(QObject* context, std::function<void()> then) {
 const MpvApi* MpvLibrary::api() {
     State& s = state();
     // Nobody started the load yet: made here, on the caller's thread.
-    std::call_once(s.started, [] { settle(load()); });
+    std::call_once(s.started, [] {
+        state().promise.start();
+        settle(load());
+    });
     s.future.waitForFinished();
     static const Loaded loaded = s.future.result();
     if (!loaded.ok) {

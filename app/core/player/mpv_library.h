@@ -45,6 +45,8 @@ public:
     // The calls, once loaded: waits for a load in progress, or loads on the calling thread when none
     // has started. Null when libmpv could not be loaded, with the reason in the debug log.
     static const MpvApi* api();
+    // Blocks while a load is under way; returns at once when none began or it has ended.
+    static void waitForLoad();
     // Whether the load has ended (either way).
     static bool isLoaded();
     // Ends with the load (started or not), for awaiting it without blocking.
