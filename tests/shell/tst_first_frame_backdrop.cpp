@@ -9,6 +9,7 @@
 #include <QQuickGraphicsConfiguration>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QSurfaceFormat>
 #include <QTest>
@@ -75,13 +76,14 @@ Difference compare(const QImage& a, const QImage& b) {
 }
 
 // What the main window's first frame is made of: a transparent window, a rounded and bordered card, a
-// translucent layer, text and a gradient.
+// translucent layer, text and a gradient. The card's dark colour is each run's own, so that a window
+// of another run beneath (the tests share a display) never passes for this one's frame.
 constexpr const char* kScene = R"(
 import QtQuick
 Item {
     width: 480; height: 320
     Rectangle {
-        anchors.fill: parent; radius: 14; color: "#0b0b10"; border.color: "#2a2a33"; border.width: 1
+        anchors.fill: parent; radius: 14; color: "%1"; border.color: "#2a2a33"; border.width: 1
         Rectangle {
             x: 24; y: 24; width: 200; height: 120; radius: 10; opacity: 0.6
             gradient: Gradient { GradientStop { position: 0; color: "#1db954" } GradientStop { position: 1; color: "#3050ff" } }
@@ -106,7 +108,7 @@ private Q_SLOTS:
     void mapsWithItsFirstFrame_data() {
         QTest::addColumn<bool>("backdrop");
         QTest::newRow("with the backdrop") << true;
-        // Without it the window maps empty: shows that the pixels are read before the renderer's frame.
+        // Without it the window maps without its frame: shows that the pixels are read before the renderer's.
         QTest::newRow("plain show") << false;
     }
 
@@ -127,7 +129,9 @@ private Q_SLOTS:
         view.setPosition(40, 40);
         view.resize(480, 320);
         QQmlComponent component(view.engine());
-        component.setData(kScene, QUrl());
+        const quint32 bits = QRandomGenerator::global()->generate();
+        const QColor card(bits & 63, (bits >> 6) & 63, (bits >> 12) & 63);
+        component.setData(QByteArray(kScene).replace("%1", card.name().toLatin1()), QUrl());
         std::unique_ptr<QObject> root(component.create());
         QVERIFY2(root, qPrintable(component.errorString()));
         view.setContent(QUrl(), &component, root.get());
@@ -164,7 +168,11 @@ private Q_SLOTS:
         QCOMPARE(drawn.size(), QSize(480, 320) * view.devicePixelRatio());
 
         if (!backdrop) {
-            QVERIFY2(colourCount(atMap) <= 20, "the renderer drew before the pixels at the map were read");
+            // Whatever lay beneath (the root's pattern, or another program's window on a shared display),
+            // but not the frame.
+            QCOMPARE(atMap.size(), drawn.size());
+            QVERIFY2(compare(atMap, drawn).pixels * 2 > atMap.width() * atMap.height(),
+                     "the renderer drew before the pixels at the map were read");
             return;
         }
         // On a scaled screen the window maps as before: what it shows then is never another frame.
