@@ -55,6 +55,7 @@
 #include "core/storage/local_library_manager.h"
 #include "core/storage/offline_manager.h"
 #include "ui/shell/first_frame_presenter.h"
+#include "ui/shell/main_window_surface.h"
 #include "ui/widgets/shell_services.h"
 
 #include <QCoreApplication>
@@ -64,9 +65,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlEngine>
-#include <QQuickGraphicsConfiguration>
 #include <QQuickView>
-#include <QSurfaceFormat>
 #include <QTimer>
 
 #include <chrono>
@@ -159,25 +158,7 @@ void prepareWindow(Startup& s) {
         if (!window) throw std::runtime_error("no main window attached");
         windows.setPreventClose(true);
         window->setWindowStates(Qt::WindowNoState);
-        // A transparent backdrop needs an alpha channel, chosen before the window is first shown.
-        if (!window->isVisible()) {
-            QSurfaceFormat format = window->format();
-            format.setAlphaBufferSize(8);
-            // No depth or stencil buffer: nearly everything in this window is blended, so the scene
-            // graph's opaque pass culls next to nothing, while under a software renderer (llvmpipe)
-            // the depth buffer cost every frame a whole-window clear and a depth test per pixel
-            // drawn. Clips are all axis-aligned (scissor), so no stencil is needed either.
-            format.setDepthBufferSize(0);
-            format.setStencilBufferSize(0);
-            window->setFormat(format);
-            // Nor does the scene graph lean on one: it draws everything in order, back to front. The first
-            // frame, drawn offscreen into a target that has a depth buffer (the window's backdrop), would
-            // otherwise compile the renderer's depth-tested pipelines: about 190 ms of llvmpipe's shader
-            // compiles with a cold cache.
-            QQuickGraphicsConfiguration graphics = s.view->graphicsConfiguration();
-            graphics.setDepthBufferFor2D(false);
-            s.view->setGraphicsConfiguration(graphics);
-        }
+        if (!window->isVisible()) useMainWindowSurface(*s.view);
         s.view->setColor(Qt::transparent);
         WindowManager::Options options;
         options.hiddenTitleBar = true;

@@ -5,6 +5,7 @@
 #include "core/search/search_backend.h"
 #include "temp_home.h"
 #include "ui/screens/search_screen/search_screen_controller.h"
+#include "ui/shell/main_window_surface.h"
 
 #include <QCoroTimer>
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSet>
-#include <QSurfaceFormat>
 #include <QTest>
 
 #include <algorithm>
@@ -131,12 +131,7 @@ int main(int argc, char** argv) {
     SearchScreenController::setBackendFactory([] { return std::make_shared<TimedBackend>(); });
 
     QQuickView view;
-    // The program's main window surface: an alpha channel, no depth or stencil buffer.
-    QSurfaceFormat format = view.format();
-    format.setAlphaBufferSize(8);
-    format.setDepthBufferSize(0);
-    format.setStencilBufferSize(0);
-    view.setFormat(format);
+    useMainWindowSurface(view);
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     view.resize(1180, 900);
     view.setColor(Qt::black);

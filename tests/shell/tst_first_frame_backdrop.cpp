@@ -1,17 +1,16 @@
 // Under X11 the main window appears with its first frame in it: the pixels the server shows as it maps
 // the window, before the renderer's own first frame reaches it, are exactly that frame.
 #include "ui/shell/first_frame_presenter.h"
+#include "ui/shell/main_window_surface.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QQuickGraphicsConfiguration>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRandomGenerator>
 #include <QSet>
-#include <QSurfaceFormat>
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -115,14 +114,7 @@ private Q_SLOTS:
     void mapsWithItsFirstFrame() {
         QFETCH(bool, backdrop);
         QQuickView view;
-        QSurfaceFormat format = view.format();
-        format.setAlphaBufferSize(8);
-        format.setDepthBufferSize(0);
-        format.setStencilBufferSize(0);
-        view.setFormat(format);
-        QQuickGraphicsConfiguration graphics = view.graphicsConfiguration();
-        graphics.setDepthBufferFor2D(false);
-        view.setGraphicsConfiguration(graphics);
+        sorvane::useMainWindowSurface(view);
         view.setColor(Qt::transparent);
         view.setFlags(view.flags() | Qt::FramelessWindowHint);
         view.setResizeMode(QQuickView::SizeRootObjectToView);
