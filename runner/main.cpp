@@ -5,8 +5,11 @@
 
 #include "core/platform/window_manager.h"
 #include "core/web_sign_in/web_sign_in_profile.h"
+#include "ui/shell/first_frame_presenter.h"
+#include "ui/shell/pipeline_warmup.h"
 
 #include <QGuiApplication>
+#include <QQuickView>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -79,9 +82,19 @@ int main(int argc, char** argv) {
 
     EngineProject project;
     project.entryArguments = commandLineArguments(argc, argv);
-    // Awaited only where the start-up first reads the fonts, so that it overlaps the window's set-up too.
-    project.entryPoint = [&fontconfig](QQuickView& view, const QStringList& arguments) {
+    std::unique_ptr<sorvane::PipelineWarmup> warmup;
+    // Fontconfig is awaited only where the start-up first reads the fonts, so that it overlaps the
+    // window's set-up too.
+    project.entryPoint = [&fontconfig, &warmup](QQuickView& view, const QStringList& arguments) {
         if (fontconfig.joinable()) fontconfig.join();
+        // First, so that its compiles run while the views are made. The frame drawn before the window
+        // maps waits for them (they take a few hundred milliseconds on a cold cache, which the frame
+        // would spend compiling the same itself), but not past a second on a machine too busy.
+        warmup = sorvane::PipelineWarmup::startIfCold(*view.engine());
+        if (warmup)
+            sorvane::setBeforeFirstFrame([&warmup] {
+                if (warmup->wait(std::chrono::seconds(1))) warmup.reset();
+            });
         return sorvane::appMain(view, arguments);
     };
 
@@ -93,6 +106,8 @@ int main(int argc, char** argv) {
             application.exec();
             exitCode = 0;
         }
+        // Its scene was made by the window's engine.
+        warmup.reset();
     }
     if (fontconfig.joinable()) fontconfig.join();
     launcherEntry.join();

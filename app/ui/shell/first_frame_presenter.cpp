@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace sorvane {
 namespace {
@@ -154,7 +155,14 @@ private:
     uint32_t m_corner = 0;  // the frame's top-left pixel
 };
 
+std::function<void()>& beforeFirstFrame() {
+    static std::function<void()> wait;
+    return wait;
+}
+
 }  // namespace
+
+void setBeforeFirstFrame(std::function<void()> wait) { beforeFirstFrame() = std::move(wait); }
 
 std::unique_ptr<WindowBackdrop> WindowBackdrop::forPlatform() {
     if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
@@ -170,6 +178,7 @@ void showWithFirstFrame(QQuickWindow& window, const std::function<void()>& show,
         show();
         return;
     }
+    if (auto wait = std::exchange(beforeFirstFrame(), {})) wait();
     // Not exposed yet, the window draws this one frame offscreen, on this thread.
     const QImage frame = window.grabWindow();
     if (frame.isNull() || !backdrop->set(window, frame)) {
