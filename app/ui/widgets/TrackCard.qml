@@ -64,6 +64,9 @@ Item {
                 cornerRadius: 12 + glowRadius
                 color: card.isPlayingThis ? Qt.rgba(0.18, 0.85, 0.44, 0.30) : Qt.rgba(0, 0, 0, 0.45)
             }
+            // Its fill is also the plain square shown while a picture loads (the picture's inset,
+            // rounded to 11, is the fill's own inner edge): a second square of the same colour over
+            // it drew the same pixels again, on every loading card of an answer's frame.
             Rectangle {
                 id: frame
                 anchors.fill: parent
@@ -75,15 +78,6 @@ Item {
                 Behavior on border.color { ColorAnimation { duration: 200; easing.type: Easing.OutCubic } }
             }
 
-            // The artwork's placeholder is kept with the card and shown while a picture loads: a
-            // reused card starts loading a new picture, and a placeholder made for each one was
-            // built in the frame that shows the answer.
-            Rectangle {
-                anchors.fill: artwork
-                visible: artwork.loading
-                color: "#16161A"
-                radius: 11
-            }
             NetworkImageView {
                 id: artwork
                 objectName: "cardArtwork"
