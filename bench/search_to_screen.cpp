@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
     // Where the time goes: the rows reaching the model, the GUI thread's work on the frame that shows
     // them (animations and polish: the cards are made there), its synchronisation, its swap; and how
     // many frames were synchronised between the answer and that one.
-    std::atomic<qint64> modelNs{-1}, animatingNs{-1}, syncNs{-1}, renderedNs{-1};
+    std::atomic<qint64> modelNs{-1}, changedNs{-1}, animatingNs{-1}, syncNs{-1}, renderedNs{-1};
     std::atomic<int> framesBefore{0};
     std::atomic<qint64> lastAnimatingNs{-1};
     // The window's frame request that starts the frame with the cards (the basic render loop's; the
@@ -174,6 +174,10 @@ int main(int argc, char** argv) {
     view.installEventFilter(&updateRequests);
     QObject::connect(ctl->trackColumns(), &QAbstractItemModel::rowsInserted, &view, [&] {
         if (g_answerNs >= 0 && modelNs < 0) modelNs = g_clock.nsecsElapsed();
+    });
+    // After the views' own handlers: the answer's rows, cards and bindings are done.
+    QObject::connect(ctl, &SearchScreenController::changed, &view, [&] {
+        if (g_answerNs >= 0 && modelNs >= 0 && changedNs < 0) changedNs = g_clock.nsecsElapsed();
     });
     QObject::connect(&view, &QQuickWindow::afterAnimating, &view, [&] { lastAnimatingNs = g_clock.nsecsElapsed(); },
                      Qt::DirectConnection);
@@ -198,7 +202,7 @@ int main(int argc, char** argv) {
     }, Qt::DirectConnection);
 
     QList<double> madeNew;
-    QList<double> latencies, toModel, toUpdateRequest, toAnimating, toSync, toRendered, frames;
+    QList<double> latencies, toModel, toChanged, toUpdateRequest, toAnimating, toSync, toRendered, frames;
     constexpr int kRuns = 15;
     for (int run = 0; run < kRuns; ++run) {
         ctl->search().onSearchChanged(QString());
@@ -206,7 +210,7 @@ int main(int argc, char** argv) {
         g_answerNs = -1;
         swappedNs = -1;
         frameHasCards = false;
-        modelNs = animatingNs = syncNs = renderedNs = -1;
+        modelNs = changedNs = animatingNs = syncNs = renderedNs = -1;
         framesBefore = 0;
         updateRequestNs = -1;
         g_artwork = coverFor(run);
@@ -228,6 +232,7 @@ int main(int argc, char** argv) {
         madeNew.append(std::count_if(after.begin(), after.end(), [](QQuickItem* c) { return !c->property("benchSeen").toBool(); }));
         latencies.append((swappedNs - g_answerNs) / 1e6);
         toModel.append((modelNs - g_answerNs) / 1e6);
+        toChanged.append((changedNs - g_answerNs) / 1e6);
         toAnimating.append((animatingNs - g_answerNs) / 1e6);
         if (updateRequestNs >= 0) toUpdateRequest.append((updateRequestNs - g_answerNs) / 1e6);
         toSync.append((syncNs - g_answerNs) / 1e6);
@@ -246,9 +251,9 @@ int main(int argc, char** argv) {
                 toModel.first(), toSync.first(), toRendered.first());
     // Cards just outside the row follow the answer's frame: counted once the screen has settled.
     QTest::qWait(300);
-    std::printf("  medians from the answer: rows in the model %.2f ms, that frame's animations done %.2f ms, "
+    std::printf("  medians from the answer: rows in the model %.2f ms, the screen's handlers of it done %.2f ms, that frame's animations done %.2f ms, "
                 "synchronised %.2f ms, rendered %.2f ms; frames without the cards before it %.0f; cards shown %d of %d made\n",
-                percentile(toModel, 0.5), percentile(toAnimating, 0.5), percentile(toSync, 0.5),
+                percentile(toModel, 0.5), percentile(toChanged, 0.5), percentile(toAnimating, 0.5), percentile(toSync, 0.5),
                 percentile(toRendered, 0.5), percentile(frames, 0.5), countCards(screen), countCards(screen, false));
     QStringList each;
     for (int run = 0; run < latencies.size(); ++run)
