@@ -43,10 +43,9 @@ Item {
         id: label
         objectName: "artistLine"
         width: line.width
-        // Clipped only when a piece is drawn wider than its box (an ellipsis in a gap narrower than
-        // itself), or past the written-out pieces: a clip is a batch root of the scene graph, and a
-        // row of cards that each had one was drawn in several times as many draw calls.
-        clip: line.pieces.length > 5 || p0.overflows || p1.overflows || p2.overflows || p3.overflows || p4.overflows
+        // Not clipped: every piece ends inside the line (an elided text draws at most its width, and
+        // nothing when not even the ellipsis fits), while a clip is a batch root of the scene graph:
+        // a row of cards that each had one was drawn in several times as many draw calls.
         ArtistPiece { id: p0; pieceIndex: 0 }
         ArtistPiece { id: p1; pieceIndex: 1; start: p0.start + p0.implicitWidth }
         ArtistPiece { id: p2; pieceIndex: 2; start: p1.start + p1.implicitWidth }
@@ -72,7 +71,6 @@ Item {
         readonly property var modelData: pieceIndex < line.pieces.length ? line.pieces[pieceIndex] : null
         readonly property bool link: modelData !== null && !modelData.separator
         readonly property bool hovered: link && line.hoveredPiece === piece
-        readonly property bool overflows: visible && contentWidth > width + 0.5
         text: modelData ? modelData.text : ""
         width: modelData ? Math.max(0, Math.min(implicitWidth, line.width - start)) : 0
         visible: width > 0
