@@ -12,6 +12,7 @@
 #include <QQuickView>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <csignal>
 #include <dlfcn.h>
 #include <sys/socket.h>
@@ -56,10 +57,22 @@ std::thread startFontconfig() {
     return std::thread([init] { init(); });
 }
 
+// Mesa's software rasteriser (llvmpipe: a desktop with no GPU driver) spreads every frame over one
+// thread per core. This window's frames are small: woken on fifteen cores, those threads cost a
+// fifth more CPU than four drawing the same frame (the wave seek bar playing: 14.9 against 12.1 % of
+// a core; a whole-window frame still takes 5 ms). Set before any thread runs, as the environment is
+// not guarded; a value the user set stands. Other drivers ignore it.
+void limitSoftwareRasterThreads() {
+    if (!qEnvironmentVariableIsEmpty("LP_NUM_THREADS")) return;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    qputenv("LP_NUM_THREADS", QByteArray::number(std::min(4u, cores)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace sorvane::runner;
+    limitSoftwareRasterThreads();
     std::thread fontconfig = startFontconfig();
 
     auto identity = createDesktopIdentity();

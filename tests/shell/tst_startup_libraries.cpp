@@ -1,6 +1,7 @@
 // What the real program has loaded by its first frame: neither the media engine nor the embedded
 // browser (each with its own hundred libraries) is on the way to it, and neither comes in later on
-// its own: the media engine waits for the user's first input or play.
+// its own: the media engine waits for the user's first input or play. And how many threads the
+// software rasteriser draws with.
 #include "temp_home.h"
 
 #include <QDir>
@@ -11,7 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
+#include <thread>
 
 namespace {
 
@@ -35,6 +38,31 @@ bool anyStartsWith(const QStringList& names, const QString& prefix) {
     return false;
 }
 
+// Threads of the process whose name starts with the prefix.
+int threadsNamed(qint64 pid, const QByteArray& prefix) {
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task) + "/comm");
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith(prefix)) ++count;
+    }
+    return count;
+}
+
+void writeSettings(const QTemporaryDir& dir, bool setupDone) {
+    QDir().mkpath(dir.path() + "/.config/Sorvane");
+    QFile settings(dir.path() + "/.config/Sorvane/settings.json");
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write(setupDone ? R"({"sorvane_routing_mode":"direct","sorvane_onboarding_completed":true})"
+                             : R"({"sorvane_routing_mode":"direct"})");
+}
+
+void stopProgram(QProcess& runner) {
+    ::kill(static_cast<pid_t>(runner.processId()), SIGTERM);
+    QVERIFY(runner.waitForFinished(15000));
+    QCOMPARE(runner.exitCode(), 0);
+}
+
 }  // namespace
 
 class StartupLibrariesTest : public QObject {
@@ -49,12 +77,7 @@ private Q_SLOTS:
     void firstFrameWithoutMediaEngineOrBrowser() {
         QFETCH(bool, setupDone);
         QTemporaryDir dir;
-        QDir().mkpath(dir.path() + "/.config/Sorvane");
-        QFile settings(dir.path() + "/.config/Sorvane/settings.json");
-        QVERIFY(settings.open(QIODevice::WriteOnly));
-        settings.write(setupDone ? R"({"sorvane_routing_mode":"direct","sorvane_onboarding_completed":true})"
-                                 : R"({"sorvane_routing_mode":"direct"})");
-        settings.close();
+        writeSettings(dir, setupDone);
 
         QProcessEnvironment env = sorvane::test::homeEnvironment(dir.path());
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -94,9 +117,44 @@ private Q_SLOTS:
         output += runner.readAll();
         QVERIFY2(!output.contains("FrameworkError"), output.constData());
 
-        ::kill(static_cast<pid_t>(runner.processId()), SIGTERM);
-        QVERIFY(runner.waitForFinished(15000));
-        QCOMPARE(runner.exitCode(), 0);
+        stopProgram(runner);
+    }
+
+    // Under Mesa's software rasteriser the window draws with at most four threads, not one per core,
+    // unless the user chose their number.
+    void softwareRasterThreads_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("left to the program") << QString() << int(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+        QTest::newRow("set by the user") << QStringLiteral("2") << 2;
+    }
+    void softwareRasterThreads() {
+        QFETCH(QString, chosen);
+        QFETCH(int, expected);
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) QSKIP("needs an X display (the test command gives one)");
+        QTemporaryDir dir;
+        writeSettings(dir, true);
+        QProcessEnvironment env = sorvane::test::homeEnvironment(dir.path());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.remove("LP_NUM_THREADS");
+        if (!chosen.isEmpty()) env.insert("LP_NUM_THREADS", chosen);
+        QProcess runner;
+        runner.setProcessEnvironment(env);
+        runner.setProcessChannelMode(QProcess::MergedChannels);
+        runner.start(SORVANE_RUNNER_PATH, {});
+        QVERIFY(runner.waitForStarted());
+        QByteArray output;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 30000 && runner.state() == QProcess::Running && !output.contains("[Startup] First frame:")) {
+            runner.waitForReadyRead(20);
+            output += runner.readAll();
+        }
+        QVERIFY2(output.contains("[Startup] First frame:"), output.constData());
+        const int threads = threadsNamed(runner.processId(), "llvmpipe-");
+        stopProgram(runner);
+        if (threads == 0) QSKIP("the display's OpenGL is not Mesa's software rasteriser");
+        QCOMPARE(threads, expected);
     }
 };
 
