@@ -135,7 +135,13 @@ private Q_SLOTS:
         QTemporaryDir dir;
         writeSettings(dir, true);
         QProcessEnvironment env = sorvane::test::homeEnvironment(dir.path());
+        // Drawn through OpenGL on the tests' X server, not by the software scene graph they default to.
         env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("QT_XCB_GL_INTEGRATION", "xcb_glx");
+        env.remove("QT_QUICK_BACKEND");
+        // The GL driver keeps its allocations to the end of the process.
+        env.insert("ASAN_OPTIONS", "detect_leaks=0:detect_odr_violation=0");
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
         env.remove("LP_NUM_THREADS");
         if (!chosen.isEmpty()) env.insert("LP_NUM_THREADS", chosen);
         QProcess runner;
