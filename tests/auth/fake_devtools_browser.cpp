@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSaveFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,16 +34,21 @@ int main(int argc, char** argv) {
     const bool ignoreClose = qEnvironmentVariableIntValue("FAKE_BROWSER_IGNORE_CLOSE") == 1;
     if (ignoreClose) std::signal(SIGTERM, SIG_IGN);
 
-    QFile args(profile + QStringLiteral("/fake_args.txt"));
-    if (args.open(QIODevice::WriteOnly)) args.write(app.arguments().mid(1).join(QLatin1Char('\n')).toUtf8());
-    args.close();
+    // Published whole (written aside, then renamed): the test reads as soon as the file exists.
+    const auto publish = [&](const QString& name, const QByteArray& data) {
+        QSaveFile file(profile + QLatin1Char('/') + name);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(data);
+            file.commit();
+        }
+    };
+    publish(QStringLiteral("fake_args.txt"), app.arguments().mid(1).join(QLatin1Char('\n')).toUtf8());
 
     QProcess helper;
     if (qEnvironmentVariableIntValue("FAKE_BROWSER_HELPER") == 1) {
         helper.start(QStringLiteral("sleep"), {QStringLiteral("300")});
         helper.waitForStarted();
-        QFile pid(profile + QStringLiteral("/helper.pid"));
-        if (pid.open(QIODevice::WriteOnly)) pid.write(QByteArray::number(helper.processId()));
+        publish(QStringLiteral("helper.pid"), QByteArray::number(helper.processId()));
     }
 
     QTcpServer server;
