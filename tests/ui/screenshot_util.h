@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTextStream>
 
+#include "ui/widgets/player_bar/wave_surface.h"
+
 // What the screenshot programs share: letting a scene settle, and saving one shot with a log line.
 namespace sorvane::test {
 
@@ -17,9 +19,10 @@ inline void settle(int ms) {
     while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-// Grabs `view` into "<out>/<name>.png" and logs the path or the failure; false on failure.
+// Grabs `view` into "<out>/<name>.png" and logs the path or the failure; false on failure. A moving
+// wave may draw in a child window of its own, which the scene's grab leaves out: it is drawn in.
 inline bool saveShot(QQuickView& view, const QString& out, const char* name, QTextStream& log) {
-    const QImage image = view.grabWindow();
+    const QImage image = WaveSurface::grabWithSurfaces(view);
     const QString path = QDir(out).filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
     if (image.isNull() || !image.save(path)) {
         log << "failed: " << path << "\n";

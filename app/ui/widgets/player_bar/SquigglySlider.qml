@@ -80,6 +80,9 @@ Item {
         activeColor: slider.activeColor
         inactiveColor: slider.inactiveColor
         thumbColor: slider.thumbColor
+        // While it moves it may draw in a child window of its own, so that its steps cost the window
+        // no frame.
+        moving: phaseClock.running
     }
 
     SeekPointerArea {

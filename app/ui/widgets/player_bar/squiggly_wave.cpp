@@ -1,7 +1,10 @@
 #include "squiggly_wave.h"
 
+#include "wave_surface.h"
+
 #include <QPainter>
 #include <QPainterPath>
+#include <QQuickWindow>
 
 namespace sorvane {
 
@@ -10,12 +13,50 @@ SquigglyWave::SquigglyWave(QQuickItem* parent) : QQuickPaintedItem(parent) {
     m_inputs.inactiveColor = QColor::fromRgbF(1, 1, 1, 0.16f);
 }
 
+SquigglyWave::~SquigglyWave() = default;
+
+void SquigglyWave::setMoving(bool moving) {
+    if (moving == m_moving) return;
+    m_moving = moving;
+    updateSurface();
+    Q_EMIT movingChanged();
+}
+
+bool SquigglyWave::onOwnSurface() const { return m_surface && m_surface->showing(); }
+
+// A surface only while the wave moves: at rest the scene draws it once and keeps it.
+void SquigglyWave::updateSurface() {
+    const bool want = m_moving && window() && WaveSurface::enabled();
+    if (want == bool(m_surface)) return;
+    const bool wasShowing = onOwnSurface();
+    if (want) {
+        m_surface = std::make_unique<WaveSurface>(this, window());
+        connect(m_surface.get(), &WaveSurface::showingChanged, this, &SquigglyWave::onOwnSurfaceChanged);
+    } else {
+        m_surface.reset();
+    }
+    if (wasShowing != onOwnSurface()) Q_EMIT onOwnSurfaceChanged();
+}
+
+void SquigglyWave::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemSceneChange) {
+        m_surface.reset();
+        updateSurface();
+    }
+}
+
+void SquigglyWave::requestPaint() {
+    if (m_surface && m_surface->showing()) m_surface->repaint();
+    else update();
+}
+
 void SquigglyWave::changeInputs(const player_ui::SquigglyPaintInputs& next) {
     const bool repaint = player_ui::squigglyShouldRepaint(next, m_inputs);
     m_inputs = next;
     if (!repaint) return;
     Q_EMIT inputsChanged();
-    update();
+    requestPaint();
 }
 
 void SquigglyWave::setProgress(double v) {
@@ -57,6 +98,11 @@ void SquigglyWave::geometryChange(const QRectF& newGeometry, const QRectF& oldGe
 
 void SquigglyWave::paint(QPainter* painter) {
     ++m_paintCount;
+    paintWave(painter);
+    Q_EMIT painted();
+}
+
+void SquigglyWave::paintWave(QPainter* painter) const {
     const auto g = player_ui::squigglyGeometry(m_inputs.progress, width(), height(), m_inputs.phase, m_inputs.amplitude);
     painter->setRenderHint(QPainter::Antialiasing);
     if (g.hasRemaining) {
@@ -73,7 +119,6 @@ void SquigglyWave::paint(QPainter* painter) {
     painter->setPen(Qt::NoPen);
     painter->setBrush(m_thumb);
     painter->drawRoundedRect(g.thumb, 3.5, 3.5);
-    Q_EMIT painted();
 }
 
 }  // namespace sorvane
