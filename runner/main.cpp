@@ -1,6 +1,7 @@
 #include "app_entry.h"
 #include "command_line.h"
 #include "engine_window.h"
+#include "keychain_warmup.h"
 #include "platform/desktop_identity.h"
 
 #include "core/platform/window_manager.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
     using namespace sorvane::runner;
     limitSoftwareRasterThreads();
     std::thread fontconfig = startFontconfig();
+    const std::unique_ptr<KeychainWarmup> keychain = KeychainWarmup::start();
 
     auto identity = createDesktopIdentity();
     identity->applyProcessIdentity();
