@@ -11,6 +11,9 @@ Item {
     Rectangle { width: 40; height: 40; radius: 8; color: "#20ffffff"; border.width: 1; border.color: "#30ffffff" }
     // A translucent fill without antialiasing (vertex colours).
     Rectangle { width: 40; height: 40; color: "#80ffffff" }
+    // Opaque fills, plain and rounded: drawn in order with the rest, blended like them.
+    Rectangle { width: 40; height: 40; color: "#202028" }
+    Rectangle { width: 40; height: 40; radius: 8; color: "#202028" }
     // The same inside clipping (scissored) views.
     Item { width: 30; height: 30; clip: true; Text { text: "Aa"; color: "white"; font.pixelSize: 14 } }
     Item { width: 30; height: 30; clip: true; Rectangle { width: 40; height: 40; radius: 8; color: "#20ffffff" } }

@@ -1,5 +1,6 @@
 #include "main_window_surface.h"
 
+#include <QQuickGraphicsConfiguration>
 #include <QQuickWindow>
 #include <QSurfaceFormat>
 
@@ -16,11 +17,13 @@ void useMainWindowSurface(QQuickWindow& window) {
     format.setDepthBufferSize(0);
     format.setStencilBufferSize(0);
     window.setFormat(format);
-    // The 2D renderer keeps its opaque pass all the same (its default), drawn without blending: under
-    // llvmpipe that pass is the cheaper one for the large opaque fills (the setup screen, idle with its
-    // breathing logo: 1.5 % of a core instead of 1.95 %). The depth-tested pipelines this takes for the
-    // frame drawn before the window maps, into a target with a depth buffer, are compiled by the
-    // start-up's warm-up along with the rest.
+    // Nor may the 2D renderer lean on one. Its opaque pass draws the opaque items first and relies on
+    // the depth test to keep them above what is drawn later; with no depth buffer in the window, every
+    // translucent item or text below an opaque one (a menu, a popup, a sheet) showed through it. So it
+    // draws everything in order, back to front.
+    QQuickGraphicsConfiguration graphics = window.graphicsConfiguration();
+    graphics.setDepthBufferFor2D(false);
+    window.setGraphicsConfiguration(graphics);
 }
 
 }  // namespace sorvane
