@@ -5,6 +5,7 @@
 #include "temp_home.h"
 
 #include <QCoroTask>
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
@@ -157,6 +158,13 @@ private Q_SLOTS:
         }
         QCOMPARE(QFontInfo(QFont(family)).family(), drawn);
         QCoro::waitFor(fonts.setFontId(QStringLiteral("adwaita_sans")));
+    }
+
+    // The service knows the shipped files without listing their folder; the build's list must be the folder.
+    void shippedFontFilesAreTheResourceFolder() {
+        const QStringList files = FontService::shippedFontFiles();
+        if (files.isEmpty()) QSKIP("built without the font packages (scripts/install-deps.sh installs them)");
+        QCOMPARE(files, QDir(QStringLiteral(":/sorvane/fonts")).entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files, QDir::Name));
     }
 
     void fontFamilies() {

@@ -1,12 +1,13 @@
 #include "font_service.h"
 
+#include "shipped_font_files.h"
+
 #include "core/file_picker/file_picker.h"
 #include "core/platform/settings_store.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/shell_appearance.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -54,8 +55,9 @@ const QString& shippedFolder() {
 }
 
 QStringList shippedFiles(const char* prefix) {
-    const QString start = QString::fromLatin1(prefix);
-    return QDir(shippedFolder()).entryList({start + QStringLiteral("*.ttf"), start + QStringLiteral("*.otf")}, QDir::Files, QDir::Name);
+    QStringList files = FontService::shippedFontFiles();
+    files.removeIf([start = QLatin1String(prefix)](const QString& file) { return !file.startsWith(start); });
+    return files;
 }
 
 bool addShippedFile(const QString& path) {
@@ -72,6 +74,13 @@ bool addShippedFile(const QString& path) {
 }
 
 }  // namespace
+
+QStringList FontService::shippedFontFiles() {
+    QStringList files;
+    for (const char* name : kShippedFontFiles) files << QLatin1String(name);
+    files.sort();
+    return files;
+}
 
 QStringList FontService::registerBundledFonts() {
     static QStringList families;

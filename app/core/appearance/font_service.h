@@ -51,6 +51,8 @@ public:
     static QStringList registerBundledFonts();
     // Registers a shipped family's files once; false when the family is not shipped.
     static bool loadBundledFamily(const QString& family);
+    // The names of the font files under :/sorvane/fonts/, in order, as the build put them there.
+    static QStringList shippedFontFiles();
 
     QString fontId() const { return m_fontId; }
     double fontScale() const { return m_fontScale; }
