@@ -109,6 +109,8 @@ int main(int argc, char** argv) {
         if (warmup)
             sorvane::setBeforeFirstFrame([&warmup] {
                 if (warmup->wait(std::chrono::seconds(1))) warmup.reset();
+                // Its contexts and scenes hold tens of MB: let go of them as soon as it is done.
+                else warmup->whenDone(qApp, [&warmup] { warmup.reset(); });
             });
         return sorvane::appMain(view, arguments);
     };

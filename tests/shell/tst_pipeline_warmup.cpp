@@ -206,6 +206,23 @@ private Q_SLOTS:
         QVERIFY(!PipelineWarmup::startIfCold(engine));
     }
 
+    // The owner that stopped waiting hears when the warm-up is done, on its own thread, and so does
+    // one that asks after it is done.
+    void tellsWhenDone() {
+        sorvane::test::TempHome home;
+        QQmlEngine engine;
+        auto warmup = PipelineWarmup::startIfCold(engine);
+        QVERIFY(warmup);
+        QObject context;
+        QList<bool> onContextThread;
+        warmup->whenDone(&context, [&] { onContextThread << (QThread::currentThread() == context.thread()); });
+        QTRY_VERIFY_WITH_TIMEOUT(!onContextThread.isEmpty(), 60000);
+        QVERIFY(warmup->wait(std::chrono::milliseconds(0)));
+        warmup->whenDone(&context, [&] { onContextThread << (QThread::currentThread() == context.thread()); });
+        QTRY_COMPARE(onContextThread, QList<bool>({true, true}));
+        warmup.reset();
+    }
+
     // A program that ends before the warm-up does waits for its threads and lets go of their
     // contexts; the record is left for a warm-up that drew.
     void endingBeforeItIsDone() {

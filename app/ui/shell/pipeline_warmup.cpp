@@ -255,6 +255,17 @@ void PipelineWarmup::shareDone(bool drew) {
     // Only a complete warm-up is recorded; one cut short runs again at the next start.
     if (m_allDrew) writeAtomically(m_marker, m_contents);
     m_done.notify_all();
+    if (m_whenDone) QMetaObject::invokeMethod(m_doneContext, std::move(m_whenDone), Qt::QueuedConnection);
+}
+
+void PipelineWarmup::whenDone(QObject* context, std::function<void()> done) {
+    std::lock_guard lock(m_mutex);
+    if (m_pending <= 0) {
+        QMetaObject::invokeMethod(context, std::move(done), Qt::QueuedConnection);
+        return;
+    }
+    m_doneContext = context;
+    m_whenDone = std::move(done);
 }
 
 bool PipelineWarmup::wait(std::chrono::milliseconds timeout) {

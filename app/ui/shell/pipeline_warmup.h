@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+class QObject;
 class QQmlEngine;
 
 namespace sorvane {
@@ -31,6 +33,9 @@ public:
 
     // Waits until every share has been drawn or `timeout` has passed; true when all were drawn.
     bool wait(std::chrono::milliseconds timeout);
+    // Calls `done` on `context`'s thread once every share has reported, soon if all already have: where
+    // the wait ran out, the owner lets go of the contexts then instead of keeping them to its end.
+    void whenDone(QObject* context, std::function<void()> done);
 
     // Where a warmed cache is recorded, and the record for this build (empty when it cannot be told).
     static std::string markerPath();
@@ -49,6 +54,8 @@ private:
     std::condition_variable m_done;
     int m_pending = 0;
     bool m_allDrew = true;
+    QObject* m_doneContext = nullptr;
+    std::function<void()> m_whenDone;
 };
 
 }  // namespace sorvane
