@@ -5,27 +5,40 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
 namespace sorvane::runner {
 
 // The few calls of libsecret and GLib it takes, by their C signatures.
 struct KeychainWarmup::Calls {
-    using Service = void*;
+    using Object = void*;
     using Cancellable = void*;
+    using Context = void*;
     struct Error;
-    Service (*serviceGetSync)(int flags, Cancellable, Error**) = nullptr;
+    using Ready = void (*)(Object source, void* result, void* data);
+    void (*backendGet)(int flags, Cancellable, Ready, void* data) = nullptr;
+    Object (*backendGetFinish)(void* result, Error**) = nullptr;
     Cancellable (*cancellableNew)() = nullptr;
     void (*cancel)(Cancellable) = nullptr;
-    void (*unref)(void*) = nullptr;
+    Context (*contextNew)() = nullptr;
+    void (*pushContext)(Context) = nullptr;
+    void (*popContext)(Context) = nullptr;
+    int (*iterate)(Context, int mayBlock) = nullptr;
+    void (*contextUnref)(Context) = nullptr;
+    void (*unref)(Object) = nullptr;
     void (*errorFree)(Error*) = nullptr;
 
     bool resolve(void* library) {
-        serviceGetSync = reinterpret_cast<decltype(serviceGetSync)>(::dlsym(library, "secret_service_get_sync"));
-        cancellableNew = reinterpret_cast<decltype(cancellableNew)>(::dlsym(library, "g_cancellable_new"));
-        cancel = reinterpret_cast<decltype(cancel)>(::dlsym(library, "g_cancellable_cancel"));
-        unref = reinterpret_cast<decltype(unref)>(::dlsym(library, "g_object_unref"));
-        errorFree = reinterpret_cast<decltype(errorFree)>(::dlsym(library, "g_error_free"));
-        return serviceGetSync && cancellableNew && cancel && unref && errorFree;
+        const auto get = [library](auto& call, const char* name) {
+            call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(::dlsym(library, name));
+            return call != nullptr;
+        };
+        return get(backendGet, "secret_backend_get") && get(backendGetFinish, "secret_backend_get_finish") &&
+               get(cancellableNew, "g_cancellable_new") && get(cancel, "g_cancellable_cancel") &&
+               get(contextNew, "g_main_context_new") && get(pushContext, "g_main_context_push_thread_default") &&
+               get(popContext, "g_main_context_pop_thread_default") && get(iterate, "g_main_context_iteration") &&
+               get(contextUnref, "g_main_context_unref") && get(unref, "g_object_unref") &&
+               get(errorFree, "g_error_free");
     }
 };
 
@@ -34,13 +47,28 @@ struct KeychainWarmup::State {
     std::mutex mutex;
     Calls::Cancellable cancellable = nullptr;  // made by the thread, under the mutex
     bool stopping = false;
-    bool opened = false;
+    Calls::Object backend = nullptr;  // held to the end, so that it stays the process's one
     std::thread thread;
 };
 
 namespace {
-// libsecret's SECRET_SERVICE_OPEN_SESSION: the service comes with its session for secrets.
+
+// libsecret's SECRET_BACKEND_OPEN_SESSION: the backend comes with its session for secrets.
 constexpr int kOpenSession = 1 << 1;
+
+struct Pending {
+    KeychainWarmup::Calls* calls;
+    bool done = false;
+    KeychainWarmup::Calls::Object backend = nullptr;
+    KeychainWarmup::Calls::Error* error = nullptr;
+};
+
+void onBackend(KeychainWarmup::Calls::Object, void* result, void* data) {
+    auto* pending = static_cast<Pending*>(data);
+    pending->backend = pending->calls->backendGetFinish(result, &pending->error);
+    pending->done = true;
+}
+
 }  // namespace
 
 std::unique_ptr<KeychainWarmup> KeychainWarmup::start() {
@@ -61,20 +89,25 @@ std::unique_ptr<KeychainWarmup> KeychainWarmup::start() {
             if (s->stopping) return;
             cancellable = s->cancellable = s->calls.cancellableNew();
         }
-        Calls::Error* error = nullptr;
-        // The library keeps the service it made as the process's default one; this reference is ours.
-        if (Calls::Service service = s->calls.serviceGetSync(kOpenSession, cancellable, &error)) {
-            s->opened = true;
-            s->calls.unref(service);
-        }
-        if (error) s->calls.errorFree(error);
+        // The backend the password calls use (the keychain layer's lookups, stores and removals): the
+        // library makes one per process and keeps it, with its session, for every later call. Asked
+        // for on a main context of this thread's own, which is gone once it has answered.
+        Calls::Context context = s->calls.contextNew();
+        s->calls.pushContext(context);
+        Pending pending{&s->calls};
+        s->calls.backendGet(kOpenSession, cancellable, &onBackend, &pending);
+        while (!pending.done) s->calls.iterate(context, 1);
+        s->calls.popContext(context);
+        s->calls.contextUnref(context);
+        s->backend = pending.backend;
+        if (pending.error) s->calls.errorFree(pending.error);
     });
     return warmup;
 }
 
 bool KeychainWarmup::wait() {
     if (m_state->thread.joinable()) m_state->thread.join();
-    return m_state->opened;
+    return m_state->backend != nullptr;
 }
 
 KeychainWarmup::~KeychainWarmup() {
@@ -84,6 +117,7 @@ KeychainWarmup::~KeychainWarmup() {
         if (m_state->cancellable) m_state->calls.cancel(m_state->cancellable);
     }
     if (m_state->thread.joinable()) m_state->thread.join();
+    if (m_state->backend) m_state->calls.unref(m_state->backend);
     if (m_state->cancellable) m_state->calls.unref(m_state->cancellable);
 }
 
