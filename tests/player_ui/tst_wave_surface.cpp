@@ -51,6 +51,22 @@ import QtQuick.Controls
 import Sorvane
 Item {
     property alias popup: popup
+    // A backdrop that differs from place to place, so that pixels read from the wrong place show.
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: "#402060" }
+            GradientStop { position: 1; color: "#206040" }
+        }
+    }
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0; color: "#00000000" }
+            GradientStop { position: 1; color: "#c0c08000" }
+        }
+    }
     PlayerBar {
         objectName: "bar"
         width: parent.width
@@ -326,10 +342,10 @@ private Q_SLOTS:
         for (int y = 0; y < own.height(); ++y)
             for (int x = 0; x < own.width(); ++x) bright += qGray(own.pixel(x, y)) > 200;
         QVERIFY2(bright > 200, qPrintable(QString::number(bright)));
-        const auto [largest, over] = difference(own, inScene, 16);
-        QVERIFY2(over <= own.width() * own.height() / 100, qPrintable(QStringLiteral("%1 %2").arg(largest).arg(over)));
-        const auto [largestGrab, overGrab] = difference(grabbed, inScene, 16);
-        QVERIFY2(overGrab <= own.width() * own.height() / 100, qPrintable(QStringLiteral("%1 %2").arg(largestGrab).arg(overGrab)));
+        const auto [largest, over] = difference(own, inScene, 4);
+        QVERIFY2(over <= own.width() * own.height() / 200, qPrintable(QStringLiteral("%1 %2").arg(largest).arg(over)));
+        const auto [largestGrab, overGrab] = difference(grabbed, inScene, 4);
+        QVERIFY2(overGrab <= own.width() * own.height() / 200, qPrintable(QStringLiteral("%1 %2").arg(largestGrab).arg(overGrab)));
     }
 
     // At rest (paused, flattened) the scene draws the wave again and the child window is gone.
