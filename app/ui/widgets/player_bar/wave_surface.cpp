@@ -12,8 +12,11 @@
 #include <QRasterWindow>
 #include <QSGRendererInterface>
 
+#include <xcb/xcb.h>
+
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 
 namespace sorvane {
 
@@ -149,8 +152,25 @@ WaveSurface::~WaveSurface() {
     delete m_child.data();
 }
 
+// The child lets the pointer through by an empty input shape: an X server without the SHAPE
+// extension would hand it the bar's taps and drags.
+static bool serverHasShapes() {
+    static const bool has = [] {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+        if (!connection) return false;
+        static const char name[] = "SHAPE";
+        xcb_query_extension_reply_t* reply =
+            xcb_query_extension_reply(connection, xcb_query_extension(connection, sizeof name - 1, name), nullptr);
+        const bool present = reply && reply->present;
+        std::free(reply);
+        return present;
+    }();
+    return has;
+}
+
 bool WaveSurface::supported(QQuickWindow* window) {
-    if (!window || QGuiApplication::platformName() != QLatin1String("xcb")) return false;
+    if (!window || QGuiApplication::platformName() != QLatin1String("xcb") || !serverHasShapes()) return false;
     // Known once the scene graph has started.
     QSGRendererInterface* renderer = window->rendererInterface();
     return renderer && renderer->graphicsApi() == QSGRendererInterface::OpenGL;
