@@ -5,6 +5,7 @@
 
 #include "core/platform/secret_store.h"
 #include "private_session_bus.h"
+#include "silent_secret_service.h"
 #include "temp_home.h"
 
 #include <QCoreApplication>
@@ -27,26 +28,8 @@ using sorvane::runner::KeychainWarmup;
 
 namespace {
 
-constexpr const char* kSilentServiceArg = "--silent-secret-service";
-
-// Owns the Secret Service name and takes every call without ever replying.
-class SilentObject : public QDBusVirtualObject {
-public:
-    QString introspect(const QString&) const override { return QString(); }
-    bool handleMessage(const QDBusMessage&, const QDBusConnection&) override { return true; }
-};
-
-int runSilentService(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    SilentObject object;
-    if (!bus.registerVirtualObject("/", &object, QDBusConnection::SubPath) ||
-        !bus.registerService("org.freedesktop.secrets"))
-        return 1;
-    std::fputs("ready\n", stdout);
-    std::fflush(stdout);
-    return app.exec();
-}
+using test::kSilentServiceArg;
+using test::runSilentService;
 
 }  // namespace
 
