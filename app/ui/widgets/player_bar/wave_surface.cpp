@@ -60,6 +60,18 @@ bool coveredAbove(QQuickItem* item, const QRectF& rect) {
     return false;
 }
 
+// The child's picture: the main window's pixels under the wave as they are, the wave over them.
+template <typename PaintWave>
+void drawOverBackground(QPainter& painter, const QImage& background, QPointF waveOffset, const SquigglyWave& wave,
+                        PaintWave paintWave) {
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPointF(0, 0), background);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.translate(waveOffset);
+    painter.setClipRect(QRectF(0, 0, wave.width(), wave.height()));
+    paintWave();
+}
+
 }  // namespace
 
 // What the render thread reads back, latched at each sync (the GUI thread waits then), so that a
@@ -88,12 +100,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QPointF(0, 0), background);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.translate(waveOffset);
-        painter.setClipRect(QRectF(0, 0, m_wave->width(), m_wave->height()));
-        m_wave->paint(&painter);
+        drawOverBackground(painter, background, waveOffset, *m_wave, [&] { m_wave->paint(&painter); });
     }
 
 private:
@@ -190,13 +197,8 @@ QImage WaveSurface::picture() const {
     QImage image(m_background.size(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(m_background.devicePixelRatio());
     QPainter painter(&image);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPointF(0, 0), m_background);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.translate(m_child->waveOffset);
-    painter.setClipRect(QRectF(0, 0, m_wave->width(), m_wave->height()));
     // Not counted as a paint: a picture for a grab is not drawn on screen.
-    m_wave->paintWave(&painter);
+    drawOverBackground(painter, m_background, m_child->waveOffset, *m_wave, [&] { m_wave->paintWave(&painter); });
     return image;
 }
 
