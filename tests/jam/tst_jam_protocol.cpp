@@ -254,7 +254,8 @@ private Q_SLOTS:
         m_server->setDelayMs(QStringLiteral("guest-4"), 5000);
         took.restart();
         QVERIFY(!QCoro::waitFor(late->joinFromInvite(code, QStringLiteral("pw"))));
-        QVERIFY(took.elapsed() >= 2900);
+        // The limit is a coarse timer, which may fire up to 5 % early.
+        QVERIFY2(took.elapsed() >= 2800, qPrintable(QString::number(took.elapsed())));
 
         // An error with no invitation waiting only changes the error.
         QSignalSpy changed(invited, &JamService::changed);
