@@ -161,10 +161,10 @@ private Q_SLOTS:
     }
 
     // The service knows the shipped files without listing their folder; the build's list must be the folder.
-    void shippedFontFilesAreTheResourceFolder() {
+    void shippedFontFilesAreTheFolder() {
         const QStringList files = FontService::shippedFontFiles();
         if (files.isEmpty()) QSKIP("built without the font packages (scripts/install-deps.sh installs them)");
-        QCOMPARE(files, QDir(QStringLiteral(":/sorvane/fonts")).entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files, QDir::Name));
+        QCOMPARE(files, QDir(FontService::shippedFontFolder()).entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files, QDir::Name));
     }
 
     void fontFamilies() {

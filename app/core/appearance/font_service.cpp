@@ -14,7 +14,6 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QRegularExpression>
-#include <QResource>
 
 #include <algorithm>
 #include <cmath>
@@ -49,31 +48,22 @@ constexpr ShippedFamily kShippedFamilies[] = {
     {"Inter", "Inter-"}, {"Roboto", "Roboto-"}, {"Manrope", "Manrope-"}, {"Sora", "Sora-"}, {"JetBrains Mono", "JetBrainsMono-"},
 };
 
-const QString& shippedFolder() {
-    static const QString folder = QStringLiteral(":/sorvane/fonts");
-    return folder;
-}
-
 QStringList shippedFiles(const char* prefix) {
     QStringList files = FontService::shippedFontFiles();
     files.removeIf([start = QLatin1String(prefix)](const QString& file) { return !file.startsWith(start); });
     return files;
 }
 
-bool addShippedFile(const QString& path) {
-    // The files are stored uncompressed: the toolkit reads them where they lie in the program instead
-    // of from a copy on the heap.
-    const QResource resource(path);
-    int id = -1;
-    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression && resource.data())
-        id = QFontDatabase::addApplicationFontFromData(
-            QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), static_cast<qsizetype>(resource.size())));
-    else
-        id = QFontDatabase::addApplicationFont(path);
-    return id >= 0;
-}
-
 }  // namespace
+
+QString FontService::shippedFontFolder() {
+    // Beside the program (bin/ and share/ side by side), else where the build put them.
+    static const QString folder = [] {
+        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/sorvane/fonts");
+        return QFileInfo(beside).isDir() ? QFileInfo(beside).canonicalFilePath() : QString::fromUtf8(kShippedFontBuildFolder);
+    }();
+    return folder;
+}
 
 QStringList FontService::shippedFontFiles() {
     QStringList files;
@@ -104,7 +94,8 @@ bool FontService::loadBundledFamily(const QString& family) {
         if (family != QLatin1String(shipped.family)) continue;
         bool any = false;
         for (const QString& name : shippedFiles(shipped.filePrefix)) {
-            if (addShippedFile(shippedFolder() + QLatin1Char('/') + name))
+            // By path, so that FreeType maps the file rather than the toolkit reading a copy of it.
+            if (QFontDatabase::addApplicationFont(shippedFontFolder() + QLatin1Char('/') + name) >= 0)
                 any = true;
             else
                 qDebug().noquote() << "[FontService] Bundled font " + name + " could not be loaded";

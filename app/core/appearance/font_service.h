@@ -51,7 +51,8 @@ public:
     static QStringList registerBundledFonts();
     // Registers a shipped family's files once; false when the family is not shipped.
     static bool loadBundledFamily(const QString& family);
-    // The names of the font files under :/sorvane/fonts/, in order, as the build put them there.
+    // The folder of the shipped font files, and their names in order, as the build put them there.
+    static QString shippedFontFolder();
     static QStringList shippedFontFiles();
 
     QString fontId() const { return m_fontId; }
