@@ -5,6 +5,7 @@
 #include "platform/desktop_identity.h"
 
 #include "core/platform/window_manager.h"
+#include "core/shell/allocator_policy.h"
 #include "core/web_sign_in/web_sign_in_profile.h"
 #include "ui/shell/first_frame_presenter.h"
 #include "ui/shell/pipeline_warmup.h"
@@ -73,6 +74,8 @@ void limitSoftwareRasterThreads() {
 
 int main(int argc, char** argv) {
     using namespace sorvane::runner;
+    // Before any thread: the bounds are read without a lock. Settled by the start-up sequence.
+    sorvane::allocator::holdStartupBlocksApart();
     limitSoftwareRasterThreads();
     std::thread fontconfig = startFontconfig();
     const std::unique_ptr<KeychainWarmup> keychain = KeychainWarmup::start();

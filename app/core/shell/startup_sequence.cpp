@@ -1,15 +1,13 @@
 #include "startup_sequence.h"
 
+#include "allocator_policy.h"
+
 #include <QDebug>
 #include <QTimer>
 
 #include <chrono>
 #include <exception>
 #include <vector>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace sorvane {
 
@@ -57,11 +55,9 @@ void StartupSequence::startAfterFirstFrame() {
     m_afterFirstFrameStarted = true;
     for (const StartupStep& step : m_steps)
         if (step.group == StartupGroup::AfterFirstFrame && step.run) guarded(step);
-#if defined(__GLIBC__)
     // The start-up's short-lived allocations (building the views, the first frames, reading the stores)
     // leave free pages inside the allocator's arenas; once it has settled they go back to the system.
-    QTimer::singleShot(std::chrono::seconds(3), [] { malloc_trim(0); });
-#endif
+    QTimer::singleShot(std::chrono::seconds(3), [] { allocator::settle(); });
 }
 
 }  // namespace sorvane

@@ -1,0 +1,35 @@
+#include "allocator_policy.h"
+
+#include <cstdlib>  // defines __GLIBC__ where it applies
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace sorvane::allocator {
+namespace {
+[[maybe_unused]] bool held = false;
+}
+
+void holdStartupBlocksApart() {
+#if defined(__GLIBC__)
+    constexpr int kStartupBound = 128 * 1024;
+    held = mallopt(M_MMAP_THRESHOLD, kStartupBound) == 1 && mallopt(M_TRIM_THRESHOLD, kStartupBound) == 1;
+#endif
+}
+
+void settle() {
+#if defined(__GLIBC__)
+    if (held) {
+        // About where the sliding bounds ended after a start-up without the policy: a whole-window
+        // read-back (1280 x 720) still fits under the mapping bound.
+        constexpr int kSteadyMapBound = 4 * 1024 * 1024;
+        mallopt(M_MMAP_THRESHOLD, kSteadyMapBound);
+        mallopt(M_TRIM_THRESHOLD, 2 * kSteadyMapBound);
+        held = false;
+    }
+    malloc_trim(0);
+#endif
+}
+
+}  // namespace sorvane::allocator
