@@ -13,8 +13,10 @@ namespace {
 
 void holdStartupBlocksApart() {
 #if defined(__GLIBC__)
-    constexpr int kStartupBound = 128 * 1024;
-    held = mallopt(M_MMAP_THRESHOLD, kStartupBound) == 1 && mallopt(M_TRIM_THRESHOLD, kStartupBound) == 1;
+    // A lower trim bound returned a little more but cost the X11 start 20 ms in page faults.
+    constexpr int kStartupMapBound = 128 * 1024;
+    constexpr int kStartupTrimBound = 1024 * 1024;
+    held = mallopt(M_MMAP_THRESHOLD, kStartupMapBound) == 1 && mallopt(M_TRIM_THRESHOLD, kStartupTrimBound) == 1;
 #endif
 }
 
