@@ -23,8 +23,8 @@ void holdStartupBlocksApart() {
 void settle() {
 #if defined(__GLIBC__)
     if (held) {
-        // About where the sliding bounds ended after a start-up without the policy: a whole-window
-        // read-back (1280 x 720) still fits under the mapping bound.
+        // Fixed from here on (glibc has no way back to the sliding bounds): high enough that a
+        // whole-window read-back (1280 x 720) still comes from the arenas.
         constexpr int kSteadyMapBound = 4 * 1024 * 1024;
         mallopt(M_MMAP_THRESHOLD, kSteadyMapBound);
         mallopt(M_TRIM_THRESHOLD, 2 * kSteadyMapBound);
