@@ -18,6 +18,9 @@ namespace sorvane {
 class WindowBackdrop {
 public:
     virtual ~WindowBackdrop() = default;
+    // Begins, for the window (not yet mapped, at its final size), what set() needs from the server and
+    // the system, so that it runs while the frame is drawn. Calling it is optional.
+    virtual void prepare(QWindow& window) { (void)window; }
     // Gives the window, created but not yet mapped, `frame` (device pixels, premultiplied alpha) as its
     // background. False when the platform has no such thing or the frame does not fit the window.
     virtual bool set(QWindow& window, const QImage& frame) = 0;
