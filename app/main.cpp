@@ -59,11 +59,13 @@
 #include "ui/widgets/shell_services.h"
 
 #include <QCoreApplication>
+#include <QCoroSignal>
 #include <QCoroTask>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QTimer>
@@ -85,6 +87,8 @@ struct Startup {
     std::unique_ptr<StartupSequence> sequence;
     ServiceTree* tree = nullptr;
     SorvaneWindowListener* windowListener = nullptr;
+    // The root view's code, loaded while the steps wait (see run).
+    QQmlComponent* rootComponent = nullptr;
     bool rootBuilt = false;
     bool firstFrameSeen = false;
     // The window block's ready action, run once the root view is built.
@@ -413,7 +417,11 @@ bool buildRoot(Startup& s) {
     // frameSwapped comes from the render thread: hop to the UI thread and act on the first one only.
     QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&s] { onFirstFrame(s); }, Qt::QueuedConnection);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.setSource(QUrl(QString::fromLatin1(kRootViewUrl)));
+    const QUrl url(QString::fromLatin1(kRootViewUrl));
+    if (s.rootComponent && s.rootComponent->isReady())
+        view.setContent(url, s.rootComponent, s.rootComponent->create());
+    else
+        view.setSource(url);
     if (view.status() != QQuickView::Ready) {
         for (const auto& error : view.errors()) qWarning().noquote() << "[Startup]" << error.toString();
         return false;
@@ -425,7 +433,14 @@ QCoro::Task<> run(Startup& s) {
     // The steps register the shipped fonts while the window holds no text yet. Told of it, the window
     // would drop every font engine at its first frame and lay out each text of the root view again.
     QObject::disconnect(qGuiApp, &QGuiApplication::fontDatabaseChanged, s.view, nullptr);
-    co_await s.sequence->runUntilFirstFrame();
+    // The task runs at once, up to the first step that waits (for a store, the keychain): the engine's
+    // own steps are done by then. While the steps wait, the engine's loader thread reads the root
+    // view's code and its imports, which building the view would otherwise wait for on this thread.
+    QCoro::Task<> steps = s.sequence->runUntilFirstFrame();
+    s.rootComponent = new QQmlComponent(s.view->engine(), QUrl(QString::fromLatin1(kRootViewUrl)),
+                                        QQmlComponent::Asynchronous, s.view);
+    co_await std::move(steps);
+    if (s.rootComponent->isLoading()) co_await qCoro(s.rootComponent, &QQmlComponent::statusChanged);
     QObject::connect(qGuiApp, SIGNAL(fontDatabaseChanged()), s.view, SLOT(handleFontDatabaseChanged()));
     s.rootBuilt = buildRoot(s);
     if (s.rootBuilt && s.showWindow) std::exchange(s.showWindow, {})();
