@@ -55,6 +55,7 @@
 #include "core/storage/local_library_manager.h"
 #include "core/storage/offline_manager.h"
 #include "ui/shell/first_frame_presenter.h"
+#include "ui/screens/main_screen/main_screen_controller.h"
 #include "ui/shell/main_window_surface.h"
 #include "ui/widgets/shell_services.h"
 
@@ -76,6 +77,7 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace sorvane {
 namespace {
@@ -87,8 +89,10 @@ struct Startup {
     std::unique_ptr<StartupSequence> sequence;
     ServiceTree* tree = nullptr;
     SorvaneWindowListener* windowListener = nullptr;
-    // The root view's code, loaded while the steps wait (see run).
+    // The root view's code, and that of the views its first frame builds: loaded while the steps wait
+    // (see run).
     QQmlComponent* rootComponent = nullptr;
+    std::vector<std::unique_ptr<QQmlComponent>> firstFrameViews;
     bool rootBuilt = false;
     bool firstFrameSeen = false;
     // The window block's ready action, run once the root view is built.
@@ -407,6 +411,16 @@ void onFirstFrame(Startup& s) {
     s.sequence->startAfterFirstFrame();
 }
 
+// The home view the root view will build (the setup or the main screen), and the views inside it that
+// its first frame shows.
+QList<QUrl> firstFrameViewUrls() {
+    const SorvaneAppState& state = SorvaneAppState::instance();
+    if (!state.showsMainScreen())
+        return state.onboardingScreenAvailable() ? QList<QUrl>{state.onboardingScreenUrl()} : QList<QUrl>{};
+    if (!state.mainScreenAvailable()) return {};
+    return QList<QUrl>{state.mainScreenUrl()} + MainScreenController::firstFrameViewUrls();
+}
+
 bool buildRoot(Startup& s) {
     s.tree = new ServiceTree(processParent());
     ServiceTree::setCurrent(s.tree);
@@ -434,15 +448,21 @@ QCoro::Task<> run(Startup& s) {
     // would drop every font engine at its first frame and lay out each text of the root view again.
     QObject::disconnect(qGuiApp, &QGuiApplication::fontDatabaseChanged, s.view, nullptr);
     // The task runs at once, up to the first step that waits (for a store, the keychain): the engine's
-    // own steps are done by then. While the steps wait, the engine's loader thread reads the root
-    // view's code and its imports, which building the view would otherwise wait for on this thread.
+    // own steps are done by then, and so is the first group, which reads whether the setup is done.
+    // While the steps wait, the engine's loader thread reads the code of the root view and of the
+    // views its first frame builds, which building them would otherwise wait for on this thread (a
+    // view built before its code has arrived waits for it then, as it would have).
     QCoro::Task<> steps = s.sequence->runUntilFirstFrame();
-    s.rootComponent = new QQmlComponent(s.view->engine(), QUrl(QString::fromLatin1(kRootViewUrl)),
-                                        QQmlComponent::Asynchronous, s.view);
+    QQmlEngine* engine = s.view->engine();
+    s.rootComponent = new QQmlComponent(engine, QUrl(QString::fromLatin1(kRootViewUrl)), QQmlComponent::Asynchronous, s.view);
+    for (const QUrl& url : firstFrameViewUrls())
+        s.firstFrameViews.push_back(std::make_unique<QQmlComponent>(engine, url, QQmlComponent::Asynchronous));
     co_await std::move(steps);
     if (s.rootComponent->isLoading()) co_await qCoro(s.rootComponent, &QQmlComponent::statusChanged);
     QObject::connect(qGuiApp, SIGNAL(fontDatabaseChanged()), s.view, SLOT(handleFontDatabaseChanged()));
     s.rootBuilt = buildRoot(s);
+    // The views built from them hold their code from here on.
+    s.firstFrameViews.clear();
     if (s.rootBuilt && s.showWindow) std::exchange(s.showWindow, {})();
 }
 

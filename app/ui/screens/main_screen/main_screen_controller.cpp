@@ -17,20 +17,29 @@ MainScreenController::MainScreenController(QObject* parent) : QObject(parent) {
 }
 
 QUrl MainScreenController::viewUrl(const QString& name) {
-    static QHash<QString, QUrl> found;
-    if (auto it = found.constFind(name); it != found.cend()) return *it;
-    const QString file = name + QStringLiteral(".qml");
-    QUrl url;
-    QDirIterator it(QStringLiteral(":/qt/qml/Sorvane"), QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (it.fileName() == file) {
-            url = QUrl(QStringLiteral("qrc") + path);
-            break;
+    // One walk over the module's files for every name: the views are looked up by the dozen as the
+    // screen is built, and each walk lists the whole module.
+    static const QHash<QString, QUrl> views = [] {
+        QHash<QString, QUrl> found;
+        QDirIterator it(QStringLiteral(":/qt/qml/Sorvane"), QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString file = it.fileName();
+            if (!file.endsWith(QLatin1String(".qml"))) continue;
+            // The first one the walk meets stands, as before.
+            const QString view = file.chopped(4);
+            if (!found.contains(view)) found.insert(view, QUrl(QStringLiteral("qrc") + path));
         }
-    }
-    found.insert(name, url);
-    return url;
+        return found;
+    }();
+    return views.value(name);
+}
+
+QList<QUrl> MainScreenController::firstFrameViewUrls() {
+    QList<QUrl> urls;
+    for (const char* name : {"AmbientAuraBackground", "HomeScreen"})
+        if (QUrl url = viewUrl(QString::fromLatin1(name)); !url.isEmpty()) urls.append(url);
+    return urls;
 }
 
 void MainScreenController::reset(int initialIndex) {

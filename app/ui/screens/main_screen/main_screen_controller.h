@@ -44,6 +44,8 @@ public:
     // The module's view named `name` ("HomeScreen.qml" anywhere under the module), or an empty
     // address while no such view is part of the build.
     Q_INVOKABLE static QUrl viewUrl(const QString& name);
+    // The views the screen's first frame builds besides itself: the backdrop and the first page.
+    static QList<QUrl> firstFrameViewUrls();
     Q_INVOKABLE static bool isWideWidth(double logicalWidth) { return logicalWidth >= kWideMinWidth; }
 
     // The state of a newly created screen.
