@@ -106,15 +106,12 @@ int main(int argc, char** argv) {
     project.entryPoint = [&fontconfig, &warmup](QQuickView& view, const QStringList& arguments) {
         if (fontconfig.joinable()) fontconfig.join();
         // First, so that its compiles run while the views are made. The frame drawn before the window
-        // maps waits for them (they take a few hundred milliseconds on a cold cache, which the frame
-        // would spend compiling the same itself), but not past a second on a machine too busy.
+        // maps does not wait for them: drawn beside them, it compiles what they have not reached yet
+        // and finds the rest in the cache (on a cold cache it was shown 90 ms sooner so than after
+        // waiting for the warm-up to end). Its contexts and scenes hold tens of MB: they go as soon as
+        // it is done.
         warmup = sorvane::PipelineWarmup::startIfCold(*view.engine());
-        if (warmup)
-            sorvane::setBeforeFirstFrame([&warmup] {
-                if (warmup->wait(std::chrono::seconds(1))) warmup.reset();
-                // Its contexts and scenes hold tens of MB: let go of them as soon as it is done.
-                else warmup->whenDone(qApp, [&warmup] { warmup.reset(); });
-            });
+        if (warmup) warmup->whenDone(qApp, [&warmup] { warmup.reset(); });
         return sorvane::appMain(view, arguments);
     };
 

@@ -271,14 +271,7 @@ private:
     QSize m_preparedCover;
 };
 
-std::function<void()>& beforeFirstFrame() {
-    static std::function<void()> wait;
-    return wait;
-}
-
 }  // namespace
-
-void setBeforeFirstFrame(std::function<void()> wait) { beforeFirstFrame() = std::move(wait); }
 
 std::unique_ptr<WindowBackdrop> WindowBackdrop::forPlatform() {
     if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
@@ -295,7 +288,6 @@ void showWithFirstFrame(QQuickWindow& window, const std::function<void()>& show,
         return;
     }
     backdrop->prepare(window);
-    if (auto wait = std::exchange(beforeFirstFrame(), {})) wait();
     // Not exposed yet, the window draws this one frame offscreen, on this thread.
     const QImage frame = window.grabWindow();
     if (frame.isNull() || !backdrop->set(window, frame)) {

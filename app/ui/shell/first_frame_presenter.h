@@ -31,10 +31,6 @@ public:
     static std::unique_ptr<WindowBackdrop> forPlatform();
 };
 
-// What the offscreen first frame waits for, when given: work under way elsewhere that lets it draw
-// sooner (the pipeline warm-up, see PipelineWarmup). Used once, by the next showWithFirstFrame.
-void setBeforeFirstFrame(std::function<void()> wait);
-
 // Shows `window` through `show` so that it appears with its first frame in it: given a backdrop, the
 // frame is drawn offscreen first and set as the window's backdrop until the renderer's own first frame
 // is swapped. Without one, or for a window already visible, it is just shown.

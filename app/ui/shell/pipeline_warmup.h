@@ -19,8 +19,8 @@ namespace sorvane {
 // one thread that draws the frame offscreen before the window maps (see showWithFirstFrame). The
 // driver keeps what it compiled in a disk cache that its every context reads. So, while the program
 // loads its views, a few threads of its own each draw the materials of that frame (a small scene of
-// them) into a target like the frame's: the compiles run side by side on other cores, and the frame
-// finds them in the cache.
+// them) into a target like the frame's: the compiles run side by side on other cores, and the frame,
+// drawn beside them, finds in the cache what they have compiled before it gets there.
 class PipelineWarmup {
 public:
     // Begins the warm-up when the first frame is drawn through OpenGL on X11 and this build has not
