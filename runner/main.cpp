@@ -60,14 +60,16 @@ std::thread startFontconfig() {
 }
 
 // Mesa's software rasteriser (llvmpipe: a desktop with no GPU driver) spreads every frame over one
-// thread per core. This window's frames are small: woken on fifteen cores, those threads cost a
-// fifth more CPU than four drawing the same frame (the wave seek bar playing: 14.9 against 12.1 % of
-// a core; a whole-window frame still takes 5 ms). Set before any thread runs, as the environment is
-// not guarded; a value the user set stands. Other drivers ignore it.
+// thread per core. Most of this window's frames are small, and woken on fifteen cores those threads
+// cost more CPU than a few drawing the same frame; a whole-window frame (a search's cards) wants more
+// than four, though: on eight it reached the screen about 3 ms sooner (14-16 against 16-20 ms here),
+// for the same CPU while playing (3.6-3.8 % of a core) and 1.6 against 1.2-1.5 % idle on the setup
+// screen. Set before any thread runs, as the environment is not guarded; a value the user set
+// stands. Other drivers ignore it.
 void limitSoftwareRasterThreads() {
     if (!qEnvironmentVariableIsEmpty("LP_NUM_THREADS")) return;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    qputenv("LP_NUM_THREADS", QByteArray::number(std::min(4u, cores)));
+    qputenv("LP_NUM_THREADS", QByteArray::number(std::min(8u, cores)));
 }
 
 }  // namespace

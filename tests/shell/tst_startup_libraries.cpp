@@ -120,12 +120,12 @@ private Q_SLOTS:
         stopProgram(runner);
     }
 
-    // Under Mesa's software rasteriser the window draws with at most four threads, not one per core,
+    // Under Mesa's software rasteriser the window draws with at most eight threads, not one per core,
     // unless the user chose their number.
     void softwareRasterThreads_data() {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<int>("expected");
-        QTest::newRow("left to the program") << QString() << int(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+        QTest::newRow("left to the program") << QString() << int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
         QTest::newRow("set by the user") << QStringLiteral("2") << 2;
     }
     void softwareRasterThreads() {
