@@ -5,6 +5,7 @@
 #include "core/search/search_backend.h"
 #include "temp_home.h"
 #include "ui/screens/search_screen/search_screen_controller.h"
+#include "core/shell/software_raster.h"
 #include "ui/shell/main_window_surface.h"
 
 #include <QCoroTimer>
@@ -114,6 +115,8 @@ double percentile(QList<double> v, double p) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Drawn with as many software rasteriser threads as the program's window.
+    sorvane::limitSoftwareRasterThreads();
     QGuiApplication app(argc, argv);
     if (const QList<QByteArray> fifos = qgetenv("SORVANE_PERF_CTL").split(','); fifos.size() == 2) {
         g_perfCtl = std::fopen(fifos[0].constData(), "w");

@@ -6,6 +6,7 @@
 
 #include "core/platform/window_manager.h"
 #include "core/shell/allocator_policy.h"
+#include "core/shell/software_raster.h"
 #include "core/web_sign_in/web_sign_in_profile.h"
 #include "ui/shell/first_frame_presenter.h"
 #include "ui/shell/pipeline_warmup.h"
@@ -59,26 +60,13 @@ std::thread startFontconfig() {
     return std::thread([init] { init(); });
 }
 
-// Mesa's software rasteriser (llvmpipe: a desktop with no GPU driver) spreads every frame over one
-// thread per core. Most of this window's frames are small, and woken on fifteen cores those threads
-// cost more CPU than a few drawing the same frame; a whole-window frame (a search's cards) wants more
-// than four, though: on eight it reached the screen about 3 ms sooner (14-16 against 16-20 ms here),
-// for the same CPU while playing (3.6-3.8 % of a core) and 1.6 against 1.2-1.5 % idle on the setup
-// screen. Set before any thread runs, as the environment is not guarded; a value the user set
-// stands. Other drivers ignore it.
-void limitSoftwareRasterThreads() {
-    if (!qEnvironmentVariableIsEmpty("LP_NUM_THREADS")) return;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    qputenv("LP_NUM_THREADS", QByteArray::number(std::min(8u, cores)));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace sorvane::runner;
     // Before any thread: the bounds are read without a lock. Settled by the start-up sequence.
     sorvane::allocator::holdStartupBlocksApart();
-    limitSoftwareRasterThreads();
+    sorvane::limitSoftwareRasterThreads();
     std::thread fontconfig = startFontconfig();
     const std::unique_ptr<KeychainWarmup> keychain = KeychainWarmup::start();
 
