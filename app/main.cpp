@@ -54,8 +54,8 @@
 #include "core/storage/favorites_manager.h"
 #include "core/storage/local_library_manager.h"
 #include "core/storage/offline_manager.h"
-#include "ui/shell/first_frame_presenter.h"
 #include "ui/screens/main_screen/main_screen_controller.h"
+#include "ui/shell/first_frame_presenter.h"
 #include "ui/shell/main_window_surface.h"
 #include "ui/widgets/shell_services.h"
 

@@ -3,9 +3,9 @@
 // SoundCloud after 1.5 s and every other request after 3 s. The clock stops when the first frame
 // that holds the new track cards has been swapped.
 #include "core/search/search_backend.h"
+#include "core/shell/software_raster.h"
 #include "temp_home.h"
 #include "ui/screens/search_screen/search_screen_controller.h"
-#include "core/shell/software_raster.h"
 #include "ui/shell/main_window_surface.h"
 
 #include <QCoroTimer>
