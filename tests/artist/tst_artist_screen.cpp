@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -303,8 +304,9 @@ private Q_SLOTS:
         QCOMPARE(ctl.artist()->id, qint64(5));
         QCOMPARE(ctl.trackCount(), 1);
         QCOMPARE(ctl.tracks().first().title, QStringLiteral("ИСКАЛА"));
-        // The late answer comes and is dropped; the header keeps the opened record.
-        QTest::qWait(1700);
+        // The late answer comes and is dropped; the header keeps the opened record. Waited for by
+        // its reply, not by the clock: a loaded machine answers later than the delay.
+        QTRY_VERIFY_WITH_TIMEOUT(s.yandex->findChildren<QNetworkReply*>().isEmpty(), 10000);
         QCOMPARE(ctl.artist()->id, qint64(5));
     }
 
