@@ -300,7 +300,8 @@ private Q_SLOTS:
         ctl.open(QStringLiteral("Земфира"), record(5, "Земфира", TrackSource::yandex), TrackSource::yandex, 5);
         QVERIFY(waitLoaded(ctl));
         QVERIFY(clock.elapsed() < ArtistScreenController::kYandexArtistsLimitMs + 1200);
-        QVERIFY(clock.elapsed() >= ArtistScreenController::kYandexArtistsLimitMs - 100);
+        // The limit's timer is a coarse one, which may fire up to 5 % early.
+        QVERIFY(clock.elapsed() >= ArtistScreenController::kYandexArtistsLimitMs * 9 / 10);
         QCOMPARE(ctl.artist()->id, qint64(5));
         QCOMPARE(ctl.trackCount(), 1);
         QCOMPARE(ctl.tracks().first().title, QStringLiteral("ИСКАЛА"));
