@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <thread>
 
 namespace {
@@ -47,6 +48,23 @@ int threadsNamed(qint64 pid, const QByteArray& prefix) {
         if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith(prefix)) ++count;
     }
     return count;
+}
+
+// Where each thread of a program that did not get to its first frame waits: the debugger's stacks
+// where one is installed, else each thread's name and kernel wait channel.
+QByteArray whereItWaits(qint64 pid) {
+    QProcess gdb;
+    gdb.setProcessChannelMode(QProcess::MergedChannels);
+    gdb.start(QStringLiteral("gdb"), {"-p", QString::number(pid), "-batch", "-nx", "-ex", "thread apply all bt 25"});
+    if (gdb.waitForStarted() && gdb.waitForFinished(30000) && gdb.exitCode() == 0) return gdb.readAll();
+    QByteArray out;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task) + "/comm"), wchan(tasks.filePath(task) + "/wchan");
+        if (comm.open(QIODevice::ReadOnly) && wchan.open(QIODevice::ReadOnly))
+            out += task.toLatin1() + ' ' + comm.readAll().trimmed() + ": " + wchan.readAll() + '\n';
+    }
+    return out;
 }
 
 void writeSettings(const QTemporaryDir& dir, bool setupDone) {
@@ -103,7 +121,13 @@ private Q_SLOTS:
                 break;
             }
         }
-        QVERIFY2(!atFirstFrame.isEmpty(), output.constData());
+        if (atFirstFrame.isEmpty()) {
+            // Whole, to standard error: a test message is cut short.
+            std::fprintf(stderr, "The program's output:\n%s\n", output.constData());
+            if (runner.state() == QProcess::Running)
+                std::fprintf(stderr, "Its threads:\n%s\n", whereItWaits(runner.processId()).constData());
+        }
+        QVERIFY2(!atFirstFrame.isEmpty(), "no first frame: the program's output and threads are above");
         QVERIFY2(anyStartsWith(atFirstFrame, "libQt6Quick.so"), qPrintable(atFirstFrame.join(' ')));
         QVERIFY2(!anyStartsWith(atFirstFrame, "libmpv.so"), qPrintable(atFirstFrame.join(' ')));
         QVERIFY2(!anyStartsWith(atFirstFrame, "libQt6WebEngineCore.so"), qPrintable(atFirstFrame.join(' ')));
