@@ -16,9 +16,7 @@ class RunnerProcessTest : public QObject {
     QTemporaryDir home;
 
     QProcessEnvironment environment() const {
-        QProcessEnvironment env = sorvane::test::homeEnvironment(home.path());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        return env;
+        return sorvane::test::offscreenHomeEnvironment(home.path());
     }
 
 private Q_SLOTS:

@@ -97,8 +97,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         writeSettings(dir, setupDone);
 
-        QProcessEnvironment env = sorvane::test::homeEnvironment(dir.path());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        const QProcessEnvironment env = sorvane::test::offscreenHomeEnvironment(dir.path());
         QProcess runner;
         runner.setProcessEnvironment(env);
         runner.setProcessChannelMode(QProcess::MergedChannels);

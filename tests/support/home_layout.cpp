@@ -23,4 +23,12 @@ QProcessEnvironment homeEnvironment(const QString& home) {
     return env;
 }
 
+QProcessEnvironment offscreenHomeEnvironment(const QString& home) {
+    QProcessEnvironment env = homeEnvironment(home);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return env;
+}
+
 }  // namespace sorvane::test

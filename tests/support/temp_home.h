@@ -12,6 +12,10 @@ namespace sorvane::test {
 QList<QPair<QByteArray, QString>> homeLayout(const QString& home);
 // The environment of a child program living in `home`: this process's, with HOME and the XDG folders there.
 QProcessEnvironment homeEnvironment(const QString& home);
+// The same for a child drawn offscreen, with no display to reach: the offscreen platform still opens
+// a named X display for its OpenGL, and one that stops answering (the tests share one virtual
+// display) held such a child before its first frame.
+QProcessEnvironment offscreenHomeEnvironment(const QString& home);
 
 // Points HOME and the XDG folders at a fresh temporary folder for the life of the object and drops
 // the process-wide stores, so every test starts as a new user and a second TempHome::restart() reads
