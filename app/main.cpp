@@ -1,4 +1,6 @@
 #include "app_entry.h"
+#include "core/glyph/glyph_service.h"
+#include "core/plugins/plugin_manager.h"
 
 #include "core/shell/experimental_features.h"
 #include "core/shell/onboarding_service.h"
@@ -13,9 +15,12 @@
 #include "core/platform/window_manager.h"
 
 #include "core/api/auth_service.h"
+#include "core/appearance/background_service.h"
 #include "core/appearance/font_service.h"
 #include "core/appearance/player_ui_service.h"
 #include "core/appearance/theme_service.h"
+#include "core/appearance/ui_scale_service.h"
+#include "core/custom_themes/custom_theme_manager.h"
 #include "core/api/client_id_provider.h"
 #include "core/api/hitmo_api.h"
 #include "core/api/soundcloud_api.h"
@@ -29,6 +34,7 @@
 #include "core/lyrics/lyrics_cache.h"
 #include "core/lyrics/lyrics_service.h"
 #include "core/lyrics/view/karaoke_service.h"
+#include "core/overlay/obs_widget_service.h"
 #include "core/resolver/audio_fallback_resolver.h"
 #include "core/player/audio_player_service.h"
 #include "core/player/equalizer_service.h"
@@ -40,6 +46,9 @@
 #include "core/wave/wave_catalog.h"
 #include "core/wave/wave_controller.h"
 #include "core/platform/http_client.h"
+#include "core/network/network_routing_service.h"
+#include "core/network/routing_errors.h"
+#include "core/network/subscription_manager.h"
 #include "core/home_recommendations/home_recommendations_service.h"
 #include "core/library_services/playlist_visibility_service.h"
 #include "core/account/sorvane_account_service.h"
@@ -47,6 +56,7 @@
 #include "core/social/sorvane_social_service.h"
 #include "ui/screens/community/jam_room_adapter.h"
 #include "core/cloud_playlists/sorvane_playlist_service.h"
+#include "core/discord/discord_rpc_service.h"
 #include "core/server_api/sorvane_api_config.h"
 #include "core/server_api/sorvane_http_overrides.h"
 #include "core/library_services/universal_playlist_import_service.h"
@@ -138,7 +148,13 @@ void runShutdown() {
     WindowManager& windows = WindowManager::instance();
     ShutdownSequence::Hooks hooks;
     hooks.hideWindow = [&windows] { windows.hide(); };
-    // NetworkRoutingService.stop and DiscordRpcService.dispose join here once those services exist.
+    hooks.stopNetwork = []() -> QCoro::Task<> {
+        try {
+            co_await network::NetworkRoutingService::instance().stop();
+        } catch (const std::exception& error) {
+            qDebug().noquote() << "[NetworkRouting] Stop failed: " + network::errorText(error);
+        }
+    };
     if (AudioPlayerService* player = AudioPlayerService::instance()) {
         QPointer<AudioPlayerService> guard(player);
         hooks.stopPlayer = [guard]() -> QCoro::Task<> {
@@ -146,6 +162,9 @@ void runShutdown() {
             co_return;
         };
     }
+    hooks.disposeDiscord = [] { DiscordRpcService::instance().dispose(); };
+    // The overlay's port is free again as soon as the window goes (a new start binds the same one).
+    hooks.stopOverlay = [] { ObsWidgetService::instance().stopNow(); };
     hooks.destroyWindow = [&windows] { windows.destroy(); };
     hooks.exitProcess = [](int code) {
         QCoreApplication::exit(code);
@@ -157,6 +176,11 @@ void runShutdown() {
         }).detach();
     };
     ShutdownSequence::run(std::move(hooks));
+}
+
+// Focus and minimising, from the window listener and the root view, decide the freeze rule.
+void reportWindowState(std::optional<bool> isFocused, std::optional<bool> isMinimized) {
+    BackgroundService::instance().setWindowState(isFocused, isMinimized);
 }
 
 void prepareWindow(Startup& s) {
@@ -186,7 +210,7 @@ void prepareWindow(Startup& s) {
         };
         delete s.windowListener;
         s.windowListener = new SorvaneWindowListener(windows, &runShutdown, processParent());
-        // BackgroundService.setWindowState receives the focus and minimise reports once it exists.
+        s.windowListener->setWindowStateSink(reportWindowState);
     } catch (const std::exception& error) {
         qDebug().noquote() << "WindowManager init warning: " + QString::fromUtf8(error.what());
     }
@@ -227,11 +251,17 @@ void declareTreeEntries(Startup& s) {
     tree.setValue(QStringLiteral("EqualizerService"), &EqualizerService::instance());
     tree.setValue(QStringLiteral("ThemeService"), &ThemeService::instance());
     tree.setValue(QStringLiteral("FontService"), &FontService::instance());
+    tree.setValue(QStringLiteral("CustomThemeManager"), &CustomThemeManager::instance());
     tree.setValue(QStringLiteral("PlayerUiService"), &PlayerUiService::instance());
+    tree.setValue(QStringLiteral("BackgroundService"), &BackgroundService::instance());
+    tree.setValue(QStringLiteral("UiScaleService"), &UiScaleService::instance());
     tree.setValue(QStringLiteral("KaraokeService"), &KaraokeService::instance());
     tree.setValue(QStringLiteral("OnboardingService"), &OnboardingService::instance());
     tree.setValue(QStringLiteral("SorvaneSpeakerService"), &SorvaneSpeakerService::instance());
     tree.setValue(QStringLiteral("SorvaneSocialService"), &SorvaneSocialService::instance());
+    tree.setValue(QStringLiteral("ObsWidgetService"), &ObsWidgetService::instance());
+    tree.setValue(QStringLiteral("PluginManager"), &PluginManager::instance());
+    tree.setValue(QStringLiteral("GlyphService"), &GlyphService::instance());
     // The chat and the friend views invite into and join from the listening room through it.
     JamServiceRoomLink::install();
 
@@ -278,7 +308,11 @@ void declareTreeEntries(Startup& s) {
             NowPlayingManager::instance().init(player);
             // In a listening room the room drives this player, and its transport goes to the room.
             JamService::instance().attachPlayer(player);
-            // DiscordRpcService.init and ObsWidgetService.init join here once those services exist.
+            // The presence follows this player from here (its first attempt is not waited for).
+            DiscordRpcService::instance().init(player);
+            // The overlay reads this player at each request of its page; it starts its server when
+            // the stored setting says so. Not waited for: it absorbs its own failures.
+            ObsWidgetService::instance().init(player);
             return player;
         },
         [](ServiceTree&, QObject* current) { return current; });
@@ -323,32 +357,40 @@ QList<StartupStep> startupTable(Startup& s) {
         {"registerSpicyLyricsLicenses", G::Ordered, sync([] { registerSpicyLyricsLicenses(); })},
         // libmpv refuses to start under a non-C numeric locale.
         {"MediaEngine.ensureInitialized", G::Ordered, sync([] { std::setlocale(LC_NUMERIC, "C"); })},
-        {"SorvaneHttpOverrides.install", G::Ordered, sync([&s] { SorvaneHttpOverrides::install(*s.view->engine()); })},
+        // Routing's proxy choice joins the override here, before any service makes a client.
+        {"SorvaneHttpOverrides.install", G::Ordered, sync([&s] {
+             SorvaneHttpOverrides::install(*s.view->engine());
+             network::NetworkRoutingService::instance().install();
+         })},
         {"ErrorHandlers.install", G::Ordered, sync([&s] { installErrorHandlers(*s.view->engine()); })},
         {"WindowManager (main window)", G::Ordered, sync([&s] { prepareWindow(s); })},
-        {"NetworkRoutingService.init", G::Ordered, {}},
+        {"NetworkRoutingService.init", G::Ordered, [] {
+             network::NetworkRoutingService& routing = network::NetworkRoutingService::instance();
+             routing.setSubscriptions(network::SubscriptionManager::shared());
+             return routing.init();
+         }},
 
         {"OfflineManager.init", G::Parallel, [] { return OfflineManager::instance().init(); }},
-        {"PluginManager.init", G::Parallel, {}},
+        {"PluginManager.init", G::Parallel, [] { return PluginManager::instance().init(); }},
         {"LocalLibraryManager.init", G::Parallel, [] { return LocalLibraryManager::instance().init(); }},
         {"FavoritesManager.init", G::Parallel, [] { return FavoritesManager::instance().init(); }},
         {"FavoriteArtistsManager.init", G::Parallel, [] { return FavoriteArtistsManager::instance().init(); }},
         {"ThemeService.init", G::Parallel, [] { return ThemeService::instance().init(); }},
         {"FontService.init", G::Parallel, [] { return FontService::instance().init(); }},
-        {"BackgroundService.init", G::Parallel, {}},
+        {"BackgroundService.init", G::Parallel, [] { return BackgroundService::instance().init(); }},
         {"KaraokeService.init", G::Parallel, [] { return KaraokeService::instance().init(); }},
         {"PlayerUiService.init", G::Parallel, [] { return PlayerUiService::instance().init(); }},
-        {"UiScaleService.init", G::Parallel, {}},
+        {"UiScaleService.init", G::Parallel, [] { return UiScaleService::instance().init(); }},
         {"LyricsCache.init", G::Parallel, [] { return LyricsCache::init(); }},
         {"OnboardingService.init", G::Parallel, [] { return OnboardingService::instance().init(); }},
 
-        {"CustomThemeManager.init", G::Ordered, {}},
+        {"CustomThemeManager.init", G::Ordered, [] { return CustomThemeManager::instance().init(); }},
         {"YoutubeCookieService.init", G::Ordered, [] { return YoutubeCookieService::instance().init(); }},
-        {"NetworkRoutingService.start", G::Ordered, {}},
+        {"NetworkRoutingService.start", G::Ordered, [] { return network::NetworkRoutingService::instance().start(); }},
         {"YouTubeAuthService.init", G::Ordered, [] { return YouTubeAuthService::instance().init(); }},
         {"SorvaneApiConfig.init", G::Ordered, [] { return SorvaneApiConfig::instance().init(); }},
         {"SorvaneAccountService.init", G::Ordered, [] { return SorvaneAccountService::instance().init(); }},
-        {"GlyphService.init", G::Ordered, {}},
+        {"GlyphService.init", G::Ordered, [] { return GlyphService::instance().init(); }},
         {"JamService.init", G::Ordered, [] { return JamService::instance().init(); }},
 
         // Sign-in state is read from storage only: nothing asks a service before the first frame.
@@ -398,6 +440,15 @@ QList<StartupStep> startupTable(Startup& s) {
          }},
         {"SorvanePlaylistService.init", G::AfterFirstFrame, [] { return SorvanePlaylistService::instance().init(); }},
         {"WorkshopService.init", G::AfterFirstFrame, {}},
+        // The user's two scan switches: folders listed with their sub-folders, new files looked for at launch.
+        {"LocalLibraryManager (scan switches)", G::AfterFirstFrame, []() -> QCoro::Task<> {
+             PlayerUiService& ui = PlayerUiService::instance();
+             LocalLibraryManager& library = LocalLibraryManager::instance();
+             library.setRecursiveScan(ui.recursiveFolderScan());
+             QObject::connect(&ui, &PlayerUiService::changed, &library,
+                              [&ui, &library] { library.setRecursiveScan(ui.recursiveFolderScan()); });
+             if (ui.autoRescanOnLaunch()) co_await library.refresh();
+         }},
     };
 }
 
@@ -424,6 +475,10 @@ QList<QUrl> firstFrameViewUrls() {
 bool buildRoot(Startup& s) {
     s.tree = new ServiceTree(processParent());
     ServiceTree::setCurrent(s.tree);
+    SorvaneAppState::instance().setWindowStateSink(reportWindowState);
+    SorvaneAppState::instance().setTextScaleSource(
+        [] { return UiScaleService::instance().scale() * FontService::instance().fontScale(); },
+        {&UiScaleService::instance(), &FontService::instance()});
     declareTreeEntries(s);
     TrackSourceExtension::setEnglishProvider([] { return LocaleService::instance().isEn(); });
 

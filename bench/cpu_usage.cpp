@@ -3,6 +3,7 @@
 // style. Each case is a fresh start of the real program in a home of its own; playback is started
 // through the desktop's media controls (MPRIS on a private session bus), as a media key would.
 // Usage (under xvfb-run -a): bench_cpu [seconds per case] [path-to-sorvane]
+#include "bench_brief.h"
 #include "audio_fixtures.h"
 #include "desktop_session.h"
 
@@ -92,7 +93,7 @@ Figure measureCase(const Case& c, const QString& program, const bench::DesktopSe
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 30;
+    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : benchBriefOr(30, 1);
     const QString program = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(SORVANE_RUNNER_PATH);
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         std::fprintf(stderr, "bench_cpu needs an X server: run it under xvfb-run -a\n");
@@ -127,7 +128,9 @@ int main(int argc, char** argv) {
                 qgetenv("DISPLAY").constData());
     std::fflush(stdout);
     // For profiling: only the cases whose label holds one of these comma-separated words.
-    const QStringList only = qEnvironmentVariable("SORVANE_BENCH_CASES").split(u',', Qt::SkipEmptyParts);
+    // A brief run: one idle and one playing case.
+    const QStringList only = benchBrief() ? QStringList{QStringLiteral("idle, main"), QStringLiteral("\"normal\"")}
+                                          : qEnvironmentVariable("SORVANE_BENCH_CASES").split(u',', Qt::SkipEmptyParts);
     for (const Case& c : cases) {
         if (!only.isEmpty() && std::none_of(only.begin(), only.end(), [&](const QString& w) {
                 return QString::fromLatin1(c.label).contains(w);

@@ -2,7 +2,9 @@
 // with the server's clock running ahead of the machine's. After the synchronised start and a settling
 // time, both engines' positions are read together every 100 ms for 60 s; printed are the median, 95th
 // percentile and largest difference, the guest's clock estimate and how often its drift was corrected.
+// The host plays its own file; the guest, which never opens a path a room names, plays its downloaded copy.
 // Usage: bench_jam_sync [delay ms = 80] [seconds = 60]
+#include "bench_brief.h"
 #include "audio_fixtures.h"
 #include "jam_room_server.h"
 #include "temp_home.h"
@@ -10,9 +12,11 @@
 #include "core/jam/jam_service.h"
 #include "core/platform/settings_store.h"
 #include "core/player/audio_player_service.h"
+#include "core/player/stream_resolver.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -28,7 +32,7 @@ using namespace sorvane::test;
 namespace {
 
 constexpr qint64 kServerAheadMs = 7000;
-constexpr int kSettleMs = 5000;
+const int kSettleMs = benchBriefOr(5000, 500);
 
 void waitMs(int ms) {
     QEventLoop loop;
@@ -51,12 +55,24 @@ struct Member {
     std::unique_ptr<JamService> jam;
 };
 
-Member makeMember(const TempHome& home, const QUrl& server, const QString& name) {
+// The guest's downloads: the room's track, kept under its id.
+struct DownloadedTracks : OfflineFileSource {
+    QHash<QString, QString> files;
+    std::optional<QString> offlineFile(const Track& track) const override {
+        if (!files.contains(track.id)) return std::nullopt;
+        return files.value(track.id);
+    }
+};
+
+Member makeMember(const TempHome& home, const QUrl& server, const QString& name,
+                  std::shared_ptr<OfflineFileSource> downloads = nullptr) {
     Member member;
     AudioPlayerOptions options;
     options.engine.audioOutput = QStringLiteral("null");
     options.stateFile = home.file(name + QStringLiteral("_state.json"));
-    member.player = std::make_unique<AudioPlayerService>(options);
+    auto resolver = std::make_shared<DefaultStreamResolver>();
+    resolver->setOfflineSource(std::move(downloads));
+    member.player = std::make_unique<AudioPlayerService>(options, resolver);
     JamServiceOptions jamOptions = JamServiceOptions::standard();
     jamOptions.serverUrl = [server] { return server; };
     jamOptions.account = [name] {
@@ -91,7 +107,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     const QStringList args = app.arguments();
     const int delayMs = args.size() > 1 ? args[1].toInt() : 80;
-    const int seconds = args.size() > 2 ? args[2].toInt() : 60;
+    const int seconds = args.size() > 2 ? args[2].toInt() : benchBriefOr(60, 1);
 
     TempHome home;
     SettingsStore::instance().setBool(QStringLiteral("sorvane_enable_volume_fade"), false);
@@ -100,7 +116,8 @@ int main(int argc, char** argv) {
     if (!server.listen()) return 1;
 
     Member host = makeMember(home, server.url(), QStringLiteral("Host"));
-    Member guest = makeMember(home, server.url(), QStringLiteral("Guest"));
+    auto guestDownloads = std::make_shared<DownloadedTracks>();
+    Member guest = makeMember(home, server.url(), QStringLiteral("Guest"), guestDownloads);
     QCoro::waitFor(host.jam->createRoom({}));
     if (!waitFor([&] { return host.jam->isInRoom(); }, 5000)) return 2;
     const QString code = host.jam->room()->code;
@@ -109,7 +126,7 @@ int main(int argc, char** argv) {
     QCoro::waitFor(guest.jam->joinRoom(code));
     if (!waitFor([&] { return guest.jam->isInRoom(); }, 5000)) return 3;
     // Let a few pings refine the guest's clock estimate, as in a room joined a while ago.
-    waitMs(3500);
+    waitMs(benchBriefOr(3500, 500));
 
     const double trackSeconds = kSettleMs / 1000.0 + seconds + 15;
     const QString path = QDir(home.path()).filePath(QStringLiteral("room.wav"));
@@ -118,6 +135,9 @@ int main(int argc, char** argv) {
     writeBytes(path, makeWav(tone));
     const Track track(Track::localId(path), path, TrackSource::local, QStringLiteral("Room"), QStringLiteral("Bench"),
                       static_cast<qint64>(trackSeconds * 1000));
+    const QString guestCopy = QDir(home.path()).filePath(QStringLiteral("guest_copy.wav"));
+    QFile::copy(path, guestCopy);
+    guestDownloads->files.insert(track.id, guestCopy);
 
     int rateChanges = 0;
     int seeks = 0;

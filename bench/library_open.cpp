@@ -1,4 +1,5 @@
 // Library page figures with 10,000 local tracks and 5,000 likes in a temporary home.
+#include "bench_brief.h"
 #include "core/storage/favorites_manager.h"
 #include "core/storage/local_library_manager.h"
 #include "temp_home.h"
@@ -28,8 +29,8 @@ using namespace sorvane;
 
 namespace {
 
-constexpr int kLocal = 10000;
-constexpr int kLikes = 5000;
+const int kLocal = benchBriefOr(10000, 200);
+const int kLikes = benchBriefOr(5000, 100);
 
 double percentile(QList<double> values, double p) {
     if (values.isEmpty()) return 0;
@@ -140,7 +141,7 @@ int main(int argc, char** argv) {
 
     // Switching to the local files tab.
     QList<double> tabMs;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < benchBriefOr(5, 1); ++run) {
         ctl->setSelectedTab(0);
         QTest::qWait(50);
         swapNs = -1;
@@ -164,7 +165,7 @@ int main(int argc, char** argv) {
         if (last >= 0) intervals.append((now - last) / 1e6);
         last = now;
     }, Qt::DirectConnection);
-    for (int step = 0; step < 240 && list; ++step) {
+    for (int step = 0; step < benchBriefOr(240, 10) && list; ++step) {
         list->setProperty("contentY", list->property("contentY").toReal() + 60);
         const qsizetype before = intervals.size();
         QElapsedTimer wait;

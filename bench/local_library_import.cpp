@@ -2,6 +2,7 @@
 // the same folder again into a fresh library after adding one 1 GB sparse file and 100 garbage files
 // (the second run should stay close to the first); then restarts the library and measures how long
 // loading it takes. Usage: bench_local_library_import [files]
+#include "bench_brief.h"
 #include "core/storage/local_library_manager.h"
 
 #include "audio_fixtures.h"
@@ -23,7 +24,7 @@ using namespace sorvane;
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int files = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5000;
+    const int files = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : benchBriefOr(5000, 100);
     test::TempHome home;
     const QString root = home.file("Music");
 
@@ -73,7 +74,7 @@ int main(int argc, char** argv)
     const auto removeExtras = [&] { return QFile::remove(huge) && QDir(noiseFolder).removeRecursively(); };
 
     // Runs alternate, so that both see the same machine; medians of five.
-    constexpr int kRuns = 5;
+    const int kRuns = benchBriefOr(5, 1);
     std::vector<double> plain, withExtras;
     LocalImportSummary first, summary;
     for (int run = 0; run < kRuns; ++run) {
@@ -102,7 +103,7 @@ int main(int argc, char** argv)
     const qint64 libraryBytes = QFileInfo(library.libraryFilePath()).size();
 
     std::vector<double> loads;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < kRuns; ++run) {
         test::TempHome::restart();
         LocalLibraryManager::resetInstance();
         auto& reloaded = LocalLibraryManager::instance();

@@ -3,6 +3,7 @@
 // percentile of the intervals between presented frames (16.7 ms at 60 Hz), the frames over 25 ms, and
 // the UI thread's time per frame in the lyrics code (the controller's frame and the lines' painting).
 // Usage (under xvfb-run -a): bench_lyrics_frames [seconds]
+#include "bench_brief.h"
 #include "fake_lyrics_clock.h"
 #include "real_fixtures.h"
 #include "temp_home.h"
@@ -13,6 +14,7 @@
 #include "ui/theme/shell_language.h"
 
 #include <QElapsedTimer>
+#include <QQmlEngine>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -38,7 +40,7 @@ double percentile(std::vector<double> values, double p) {
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QGuiApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::max(2, atoi(argv[1])) : 10;
+    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : benchBriefOr(10, 1);
     test::TempHome home;
     ShellLanguage::instance().setOverride(QStringLiteral("en"));
 
@@ -61,6 +63,7 @@ int main(int argc, char** argv) {
     QQuickView view;
     view.setColor(QColor(0x12, 0x16, 0x1c));
     view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Sorvane/ui/screens/lyrics/LyricsView.qml")));
     if (!view.rootObject()) return 1;
     view.resize(1280, 800);
@@ -79,7 +82,7 @@ int main(int argc, char** argv) {
     // Warm up (traces, glyph caches), then measure.
     QElapsedTimer warm;
     warm.start();
-    while (warm.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (warm.elapsed() < benchBriefOr(1500, 300)) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     std::vector<double> intervals;
     QElapsedTimer frameClock;
     qint64 last = -1;

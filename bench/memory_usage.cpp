@@ -15,6 +15,7 @@
 // Usage (under xvfb-run -a): bench_memory [rounds] [path-to-sorvane [path-to-other-sorvane]]
 // SORVANE_BENCH_SETTLE_S (5) and SORVANE_BENCH_PLAY_S (10) set the waits; SORVANE_BENCH_SMAPS_DIR keeps
 // each run's smaps.
+#include "bench_brief.h"
 #include "audio_fixtures.h"
 #include "desktop_session.h"
 #include "loopback_http_server.h"
@@ -187,13 +188,13 @@ Figure measure(const Case& c, const QString& program, const DesktopSession& sess
     if (!startToFirstFrame(process, session, home.path(), program, output)) {
         figure.note = QStringLiteral("no first frame");
     } else {
-        drainFor(process, envSeconds("SORVANE_BENCH_SETTLE_S", 5) * 1000, output);
+        drainFor(process, envSeconds("SORVANE_BENCH_SETTLE_S", benchBriefOr(5, 1)) * 1000, output);
         QDBusConnection bus = QDBusConnection::connectToBus(session.busAddress(), QStringLiteral("bench_memory_%1").arg(process.processId()));
         if (c.play == Play::local) timeFirstPlay(bus, figure);
         if (c.play != Play::none && !startPlayback(bus)) {
             figure.note = QStringLiteral("playback did not start");
         } else {
-            if (c.play != Play::none) drainFor(process, envSeconds("SORVANE_BENCH_PLAY_S", 10) * 1000, output);
+            if (c.play != Play::none) drainFor(process, envSeconds("SORVANE_BENCH_PLAY_S", benchBriefOr(10, 1)) * 1000, output);
             const qint64 pid = process.processId();
             figure.pssMiB = processPssMiB(pid);
             figure.ussMiB = processUssMiB(pid);
@@ -260,7 +261,7 @@ void dropFromPageCache(const QString& program) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : benchBriefOr(3, 1);
     QStringList programs;
     for (int i = 2; i < argc; ++i) programs << QString::fromLocal8Bit(argv[i]);
     if (programs.isEmpty()) programs << QStringLiteral(SORVANE_RUNNER_PATH);

@@ -3,6 +3,7 @@
 // frames, against the 16.7 ms of a 60 Hz display. Then the CPU of the whole process (every thread,
 // libmpv's included) with the view open and playback paused, once the visualiser has come to rest.
 // Usage (under xvfb-run -a): bench_now_playing_frames [seconds per case]
+#include "bench_brief.h"
 #include "player_test_util.h"
 #include "temp_home.h"
 
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
     // Line by line, so the figures survive a sanitizer's exit.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QGuiApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : benchBriefOr(5, 1);
     test::TempHome home;
     test::disableFades();
     ShellLanguage::instance().setOverride(QStringLiteral("en"));

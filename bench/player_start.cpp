@@ -4,6 +4,7 @@
 // loading libmpv and its libraries, as a player's first play does; with a lead, the load started that
 // long before the play (as the program starts it at the user's first press: a click's release comes
 // about 100 ms later).
+#include "bench_brief.h"
 #include "audio_fixtures.h"
 #include "loopback_http_server.h"
 #include "temp_home.h"
@@ -29,7 +30,7 @@ using namespace sorvane::test;
 
 namespace {
 
-constexpr int kRuns = 7;
+const int kRuns = benchBriefOr(7, 1);
 
 double median(QList<double> values) {
     if (values.isEmpty()) return -1;

@@ -2,6 +2,7 @@
 // one run (the origin on a thread of its own), and the fallback resolver's decision time for one track:
 // uncached (two recorded searches answered by loopback fakes), from the disk cache after a restart, and
 // from memory.
+#include "bench_brief.h"
 #include "loopback_http_server.h"
 #include "real_fixtures.h"
 #include "temp_home.h"
@@ -38,11 +39,11 @@ using namespace sorvane::test;
 
 namespace {
 
-constexpr int kRuns = 5;
+const int kRuns = benchBriefOr(5, 1);
 // Long enough that connection set-up is small beside the transfer (64 MiB took 30-45 ms); single pairs
 // still scatter widely on a shared machine, hence many pairs and the median of their ratios.
-constexpr qint64 kFileBytes = 256LL * 1024 * 1024;
-constexpr int kRelayPairs = 15;
+const qint64 kFileBytes = benchBriefOr(256LL, 4LL) * 1024 * 1024;
+const int kRelayPairs = benchBriefOr(15, 1);
 
 double median(QList<double> values) {
     if (values.isEmpty()) return -1;

@@ -2,6 +2,7 @@
 // same search: the search screen in a real window, a backend whose YouTube answer comes after 30 ms,
 // SoundCloud after 1.5 s and every other request after 3 s. The clock stops when the first frame
 // that holds the new track cards has been swapped.
+#include "bench_brief.h"
 #include "core/search/search_backend.h"
 #include "core/shell/software_raster.h"
 #include "temp_home.h"
@@ -206,7 +207,7 @@ int main(int argc, char** argv) {
 
     QList<double> madeNew;
     QList<double> latencies, toModel, toChanged, toUpdateRequest, toAnimating, toSync, toRendered, frames;
-    constexpr int kRuns = 15;
+    const int kRuns = benchBriefOr(15, 1);
     for (int run = 0; run < kRuns; ++run) {
         ctl->search().onSearchChanged(QString());
         QTest::qWait(100);

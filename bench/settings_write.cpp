@@ -2,6 +2,7 @@
 // and the hand-over to the writer) and the worker's time for the file, as medians over many writes,
 // and the ratio of each UI-thread figure to the one without likes.
 
+#include "bench_brief.h"
 #include "core/models/soundcloud_track.h"
 #include "core/platform/app_paths.h"
 #include "core/platform/deferred_file_writer.h"
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
     const QJsonObject record = sampleRecord();
     const Figures none = measure(0, record);
     std::printf("settings write, median of 200 (UI thread = setter + hand-over; worker = the file write)\n");
-    for (int likes : {0, 1000, 10000}) {
+    for (int likes : {0, 1000, benchBriefOr(10000, 1000)}) {
         const Figures f = likes == 0 ? none : measure(likes, record);
         std::printf("  %5d likes: UI thread %.3f ms (ratio %.2f), worker %.3f ms, settings.json %lld B, likes file %.1f MB\n",
                     likes, f.uiMs, none.uiMs > 0 ? f.uiMs / none.uiMs : 0.0, f.workerMs,

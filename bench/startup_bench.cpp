@@ -8,6 +8,7 @@
 // medians and the median of the per-pair ratios, so that a before/after comparison holds on a busy
 // machine. Draws offscreen unless QT_QPA_PLATFORM says otherwise (run under xvfb-run for a real X
 // server). SORVANE_BENCH_CASES (comma-separated words) runs only the cases whose label holds one.
+#include "bench_brief.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -206,9 +207,9 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--floor") == 0) return runFloor(argc, argv);
 
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : benchBriefOr(7, 1);
     const QString program = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(SORVANE_RUNNER_PATH);
-    const int libraryTracks = argc > 3 ? std::max(1, atoi(argv[3])) : 5000;
+    const int libraryTracks = argc > 3 ? std::max(1, atoi(argv[3])) : benchBriefOr(5000, 100);
     const QString other = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
 
     std::printf("startup (%d runs each, platform %s)\n", runs,

@@ -30,6 +30,13 @@ packages=(
   clang libclang-rt-14-dev
   # the YouTube sign-in's cookie capture test: a real headless browser
   chromium
+  # the fallback search's kanji readings of artist names: Debian's kakasi library and its dictionary
+  libkakasi2-dev kakasi-dic
+  # the network helper: its TCP/IP stack, and for its tests and benchmark the tunnel's far end
+  # (wireguard-go with wg), a SOCKS5 server, the origin's DNS server, a capture tool and an HTTP client
+  liblwip-dev wireguard-go wireguard-tools microsocks dnsmasq-base tcpdump curl iproute2
+  # the routing tests: a real HTTP proxy and a real SOCKS5 server, started by the tests on loopback
+  tinyproxy microsocks
 )
 
 missing=()

@@ -1,6 +1,7 @@
 // The account service against a loopback stand-in of the product's web service: sign-in, refresh,
 // sign-out, profile, avatar and the preferences backup, with what is stored where.
 #include "core/account/sorvane_account_service.h"
+#include "core/platform/http_client.h"
 #include "core/platform/secret_store.h"
 #include "core/platform/settings_store.h"
 #include "core/server_api/device_id_service.h"
@@ -341,6 +342,11 @@ private Q_SLOTS:
                                            << "Файл слишком большой";
         QTest::newRow("refused without text") << 500 << QByteArray("{}") << false << false << "Ошибка при загрузке аватара";
         QTest::newRow("connection dropped") << 0 << QByteArray() << true << false << "Ошибка загрузки аватара: ";
+        // An answer past the limit of any answer is not kept, however well formed.
+        QTest::newRow("answer too large") << 200
+                                          << ("{\"success\":true,\"user\":" + kUserRenamed + "}" +
+                                              QByteArray(int(httplimits::kApiAnswer), ' '))
+                                          << false << false << "Ошибка загрузки аватара: ";
     }
     void avatarUpload() {
         QFETCH(int, status);
@@ -389,15 +395,22 @@ private Q_SLOTS:
     // The server gets the snapshot without the service tokens; this computer keeps it whole.
     void backup_data() {
         QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("offline");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("201") << 201 << false << true;
-        QTest::newRow("200") << 200 << false << true;
-        QTest::newRow("500") << 500 << false << false;
-        QTest::newRow("no network") << 0 << true << false;
+        QTest::newRow("201") << 201 << QByteArray("{}") << false << true;
+        QTest::newRow("200") << 200 << QByteArray("{}") << false << true;
+        QTest::newRow("200 empty") << 200 << QByteArray() << false << true;
+        QTest::newRow("200 success") << 200 << QByteArray("{\"success\":true}") << false << true;
+        // The status says stored, the body says not: not stored.
+        QTest::newRow("200 not stored") << 200 << QByteArray("{\"success\":false}") << false << false;
+        QTest::newRow("201 not stored") << 201 << QByteArray("{\"success\":false,\"error\":\"quota\"}") << false << false;
+        QTest::newRow("500") << 500 << QByteArray("{}") << false << false;
+        QTest::newRow("no network") << 0 << QByteArray() << true << false;
     }
     void backup() {
         QFETCH(int, status);
+        QFETCH(QByteArray, body);
         QFETCH(bool, offline);
         QFETCH(bool, ok);
         const QJsonArray artists{QJsonObject{{"id", 7}, {"username", "Artist"}}};
@@ -411,7 +424,7 @@ private Q_SLOTS:
         QVERIFY(!secret(SorvaneAccountService::kBackupKey).has_value());
 
         signIn();
-        server->route("POST", "/api/v1/users/preferences", FakeResponse::json("{}", status));
+        server->route("POST", "/api/v1/users/preferences", FakeResponse::json(body, status));
         if (offline) server.reset();
         QCOMPARE(run(), ok);
 

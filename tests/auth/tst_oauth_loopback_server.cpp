@@ -3,6 +3,7 @@
 
 #include <QCoroTask>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 
@@ -211,6 +212,42 @@ private Q_SLOTS:
         const OAuthCallbackResult result = QCoro::waitFor(server.waitForCallback(5000ms));
         QCOMPARE(result.code, std::optional<QString>(QStringLiteral("first")));
         QVERIFY(!result.error);
+    }
+
+    // Hundreds of idle local connections and one that sends a byte at a time: the receiver holds at
+    // most its cap, closes the slow ones at the head deadline, and the browser's callback still wins.
+    void idleConnectionsCannotStarveTheCallback() {
+        OAuthLoopbackServer server;
+        server.start(0);
+        server.setHeadTimeout(1500ms);
+        std::vector<std::unique_ptr<QTcpSocket>> idle;
+        for (int i = 0; i < 300; ++i) {
+            idle.push_back(std::make_unique<QTcpSocket>());
+            idle.back()->connectToHost(QHostAddress::LocalHost, server.port());
+        }
+        auto trickler = std::make_unique<QTcpSocket>();
+        trickler->connectToHost(QHostAddress::LocalHost, server.port());
+        QTimer drip;
+        const QByteArray head = "GET /login?code=slow HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        int sent = 0;
+        connect(&drip, &QTimer::timeout, trickler.get(), [&] {
+            if (trickler->state() == QAbstractSocket::ConnectedState && sent < head.size()) trickler->write(head.mid(sent++, 1));
+        });
+        drip.start(100);
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(idle.cbegin(), idle.cend(), [](const auto& s) {
+                                     return s->state() != QAbstractSocket::ConnectingState;
+                                 }), 20000);
+        QVERIFY(server.pendingConnections() <= OAuthLoopbackServer::kMaxPendingConnections);
+        // Those left are cut at their deadline, the slow one long before its head is through.
+        QTRY_COMPARE_WITH_TIMEOUT(server.pendingConnections(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(trickler->state(), QAbstractSocket::UnconnectedState, 5000);
+        QVERIFY(sent < head.size());
+
+        const QByteArray state = server.state().toLatin1();
+        const ProbeAnswer answer = QCoro::waitFor(probeGet(server.port(), "/login?code=real&state=" + state));
+        QCOMPARE(answer.status, 200);
+        const OAuthCallbackResult result = QCoro::waitFor(server.waitForCallback(5000ms));
+        QCOMPARE(result.code, std::optional<QString>(QStringLiteral("real")));
     }
 
     void timeoutClosesTheListener() {

@@ -22,6 +22,7 @@
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrlQuery>
 
 #include <memory>
 
@@ -49,11 +50,14 @@ struct FakeServices {
             if (request.header("Authorization") != "OAuth " + kSoundCloudToken) return FakeResponse::withStatus(401);
             return FakeResponse::json(R"({"id":77,"username":"night_owl","avatar_url":"","followers_count":12})");
         });
-        // Yandex implicit grant: the page sends the browser back with the token in the fragment.
+        // Yandex implicit grant: the page sends the browser back with the token and the state in the
+        // fragment.
         server.route("GET", "/authorize", [](const RecordedRequest& request) {
             const QString back = request.query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded);
+            const QString state = request.query.queryItemValue(QStringLiteral("state"), QUrl::FullyEncoded);
             return FakeResponse::redirect((back + QStringLiteral("#access_token=") + QString::fromLatin1(kYandexToken) +
-                                           QStringLiteral("&token_type=bearer&expires_in=31536000"))
+                                           QStringLiteral("&token_type=bearer&state=") + state +
+                                           QStringLiteral("&expires_in=31536000"))
                                               .toUtf8());
         });
         server.route("GET", "/music/", FakeResponse::text("<html><body>music</body></html>", "text/html"));
@@ -243,6 +247,33 @@ private Q_SLOTS:
         QCOMPARE(finished.first().first().toString(), QString::fromLatin1(kYandexToken));
         QTest::qWait(300);
         QCOMPARE(finished.size(), 1);
+    }
+
+    // Addresses the embedded Yandex page may be led to: a token on another host, without this
+    // sign-in's state or twice over ends nothing; the redirect with the state ends it, once.
+    void embeddedYandexTakesOnlyItsOwnReturn() {
+        if (!WebSignInController::runtimeAvailable()) QSKIP("the embedded browser's view module is not installed");
+        WebSignInController controller;
+        controller.setService(WebSignInController::Yandex);
+        QVERIFY(controller.begin());
+        const QUrlQuery start(QUrl(controller.startUrl()));
+        const QString state = start.queryItemValue(QStringLiteral("state"));
+        const QString back = start.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded);
+        QVERIFY(state.size() >= 32);
+        QSignalSpy finished(&controller, &WebSignInController::finished);
+        for (const QString& forged : {QStringLiteral("https://evil.example/#access_token=evil&state=") + state,
+                                      back + QStringLiteral("#access_token=evil"),
+                                      back + QStringLiteral("#access_token=evil&state=guess"),
+                                      back + QStringLiteral("#access_token=tok&state=") + state + QStringLiteral("&access_token=evil")})
+            controller.addressChanged(forged);
+        QCOMPARE(finished.size(), 0);
+        controller.addressChanged(back + QStringLiteral("#access_token=tok&token_type=bearer&state=") + state);
+        controller.addressChanged(back + QStringLiteral("#access_token=later&state=") + state);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toString(), QStringLiteral("tok"));
+        // The next sign-in has a state of its own.
+        QVERIFY(controller.begin());
+        QVERIFY(QUrlQuery(QUrl(controller.startUrl())).queryItemValue(QStringLiteral("state")) != state);
     }
 
     // The embedded SoundCloud page: polled until the session cookie is set, which the page's script

@@ -10,6 +10,7 @@
 #include "core/server_api/sorvane_api_config.h"
 #include "loopback_http_server.h"
 #include "real_fixtures.h"
+#include "product_ports.h"
 #include "scripted_browser.h"
 #include "temp_home.h"
 
@@ -168,6 +169,7 @@ class SpotifyAuthServiceTest : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         SORVANE_REQUIRE_REAL_FIXTURE(QStringLiteral("spotify/token_authorization_code.json"));
+        if (const QString taken = test::productPortsTaken({8989, 8898}); !taken.isEmpty()) QFAIL(qPrintable(taken));
     }
     void init() {
         home = std::make_unique<test::TempHome>();

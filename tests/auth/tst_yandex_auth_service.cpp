@@ -12,6 +12,7 @@
 #include <QCoroTask>
 #include <QTcpServer>
 #include <QTest>
+#include <QUrlQuery>
 
 #include <memory>
 
@@ -363,12 +364,51 @@ private Q_SLOTS:
         const auto session = websignin::soundCloudSession({{QStringLiteral("oauth_token"), QStringLiteral("a"), QStringLiteral(".soundcloud.com")},
                                                            {QStringLiteral("oauth_token"), QStringLiteral("b"), QStringLiteral(".soundcloud.com")}});
         QCOMPARE(*session, (QVariantMap{{QStringLiteral("oauth_token"), QStringLiteral("b")}}));
+    }
 
-        const auto token = websignin::checkYandexAddress(QStringLiteral("https://music.yandex.ru/#access_token=tok&token_type=bearer"));
-        QCOMPARE(token.token, QStringLiteral("tok"));
-        const auto error = websignin::checkYandexAddress(QStringLiteral("https://music.yandex.ru/?error=access_denied&error_description=User%20denied"));
-        QCOMPARE(error.error, QStringLiteral("access_denied"));
-        QVERIFY(!websignin::checkYandexAddress(QStringLiteral("https://oauth.yandex.ru/authorize?x=1")).token);
+    // The embedded page's addresses: only the redirect address the sign-in started with, carrying its
+    // state and one token, gives the token; forged ones give nothing.
+    void embeddedPageAddresses_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("error");
+        const QString home = QStringLiteral("https://music.yandex.ru/");
+        QTest::newRow("the redirect") << home + "#access_token=tok&token_type=bearer&state=S1" << "tok" << "";
+        QTest::newRow("state first") << home + "#state=S1&access_token=tok" << "tok" << "";
+        QTest::newRow("error in the query") << home + "?error=access_denied&error_description=User%20denied&state=S1" << ""
+                                            << "access_denied";
+        QTest::newRow("no state") << home + "#access_token=tok" << "" << "";
+        QTest::newRow("wrong state") << home + "#access_token=tok&state=S2" << "" << "";
+        QTest::newRow("two states") << home + "#access_token=tok&state=S1&state=S2" << "" << "";
+        QTest::newRow("two tokens") << home + "#access_token=tok&state=S1&access_token=evil" << "" << "";
+        QTest::newRow("another host") << "https://evil.example/#access_token=evil&state=S1" << "" << "";
+        QTest::newRow("host glued on") << "https://music.yandex.ru.evil.example/#access_token=evil&state=S1" << "" << "";
+        QTest::newRow("user info") << "https://music.yandex.ru@evil.example/#access_token=evil&state=S1" << "" << "";
+        QTest::newRow("plain http") << "http://music.yandex.ru/#access_token=evil&state=S1" << "" << "";
+        QTest::newRow("another port") << "https://music.yandex.ru:8443/#access_token=evil&state=S1" << "" << "";
+        QTest::newRow("another path") << home + "search?text=access_token%3D#access_token=evil&state=S1" << "" << "";
+        QTest::newRow("token in a search") << "https://oauth.yandex.ru/authorize?x=access_token=evil&state=S1" << "" << "";
+        QTest::newRow("error elsewhere") << "https://evil.example/?error=forged&state=S1" << "" << "";
+    }
+    void embeddedPageAddresses() {
+        QFETCH(QString, address);
+        QFETCH(QString, token);
+        QFETCH(QString, error);
+        const websignin::YandexReturn back{QUrl(QStringLiteral("https://music.yandex.ru/")), QStringLiteral("S1")};
+        const websignin::AddressOutcome outcome = websignin::checkYandexAddress(address, back);
+        QCOMPARE(outcome.token.value_or(QString()), token);
+        QCOMPARE(outcome.error.value_or(QString()), error);
+        // Without a state of its own a sign-in takes nothing at all.
+        QVERIFY(!websignin::checkYandexAddress(address, {back.redirect, QString()}).token);
+    }
+
+    void authorizeAddressCarriesTheReturn() {
+        const QUrl start(websignin::yandexAuthorizeAddress({QUrl(QStringLiteral("https://music.yandex.ru/")), QStringLiteral("S1")}));
+        const QUrlQuery query(start);
+        QCOMPARE(start.path(), QStringLiteral("/authorize"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("response_type")), QStringLiteral("token"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded), QStringLiteral("https://music.yandex.ru/"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("state")), QStringLiteral("S1"));
     }
 };
 

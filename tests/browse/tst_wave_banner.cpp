@@ -134,11 +134,14 @@ private Q_SLOTS:
 
         const std::optional<Track> expected = rig.banner->currentSeed();
         QCOMPARE(expected ? expected->id : QString(), seed);
+        QSignalSpy notices(rig.banner.get(), &WaveBannerController::notice);
         rig.banner->tapBanner();
         if (seed.isEmpty()) {
-            // The wave is on but has nothing to start from: nothing was asked of the catalogue.
-            QTRY_VERIFY(rig.player->isWaveMode());
-            QTest::qWait(100);
+            // Nothing to start from: nothing was asked of the catalogue, and the wave that could not
+            // start is off again (never "playing" with nothing queued) and says so.
+            QTRY_COMPARE(notices.count(), 1);
+            QVERIFY(!rig.player->isWaveMode());
+            QCOMPARE(notices.first().at(0).toString(), QStringLiteral("My Wave found no tracks. Try again later."));
             QCOMPARE(rig.catalog->calls, 0);
             QVERIFY(rig.wave->playedSet().isEmpty());
         } else {

@@ -4,6 +4,8 @@
 #include "core/jam/jam_service.h"
 
 #include <QCoroTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 
 #include <chrono>
@@ -59,6 +61,12 @@ public:
     }
     void buffer(bool on) { Q_EMIT bufferingStreamChanged(on); }
 };
+
+// One frame of the room protocol as the server sends it.
+inline QString frame(const QString& type, const QJsonObject& payload = {}) {
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("type"), type}, {QStringLiteral("payload"), payload}})
+                                 .toJson(QJsonDocument::Compact));
+}
 
 // A clock the test moves by hand.
 struct DrivenClock {

@@ -1,6 +1,7 @@
 // Two real players (libmpv, null output) in one room on the loopback room server: a track chosen on
 // the host's player plays on both from the same moment, the user's pause stops the local player at
-// once and the room's, a resume waits for the room, and a seek moves both.
+// once and the room's, a resume waits for the room, and a seek moves both. The host plays its own
+// file; the guest, never trusting the room's path, plays its downloaded copy.
 #include "jam_room_server.h"
 #include "temp_home.h"
 #include "../player/player_test_util.h"
@@ -27,11 +28,23 @@ class TestJamPlayers : public QObject {
     Member m_host;
     Member m_guest;
 
-    Member makeMember(const QString& name) {
+    // The guest cannot open the host's file by the room's word; it has the track downloaded.
+    struct DownloadedTracks : OfflineFileSource {
+        QHash<QString, QString> files;
+        std::optional<QString> offlineFile(const Track& track) const override {
+            if (!files.contains(track.id)) return std::nullopt;
+            return files.value(track.id);
+        }
+    };
+    std::shared_ptr<DownloadedTracks> m_guestDownloads = std::make_shared<DownloadedTracks>();
+
+    Member makeMember(const QString& name, std::shared_ptr<OfflineFileSource> downloads = {}) {
         Member member;
         AudioPlayerOptions options = nullOutput();
         options.stateFile = m_home->file(name + QStringLiteral("_state.json"));
-        member.player = std::make_unique<AudioPlayerService>(options);
+        auto resolver = std::make_shared<DefaultStreamResolver>();
+        resolver->setOfflineSource(std::move(downloads));
+        member.player = std::make_unique<AudioPlayerService>(options, resolver);
         JamServiceOptions jamOptions = JamServiceOptions::standard();
         const QUrl url = m_server->url();
         jamOptions.serverUrl = [url] { return url; };
@@ -58,7 +71,7 @@ private Q_SLOTS:
         m_server = std::make_unique<JamRoomServer>();
         QVERIFY(m_server->listen());
         m_host = makeMember(QStringLiteral("Host"));
-        m_guest = makeMember(QStringLiteral("Guest"));
+        m_guest = makeMember(QStringLiteral("Guest"), m_guestDownloads);
         QVERIFY(QCoro::waitFor(m_host.jam->createRoom({})));
         QTRY_VERIFY(m_host.jam->isInRoom());
         QVERIFY(QCoro::waitFor(m_guest.jam->joinRoom(m_host.jam->room()->code)));
@@ -75,6 +88,7 @@ private Q_SLOTS:
 
     void aTrackChosenPlaysOnBoth() {
         const Track track = wavTrack(m_home->path(), QStringLiteral("room-tone"), 30);
+        m_guestDownloads->files.insert(track.id, track.sourceId);
         QCoro::waitFor(m_host.player->playTrack(track));
         // The host's choice went to the room, not to its own player.
         QTRY_COMPARE(m_server->countOf(QStringLiteral("REQUEST_PLAY")), 1);

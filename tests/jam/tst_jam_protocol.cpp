@@ -16,11 +16,6 @@ using namespace sorvane::test;
 
 namespace {
 
-QString frame(const QString& type, const QJsonObject& payload = {}) {
-    return QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("type"), type}, {QStringLiteral("payload"), payload}})
-                                 .toJson(QJsonDocument::Compact));
-}
-
 JamAccount signedIn(const QString& token, const QString& id, const QString& displayName) {
     JamAccount account;
     account.token = token;

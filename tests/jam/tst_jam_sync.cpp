@@ -16,11 +16,6 @@ using namespace sorvane::test;
 
 namespace {
 
-QString frame(const QString& type, const QJsonObject& payload = {}) {
-    return QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("type"), type}, {QStringLiteral("payload"), payload}})
-                                 .toJson(QJsonDocument::Compact));
-}
-
 QJsonObject roomPayload(const QString& host, const QString& state, qint64 serverTime, qint64 position) {
     return {{QStringLiteral("code"), QStringLiteral("JM0001")},  {QStringLiteral("hostUserId"), host},
             {QStringLiteral("playbackState"), state},            {QStringLiteral("serverTimeMs"), serverTime},

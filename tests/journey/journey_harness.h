@@ -12,12 +12,17 @@
 #include "core/api/web_service_hosts.h"
 #include "core/platform/app_paths.h"
 #include "core/platform/http_client.h"
+#include "core/shell/onboarding_service.h"
+#include "core/player/audio_player_service.h"
 #include "loopback_http_server.h"
 #include "real_fixtures.h"
 #include "scripted_browser.h"
 #include "temp_home.h"
+#include "ui/shell/quick_file_picker.h"
+#include "ui/widgets/player_bar/player_bar_services.h"
 
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -36,6 +41,17 @@ namespace sorvane::test {
 // ahead whole). No track runs out under a step's hands, so the queue moves on only when a step
 // moves it.
 inline ToneSpec songTone() { return ToneSpec{44100, 1, 120.0, 440.0}; }
+
+// Pixels of a window picture that are plainly red (the "Blood Sky" accent), as against the greys of OLED.
+inline int redPixels(const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 180 && c.green() < 110 && c.blue() < 110) ++n;
+        }
+    return n;
+}
 
 // Every outside host at once: the recorded SoundCloud answers, a stream address for any media
 // request, and a generated tone as the audio. What it does not know answers 404, as a closed service.
@@ -224,6 +240,18 @@ private:
     }
 };
 
+// Every request that names another host goes to the fake on 127.0.0.1 at `port`.
+inline void routeToLoopback(quint16 port) {
+    HttpClientFactory::setHostRewriteHook([port](const QUrl& url) {
+        if (url.host() == QLatin1String("127.0.0.1")) return url;
+        QUrl local(url);
+        local.setScheme(QStringLiteral("http"));
+        local.setHost(QStringLiteral("127.0.0.1"));
+        local.setPort(port);
+        return local;
+    });
+}
+
 class JourneyApp {
 public:
     TempHome home;
@@ -231,6 +259,8 @@ public:
     QQuickView view;
     QString musicFolder;
     std::shared_ptr<ScriptedBrowser> browser = std::make_shared<ScriptedBrowser>();
+    // Further settings the install starts with (a journey that begins past the first-run setup).
+    QJsonObject extraSettings;
 
     // Seeds the settings a fresh install would have, with every host of the services at the fake.
     bool start(QSize size = {1280, 800}) {
@@ -244,6 +274,7 @@ public:
                                 SpotifyAuthService::kAccountsHostKey, SpotifyApi::kApiHostKey, YouTubeAuthService::kAuthHostKey,
                                 YouTubeAuthService::kTokenHostKey, YouTubeAuthService::kApiHostKey})
             settings.insert(QString::fromLatin1(key), world.base());
+        for (auto it = extraSettings.begin(); it != extraSettings.end(); ++it) settings.insert(it.key(), it.value());
         QFile file(settingsPath);
         if (!file.open(QIODevice::WriteOnly)) return false;
         file.write(QJsonDocument(settings).toJson());
@@ -254,18 +285,16 @@ public:
 
         if (!sorvane::appMain(view, {})) return false;
         // Whatever still names an outside host (addresses inside recorded answers) reaches the fake.
-        const quint16 port = world.server.port();
-        HttpClientFactory::setHostRewriteHook([port](const QUrl& url) {
-            if (url.host() == QLatin1String("127.0.0.1")) return url;
-            QUrl local(url);
-            local.setScheme(QStringLiteral("http"));
-            local.setHost(QStringLiteral("127.0.0.1"));
-            local.setPort(port);
-            return local;
-        });
+        routeToLoopback(world.server.port());
         view.resize(size);
         view.show();
         return QTest::qWaitForWindowExposed(&view);
+    }
+    // A user past the first-run setup: the application started and its main screen shown.
+    bool startOnMainScreen(QSize size = {1280, 800}) {
+        extraSettings.insert(QString::fromLatin1(OnboardingService::kCompletedKey), true);
+        if (!start(size)) return false;
+        return waitFor(QStringLiteral("mainScreen"), 15000);
     }
     ~JourneyApp() {
         HttpClientFactory::setHostRewriteHook({});
@@ -285,7 +314,44 @@ public:
         return musicFolder;
     }
 
+    // A search for `query` on the search tab, SoundCloud's own results (whose tracks the fake streams)
+    // and a click on the first track card; true once that track plays.
+    bool playFirstSoundCloudResult(const QString& query) {
+        if (!click(QStringLiteral("railItem1")) || !waitFor(QStringLiteral("searchField"))) return false;
+        QQuickItem* field = find(QStringLiteral("searchField"));
+        clickItem(field);
+        if (!QTest::qWaitFor([field] { return field->hasActiveFocus(); }, 5000)) return false;
+        type(query);
+        if (!waitFor(QStringLiteral("tracksSection"), 15000)) return false;
+        QVariant soundCloud;
+        QMetaObject::invokeMethod(find(QStringLiteral("sourcePillBar")), "tabAt", Q_RETURN_ARG(QVariant, soundCloud),
+                                  Q_ARG(QVariant, 2));
+        if (!soundCloud.value<QQuickItem*>()) return false;
+        clickItem(soundCloud.value<QQuickItem*>());
+        if (!waitFor(QStringLiteral("tracksSection"), 15000) || !waitFor(QStringLiteral("trackCardArea"), 15000)) return false;
+        if (!click(QStringLiteral("trackCardArea"))) return false;
+        return QTest::qWaitFor([] {
+            AudioPlayerService* player = PlayerBarServices::instance().player();
+            return player && player->currentTrack() && player->isPlaying();
+        }, 15000);
+    }
+
     QQuickItem* root() const { return view.rootObject(); }
+
+    // The application's own folder dialog (no desktop portal here) once it shows: the user walks to
+    // `folder` and chooses it. False when no folder dialog came.
+    bool chooseInFolderDialog(const QString& folder) {
+        if (!QTest::qWaitFor([] { return QuickDialogFilePicker::openDialog() != nullptr; }, 8000)) return false;
+        QObject* dialog = QuickDialogFilePicker::openDialog();
+        if (dialog->objectName() != QLatin1String("fallbackFolderDialog")) return false;
+        // The user walks to the folder and picks it.
+        const QUrl target = QUrl::fromLocalFile(folder);
+        dialog->setProperty("currentFolder", target);
+        dialog->setProperty("selectedFolder", target);
+        QTest::qWait(200);
+        QMetaObject::invokeMethod(dialog, "accept");
+        return true;
+    }
 
     // The first visible item of that name (popups live in the window's overlay, so walk from there).
     QQuickItem* find(const QString& name) const { return findIn(view.contentItem(), name); }

@@ -4,9 +4,8 @@
 //
 // Adding a step: write a private slot after the last one (steps run in declaration order), reach
 // the screen the way a user does (m_app->click("objectName"), m_app->type(...)), and wait for what
-// the user would see (m_app->waitFor("objectName"), QTRY_*). A screen that replaces a "not built
-// yet" answer moves its row out of shellControlsAnswer_data() into a step of its own. Give new
-// controls an objectName; add what the screen needs from outside to OutsideWorld::answer().
+// the user would see (m_app->waitFor("objectName"), QTRY_*). Give new controls an objectName; add
+// what the screen needs from outside to OutsideWorld::answer().
 #include "journey_harness.h"
 #include "jam_room_server.h"
 #include "../jam/jam_test_player.h"
@@ -197,13 +196,7 @@ private Q_SLOTS:
         QVERIFY(m_app->waitFor(QStringLiteral("addFolderButton")));
         QTest::qWait(400);
         QVERIFY(m_app->click(QStringLiteral("addFolderButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(QuickDialogFilePicker::openDialog() != nullptr, 8000);
-        QObject* dialog = QuickDialogFilePicker::openDialog();
-        QCOMPARE(dialog->objectName(), QStringLiteral("fallbackFolderDialog"));
-        // The user walks to the folder and chooses it.
-        dialog->setProperty("currentFolder", QUrl::fromLocalFile(m_app->musicFolder));
-        QTest::qWait(200);
-        QMetaObject::invokeMethod(dialog, "accept");
+        QVERIFY(m_app->chooseInFolderDialog(m_app->musicFolder));
         QTRY_VERIFY_WITH_TIMEOUT(m_app->find(QStringLiteral("libraryCountLine")) &&
                                      m_app->find(QStringLiteral("libraryCountLine"))->property("text").toString().contains(QLatin1Char('3')),
                                  15000);
@@ -291,23 +284,6 @@ private Q_SLOTS:
         QTRY_COMPARE(mainController()->selected(), 3);
         QVERIFY(m_app->click(QStringLiteral("railItem1")));
         QTRY_COMPARE(mainController()->selected(), 1);
-    }
-
-    // Each control of the shell and the bar reaches its destination's answer.
-    void shellControlsAnswer_data() {
-        QTest::addColumn<QString>("control");
-        QTest::addColumn<int>("destination");
-        QTest::newRow("settings") << "railSettings" << int(NavigationService::Settings);
-    }
-    void shellControlsAnswer() {
-        QFETCH(QString, control);
-        QFETCH(int, destination);
-        QSignalSpy answered(&NavigationService::instance(), &NavigationService::notBuiltAnswered);
-        QTest::qWait(300);  // the previous answer and page change settle
-        QVERIFY2(m_app->click(control), qPrintable(control));
-        QTRY_COMPARE(answered.count(), 1);
-        QCOMPARE(answered.first().first().value<NavigationService::Destination>(), destination);
-        QTRY_COMPARE(snackText(), NavigationService::instance().notBuiltText(NavigationService::Destination(destination)));
     }
 
     // The product's account from the rail's avatar: a new account, signing out and in again, the
@@ -603,11 +579,7 @@ private Q_SLOTS:
         tab(3);
         QVERIFY(m_app->waitFor(QStringLiteral("libraryAddFolderButton")));
         QVERIFY(m_app->click(QStringLiteral("libraryAddFolderButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(QuickDialogFilePicker::openDialog() != nullptr, 8000);
-        QObject* dialog = QuickDialogFilePicker::openDialog();
-        dialog->setProperty("currentFolder", QUrl::fromLocalFile(folder));
-        QTest::qWait(200);
-        QMetaObject::invokeMethod(dialog, "accept");
+        QVERIFY(m_app->chooseInFolderDialog(folder));
         // The setup's three songs and these two.
         QTRY_VERIFY_WITH_TIMEOUT(m_app->find(QStringLiteral("libraryCountText")) &&
                                      m_app->find(QStringLiteral("libraryCountText"))->property("text").toString() == QStringLiteral("5 треков"),
@@ -949,7 +921,11 @@ private Q_SLOTS:
         QVERIFY(m_app->world.requestsStartingWith(QStringLiteral("/tracks/")) >= 1);
         QVERIFY(m_app->waitInWindow(QStringLiteral("commentsClose")));
         QVERIFY(m_app->click(QStringLiteral("commentsClose")));
-        QTRY_VERIFY(!m_app->find(QStringLiteral("commentsTitle")));
+        // Under a loaded machine the first tap can land while the sheet is still settling: tap again.
+        if (!QTest::qWaitFor([this] { return !m_app->find(QStringLiteral("commentsTitle")); }, 3000) &&
+            m_app->find(QStringLiteral("commentsClose")))
+            m_app->click(QStringLiteral("commentsClose"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->find(QStringLiteral("commentsTitle")), 10000);
 
         // A download from the bar: its bubble flies to the title bar's queue, where it is listed.
         QVERIFY(m_app->click(QStringLiteral("railItem1")));

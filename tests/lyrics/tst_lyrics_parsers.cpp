@@ -5,6 +5,7 @@
 
 #include "real_fixtures.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -102,8 +103,12 @@ private slots:
     void lrcTimes_data();
     void lrcTimes();
     void lrcLines();
-    void lrcTooLongNumbers_data();
-    void lrcTooLongNumbers();
+    void lrcBadTagSpoilsItsLineOnly_data();
+    void lrcBadTagSpoilsItsLineOnly();
+    void lineBreakNormalisation_data();
+    void lineBreakNormalisation();
+    void hostileImportsAreBounded_data();
+    void hostileImportsAreBounded();
     void splitWords();
     void recordedLrc();
 
@@ -182,18 +187,79 @@ void TestLyricsParsers::lrcLines() {
              (QList<qint64>{1000, 2000, 3000, 4000, 5000}));
 }
 
-void TestLyricsParsers::lrcTooLongNumbers_data() {
-    QTest::addColumn<QString>("text");
+// A number too long for a 64-bit time drops its line; the lines around it stay.
+void TestLyricsParsers::lrcBadTagSpoilsItsLineOnly_data() {
+    QTest::addColumn<QString>("bad");
     QTest::newRow("minutes") << "[99999999999999999999:00]x";
     QTest::newRow("seconds") << "[00:99999999999999999999]x";
     QTest::newRow("fraction") << "[00:00.99999999999999999999]x";
     QTest::newRow("minutes times 60000") << "[153722867280912931:00]x";
+    QTest::newRow("second of two tags") << "[00:02][99999999999999999999:00]x";
 }
 
-void TestLyricsParsers::lrcTooLongNumbers() {
+void TestLyricsParsers::lrcBadTagSpoilsItsLineOnly() {
+    QFETCH(QString, bad);
+    QVERIFY(LrcParser::parse(bad).lines.isEmpty());
+    const QString text = "[00:01]first\n" + bad + "\n[00:03]third";
+    QCOMPARE(starts(LrcParser::parse(text)), (QList<qint64>{1000, 3000}));
+    QCOMPARE(starts(UserLyricsParser::parse(text)), (QList<qint64>{1000, 3000}));
+    // The same in word-timed lyrics, for a bad word tag.
+    const QString words = "[00:01]<00:01.0>a <00:01.5>b\n[00:02]<99999999999999999999:00>z\n[00:03]<00:03>c";
+    const ParsedLyrics timed = UserLyricsParser::parse(words);
+    QVERIFY(timed.wordLevel);
+    QCOMPARE(starts(timed), (QList<qint64>{1000, 3000}));
+}
+
+// The one-pass line break normalisation gives what the four replacements in turn give.
+void TestLyricsParsers::lineBreakNormalisation_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("normalised");
+    QTest::newRow("all four") << "a<br>b<BR/>c<Br \t/>d\\ne\r\nf\rg" << "a\nb\nc\nd\ne\nf\ng";
+    QTest::newRow("CR before a break tag") << "a\r<br>b" << "a\nb";
+    QTest::newRow("CR before backslash-n") << "a\r\\nb" << "a\nb";
+    QTest::newRow("two CRs and LF") << "a\r\r\nb" << "a\n\nb";
+    QTest::newRow("backslash before backslash-n") << "a\\\\nb" << "a\\\nb";
+    QTest::newRow("not a break tag") << "<br/ ><b r><br" << "<br/ ><b r><br";
+}
+
+void TestLyricsParsers::lineBreakNormalisation() {
     QFETCH(QString, text);
-    QVERIFY_THROWS_EXCEPTION(LyricsFormatError, LrcParser::parse(text));
-    QVERIFY_THROWS_EXCEPTION(LyricsFormatError, UserLyricsParser::parse(text));
+    QTEST(LrcParser::normalizeLineBreaks(text), "normalised");
+}
+
+// Import-sized texts (the picked-file cap) built to cost the most: the document stays within its
+// line bound and the parse within linear work.
+void TestLyricsParsers::hostileImportsAreBounded_data() {
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("short lines") << "[0:0]x\n" << "" << "";
+    QTest::newRow("carriage returns") << "[0:0]x\r" << "" << "";
+    QTest::newRow("one line of tags") << "[0:0]" << "" << "x";
+    QTest::newRow("empty lines") << "\r" << "[0:1]x" << "";
+    QTest::newRow("word-timed lines") << "[0:0]<0:0>a\n" << "" << "";
+    QTest::newRow("one line of words") << "<0:0>a" << "[0:0]" << "";
+}
+
+void TestLyricsParsers::hostileImportsAreBounded() {
+    QFETCH(QString, unit);
+    QFETCH(QString, prefix);
+    QFETCH(QString, suffix);
+    QString text = prefix;
+    const qsizetype size = UserLyricsParser::kMaxImportFileBytes;
+    text.reserve(size);
+    while (text.size() + unit.size() + suffix.size() <= size) text += unit;
+    text += suffix;
+    QElapsedTimer clock;
+    clock.start();
+    const ParsedLyrics doc = UserLyricsParser::parse(text);
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY(!doc.lines.isEmpty());
+    QVERIFY(doc.lines.size() <= LrcParser::kMaxLines);
+    qsizetype syllables = 0;
+    for (const LyricLine& line : doc.lines) syllables += line.words.size();
+    QVERIFY(syllables <= LrcParser::kMaxLines * UserLyricsParser::kMaxWordsPerLine);
+    QVERIFY2(elapsed < 30000, qPrintable(QString::number(elapsed)));
 }
 
 void TestLyricsParsers::splitWords() {
@@ -305,6 +371,11 @@ void TestLyricsParsers::time_data() {
     QTest::newRow("with frames") << "00:00:01:15" << 30.0 << 1.0 << qint64(1500);
     QTest::newRow("with frames at 25") << "00:00:01:15" << 25.0 << 1.0 << qint64(1600);
     QTest::newRow("negative clock") << "-1:00" << 30.0 << 1.0 << qint64(-60000);
+    QTest::newRow("no whole part") << ".5" << 30.0 << 1.0 << qint64(500);
+    QTest::newRow("trailing point") << "12." << 30.0 << 1.0 << qint64(12000);
+    QTest::newRow("hours with a fraction") << "1:02:03.5" << 30.0 << 1.0 << qint64(3723500);
+    QTest::newRow("fraction of ms") << "2.5ms" << 30.0 << 1.0 << qint64(3);
+    QTest::newRow("spaces around a clock") << " 00:01.25 " << 30.0 << 1.0 << qint64(1250);
 }
 
 void TestLyricsParsers::time() {
@@ -419,8 +490,6 @@ void TestLyricsParsers::malformed_data() {
     QTest::newRow("zero frame rate") << "<tt frameRate=\"0\"><p begin=\"15f\">x</p></tt>" << "Некорректное время TTML: 15f";
     QTest::newRow("time past 64 bits") << "<tt><p begin=\"1e300\">x</p></tt>" << "Некорректное время TTML: 1e300";
     QTest::newRow("word tag time") << "[00:01]<1:2:3:4:5>x" << "";  // the word tag pattern never reads it: no line
-    QTest::newRow("lrc number too long") << "[00:00.1]a\n[99999999999999999999:00]x"
-                                         << "Invalid number: 99999999999999999999";
 }
 
 void TestLyricsParsers::malformed() {

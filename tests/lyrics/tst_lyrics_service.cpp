@@ -1,4 +1,6 @@
 // The lyrics service and its provider race, with fake providers on a clock the test moves.
+#include "core/lyrics/algorithms/lrc_parser.h"
+#include "core/lyrics/algorithms/user_lyrics_parser.h"
 #include "core/lyrics/lyrics_cache.h"
 #include "core/lyrics/lyrics_service.h"
 #include "core/platform/settings_store.h"
@@ -337,6 +339,12 @@ private Q_SLOTS:
         m_clock->advanceBy(5000);
         QCOMPARE(service().sourceText(), QStringLiteral("user"));
         QCOMPARE(service().lyrics()->lines.first().lineText(), QStringLiteral("first sung line"));
+        // A provider chosen now applies from the next lookup: the user's own lines stay.
+        QCoro::waitFor(service().setPreferredProvider(QStringLiteral("lrclib")));
+        m_clock->advanceBy(5000);
+        QCOMPARE(service().sourceText(), QStringLiteral("user"));
+        QCOMPARE(service().lyrics()->lines.first().lineText(), QStringLiteral("first sung line"));
+        QCoro::waitFor(service().setPreferredProvider(std::nullopt));
 
         // Imported lyrics are final: the next time the track comes, no provider is asked.
         start(track(QStringLiteral("sc:41"), QStringLiteral("Other"), QStringLiteral("Band")));
@@ -346,6 +354,19 @@ private Q_SLOTS:
         QCOMPARE(service().sourceText(), QStringLiteral("user"));
         QVERIFY(!service().isLoading());
         QCOMPARE(provider("lrclib").asked.size(), asked);
+    }
+
+    // A picked file of the largest size, made of a bad time tag and then short timed lines: the
+    // import keeps the good lines, within the document's bound, and the service goes on.
+    void hostileImportIsBounded() {
+        start(track(QStringLiteral("sc:42"), QStringLiteral("Song"), QStringLiteral("Band")));
+        QString text = QStringLiteral("[99999999999999999999:00]bad\n");
+        while (text.size() + 7 <= UserLyricsParser::kMaxImportFileBytes) text += QStringLiteral("[0:1]x\n");
+        QVERIFY(service().importLyricsText(text));
+        QCOMPARE(service().sourceText(), QStringLiteral("user"));
+        QVERIFY(service().errorText().isEmpty());
+        QCOMPARE(service().lyrics()->lines.first().lineText(), QStringLiteral("x"));
+        QVERIFY(service().lyrics()->lines.size() <= LrcParser::kMaxLines);
     }
 
     void importWithoutTrackFails() {

@@ -76,7 +76,7 @@ class TestNavigationService : public QObject {
             {"now playing", "NavigationService.openNowPlaying()", NavigationService::NowPlaying, "nowPlayingRequested", 3},
             {"artist", "NavigationService.openArtist('Band', null, 0, 0)", NavigationService::Artist, "artistRequested",
              kArtistPage},
-            {"settings", "NavigationService.openSettings()", NavigationService::Settings, "settingsRequested", -1},
+            {"settings", "NavigationService.openSettings()", NavigationService::Settings, "settingsRequested", kOwnView},
             {"queue", "NavigationService.showQueue()", NavigationService::Queue, "queueRequested", kOwnView},
             {"speed and sleep", "NavigationService.showSpeedAndSleepTimer()", NavigationService::SpeedAndSleepTimer,
              "speedAndSleepTimerRequested", kOwnView},

@@ -222,6 +222,10 @@ private Q_SLOTS:
         QTest::newRow("bad version") << QByteArray("bad version") << 400;
         QTest::newRow("bare line feeds") << QByteArray("bare line feeds") << 400;
         QTest::newRow("header without colon") << QByteArray("header without colon") << 400;
+        // A CR inside a forwarded header would reach the origin as a header of the client's making.
+        QTest::newRow("range with CR") << QByteArray("range with CR") << 400;
+        QTest::newRow("if-range with CR") << QByteArray("if-range with CR") << 400;
+        QTest::newRow("other header with CR") << QByteArray("other header with CR") << 400;
         QTest::newRow("post") << QByteArray("post") << 405;
         QTest::newRow("long request line") << QByteArray("long request line") << 414;
         QTest::newRow("huge head") << QByteArray("huge head") << 431;
@@ -246,6 +250,9 @@ private Q_SLOTS:
         if (kind == "bad version") request = "GET " + path + " HTTP/2.0\r\n" + host + "\r\n";
         if (kind == "bare line feeds") request = "GET " + path + " HTTP/1.1\n" + host.chopped(2) + "\n\r\n\r\n";
         if (kind == "header without colon") request = "GET " + path + " HTTP/1.1\r\n" + host + "Range bytes=0-1\r\n\r\n";
+        if (kind == "range with CR") request = "GET " + path + " HTTP/1.1\r\n" + host + "Range: bytes=0-\r X-Smuggled: 1\r\n\r\n";
+        if (kind == "if-range with CR") request = "GET " + path + " HTTP/1.1\r\n" + host + "Range: bytes=0-1\r\nIf-Range: x\rX-Smuggled: 1\r\n\r\n";
+        if (kind == "other header with CR") request = "GET " + path + " HTTP/1.1\r\n" + host + "User-Agent: a\r\rX-Smuggled: 1\r\n\r\n";
         if (kind == "post") request = "POST " + path + " HTTP/1.1\r\n" + host + "Content-Length: 0\r\n\r\n";
         if (kind == "long request line") request = "GET " + path + "?" + QByteArray(5000, 'a') + " HTTP/1.1\r\n" + host + "\r\n";
         if (kind == "huge head") request = "GET " + path + " HTTP/1.1\r\n" + host + "X-Pad: " + QByteArray(20000, 'b') + "\r\n\r\n";

@@ -8,6 +8,7 @@
 #include "player_test_util.h"
 #include "temp_home.h"
 
+#include "core/appearance/background_service.h"
 #include "core/storage/offline_manager.h"
 #include "core/visualizer/visualizer_settings.h"
 #include "ui/screens/now_playing/now_playing_controller.h"
@@ -256,12 +257,16 @@ private Q_SLOTS:
         QCOMPARE(m_player->queue().size(), 4);
     }
 
-    // A downloaded track's button asks before deleting; the file stays until the user confirms.
+    // The user's own file has nothing to download: its button is off. A streamed track once
+    // downloaded plays from its copy, and its button asks before deleting; the file stays until the
+    // user confirms.
     void downloadButtonAsksBeforeDeleting() {
         playQueue();
+        test::ToneSpec tone;
+        tone.seconds = 20.0;
         test::LoopbackHttpServer server;
         QVERIFY(server.listen());
-        server.route("GET", "/stream/1", test::FakeResponse::text(QByteArray(64 * 1024, 'x'), "audio/mpeg"));
+        server.route("GET", "/stream/1", test::FakeResponse::text(test::makeWav(tone), "audio/wav"));
         OfflineManager& offline = OfflineManager::instance();
         QCoro::waitFor(offline.init());
         offline.setStreamResolver(std::make_shared<LoopbackStreams>(server.url("/stream/1").toString()));
@@ -269,23 +274,36 @@ private Q_SLOTS:
         Scene scene(1280, 800);
         QVERIFY(scene.ok);
         QTRY_VERIFY(scene.find("npDownloadButton"));
+        QVERIFY(!scene.find("npDownloadButton")->isEnabled());
         scene.click("npDownloadButton");
-        QTRY_VERIFY_WITH_TIMEOUT(offline.isDownloaded(m_queue[0].id), 15000);
-        const QString file = offline.offlineFilePath(m_queue[0].id);
+        QTest::qWait(200);
+        QVERIFY(!offline.isDownloaded(m_queue[0].id));
+
+        const Track streamed(QStringLiteral("sc:901"), QStringLiteral("901"), TrackSource::soundCloud,
+                             QStringLiteral("Streamed Song"), QStringLiteral("Tester"), 20000);
+        QVERIFY(QCoro::waitFor(offline.downloadTrack(streamed)));
+        QVERIFY(offline.isDownloaded(streamed.id));
+        const QString file = offline.offlineFilePath(streamed.id);
         QVERIFY(QFile::exists(file));
-        // The menu now offers the delete item as well.
-        QCOMPARE(scene.controller()->menuItems(m_queue[0]).size(), 7);
+        PlayOptions options;
+        options.queue = {streamed};
+        options.index = 0;
+        m_player->playTrack(streamed, options);
+        QTRY_VERIFY_WITH_TIMEOUT(m_player->currentTrack() && m_player->currentTrack()->id == streamed.id, 10000);
+        QTRY_VERIFY(scene.find("npDownloadButton") && scene.find("npDownloadButton")->isEnabled());
+        // The menu offers the delete item as well.
+        QCOMPARE(scene.controller()->menuItems(streamed).size(), 7);
 
         scene.click("npDownloadButton");
         QTRY_VERIFY(scene.view.contentItem()->findChild<QObject*>(QStringLiteral("nowPlayingDeleteConfirm"))
                         ->property("opened").toBool());
         QTest::qWait(200);
         QVERIFY(QFile::exists(file));
-        QVERIFY(offline.isDownloaded(m_queue[0].id));
+        QVERIFY(offline.isDownloaded(streamed.id));
         QQuickItem* deleteButton = nullptr;
         QTRY_VERIFY((deleteButton = scene.find("npDeleteButton")));
         QTest::mouseClick(&scene.view, Qt::LeftButton, {}, scene.centreOf(deleteButton));
-        QTRY_VERIFY(!offline.isDownloaded(m_queue[0].id));
+        QTRY_VERIFY(!offline.isDownloaded(streamed.id));
         QVERIFY(!QFile::exists(file));
         offline.setStreamResolver({});
     }
@@ -327,6 +345,19 @@ private Q_SLOTS:
         QTRY_VERIFY((strip = qobject_cast<AudioVisualizerItem*>(scene.find("rightVisualizer"))));
         QTRY_VERIFY(strip->running());
         QTRY_VERIFY(strip->tickCount() > 10);
+        // The user's pause of the animations, and power saving while the window is unfocused, hold it
+        // still; it moves on afterwards.
+        BackgroundService& background = BackgroundService::instance();
+        QCoro::waitFor(background.setBackgroundPaused(true));
+        QTRY_VERIFY(!strip->running());
+        QCoro::waitFor(background.setBackgroundPaused(false));
+        QTRY_VERIFY(strip->running());
+        QCoro::waitFor(background.setPauseAnimationsOnBlur(true));
+        background.setWindowState(false, std::nullopt);
+        QTRY_VERIFY(!strip->running());
+        background.setWindowState(true, std::nullopt);
+        QTRY_VERIFY(strip->running());
+        QCoro::waitFor(background.setPauseAnimationsOnBlur(false));
         m_player->pause();
         QTRY_VERIFY(!m_player->isPlaying());
         QTRY_VERIFY2_WITH_TIMEOUT(!strip->running(), qPrintable(QStringLiteral("ticks %1, settled %2, loudest %3")

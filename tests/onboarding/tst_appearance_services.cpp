@@ -174,7 +174,7 @@ private Q_SLOTS:
         QCoro::waitFor(fonts.setFontId(QStringLiteral("sora")));
         QCOMPARE(fonts.currentFontFamily(), QStringLiteral("Sora"));
         // An id that is not (or no longer) offered reads as the default.
-        for (const char* id : {"no_such_font", "space_grotesk"}) {
+        for (const char* id : {"no_such_font", "adwaita_mono"}) {
             QCoro::waitFor(fonts.setFontId(QString::fromLatin1(id)));
             QCOMPARE(fonts.currentOption().id, QStringLiteral("adwaita_sans"));
         }

@@ -92,6 +92,44 @@ private Q_SLOTS:
         if (expectedStatus) QCOMPARE(r.status, expectedStatus);
     }
 
+    // The watch counts what got no answer or a server error; an answer the service gave is none.
+    void failureWatchTellsNoAnswerFromAnAnswer_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("found") << 0 << false;
+        QTest::newRow("not found") << 1 << false;
+        QTest::newRow("unauthorised") << 2 << false;
+        QTest::newRow("service unavailable") << 3 << true;
+        QTest::newRow("no answer in time") << 4 << true;
+        QTest::newRow("connection dropped") << 5 << true;
+        QTest::newRow("nothing listening") << 6 << true;
+    }
+    void failureWatchTellsNoAnswerFromAnAnswer() {
+        QFETCH(int, kind);
+        QFETCH(bool, failed);
+        FakeResponse response = FakeResponse::json("[]");
+        if (kind == 1) response = FakeResponse::withStatus(404);
+        if (kind == 2) response = FakeResponse::withStatus(401);
+        if (kind == 3) response = FakeResponse::withStatus(503);
+        if (kind == 4) response.stall = true;
+        if (kind == 5) response.closeConnection = true;
+        server->route("GET", "/w", response);
+        QUrl url = server->url("/w");
+        if (kind == 6) {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            url.setPort(probe.serverPort());
+        }
+        const NetworkFailureWatch before;
+        HttpRequestOptions options;
+        options.timeoutMs = 500;
+        QCoro::waitFor(httpRequest(client, url, options));
+        QCOMPARE(before.failed(), failed);
+        QCOMPARE(before.failure().isEmpty(), !failed);
+        // A watch started afterwards has seen nothing.
+        QVERIFY(!NetworkFailureWatch().failed());
+    }
+
     // Two fakes stand for two hosts: 127.0.0.1 and "localhost" on another port are other origins.
     void credentialsStayWithTheirOrigin_data() {
         QTest::addColumn<bool>("offHost");

@@ -1,6 +1,7 @@
 // The fallback scorer on the title shapes music, lyric, fan and archive channels publish: each table is
 // one rule, each row a wanted track, the candidates a search returned and the one that should play.
 #include "core/resolver/audio_fallback_resolver.h"
+#include "core/resolver/kanji_reading.h"
 #include "core/resolver/romanizer.h"
 
 #include <QCryptographicHash>
@@ -226,6 +227,381 @@ private Q_SLOTS:
             << QList<Track>{found("It's A Dream (with Lil Uzi Vert)", "Snow Strippers", 151279)} << 0;
     }
     void guests() { check(); }
+
+    // Reaction and "first time hearing" uploads play the recording under someone talking.
+    void reactions_data() {
+        columns();
+        const Track rhapsody = wanted("Bohemian Rhapsody", "Queen", 354000);
+        const QList<Track> reactions{found("Queen - Bohemian Rhapsody (Reaction)", "Queen Fan Zone", 356000),
+                                     found("Vocal Coach Reacts to Queen - Bohemian Rhapsody", "Vocal Studio", 358000),
+                                     found("FIRST TIME HEARING Bohemian Rhapsody - Queen", "Dad Listens", 355000)};
+        QTest::newRow("no candidate is the recording") << rhapsody << reactions << -1;
+        QTest::newRow("the right one is among wrong versions")
+            << rhapsody << reactions + QList<Track>{found("Bohemian Rhapsody (Remastered 2011)", "Queen - Topic", 354500)} << 3;
+        QTest::newRow("ru РЕАКЦИЯ")
+            << wanted("Кукла колдуна", "Король и Шут", 203000)
+            << QList<Track>{found("Король и Шут - Кукла колдуна (РЕАКЦИЯ)", "Король и Шут", 204000),
+                            found("Слушаю впервые: Король и Шут - Кукла колдуна", "Музыкальный разбор", 203500)}
+            << -1;
+        const Track despacito = wanted("Despacito", "Luis Fonsi", 229000);
+        QTest::newRow("es reacción") << despacito << QList<Track>{found("REACCIÓN a Luis Fonsi - Despacito", "Luis Fonsi", 230000)} << -1;
+        QTest::newRow("pt reagindo") << despacito << QList<Track>{found("Reagindo a Luis Fonsi - Despacito", "Canal do Léo", 231000)} << -1;
+        QTest::newRow("de Reaktion")
+            << wanted("Du hast", "Rammstein", 234000) << QList<Track>{found("Rammstein - Du Hast | Reaktion", "Rammstein", 235000)} << -1;
+        QTest::newRow("ja リアクション")
+            << wanted("紅蓮華", "LiSA", 239000) << QList<Track>{found("LiSA「紅蓮華」リアクション", "LiSA", 240000)} << -1;
+        QTest::newRow("ko 리액션")
+            << wanted("Dynamite", "BTS", 199000) << QList<Track>{found("BTS (방탄소년단) 'Dynamite' 리액션", "BTS", 200000)} << -1;
+        QTest::newRow("uploader reacts")
+            << rhapsody << QList<Track>{found("Queen - Bohemian Rhapsody", "Queen Reacts Daily", 355000)} << -1;
+    }
+    void reactions() { check(); }
+
+    // Speed and spatial edits keep the title and change the sound.
+    void speedAndSpatialEdits_data() {
+        columns();
+        const Track lights = wanted("Blinding Lights", "The Weeknd", 200000);
+        const QList<Track> edits{found("The Weeknd - Blinding Lights (sped up)", "The Weeknd", 185000),
+                                 found("Blinding Lights (slowed + reverb)", "The Weeknd", 215000),
+                                 found("The Weeknd - Blinding Lights (8D Audio)", "The Weeknd", 200500),
+                                 found("The Weeknd - Blinding Lights [Daycore]", "Chill Edits", 212000),
+                                 found("The Weeknd - Blinding Lights | 16D AUDIO", "Spatial Tunes", 201000)};
+        QTest::newRow("no candidate is the recording") << lights << edits << -1;
+        QTest::newRow("the right one is among wrong versions")
+            << lights << edits + QList<Track>{found("The Weeknd - Blinding Lights (Official Audio)", "The Weeknd", 201000)} << 5;
+        QTest::newRow("uploaders of spatial edits and backing tracks")
+            << lights
+            << QList<Track>{found("Blinding Lights", "8D Tunes", 200000), found("The Weeknd - Blinding Lights", "Backing Tracks Pro", 200000),
+                            found("The Weeknd - Blinding Lights", "Acapellas Daily", 200000)}
+            << -1;
+        QTest::newRow("the sped-up edit wanted")
+            << wanted("Blinding Lights - Sped Up", "The Weeknd", 185000) << edits << 0;
+        QTest::newRow("ru ускоренная, 8Д")
+            << wanted("Хочешь?", "Земфира", 207000)
+            << QList<Track>{found("Земфира - Хочешь? (ускоренная версия)", "Земфира", 195000),
+                            found("Земфира - Хочешь? 8Д музыка", "Земфира", 207000)}
+            << -1;
+        QTest::newRow("es acelerado, pt desacelerada")
+            << wanted("Despacito", "Luis Fonsi", 229000)
+            << QList<Track>{found("Luis Fonsi - Despacito (Acelerado)", "Luis Fonsi", 215000),
+                            found("Luis Fonsi - Despacito (desacelerada)", "Luis Fonsi", 240000)}
+            << -1;
+        QTest::newRow("de verlangsamt")
+            << wanted("Du hast", "Rammstein", 234000) << QList<Track>{found("Rammstein - Du hast (verlangsamt)", "Rammstein", 250000)} << -1;
+        QTest::newRow("ja 倍速, ko 배속")
+            << wanted("紅蓮華", "LiSA", 239000)
+            << QList<Track>{found("LiSA「紅蓮華」1.25倍速", "LiSA", 230000), found("LiSA - 紅蓮華 1.2배속", "LiSA", 232000)} << -1;
+    }
+    void speedAndSpatialEdits() { check(); }
+
+    // Backing tracks and vocal-only tracks: one half of the recording.
+    void backingAndVocalTracks_data() {
+        columns();
+        const Track deep = wanted("Rolling in the Deep", "Adele", 228000);
+        const QList<Track> halves{found("Adele - Rolling in the Deep (Karaoke Version)", "Sing King", 229000),
+                                  found("Rolling in the Deep - Instrumental with Backing Vocals", "Adele", 228000),
+                                  found("Adele - Rolling in the Deep (Acapella)", "Adele", 227000),
+                                  found("Rolling In The Deep - Adele (Playback)", "Adele", 228500),
+                                  found("Adele - Rolling in the Deep (Vocals Only)", "Stems", 228000)};
+        QTest::newRow("no candidate is the recording") << deep << halves << -1;
+        QTest::newRow("the right one is among wrong versions")
+            << deep << halves + QList<Track>{found("Adele - Rolling in the Deep (Official Music Video)", "Adele", 234000)} << 5;
+        const Track palette = wanted("Palette", "IU", 217000);
+        QTest::newRow("ko MR, MR removed")
+            << palette
+            << QList<Track>{found("[MR] IU - Palette", "IU", 217000), found("IU - Palette (MR Removed)", "IU", 216000),
+                            found("아이유 - 팔레트 MR 제거", "IU", 217000)}
+            << -1;
+        QTest::newRow("es pista, sin voz")
+            << wanted("Despacito", "Luis Fonsi", 229000)
+            << QList<Track>{found("Luis Fonsi - Despacito (Pista)", "Luis Fonsi", 229000),
+                            found("Luis Fonsi - Despacito sin voz", "Luis Fonsi", 228000)}
+            << -1;
+        QTest::newRow("pt playback")
+            << wanted("Evidências", "Chitãozinho & Xororó", 282000)
+            << QList<Track>{found("Evidências - Chitãozinho & Xororó (Playback)", "Chitãozinho e Xororó", 282000)} << -1;
+        QTest::newRow("ru акапелла, без вокала")
+            << wanted("Кукла колдуна", "Король и Шут", 203000)
+            << QList<Track>{found("Король и Шут - Кукла колдуна (акапелла)", "Король и Шут", 203000),
+                            found("Король и Шут - Кукла колдуна без вокала", "Король и Шут", 203000)}
+            << -1;
+        QTest::newRow("de ohne Gesang")
+            << wanted("Du hast", "Rammstein", 234000) << QList<Track>{found("Rammstein - Du hast (ohne Gesang)", "Rammstein", 234000)} << -1;
+        QTest::newRow("ja アカペラ, 伴奏")
+            << wanted("紅蓮華", "LiSA", 239000)
+            << QList<Track>{found("LiSA「紅蓮華」アカペラ", "LiSA", 239000), found("紅蓮華 / LiSA 伴奏", "LiSA", 239000)} << -1;
+        QTest::newRow("Mr. in a title is no backing track")
+            << wanted("Mr. Brightside", "The Killers", 222000)
+            << QList<Track>{found("The Killers - Mr. Brightside (Official Music Video)", "The Killers", 227000)} << 0;
+        QTest::newRow("MR in capitals in a title is no backing track")
+            << wanted("Mr. Blue Sky", "Electric Light Orchestra", 303000)
+            << QList<Track>{found("ELECTRIC LIGHT ORCHESTRA - MR BLUE SKY", "Electric Light Orchestra", 304000)} << 0;
+        QTest::newRow("ko MR at the end, MR ver.")
+            << palette << QList<Track>{found("아이유 팔레트 MR", "IU", 217000), found("IU - Palette MR ver.", "IU", 217000)} << -1;
+    }
+    void backingAndVocalTracks() { check(); }
+
+    // A re-recording is another recording of the song, and so is the original when the re-recording is wanted.
+    void reRecordings_data() {
+        columns();
+        const Track original = wanted("Love Story", "Taylor Swift", 235000);
+        const QList<Track> remade{found("Taylor Swift - Love Story (Taylor's Version)", "Taylor Swift", 236000),
+                                  found("Love Story (Taylor’s Version) [Lyric Video]", "Taylor Swift", 236500),
+                                  found("Taylor Swift - Love Story (Re-Recorded)", "Swift Archive", 236000)};
+        QTest::newRow("no candidate is the recording") << original << remade << -1;
+        QTest::newRow("the right one is among wrong versions")
+            << original << remade + QList<Track>{found("Love Story", "Taylor Swift - Topic", 235500)} << 3;
+        const Track remake = wanted("Love Story (Taylor's Version)", "Taylor Swift", 236000);
+        const QList<Track> originals{found("Taylor Swift - Love Story", "Taylor Swift", 235000),
+                                     found("Love Story (Official Music Video)", "Taylor Swift", 237000)};
+        QTest::newRow("re-recording wanted: no candidate is the recording") << remake << originals << -1;
+        QTest::newRow("re-recording wanted: the right one is among originals")
+            << remake << originals + QList<Track>{found("Love Story (Taylor's Version)", "Taylor Swift - Topic", 236000)} << 2;
+        QTest::newRow("ru новая версия")
+            << wanted("Группа крови", "Кино", 286000)
+            << QList<Track>{found("Кино - Группа крови (новая версия)", "Кино", 287000)} << -1;
+        QTest::newRow("es nueva versión, pt regravação")
+            << wanted("Evidências", "Chitãozinho & Xororó", 282000)
+            << QList<Track>{found("Chitãozinho & Xororó - Evidências (Nueva Versión)", "Chitãozinho & Xororó", 283000),
+                            found("Chitãozinho & Xororó - Evidências (Regravação)", "Chitãozinho & Xororó", 283000)}
+            << -1;
+        QTest::newRow("de Neuaufnahme")
+            << wanted("Du hast", "Rammstein", 234000) << QList<Track>{found("Rammstein - Du hast (Neuaufnahme)", "Rammstein", 235000)} << -1;
+        QTest::newRow("ja 再録, ko 재녹음")
+            << wanted("紅蓮華", "LiSA", 239000)
+            << QList<Track>{found("LiSA「紅蓮華」(再録)", "LiSA", 240000), found("LiSA - 紅蓮華 (재녹음)", "LiSA", 240000)} << -1;
+    }
+    void reRecordings() { check(); }
+
+    // Loops and long edits; their length is often unknown to the search, so the name has to tell.
+    void loopsAndLongEdits_data() {
+        columns();
+        const Track flowers = wanted("Flowers", "Miley Cyrus", 200000);
+        const QList<Track> loops{found("Miley Cyrus - Flowers (1 Hour Loop)", "Miley Cyrus", 0),
+                                 found("Miley Cyrus - Flowers [Extended Loop]", "Miley Cyrus", 0),
+                                 found("Flowers - Miley Cyrus (10 HOURS)", "Miley Cyrus", 0)};
+        QTest::newRow("no candidate is the recording") << flowers << loops << -1;
+        QTest::newRow("the right one is among wrong versions")
+            << flowers << loops + QList<Track>{found("Miley Cyrus - Flowers (Official Video)", "Miley Cyrus", 0)} << 3;
+        QTest::newRow("ja 1時間耐久, 作業用")
+            << wanted("夜に駆ける", "YOASOBI", 261000)
+            << QList<Track>{found("YOASOBI「夜に駆ける」1時間耐久", "YOASOBI", 0), found("【作業用】夜に駆ける / YOASOBI", "YOASOBI", 0)} << -1;
+        QTest::newRow("ko 1시간")
+            << wanted("Dynamite", "BTS", 199000) << QList<Track>{found("BTS - Dynamite 1시간", "BTS", 0)} << -1;
+        QTest::newRow("ru 1 час")
+            << wanted("Кукла колдуна", "Король и Шут", 203000)
+            << QList<Track>{found("Король и Шут - Кукла колдуна (1 час)", "Король и Шут", 0)} << -1;
+        QTest::newRow("es 1 hora, pt uma hora")
+            << wanted("Despacito", "Luis Fonsi", 229000)
+            << QList<Track>{found("Luis Fonsi - Despacito 1 hora", "Luis Fonsi", 0), found("Despacito - Luis Fonsi (uma hora)", "Luis Fonsi", 0)}
+            << -1;
+        QTest::newRow("de 1 Stunde")
+            << wanted("Du hast", "Rammstein", 234000) << QList<Track>{found("Rammstein - Du hast (1 Stunde)", "Rammstein", 0)} << -1;
+    }
+    void loopsAndLongEdits() { check(); }
+
+    // Tribute and cover acts, named in the title or as the uploader.
+    void tributesAndCoverActs_data() {
+        columns();
+        const Track rhapsody = wanted("Bohemian Rhapsody", "Queen", 354000);
+        const QList<Track> tributes{found("Bohemian Rhapsody - Queen Tribute", "Majesty", 356000),
+                                    found("Queen - Bohemian Rhapsody (cover by Stage Kings)", "Queen", 355000),
+                                    found("Bohemian Rhapsody", "Queen Tribute Band", 355000),
+                                    found("Bohemian Rhapsody (In the Style of Queen)", "Queen", 354000)};
+        QTest::newRow("no candidate is the recording") << rhapsody << tributes << -1;
+        QTest::newRow("the right one is among wrong versions")
+            << rhapsody << tributes + QList<Track>{found("Queen – Bohemian Rhapsody (Official Video Remastered)", "Queen Official", 359000)}
+            << 4;
+        QTest::newRow("ru трибьют")
+            << wanted("Кукла колдуна", "Король и Шут", 203000)
+            << QList<Track>{found("Король и Шут - Кукла колдуна (трибьют)", "Король и Шут", 204000)} << -1;
+        QTest::newRow("es tributo, pt homenagem")
+            << wanted("Despacito", "Luis Fonsi", 229000)
+            << QList<Track>{found("Tributo a Luis Fonsi - Despacito", "Luis Fonsi", 230000),
+                            found("Luis Fonsi - Despacito (Homenagem)", "Luis Fonsi", 230000)}
+            << -1;
+        QTest::newRow("de Hommage")
+            << wanted("Du hast", "Rammstein", 234000) << QList<Track>{found("Rammstein - Du hast (Hommage)", "Rammstein", 235000)} << -1;
+        QTest::newRow("ja トリビュート, ko 트리뷰트")
+            << wanted("紅蓮華", "LiSA", 239000)
+            << QList<Track>{found("LiSA「紅蓮華」トリビュート", "LiSA", 240000), found("LiSA - 紅蓮華 (트리뷰트)", "LiSA", 240000)} << -1;
+    }
+    void tributesAndCoverActs() { check(); }
+
+    // Concert films and live albums named without "live": a venue, a DVD, a concert, an orchestra, with a
+    // length beyond the studio one.
+    void concertsWithoutLive_data() {
+        columns();
+        const Track hello = wanted("Hello", "Adele", 295000);
+        const QList<Track> concerts{found("Adele - Hello (at the BBC)", "Adele", 312000),
+                                    found("Adele - Hello @ Royal Albert Hall", "Adele", 318000),
+                                    found("Hello - Adele [DVD]", "Adele", 309000),
+                                    found("Adele - Hello (Symphonic Version)", "Adele", 305000)};
+        QTest::newRow("no candidate is the recording") << hello << concerts << -1;
+        QTest::newRow("the right one is among wrong versions")
+            << hello << concerts + QList<Track>{found("Adele - Hello (Official Music Video)", "Adele", 296000)} << 4;
+        QTest::newRow("the venue in the artist's name")
+            << wanted("High Hopes", "Panic! At The Disco", 190000)
+            << QList<Track>{found("Panic! At The Disco - High Hopes (Official Video)", "Panic! At The Disco", 205000)} << 0;
+        QTest::newRow("an orchestra in the wanted title")
+            << wanted("Symphony (feat. Zara Larsson)", "Clean Bandit", 212000)
+            << QList<Track>{found("Clean Bandit - Symphony feat. Zara Larsson [Official Video]", "Clean Bandit", 222000)} << 0;
+        QTest::newRow("ru Олимпийский DVD, симфонический оркестр")
+            << wanted("Искала", "Земфира", 214000)
+            << QList<Track>{found("Земфира - Искала (Олимпийский, DVD)", "Земфира", 240000),
+                            found("Земфира - Искала (с симфоническим оркестром)", "Земфира", 230000)}
+            << -1;
+        QTest::newRow("es en concierto, pt sinfônico")
+            << wanted("Evidências", "Chitãozinho & Xororó", 282000)
+            << QList<Track>{found("Chitãozinho & Xororó - Evidências (En Concierto)", "Chitãozinho & Xororó", 300000),
+                            found("Chitãozinho & Xororó - Evidências (Sinfônico)", "Chitãozinho & Xororó", 295000)}
+            << -1;
+        QTest::newRow("de Konzert")
+            << wanted("Du hast", "Rammstein", 234000) << QList<Track>{found("Rammstein - Du hast (Konzert Berlin)", "Rammstein", 262000)} << -1;
+        QTest::newRow("ja コンサート, ko 콘서트")
+            << wanted("紅蓮華", "LiSA", 239000)
+            << QList<Track>{found("LiSA「紅蓮華」武道館コンサート", "LiSA", 262000), found("LiSA - 紅蓮華 (콘서트)", "LiSA", 258000)} << -1;
+    }
+    void concertsWithoutLive() { check(); }
+
+    // Acoustic takes are other recordings; an acoustic take wanted is found among the plain ones.
+    void acoustic_data() {
+        columns();
+        const Track shape = wanted("Shape of You", "Ed Sheeran", 233000);
+        const QList<Track> acoustic{found("Ed Sheeran - Shape of You (Acoustic)", "Ed Sheeran", 236000),
+                                    found("Shape of You [Acoustic Version]", "Ed Sheeran", 231000),
+                                    found("Ed Sheeran - Shape Of You (Acústico)", "Ed Sheeran", 234000)};
+        QTest::newRow("no candidate is the recording") << shape << acoustic << -1;
+        QTest::newRow("the right one is among wrong versions")
+            << shape << acoustic + QList<Track>{found("Ed Sheeran - Shape of You (Official Music Video)", "Ed Sheeran", 234000)} << 3;
+        QTest::newRow("acoustic wanted")
+            << wanted("Shape of You - Acoustic", "Ed Sheeran", 236000)
+            << QList<Track>{found("Ed Sheeran - Shape of You", "Ed Sheeran", 233000), found("Shape of You (Acoustic)", "Ed Sheeran", 236000)}
+            << 1;
+        QTest::newRow("a band named after the kind")
+            << wanted("Lochia", "Acoustic Alchemy", 301000)
+            << QList<Track>{found("Acoustic Alchemy - Lochia (Acoustic Session)", "Jazz Vault", 318000),
+                            found("Acoustic Alchemy - Lochia", "Jazz Vault", 302000)}
+            << 1;
+        QTest::newRow("ru акустика, de Akustik")
+            << wanted("Искала", "Земфира", 214000)
+            << QList<Track>{found("Земфира - Искала (акустика)", "Земфира", 214000), found("Земфира - Искала (Akustik)", "Земфира", 214000)}
+            << -1;
+        QTest::newRow("ja アコースティック, ko 어쿠스틱")
+            << wanted("紅蓮華", "LiSA", 239000)
+            << QList<Track>{found("LiSA「紅蓮華」アコースティック", "LiSA", 240000), found("LiSA - 紅蓮華 어쿠스틱 ver.", "LiSA", 240000)} << -1;
+    }
+    void acoustic() { check(); }
+
+    // Another act whose name is a near-copy of the wanted one does not pass for it.
+    void nearCopyArtists_data() {
+        columns();
+        const Track thunder = wanted("Thunderstruck", "AC/DC", 292000);
+        const QList<Track> others{found("Thunderstruck", "DC Talk", 292000), found("Thunderstruck", "AC Slater", 292000)};
+        QTest::newRow("no candidate is the recording") << thunder << others << -1;
+        QTest::newRow("the right one is among wrong versions")
+            << thunder << others + QList<Track>{found("AC/DC - Thunderstruck (Official Video)", "AC/DC", 293000)} << 2;
+        QTest::newRow("the name spelt without its slash")
+            << thunder << QList<Track>{found("Thunderstruck", "ACDC", 292000)} << 0;
+        const Track uprising = wanted("Uprising", "Muse", 304000);
+        QTest::newRow("two letters of four")
+            << uprising << QList<Track>{found("Uprising", "Moss", 304000), found("Uprising", "Mist", 304000)} << -1;
+        QTest::newRow("a three-letter name one letter off")
+            << wanted("Alive", "Sia", 263000)
+            << QList<Track>{found("Alive", "Sid", 263000), found("Alive", "SIA Official", 264000)} << 1;
+        QTest::newRow("a romanised spelling of a six-letter name")
+            << wanted("Выхода нет", "Сплин", 245000) << QList<Track>{found("Выхода нет", "Splean", 246000)} << 0;
+    }
+    void nearCopyArtists() { check(); }
+
+    // Decorations uploads carry, in the seven languages, dropped so that the recording keeps its full title score.
+    void uploadDecorations_data() {
+        columns();
+        const Track palette = wanted("Palette", "IU", 217000);
+        const QList<Track> decoratedOthers{found("IU (아이유) - Palette (Color Coded Lyrics Han/Rom/Eng) [Live 2017]", "Kpop Lyrics", 219000),
+                                           found("[Lyrics/가사] IU - Palette (Sped Up)", "Kpop Lyrics", 200000),
+                                           found("IU - Palette (Acoustic Ver.) | Han_Rom_Eng", "Kpop Lyrics", 218000)};
+        QTest::newRow("no candidate is the recording") << palette << decoratedOthers << -1;
+        QTest::newRow("the right one is among wrong versions")
+            << palette
+            << decoratedOthers + QList<Track>{found("IU (아이유) - Palette (Eng/Rom/Han Color Coded Lyrics/가사)", "Kpop Lyrics", 218000)}
+            << 3;
+        QTest::newRow("lyrics before the script names, underscores")
+            << palette << QList<Track>{found("IU - Palette [Lyrics Han_Rom_Eng]", "Kpop Lyrics", 217500)} << 0;
+        QTest::newRow("a language version is no lyric note")
+            << wanted("Dynamite", "BTS", 199000)
+            << QList<Track>{found("BTS - Dynamite (Español)", "BTS", 199000), found("BTS - Dynamite (Eng Sub)", "BTS", 199500)} << 1;
+        QTest::newRow("_ between artist and title")
+            << palette << QList<Track>{found("[MV] IU(아이유) _ Palette(팔레트)", "1theK", 218000)} << 0;
+        QTest::newRow("_ without spaces") << palette << QList<Track>{found("IU_Palette", "KBS Music", 217000)} << 0;
+        QTest::newRow("year-only bracket") << wanted("Hello", "Adele", 295000)
+                                           << QList<Track>{found("Adele - Hello (2015)", "Pop Archive", 296000)} << 0;
+        QTest::newRow("es letra, video oficial")
+            << wanted("Despacito", "Luis Fonsi", 229000)
+            << QList<Track>{found("Luis Fonsi - Despacito (Video Oficial) (Letra)", "Latin Hits", 230000)} << 0;
+        QTest::newRow("pt clipe oficial, legendado")
+            << wanted("Evidências", "Chitãozinho & Xororó", 282000)
+            << QList<Track>{found("Chitãozinho & Xororó - Evidências (Clipe Oficial) [Legendado]", "Sertanejo BR", 283000)} << 0;
+        QTest::newRow("de offizielles Musikvideo, mit Songtext")
+            << wanted("Du hast", "Rammstein", 234000)
+            << QList<Track>{found("Rammstein - Du Hast (Offizielles Musikvideo) (mit Songtext)", "Metal Archiv", 235000)} << 0;
+        QTest::newRow("ru аудио, текст песни")
+            << wanted("Группа крови", "Кино", 286000)
+            << QList<Track>{found("Кино - Группа крови (аудио) [текст песни]", "Русский рок", 287000)} << 0;
+        QTest::newRow("ja リリックビデオ")
+            << wanted("夜に駆ける", "YOASOBI", 261000)
+            << QList<Track>{found("YOASOBI「夜に駆ける」リリックビデオ", "J-Pop Lyrics", 261500)} << 0;
+        QTest::newRow("ko 공식, Full HD, HQ Audio")
+            << palette << QList<Track>{found("IU - Palette (공식) [Full HD 1080p] (HQ Audio)", "Kpop Archive", 217000)} << 0;
+        QTest::newRow("es remasterizado")
+            << wanted("Bohemian Rhapsody", "Queen", 354000)
+            << QList<Track>{found("Queen - Bohemian Rhapsody (Remasterizado 2011)", "Rock Clásico", 355000)} << 0;
+    }
+    void uploadDecorations() {
+        check();
+        // Dropped, not merely outweighed: the recording keeps the whole title score.
+        QFETCH(Track, track);
+        QFETCH(QList<Track>, candidates);
+        QFETCH(int, expected);
+        if (expected >= 0) QCOMPARE(FallbackScorer::score(track, candidates[expected]).titleScore, 1.0);
+    }
+
+    // A name in kanji against its romanised spelling, compared through the kanji's reading.
+    void kanjiReadings_data() {
+        columns();
+        const Track firstLove = wanted("First Love", "Hikaru Utada", 259000);
+        const QList<Track> others{found("First Love", "中島みゆき", 262000), found("宇多田ヒカル - First Love (Live)", "Fan Archive", 275000),
+                                  found("First Love (cover)", "歌い手チャンネル", 259000)};
+        QTest::newRow("no candidate is the recording") << firstLove << others << -1;
+        QTest::newRow("the right one is among wrong versions")
+            << firstLove << others + QList<Track>{found("First Love", "宇多田ヒカル", 261500)} << 3;
+        QTest::newRow("kanji wanted, a romanised spelling found")
+            << wanted("丸の内サディスティック", "椎名林檎", 236000)
+            << QList<Track>{found("丸の内サディスティック", "Sheena Ringo", 239000)} << 0;
+        QTest::newRow("a band's name in kanji")
+            << wanted("群青日和", "Tokyo Jihen", 228000) << QList<Track>{found("群青日和", "東京事変", 231000)} << 0;
+    }
+    void kanjiReadings() {
+        if (!kanjireading::available()) QSKIP("no kanji dictionary on this system (libkakasi and kakasi-dic)");
+        check();
+    }
+
+    // Without a reading that joins them, a kanji name and a romanised one are not rejected on the artist
+    // alone when the title and the length match exactly.
+    void kanjiWithoutReading_data() {
+        columns();
+        const Track lemon = wanted("Lemon", "Kenshi Yonezu", 255000);
+        const QList<Track> others{found("Lemon", "菅田将暉", 262000), found("Lemon (Cover)", "歌ってみたチャンネル", 255000),
+                                  found("菅田将暉 - Lemon", "邦楽アーカイブ", 255000)};
+        QTest::newRow("no candidate is the recording") << lemon << others << -1;
+        QTest::newRow("the right one is among wrong versions")
+            << lemon << others + QList<Track>{found("Lemon", "米津玄師", 255400)} << 3;
+        QTest::newRow("kanji wanted, the romanised uploader")
+            << wanted("Lemon", "米津玄師", 255000) << QList<Track>{found("Lemon", "Kenshi Yonezu", 255200)} << 0;
+        QTest::newRow("a few seconds off is not exact")
+            << lemon << QList<Track>{found("Lemon", "米津玄師", 259000)} << -1;
+    }
+    void kanjiWithoutReading() { check(); }
 
     // Revised Romanization with the sound changes inside a word; Hepburn with small kana and sokuon.
     void romanizer_data() {

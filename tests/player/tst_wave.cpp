@@ -281,10 +281,11 @@ private Q_SLOTS:
         for (const Track& t : queue) QVERIFY(t.id != QLatin1String("sc:1000"));
     }
 
-    void startWithoutAnySeedLeavesTheWaveOnAndEmpty() {
+    // A wave that queues nothing does not stay on showing "playing" over silence.
+    void startWithoutAnySeedTurnsTheEmptyWaveOff() {
         WaveRig rig(false);
         QCoro::waitFor(rig.player->startMyWave(WaveEngine::sorvane));
-        QVERIFY(rig.player->isWaveMode());
+        QVERIFY(!rig.player->isWaveMode());
         QVERIFY(rig.player->queue().isEmpty());
         QVERIFY(!rig.player->currentTrack());
     }

@@ -28,6 +28,7 @@ struct Recorder {
         ShutdownSequence::Hooks h;
         h.hideWindow = [this] { events << "hide"; };
         h.disposeDiscord = [this] { events << "discord"; };
+        h.stopOverlay = [this] { events << "overlay"; };
         h.endChildProcesses = [this] {
             stopsEndedAtMs = clock.elapsed();
             events << "children";
@@ -78,7 +79,7 @@ private Q_SLOTS:
         QCoro::waitFor(ShutdownSequence::run(std::move(hooks)));
 
         QVERIFY2(r.stopsEndedAtMs >= minMs && r.stopsEndedAtMs <= maxMs, qPrintable(QString::number(r.stopsEndedAtMs)));
-        QCOMPARE(r.events.first(), QString("hide"));
+        QCOMPARE(r.events.mid(0, 2), (QStringList{"hide", "overlay"}));
         // The three stops start together, before any of them ends.
         QVERIFY(r.events.indexOf("player start") < r.events.indexOf("children"));
         QVERIFY(r.events.indexOf("network start") < r.events.indexOf("player start"));
@@ -96,7 +97,7 @@ private Q_SLOTS:
         ShutdownSequence::Hooks hooks = r.hooks();
         hooks.disposeDiscord = [] { throw std::runtime_error("not connected"); };
         QCoro::waitFor(ShutdownSequence::run(std::move(hooks)));
-        QCOMPARE(r.events, (QStringList{"hide", "children", "flush", "destroy", "exit"}));
+        QCOMPARE(r.events, (QStringList{"hide", "overlay", "children", "flush", "destroy", "exit"}));
         QCOMPARE(r.exitCode, 0);
     }
 

@@ -8,6 +8,10 @@
 
 #include <memory>
 
+// The module's types register as its library loads. Nothing else of the library is called here, so the
+// registration is named: an optimised link (--as-needed) would otherwise drop the library.
+void qml_register_types_Sorvane();
+
 class BusySpinnerTest : public QObject {
     Q_OBJECT
 
@@ -31,6 +35,9 @@ class BusySpinnerTest : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase() {
+        [[maybe_unused]] void (*volatile keep)() = &qml_register_types_Sorvane;
+    }
     void cleanup() { m_root.reset(); }
     // Side by side, still (the turning is the spinner's, not the ring's): every pixel equal.
     void ringDrawsTheIndicatorsPixels_data() {

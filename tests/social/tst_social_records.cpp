@@ -80,6 +80,19 @@ private Q_SLOTS:
         QCOMPARE(timeline.merge({message("7", "2026-03-01T10:00:01Z", "late")}), 0);
     }
 
+    // Numeric ids past the 64-bit range (or the exact range of a double) stay distinct: three messages
+    // with ids 1e19, 2e19 and 1e300 are three messages, and plain ids keep their plain text.
+    void hugeNumericIdsStayDistinct() {
+        ChatTimeline timeline([](const QJsonObject& p) { return p; });
+        const auto fetched = list(R"([{"id":1e19,"createdAt":"2026-03-01T10:00:00Z","payload":{"type":"text","text":"a"}},
+                                      {"id":2e19,"createdAt":"2026-03-01T10:00:01Z","payload":{"type":"text","text":"b"}},
+                                      {"id":1e300,"createdAt":"2026-03-01T10:00:02Z","payload":{"type":"text","text":"c"}},
+                                      {"id":42,"createdAt":"2026-03-01T10:00:03Z","payload":{"type":"text","text":"d"}}])");
+        QCOMPARE(timeline.merge(fetched), 4);
+        QCOMPARE(texts(timeline), (QStringList{"a", "b", "c", "d"}));
+        QVERIFY(timeline.hasSeen("42"));
+    }
+
     void timesAreUtc_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("utc");

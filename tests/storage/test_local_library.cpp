@@ -79,6 +79,8 @@ private Q_SLOTS:
     void libraryFileOfAnotherShapeIsKept_data();
     void libraryFileOfAnotherShapeIsKept();
     void removeAndRefresh();
+    void rescanFindsNewFilesAndKeepsRemovedOut();
+    void folderScanWithoutSubfolders();
 
 private:
     QString makeTree();
@@ -442,6 +444,44 @@ void TestLocalLibrary::removeAndRefresh()
     restartLibrary();
     QCoro::waitFor(LocalLibraryManager::instance().init());
     QCOMPARE(LocalLibraryManager::instance().count(), 1);
+}
+
+void TestLocalLibrary::rescanFindsNewFilesAndKeepsRemovedOut()
+{
+    QVERIFY(!makeTree().isEmpty());
+    QCoro::waitFor(LocalLibraryManager::instance().init());
+    QCOMPARE(QCoro::waitFor(LocalLibraryManager::instance().addFolder(m_music)).added, 3);
+    QCoro::waitFor(LocalLibraryManager::instance().removeTrack(m_music + "/a.flac"));
+    // Remembered across a restart: the folder is looked through again, the removed file stays out.
+    restartLibrary();
+    auto& library = LocalLibraryManager::instance();
+    QCoro::waitFor(library.init());
+    QCOMPARE(library.folders(), QStringList{m_music});
+    QVERIFY(test::writeFlac(QDir(m_music).filePath("Sub/Deep/new.flac"), kShort, {"New", "Band", "", ""}));
+    QVERIFY(test::writeFlac(QDir(m_music).filePath("later.flac"), kShort, {}));
+    const LocalImportSummary found = QCoro::waitFor(library.refresh());
+    QCOMPARE(found.added, 2);
+    QVERIFY(library.isImported(m_music + "/Sub/Deep/new.flac"));
+    QVERIFY(library.isImported(m_music + "/later.flac"));
+    QVERIFY(!library.isImported(m_music + "/a.flac"));
+    QCOMPARE(QCoro::waitFor(library.refresh()).added, 0);
+    // Adding the folder again is the user asking for its files: the removed one comes back.
+    QCOMPARE(QCoro::waitFor(library.addFolder(m_music)).added, 1);
+    QVERIFY(library.isImported(m_music + "/a.flac"));
+}
+
+void TestLocalLibrary::folderScanWithoutSubfolders()
+{
+    QVERIFY(!makeTree().isEmpty());
+    auto& library = LocalLibraryManager::instance();
+    QCoro::waitFor(library.init());
+    library.setRecursiveScan(false);
+    const LocalImportSummary summary = QCoro::waitFor(library.addFolder(m_music));
+    QCOMPARE(summary.added, 1);
+    QCOMPARE(summary.failed, 0);
+    QVERIFY(library.isImported(m_music + "/a.flac"));
+    library.setRecursiveScan(true);
+    QCOMPARE(QCoro::waitFor(library.refresh()).added, 2);
 }
 
 QTEST_GUILESS_MAIN(TestLocalLibrary)

@@ -23,10 +23,13 @@ JamRoomServer::~JamRoomServer() {
     }
 }
 
-bool JamRoomServer::listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
+bool JamRoomServer::listen(const QHostAddress& address) {
+    m_address = address;
+    return m_server.listen(address, 0);
+}
 
 QUrl JamRoomServer::url() const {
-    return QUrl(QStringLiteral("ws://127.0.0.1:%1/api/v1/jam/ws").arg(m_refusing ? m_port : m_server.serverPort()));
+    return QUrl(QStringLiteral("ws://%1:%2/api/v1/jam/ws").arg(m_address.toString()).arg(m_refusing ? m_port : m_server.serverPort()));
 }
 
 void JamRoomServer::addAccount(const QString& token, const QString& userId, const QString& username) {
@@ -43,7 +46,7 @@ void JamRoomServer::setRefusing(bool refusing) {
         m_port = m_server.serverPort();
         m_server.close();
     } else {
-        m_server.listen(QHostAddress::LocalHost, m_port);
+        m_server.listen(m_address, m_port);
     }
 }
 

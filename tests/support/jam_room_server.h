@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QHostAddress>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -39,8 +40,9 @@ public:
     explicit JamRoomServer(QObject* parent = nullptr);
     ~JamRoomServer() override;
 
-    bool listen();
-    // ws://127.0.0.1:<port>/api/v1/jam/ws
+    // On a loopback address of the test's choice (another than 127.0.0.1 counts as a remote server).
+    bool listen(const QHostAddress& address = QHostAddress::LocalHost);
+    // ws://<address>:<port>/api/v1/jam/ws
     QUrl url() const;
 
     void addAccount(const QString& token, const QString& userId, const QString& username);
@@ -133,6 +135,7 @@ private:
     bool m_answerPings = true;
     bool m_refusing = false;
     quint16 m_port = 0;
+    QHostAddress m_address = QHostAddress(QHostAddress::LocalHost);
     int m_guests = 0;
     int m_roomCounter = 0;
     QString m_lastCode;

@@ -94,12 +94,23 @@ LoopbackHttpServer::~LoopbackHttpServer() {
 
 bool LoopbackHttpServer::listen(quint16 port) { return m_server.listen(QHostAddress::LocalHost, port); }
 
+bool LoopbackHttpServer::listen(const QHostAddress& address, quint16 port) {
+    // Loopback only: a fake never listens where another machine could reach it.
+    if (!address.isLoopback()) return false;
+    return m_server.listen(address, port);
+}
+
 quint16 LoopbackHttpServer::port() const { return m_server.serverPort(); }
 
-QString LoopbackHttpServer::host() const { return QStringLiteral("127.0.0.1:%1").arg(port()); }
+QString LoopbackHttpServer::host() const { return QStringLiteral("%1:%2").arg(address(), QString::number(port())); }
+
+QString LoopbackHttpServer::address() const {
+    const QHostAddress bound = m_server.serverAddress();
+    return bound.isNull() ? QStringLiteral("127.0.0.1") : bound.toString();
+}
 
 QUrl LoopbackHttpServer::url(const QString& pathAndQuery) const {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(pathAndQuery));
+    return QUrl(QStringLiteral("http://%1:%2%3").arg(address(), QString::number(port()), pathAndQuery));
 }
 
 void LoopbackHttpServer::route(const QByteArray& method, const QString& path, Handler handler) {

@@ -59,8 +59,11 @@ public:
     ~LoopbackHttpServer() override;
 
     bool listen(quint16 port = 0);
+    // Another loopback address (127.0.0.0/8): a host the routing rules do not treat as local.
+    bool listen(const QHostAddress& address, quint16 port = 0);
     quint16 port() const;
-    QString host() const;  // "127.0.0.1:<port>"
+    QString address() const;  // "127.0.0.1" unless listening elsewhere
+    QString host() const;  // "<address>:<port>"
     QUrl url(const QString& pathAndQuery = QStringLiteral("/")) const;
 
     // `method` "*" matches any method; a `path` ending in "*" matches by prefix.

@@ -1,16 +1,14 @@
 #pragma once
 
-#include <QByteArray>
-#include <QJsonValue>
-#include <QList>
-#include <QPair>
-#include <QString>
+#include "core/platform/ordered_json.h"
 
 namespace sorvane::account {
 
-// One JSON object written with its members in the given order (QJsonObject sorts them); nested values
-// are written compactly as they are.
-using OrderedMembers = QList<QPair<QString, QJsonValue>>;
-QByteArray orderedJson(const OrderedMembers& members);
+using sorvane::jsonReal;
+using sorvane::jsonText;
+using sorvane::OrderedMembers;
+using sorvane::orderedJson;
+using sorvane::orderedJsonWritten;
+using sorvane::WrittenMembers;
 
 }  // namespace sorvane::account

@@ -292,7 +292,7 @@ QCoro::Task<HttpResponse> SorvaneAccountService::sendAvatar(QString path, QStrin
     upload.filePath = filePath;
     upload.headers.append({QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + m_token.value_or(QString()).toUtf8()});
     upload.headers.append({QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")});
-    // The limit covers sending the file and the arrival of the status; the body is then read whole.
+    // The limit covers sending the file and the arrival of the status; the body has the upload's own.
     upload.headTimeoutMs = kAvatarTimeoutMs;
     response = co_await postMultipart(m_client, url, std::move(upload));
     co_return response;
@@ -365,7 +365,15 @@ QCoro::Task<bool> SorvaneAccountService::backupToCloud(std::optional<QString> ac
                         {"Accept", "application/json"}};
     const HttpResponse response = co_await send("POST", QStringLiteral("/users/preferences"), std::move(headers),
                                                 remote, kPreferencesTimeoutMs, true);
-    if (response.status == 200 || response.status == 201) co_return true;
+    if (response.status == 200 || response.status == 201) {
+        // A body that says the snapshot was not stored outweighs the status.
+        const QJsonObject reply = QJsonDocument::fromJson(response.body).object();
+        const QJsonValue success = reply.value(QStringLiteral("success"));
+        if (!success.isBool() || success.toBool()) co_return true;
+        qDebug().noquote() << kLog + QStringLiteral("Backup warning: the server did not store it: ") +
+                                  replyError(reply).value_or(QStringLiteral("no reason given"));
+        co_return false;
+    }
     // Not reaching the server is a failed backup too; the local copy above stays.
     if (response.status == 0) qDebug().noquote() << kLog + QStringLiteral("Backup warning: ") + response.errorString;
     co_return false;

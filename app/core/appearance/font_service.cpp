@@ -2,6 +2,7 @@
 
 #include "shipped_font_files.h"
 
+#include "core/appearance/web_font_loader.h"
 #include "core/file_picker/file_picker.h"
 #include "core/platform/settings_store.h"
 #include "core/theme/app_theme.h"
@@ -107,7 +108,13 @@ bool FontService::loadBundledFamily(const QString& family) {
 }
 
 void FontService::loadCurrentFamily() {
-    if (const auto& asset = currentOption().assetFamily) loadBundledFamily(*asset);
+    const SorvaneFontOption& option = currentOption();
+    if (option.assetFamily) {
+        loadBundledFamily(*option.assetFamily);
+    } else if (option.webFamily && qGuiApp) {
+        // Fetched (or read from the cache) in the background; its readers hear when it is there.
+        WebFontLoader::instance().ensure(*option.webFamily);
+    }
 }
 
 FontService& FontService::instance() {
@@ -124,6 +131,7 @@ void FontService::resetInstance() {
     s.m_customPath.reset();
     s.m_customFamily.reset();
     s.m_customScope = QString::fromUtf8("all");
+    s.m_customFromTheme = false;
     s.loadCurrentFamily();
     Q_EMIT s.changed();
 }
@@ -134,27 +142,65 @@ FontService::FontService() {
     AppTheme::setFontFamilies({[] { return FontService::instance().currentFontFamily(); },
                                [] { return FontService::instance().monoFontFamily(); }});
     connect(this, &FontService::changed, this, [] { ShellAppearance::instance().notifyFontsChanged(); });
+    // The current family, and the state the font page shows beside each web family.
+    connect(&WebFontLoader::instance(), &WebFontLoader::familyChanged, this, &FontService::changed);
 }
 
 const QList<SorvaneFontOption>& FontService::fontOptions() {
-    // Only families the program can draw are offered: those it ships, and the default, whose family
-    // the desktop has or the bundled Inter stands in for. A stored id of a family no longer offered
-    // reads as the default.
+    // The shipped families where this build has their files, and the families of the web-font
+    // catalogue, fetched when chosen. A stored id of a family no longer offered reads as the default.
+    // "Adwaita Mono" is neither shipped here nor in the catalogue, so it is not offered.
     static const QList<SorvaneFontOption> options = [] {
-        auto asset = [](const char* id, const char* label, const char* family) {
-            return SorvaneFontOption{QString::fromUtf8(id), QString::fromUtf8(label), QString::fromUtf8(family), std::nullopt};
+        auto option = [](const char* id, const char* label, const char* asset, const char* web) {
+            return SorvaneFontOption{QString::fromUtf8(id), QString::fromUtf8(label),
+                                     asset ? std::optional<QString>(QString::fromUtf8(asset)) : std::nullopt,
+                                     web ? std::optional<QString>(QString::fromUtf8(web)) : std::nullopt};
         };
         const QStringList bundled = registerBundledFonts();
+        auto shipped = [&](const char* family) { return bundled.contains(QString::fromUtf8(family)) ? family : nullptr; };
         QList<SorvaneFontOption> list;
-        list << asset("adwaita_sans", "Adwaita Sans (по умолчанию)", "Adwaita Sans");
-        for (const SorvaneFontOption& option : {asset("inter", "Inter", "Inter"), asset("roboto", "Roboto", "Roboto"),
-                                                asset("manrope", "Manrope", "Manrope"), asset("sora", "Sora", "Sora"),
-                                                asset("jetbrains_mono", "JetBrains Mono", "JetBrains Mono")}) {
-            if (bundled.contains(option.family())) list << option;
-        }
+        list << option("adwaita_sans", "Adwaita Sans (по умолчанию)", "Adwaita Sans", nullptr);
+        for (const SorvaneFontOption& o :
+             {option("onest", "Onest", nullptr, "Onest"), option("inter", "Inter", shipped("Inter"), "Inter"),
+              option("roboto", "Roboto", shipped("Roboto"), "Roboto"), option("poppins", "Poppins", nullptr, "Poppins"),
+              option("montserrat", "Montserrat", nullptr, "Montserrat"),
+              option("manrope", "Manrope", shipped("Manrope"), "Manrope"), option("outfit", "Outfit", nullptr, "Outfit"),
+              option("sora", "Sora", shipped("Sora"), "Sora"),
+              option("space_grotesk", "Space Grotesk", nullptr, "Space Grotesk"),
+              option("jetbrains_mono", "JetBrains Mono", shipped("JetBrains Mono"), "JetBrains Mono"),
+              option("nunito", "Nunito", nullptr, "Nunito")})
+            list << o;
         return list;
     }();
     return options;
+}
+
+QString FontService::fontState(const QString& id) const {
+    for (const SorvaneFontOption& option : fontOptions()) {
+        if (option.id != id) continue;
+        if (option.assetFamily) return QStringLiteral("shipped");
+        switch (WebFontLoader::instance().state(*option.webFamily)) {
+        case WebFontLoader::State::Loaded: return QStringLiteral("ready");
+        case WebFontLoader::State::Loading: return QStringLiteral("loading");
+        case WebFontLoader::State::Unavailable: return QStringLiteral("unavailable");
+        case WebFontLoader::State::Unknown: return QStringLiteral("web");
+        }
+    }
+    return {};
+}
+
+QVariantMap FontService::fontStates() const {
+    QVariantMap states;
+    for (const SorvaneFontOption& option : fontOptions()) states.insert(option.id, fontState(option.id));
+    return states;
+}
+
+QString FontService::optionFamily(const SorvaneFontOption& option) {
+    if (option.assetFamily) return *option.assetFamily;
+    // A web family draws once it is registered; until then, and when it cannot be had, the default.
+    if (option.webFamily && WebFontLoader::instance().state(*option.webFamily) == WebFontLoader::State::Loaded)
+        return *option.webFamily;
+    return QString::fromLatin1(kDefaultFamily);
 }
 
 const SorvaneFontOption& FontService::currentOption() const {
@@ -165,8 +211,7 @@ const SorvaneFontOption& FontService::currentOption() const {
 
 QString FontService::currentFontFamily() const {
     if (hasCustomFont() && m_customScope == QLatin1String("all")) return *m_customFamily;
-    const QString family = currentOption().family();
-    return family.isEmpty() ? QString::fromLatin1(kDefaultFamily) : family;
+    return optionFamily(currentOption());
 }
 
 QString FontService::lyricsFontFamily() const {
@@ -183,8 +228,7 @@ QString FontService::monoFontFamily() const {
 
 QString FontService::textStyleFamily() const {
     if (hasCustomFont()) return *m_customFamily;
-    const QString family = currentOption().family();
-    return family.isEmpty() ? QString::fromLatin1(kDefaultFamily) : family;
+    return optionFamily(currentOption());
 }
 
 QString FontService::customFamilyForFile(const QString& path) {
@@ -204,11 +248,12 @@ QCoro::Task<> FontService::init() {
         const auto path = settings.getString(key(kCustomPathKey));
         const auto family = settings.getString(key(kCustomFamilyKey));
         m_customScope = settings.getString(key(kCustomScopeKey)).value_or(QString::fromUtf8("all"));
+        const bool fromTheme = settings.getBool(key(kCustomFromThemeKey)).value_or(false);
         if (path && family && QFileInfo::exists(*path)) {
             const QString file = *path;
             const QString scope = m_customScope;
             const std::optional<QString> name = *family;
-            co_await loadCustomFontFile(file, scope, name);
+            co_await loadCustomFontFile(file, scope, name, fromTheme);
         }
     } catch (const std::exception& error) {
         qDebug().noquote() << "FontService init error: " + QString::fromUtf8(error.what());
@@ -225,22 +270,35 @@ QCoro::Task<> FontService::setFontId(QString id) {
     co_return;
 }
 
-QCoro::Task<> FontService::clearCustomFont() {
+// Forgets the custom font, in memory (then notifies) and in the store; the option is left to the caller.
+void FontService::forgetCustomFont(bool resetOption) {
     m_customPath.reset();
     m_customFamily.reset();
     m_customScope = QString::fromUtf8("all");
-    m_fontId = QString::fromUtf8("adwaita_sans");
+    m_customFromTheme = false;
+    if (resetOption) m_fontId = QString::fromUtf8("adwaita_sans");
     loadCurrentFamily();
     Q_EMIT changed();
     SettingsStore& settings = SettingsStore::instance();
     storeOrThrow(settings.remove(key(kCustomPathKey)), kCustomPathKey);
     storeOrThrow(settings.remove(key(kCustomFamilyKey)), kCustomFamilyKey);
     storeOrThrow(settings.remove(key(kCustomScopeKey)), kCustomScopeKey);
-    storeOrThrow(settings.setString(key(kFontIdKey), m_fontId), kFontIdKey);
+    storeOrThrow(settings.remove(key(kCustomFromThemeKey)), kCustomFromThemeKey);
+}
+
+QCoro::Task<> FontService::clearCustomFont() {
+    forgetCustomFont(true);
+    storeOrThrow(SettingsStore::instance().setString(key(kFontIdKey), m_fontId), kFontIdKey);
     co_return;
 }
 
-QCoro::Task<bool> FontService::loadCustomFontFile(QString path, QString scope, std::optional<QString> customName) {
+QCoro::Task<> FontService::releaseThemeFont() {
+    if (customFontFromTheme()) forgetCustomFont(false);
+    co_return;
+}
+
+QCoro::Task<bool> FontService::loadCustomFontFile(QString path, QString scope, std::optional<QString> customName,
+                                                  bool fromTheme) {
     if (!QFileInfo::exists(path)) co_return false;
     try {
         QFile file(path);
@@ -258,11 +316,14 @@ QCoro::Task<bool> FontService::loadCustomFontFile(QString path, QString scope, s
         m_customPath = path;
         m_customFamily = family;
         m_customScope = scope;
+        m_customFromTheme = fromTheme;
         Q_EMIT changed();
         SettingsStore& settings = SettingsStore::instance();
         storeOrThrow(settings.setString(key(kCustomPathKey), path), kCustomPathKey);
         storeOrThrow(settings.setString(key(kCustomFamilyKey), family), kCustomFamilyKey);
         storeOrThrow(settings.setString(key(kCustomScopeKey), scope), kCustomScopeKey);
+        storeOrThrow(fromTheme ? settings.setBool(key(kCustomFromThemeKey), true) : settings.remove(key(kCustomFromThemeKey)),
+                     kCustomFromThemeKey);
         co_return true;
     } catch (const std::exception& error) {
         qDebug().noquote() << "[FontService] Error loading custom font: " + QString::fromUtf8(error.what());
@@ -291,6 +352,22 @@ QCoro::Task<bool> FontService::pickAndLoadCustomFont() {
     const QString path = paths.first();
     const QString scope = QString::fromUtf8("all");
     co_return co_await loadCustomFontFile(path, scope);
+}
+
+void FontService::setFontScale(double scale) {
+    const double next = std::round(std::clamp(scale, 0.75, 1.45) * 100) / 100;
+    if (std::abs(next - m_fontScale) < 0.005) return;
+    m_fontScale = next;
+    Q_EMIT changed();
+    if (!SettingsStore::instance().setDouble(key(kFontScaleKey), next))
+        qDebug().noquote() << "[FontService] The font scale could not be stored";
+}
+
+void FontService::setBoldHeadings(bool bold) {
+    m_boldHeadings = bold;
+    Q_EMIT changed();
+    if (!SettingsStore::instance().setBool(key(kBoldHeadingsKey), bold))
+        qDebug().noquote() << "[FontService] The heading weight could not be stored";
 }
 
 void FontService::setLyricsFontScale(double scale) {

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -29,6 +30,13 @@ class FontService : public QObject {
     Q_PROPERTY(bool hasCustomFont READ hasCustomFont NOTIFY changed)
     Q_PROPERTY(double fontScale READ fontScale NOTIFY changed)
     Q_PROPERTY(double lyricsFontScale READ lyricsFontScale NOTIFY changed)
+    Q_PROPERTY(QString lyricsFontFamily READ lyricsFontFamily NOTIFY changed)
+    Q_PROPERTY(bool boldHeadings READ boldHeadings WRITE setBoldHeadings NOTIFY changed)
+    // The custom font where its scope covers only the headings, or only the body and label texts.
+    Q_PROPERTY(QString headingFontFamily READ headingFontFamily NOTIFY changed)
+    Q_PROPERTY(QString bodyFontFamily READ bodyFontFamily NOTIFY changed)
+    // Option id to fontState, for the font grids.
+    Q_PROPERTY(QVariantMap fontStates READ fontStates NOTIFY changed)
 
 public:
     static constexpr const char* kFontIdKey = "sorvane_font_id";
@@ -38,6 +46,8 @@ public:
     static constexpr const char* kCustomPathKey = "sorvane_custom_font_path";
     static constexpr const char* kCustomFamilyKey = "sorvane_custom_font_family";
     static constexpr const char* kCustomScopeKey = "sorvane_custom_font_scope";
+    // Set while the loaded custom font came with a custom theme (it leaves with the theme).
+    static constexpr const char* kCustomFromThemeKey = "sorvane_custom_font_from_theme";
     static constexpr const char* kDefaultFamily = "Adwaita Sans";
 
     static FontService& instance();
@@ -64,23 +74,40 @@ public:
     QString customFontFamilyText() const { return m_customFamily.value_or(QString()); }
     QString customFontScope() const { return m_customScope; }
     bool hasCustomFont() const { return m_customFamily && !m_customFamily->isEmpty(); }
+    bool customFontFromTheme() const { return hasCustomFont() && m_customFromTheme; }
 
     const SorvaneFontOption& currentOption() const;
     QString currentFontFamily() const;
     QString lyricsFontFamily() const;
     QString monoFontFamily() const;
+    QString headingFontFamily() const { return hasCustomFont() && m_customScope == u"headings" ? *m_customFamily : QString(); }
+    QString bodyFontFamily() const { return hasCustomFont() && m_customScope == u"ui" ? *m_customFamily : QString(); }
     // The family applyTextStyle gives a style: the custom font under any scope, else the option's.
     QString textStyleFamily() const;
+    // "shipped", or for a family of the web-font catalogue "web" (not asked for yet), "loading",
+    // "ready" or "unavailable" (offline, or the catalogue failed); empty for an id not offered.
+    Q_INVOKABLE QString fontState(const QString& id) const;
+    QVariantMap fontStates() const;
+    // The family an option draws in now.
+    static QString optionFamily(const SorvaneFontOption& option);
 
     // Reads the stored choice and registers a stored custom font again. Never fails.
     QCoro::Task<> init();
     QCoro::Task<> setFontId(QString id);
     // Clamped to 0.7 .. 1.6 and taken to the nearest 0.01; stored when it moves by 0.005 or more.
     Q_INVOKABLE void setLyricsFontScale(double scale);
+    // Clamped to 0.75 .. 1.45 and taken to the nearest 0.01; stored when it moves by 0.005 or more.
+    Q_INVOKABLE void setFontScale(double scale);
+    // Headings (the large titles) drawn heavier.
+    Q_INVOKABLE void setBoldHeadings(bool bold);
     // Forgets the custom font and returns to "adwaita_sans".
     QCoro::Task<> clearCustomFont();
-    // Registers the file's font under `customName` (else "CustomFont_<file base name>") for `scope`.
-    QCoro::Task<bool> loadCustomFontFile(QString path, QString scope, std::optional<QString> customName = std::nullopt);
+    // A theme change: forgets the custom font only when a theme brought it; the chosen option stays.
+    QCoro::Task<> releaseThemeFont();
+    // Registers the file's font under `customName` (else "CustomFont_<file base name>") for `scope`;
+    // `fromTheme` marks a font that a custom theme brought.
+    QCoro::Task<bool> loadCustomFontFile(QString path, QString scope, std::optional<QString> customName = std::nullopt,
+                                         bool fromTheme = false);
     // The desktop's file picker for one font file, loaded for scope "all".
     QCoro::Task<bool> pickAndLoadCustomFont();
 
@@ -94,6 +121,7 @@ private:
     FontService();
     // Registers the shipped family the current option draws in, before its readers hear of it.
     void loadCurrentFamily();
+    void forgetCustomFont(bool resetOption);
 
     QString m_fontId = QStringLiteral("adwaita_sans");
     double m_fontScale = 1.0;
@@ -102,6 +130,7 @@ private:
     std::optional<QString> m_customPath;
     std::optional<QString> m_customFamily;
     QString m_customScope = QStringLiteral("all");
+    bool m_customFromTheme = false;
 };
 
 }  // namespace sorvane

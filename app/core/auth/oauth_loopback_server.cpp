@@ -1,6 +1,7 @@
 #include "oauth_loopback_server.h"
 
 #include "core/auth/pkce.h"
+#include "core/platform/loopback_http.h"
 
 #include <QCoroSignal>
 #include <QDebug>
@@ -83,6 +84,7 @@ void OAuthLoopbackServer::stop() {
     server->close();
     const QList<QTcpSocket*> sockets = m_buffers.keys();
     m_buffers.clear();
+    m_pendingOrder.clear();
     for (QTcpSocket* socket : sockets) {
         socket->disconnect(this);
         socket->abort();
@@ -123,20 +125,41 @@ void OAuthLoopbackServer::onNewConnection() {
     if (!m_server) return;
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
+        if (m_pendingOrder.size() >= kMaxPendingConnections) {
+            QTcpSocket* oldest = m_pendingOrder.takeFirst();
+            qDebug().noquote() << QString::fromLatin1(kLog) + QStringLiteral("Too many open connections; dropping the oldest");
+            forget(oldest);
+            oldest->disconnect(this);
+            oldest->abort();
+            oldest->deleteLater();
+        }
         m_buffers.insert(socket, {});
+        m_pendingOrder.append(socket);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            m_buffers.remove(socket);
+            forget(socket);
             socket->deleteLater();
         });
+        // The whole head in time, however slowly it trickles in.
+        auto* deadline = new QTimer(socket);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, this, [this, socket] {
+            if (!m_buffers.contains(socket)) return;
+            forget(socket);
+            socket->disconnect(this);
+            socket->abort();
+            socket->deleteLater();
+        });
+        deadline->start(m_headTimeout);
     }
 }
 
-// Request head, as far as this server reads it:
-//   request-line = method SP target SP "HTTP/1." digit CRLF
-//   header-line  = name ":" OWS value OWS CRLF          (names case-insensitive, no folding)
-//   head         = request-line *header-line CRLF
-// A body, if any, is not read; every answer closes the connection.
+void OAuthLoopbackServer::forget(QTcpSocket* socket) {
+    m_buffers.remove(socket);
+    m_pendingOrder.removeOne(socket);
+}
+
+// Every answer closes the connection.
 void OAuthLoopbackServer::onReadyRead(QTcpSocket* socket) {
     auto buffer = m_buffers.find(socket);
     if (buffer == m_buffers.end()) return;
@@ -147,40 +170,29 @@ void OAuthLoopbackServer::onReadyRead(QTcpSocket* socket) {
         return;
     }
     const QByteArray head = buffer->left(end);
-    m_buffers.remove(socket);
+    forget(socket);
     socket->disconnect(this);
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     if (head.size() > kMaxHeadBytes) {
         socket->abort();
         return;
     }
-    const QList<QByteArray> lines = head.split('\n');
-    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-    if (requestLine.size() != 3 || !requestLine[2].startsWith("HTTP/1.")) {
+    const std::optional<loopbackhttp::RequestHead> parsed = loopbackhttp::parseHead(head);
+    if (!parsed) {
         respond(socket, 400, "text/plain; charset=utf-8", "Bad Request");
         return;
     }
     Request request;
-    request.method = requestLine[0];
-    const QByteArray target = requestLine[1];
-    const qsizetype question = target.indexOf('?');
-    const QByteArray rawPath = question < 0 ? target : target.left(question);
-    request.query = question < 0 ? QByteArray() : target.mid(question + 1);
-    request.path = QUrl::fromPercentEncoding(rawPath);
-    request.rawPath = rawPath;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0) continue;
-        request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
-    }
+    request.method = parsed->method;
+    request.path = QUrl::fromPercentEncoding(parsed->rawPath);
+    request.rawPath = parsed->rawPath;
+    request.query = parsed->query;
+    request.headers = parsed->headers;
     handle(socket, request);
 }
 
 bool OAuthLoopbackServer::hostIsOurs(const Request& request) const {
-    const QByteArray host = request.headers.value("host").toLower();
-    const QByteArray port = QByteArray::number(m_port);
-    return host == "127.0.0.1:" + port || host == "localhost:" + port;
+    return loopbackhttp::hostIsLoopback(request.headers, m_port);
 }
 
 bool OAuthLoopbackServer::crossOrigin(const Request& request) const {

@@ -45,6 +45,11 @@ public:
     static constexpr std::chrono::milliseconds kDefaultTimeout{240'000};
     // A request head larger than this is dropped.
     static constexpr int kMaxHeadBytes = 16 * 1024;
+    // Connections whose request head has not come yet, kept at most; a new one beyond pushes out the
+    // oldest, so idle connections can never crowd out the browser's callback.
+    static constexpr int kMaxPendingConnections = 16;
+    // A connection must send its whole request head within this time.
+    static constexpr std::chrono::milliseconds kDefaultHeadTimeout{10'000};
 
     explicit OAuthLoopbackServer(QObject* parent = nullptr);
     ~OAuthLoopbackServer() override;
@@ -64,6 +69,9 @@ public:
     quint16 port() const { return m_port; }
     // The value the authorization request sends as "state"; a callback without it is refused.
     QString state() const { return m_state; }
+    void setHeadTimeout(std::chrono::milliseconds timeout) { m_headTimeout = timeout; }
+    // Connections open whose request head is still awaited.
+    int pendingConnections() const { return static_cast<int>(m_buffers.size()); }
 
     static QString timeoutMessage();
     static QByteArray buildConfirmationHtml(bool success, const QString& message);
@@ -82,6 +90,7 @@ private:
     };
 
     void onNewConnection();
+    void forget(QTcpSocket* socket);
     void onReadyRead(QTcpSocket* socket);
     void handle(QTcpSocket* socket, const Request& request);
     bool hostIsOurs(const Request& request) const;
@@ -94,6 +103,9 @@ private:
     quint16 m_port = kDefaultPort;
     QString m_state;
     QHash<QTcpSocket*, QByteArray> m_buffers;
+    // The same connections, oldest first.
+    QList<QTcpSocket*> m_pendingOrder;
+    std::chrono::milliseconds m_headTimeout = kDefaultHeadTimeout;
     // Set while waitForCallback() runs.
     bool m_waiting = false;
     std::optional<OAuthCallbackResult> m_result;

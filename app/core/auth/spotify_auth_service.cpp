@@ -393,7 +393,7 @@ QCoro::Task<bool> SpotifyAuthService::refreshAccessTokenInternal() {
         // here instead of being shown as live. Other refusals keep the tokens for a later try.
         QString ignored;
         const auto json = servicehttp::parseObject(response.body, &ignored);
-        if (json && json->value(QLatin1String("error")).toString() == QLatin1String("invalid_grant")) {
+        if (!m_trialRefresh && json && json->value(QLatin1String("error")).toString() == QLatin1String("invalid_grant")) {
             log(QStringLiteral("The refresh token was refused (invalid_grant); signed out"));
             co_await logout();
         }
@@ -508,13 +508,26 @@ void SpotifyAuthService::setCustomClientId(const QString& id) {
 QCoro::Task<bool> SpotifyAuthService::setRefreshToken(QString token) {
     QPointer<SpotifyAuthService> self(this);
     const QString trimmed = token.trimmed();
-    m_refreshToken = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-    if (m_refreshToken)
-        co_await credentials::write(QString::fromLatin1(kRefreshTokenKey), trimmed);
-    else
-        co_await credentials::remove(QString::fromLatin1(kRefreshTokenKey));
+    if (trimmed.isEmpty()) co_return false;
+    // Tried in memory first; the stored sign-in changes only once the token gave an access token.
+    const std::optional<QString> previousRefresh = m_refreshToken;
+    const std::optional<QString> previousAccess = m_accessToken;
+    const std::optional<qint64> previousExpiry = m_expiresAtMs;
+    m_refreshToken = trimmed;
+    m_trialRefresh = true;
+    const bool ok = co_await refreshAccessTokenInternal();
     if (!self) co_return false;
-    co_return co_await refreshAccessToken();
+    m_trialRefresh = false;
+    if (!ok) {
+        m_refreshToken = previousRefresh;
+        m_accessToken = previousAccess;
+        m_expiresAtMs = previousExpiry;
+        log(QStringLiteral("The restored refresh token was refused; the current sign-in stays"));
+        Q_EMIT changed();
+        co_return false;
+    }
+    if (m_refreshToken == trimmed) co_await credentials::write(QString::fromLatin1(kRefreshTokenKey), trimmed);
+    co_return true;
 }
 
 }  // namespace sorvane

@@ -77,6 +77,8 @@ public:
     QCoro::Task<> logout();
     QCoro::Task<> setClientPreset(SpotifyClientPreset preset);
     void setCustomClientId(const QString& id);
+    // Takes the token only when Spotify accepts it: a refused one leaves the current sign-in, in
+    // memory and in storage, as it was.
     QCoro::Task<bool> setRefreshToken(QString token);
 
     // The profile, else the placeholder while a token is known, else none.
@@ -127,6 +129,7 @@ private:
     QString m_serverClientId = QString::fromLatin1(kServerClientId);
     SpotifyClientPreset m_preset = SpotifyClientPreset::ncspot;
     bool m_loading = false;
+    bool m_trialRefresh = false;  // a candidate token is being tried: a refusal does not sign out
     bool m_fetchingServerConfig = false;
     // Bumped whenever the tokens are replaced or forgotten: a refresh started before applies nothing.
     quint64 m_session = 0;

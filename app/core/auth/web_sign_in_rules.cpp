@@ -7,32 +7,58 @@
 
 #include <QHostAddress>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace sorvane::websignin {
 namespace {
-
-QString afterLast(const QString& text, const QString& marker) {
-    QString rest = text.mid(text.lastIndexOf(marker) + marker.size());
-    const int amp = rest.indexOf(QLatin1Char('&'));
-    return amp < 0 ? rest : rest.left(amp);
-}
 
 QString hostOf(const QString& address) { return QUrl(address).host().toLower(); }
 
 }  // namespace
 
-AddressOutcome checkYandexAddress(const QString& address) {
+QString yandexAuthorizeAddress(const YandexReturn& back) {
+    return servicehttp::joinUrl(YandexAuthService::oauthHost(), QStringLiteral("/authorize"),
+                                servicehttp::QueryItems{{QStringLiteral("response_type"), QStringLiteral("token")},
+                                                        {QStringLiteral("client_id"), YandexAuthService::clientId()},
+                                                        {QStringLiteral("redirect_uri"), back.redirect.toString()},
+                                                        {QStringLiteral("state"), back.state}})
+        .toString(QUrl::FullyEncoded);
+}
+
+AddressOutcome checkYandexAddress(const QString& address, const YandexReturn& back) {
     AddressOutcome outcome;
-    if (address.contains(QLatin1String("access_token="))) {
-        const QString token = afterLast(address, QStringLiteral("access_token=")).trimmed();
-        if (!token.isEmpty()) outcome.token = token;
+    const QUrl url(address);
+    const auto pathOf = [](const QUrl& u) { return u.path().isEmpty() ? QStringLiteral("/") : u.path(); };
+    if (!url.isValid() || url.scheme().toLower() != back.redirect.scheme().toLower() ||
+        url.host().toLower() != back.redirect.host().toLower() ||
+        url.port(url.scheme() == QLatin1String("https") ? 443 : 80) !=
+            back.redirect.port(back.redirect.scheme() == QLatin1String("https") ? 443 : 80) ||
+        pathOf(url) != pathOf(back.redirect))
+        return outcome;
+    // The implicit grant answers in the fragment; an error may come in the query.
+    QList<QPair<QString, QString>> parameters = QUrlQuery(url.fragment(QUrl::FullyEncoded)).queryItems(QUrl::FullyEncoded);
+    parameters += QUrlQuery(url.query(QUrl::FullyEncoded)).queryItems(QUrl::FullyEncoded);
+    QStringList tokens;
+    QStringList states;
+    std::optional<QString> error;
+    // The token and the state as they stand (both URL-safe); the error code decoded for the user.
+    for (const auto& [name, value] : parameters) {
+        if (name == QLatin1String("access_token")) {
+            tokens << value.trimmed();
+        } else if (name == QLatin1String("state")) {
+            states << value;
+        } else if (name == QLatin1String("error") && !error) {
+            QString code = value;
+            code.replace(QLatin1Char('+'), QLatin1Char(' '));
+            error = QUrl::fromPercentEncoding(code.toUtf8());
+        }
+    }
+    if (back.state.isEmpty() || states != QStringList{back.state}) return outcome;
+    if (tokens.size() == 1) {
+        if (!tokens.first().isEmpty()) outcome.token = tokens.first();
         return outcome;
     }
-    if (address.contains(QLatin1String("error="))) {
-        QString code = afterLast(address, QStringLiteral("error="));
-        code.replace(QLatin1Char('+'), QLatin1Char(' '));
-        outcome.error = QUrl::fromPercentEncoding(code.toUtf8());
-    }
+    if (tokens.isEmpty() && error) outcome.error = *error;
     return outcome;
 }
 

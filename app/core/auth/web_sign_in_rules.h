@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <optional>
@@ -22,7 +23,18 @@ struct AddressOutcome {
     std::optional<QString> token;
     std::optional<QString> error;
 };
-AddressOutcome checkYandexAddress(const QString& address);
+// Where the Yandex page must come back to: the redirect address the sign-in was started with and the
+// random state it sent along.
+struct YandexReturn {
+    QUrl redirect;
+    QString state;
+};
+// The implicit-grant address that starts a sign-in coming back to `back`.
+QString yandexAuthorizeAddress(const YandexReturn& back);
+// Only the redirect address itself (scheme, host, port and path), carrying the sign-in's state and
+// exactly one "access_token", gives a token; only it gives an error. Any other address, however it
+// names a token, gives nothing.
+AddressOutcome checkYandexAddress(const QString& address, const YandexReturn& back);
 
 // The site domains whose cookies count: the hosts' registrable parts ("oauth.yandex.ru" gives
 // "yandex.ru"; an address or a two-label host stays as it is).

@@ -1,5 +1,8 @@
 #include "jam_room_state.h"
 
+#include "core/platform/outside_number.h"
+#include "core/player/stream_resolver.h"
+
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -45,9 +48,9 @@ std::optional<qint64> numberOrNone(const QJsonObject& json, const QString& key) 
     const QJsonValue value = json.value(key);
     if (value.isUndefined() || value.isNull()) return std::nullopt;
     if (!value.isDouble()) fail(key, "a number");
-    const double number = std::trunc(value.toDouble());
+    const double number = value.toDouble();
     if (!std::isfinite(number)) fail(key, "a finite number");
-    return static_cast<qint64>(number);
+    return boundedInteger(number);
 }
 
 int intOrNone(const QJsonObject& json, const QString& key, int fallback) {
@@ -66,12 +69,8 @@ std::optional<QString> anyAsText(const QJsonValue& value) {
         return value.toString();
     case QJsonValue::Bool:
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        if (std::trunc(number) == number && std::abs(number) < 9.0e15)
-            return QString::number(static_cast<qint64>(number));
-        return QString::number(number, 'g', 17);
-    }
+    case QJsonValue::Double:
+        return numberIdText(value.toDouble());
     case QJsonValue::Array:
         return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
     case QJsonValue::Object:
@@ -148,6 +147,7 @@ JamRoomState readRoom(const QJsonObject& json) {
         if (value.isUndefined() || value.isNull()) continue;
         if (value.isObject()) {
             room.currentTrack = Track::fromJson(QJsonObject(value.toObject()));
+            if (room.currentTrack) room.currentTrack = DefaultStreamResolver::fromPeer(std::move(*room.currentTrack));
             if (!room.currentTrack)
                 qDebug().noquote() << "[JamRoomState] track parse error across version: unreadable track under"
                                    << QLatin1String(key);
@@ -192,6 +192,7 @@ JamPublicRoom readPublicRoom(const QJsonObject& json) {
     entry.maxMembers = intOrNone(json, QStringLiteral("maxMembers"), 0);
     const QJsonValue track = json.value(QStringLiteral("currentTrack"));
     if (track.isObject()) entry.currentTrack = Track::fromJson(QJsonObject(track.toObject()));
+    if (entry.currentTrack) entry.currentTrack = DefaultStreamResolver::fromPeer(std::move(*entry.currentTrack));
     entry.playbackState = textOrNone(json, QStringLiteral("playbackState")).value_or(QString::fromLatin1(JamRoomState::kIdle));
     if (auto created = anyAsText(json.value(QStringLiteral("createdAt")))) {
         const QDateTime at = QDateTime::fromString(*created, Qt::ISODate);

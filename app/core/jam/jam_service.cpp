@@ -3,7 +3,9 @@
 #include "core/account/sorvane_account_service.h"
 #include "core/jam/jam_latch.h"
 #include "core/jam/jam_sync.h"
+#include "core/platform/outside_number.h"
 #include "core/player/audio_player_service.h"
+#include "core/player/stream_resolver.h"
 #include "core/server_api/sorvane_api_config.h"
 
 #include <QCoroSignal>
@@ -32,12 +34,13 @@ struct FrameError : std::runtime_error {
 
 [[noreturn]] void failFrame(const QString& what) { throw FrameError(what.toStdString()); }
 
-// A payload number: any JSON number truncated, 0 when missing or null.
+// A payload number: any JSON number truncated and held to the range the clock maths can take, 0 when
+// missing or null.
 qint64 number(const QJsonObject& payload, const char* key) {
     const QJsonValue value = payload.value(QLatin1String(key));
     if (value.isUndefined() || value.isNull()) return 0;
     if (!value.isDouble()) failFrame(QStringLiteral("\"%1\" is not a number").arg(QLatin1String(key)));
-    return static_cast<qint64>(value.toDouble());
+    return boundedInteger(value.toDouble());
 }
 
 std::optional<QString> textOrNone(const QJsonObject& payload, const char* key) {
@@ -279,6 +282,9 @@ QCoro::Task<bool> JamService::openSocket() {
     };
 
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    // A larger frame or message ends the connection before it is held in memory.
+    socket->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
+    socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
     struct Outcome {
         JamLatch latch;
         QString failure;
@@ -409,7 +415,8 @@ QCoro::Task<> JamService::reconnectNow() {
     }
     qDebug().noquote() << "[JamService] Reconnected! Rejoining room " + *m_rejoinCode + "...";
     QJsonObject payload{{QStringLiteral("code"), *m_rejoinCode}};
-    if (m_rejoinPassword && !m_rejoinPassword->isEmpty()) payload.insert(QStringLiteral("password"), *m_rejoinPassword);
+    if (m_rejoinPassword && !m_rejoinPassword->isEmpty() && tokenMayTravel(m_options.serverUrl()))
+        payload.insert(QStringLiteral("password"), *m_rejoinPassword);
     send(QStringLiteral("JOIN_ROOM"), payload);
     m_reconnectAttempts = 0;
 }
@@ -445,7 +452,7 @@ void JamService::dispatch(const QString& type, const QJsonObject& payload) {
         const qint64 position = number(payload, "positionMs");
         std::optional<Track> parsed = Track::fromJson(track.toObject());
         if (!parsed) failFrame(QStringLiteral("unreadable track"));
-        handlePrepareTrack(std::move(*parsed), position);
+        handlePrepareTrack(roomTrack(std::move(*parsed)), position);
     } else if (type == QLatin1String("COMMENCE_PLAY")) {
         handleCommencePlay(number(payload, "startAtServerTimeMs"), number(payload, "positionMs"));
     } else if (type == QLatin1String("FORCE_PAUSE")) {
@@ -523,8 +530,23 @@ void JamService::handleError(const QJsonObject& payload) {
 
 // ---------------------------------------------------------------- room operations
 
+bool JamService::passwordMayTravel(const std::optional<QString>& password) {
+    if (!password || tokenMayTravel(m_options.serverUrl())) return true;
+    // Like the token, a password is never sent where anyone on the way could read it.
+    qDebug().noquote() << "[JamService] Room password withheld: the room server's connection is not secure";
+    setError(kInsecurePasswordError);
+    notify();
+    return false;
+}
+
+Track JamService::roomTrack(Track track) const {
+    if (m_requestedTrack && m_requestedTrack->id == track.id) return *m_requestedTrack;
+    return DefaultStreamResolver::fromPeer(std::move(track));
+}
+
 QCoro::Task<bool> JamService::createRoom(JamCreateRoomOptions options) {
     const auto alive = m_alive;
+    if (!passwordMayTravel(nonBlank(options.password))) co_return false;
     if (!co_await ensureConnected() || !*alive) co_return false;
     m_roomPassword = nonBlank(options.password);
     QString name = nonBlank(options.name).value_or(QString());
@@ -547,6 +569,7 @@ QCoro::Task<bool> JamService::joinRoom(QString code, std::optional<QString> pass
     code = code.trimmed().toUpper();
     if (code.isEmpty()) co_return false;
     const auto alive = m_alive;
+    if (!passwordMayTravel(nonBlank(password))) co_return false;
     if (!co_await ensureConnected() || !*alive) co_return false;
     const std::optional<QString> secret = nonBlank(password);
     m_roomPassword = secret;
@@ -562,6 +585,7 @@ QCoro::Task<bool> JamService::joinFromInvite(QString code, std::optional<QString
     code = code.trimmed().toUpper();
     if (code.isEmpty()) co_return false;
     const auto alive = m_alive;
+    if (!passwordMayTravel(nonBlank(password))) co_return false;
     if (!co_await ensureConnected() || !*alive) co_return false;
     setError(std::nullopt);
     const std::optional<QString> secret = nonBlank(password);
@@ -670,6 +694,7 @@ std::shared_ptr<JamBridge> JamService::playerBridge() {
 
 void JamService::requestPlayTrack(const Track& track, qint64 positionMs) {
     if (!isInRoom()) return;
+    m_requestedTrack = track;
     send(QStringLiteral("REQUEST_PLAY"), {{QStringLiteral("track"), track.toJson()}, {QStringLiteral("positionMs"), positionMs}});
 }
 

@@ -92,14 +92,21 @@ public:
     static constexpr int kStallGraceMs = 4000;
     static constexpr int kPublicRoomsWaitMs = 500;
 
+    // The most a room message (and each of its frames) may hold: a room state or a public list with
+    // its tracks is a few hundred kilobytes at most.
+    static constexpr quint64 kMaxMessageBytes = 4 * 1024 * 1024;
+
     // Server errors the views compare.
     static inline const QString kWrongPasswordError = QStringLiteral("Неверный пароль комнаты");
 
     explicit JamService(JamServiceOptions options = JamServiceOptions::standard(), QObject* parent = nullptr);
     ~JamService() override;
 
-    // Whether the account's token may go to the room server at `url`: over wss, or ws to this machine.
+    // Whether the account's token and a room password may go to the room server at `url`: over wss,
+    // or ws to this machine.
     static bool tokenMayTravel(const QUrl& url);
+    static inline const QString kInsecurePasswordError =
+        QStringLiteral("Пароль комнаты не передаётся по незащищённому соединению");
 
     // The process-wide service, made on first use.
     static JamService& instance();
@@ -213,6 +220,11 @@ private:
     QUrl serverAddress(const JamAccount& account, bool* withToken) const;
     void subscribeBuffering();
     qint64 playerPositionMs() const;
+    // A password may be sent to the room server now; otherwise the error is set and listeners told.
+    bool passwordMayTravel(const std::optional<QString>& password);
+    // The track of a room command: our own record of it when this member asked for it, else the
+    // room's, marked as a peer's.
+    Track roomTrack(Track track) const;
 
     JamServiceOptions m_options;
     QWebSocket* m_socket = nullptr;
@@ -248,6 +260,8 @@ private:
     std::optional<std::pair<qint64, qint64>> m_deferredCommence;
     // The drift correction left the player at another speed than 1.0.
     bool m_rateAdjusted = false;
+    // The track this member last asked the room to play, as it holds it.
+    std::optional<Track> m_requestedTrack;
 
     QPointer<JamPlayer> m_player;
     QPointer<JamPlayer> m_ownedPlayer;

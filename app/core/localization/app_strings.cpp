@@ -56,6 +56,14 @@ QString AppStrings::searchSectionPlaylists() { return pick(u"Playlists", u"Пл�
 QString AppStrings::downloadQueue() { return pick(u"Download Queue", u"Очередь загрузок"); }
 QString AppStrings::downloadQueueEmpty() { return pick(u"Download queue is empty", u"Очередь загрузок пуста"); }
 QString AppStrings::clearHistory() { return pick(u"Clear History", u"Очистить историю"); }
+QString AppStrings::browserSignInNotFinished() {
+    return pick(u"Sign-in did not finish: the browser did not confirm it. Try again.",
+                u"Вход не завершён: браузер его не подтвердил. Попробуйте ещё раз.");
+}
+QString AppStrings::networkFailure() {
+    return pick(u"The service did not answer. Check your internet connection and try again.",
+                u"Сервис не ответил. Проверьте подключение к интернету и повторите попытку.");
+}
 
 QString AppStrings::allFilter(int count) {
     return (isEn() ? QStringLiteral("All (") : QStringLiteral("Все (")) + QString::number(count) + u')';

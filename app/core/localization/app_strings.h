@@ -47,6 +47,7 @@ class AppStrings : public QObject {
     Q_PROPERTY(QString downloadQueue READ downloadQueue NOTIFY changed)
     Q_PROPERTY(QString downloadQueueEmpty READ downloadQueueEmpty NOTIFY changed)
     Q_PROPERTY(QString clearHistory READ clearHistory NOTIFY changed)
+    Q_PROPERTY(QString networkFailure READ networkFailure NOTIFY changed)
 
 public:
     static AppStrings& instance();
@@ -89,6 +90,10 @@ public:
     static QString downloadQueue();
     static QString downloadQueueEmpty();
     static QString clearHistory();
+    // A service that did not answer, told apart from an answer that found nothing.
+    static QString networkFailure();
+    // A sign-in in the user's browser that never came back (cancelled, or the wait ran out).
+    static QString browserSignInNotFinished();
 
     Q_INVOKABLE static QString allFilter(int count);
     Q_INVOKABLE static QString hiddenCount(int count);

@@ -1,5 +1,7 @@
 #include "core/lyrics/lyrics_service.h"
 
+#include "core/platform/http_client.h"
+
 #include "core/lyrics/algorithms/ecma_text.h"
 #include "core/lyrics/algorithms/lyrics_cleaner.h"
 #include "core/lyrics/algorithms/user_lyrics_parser.h"
@@ -195,6 +197,7 @@ void LyricsService::updateTrack(const std::optional<Track>& track) {
         setIndices(-1, -1);
         m_isLoading = false;
         m_error.clear();
+        m_networkFailed = false;
         notify();
         return;
     }
@@ -207,6 +210,7 @@ void LyricsService::updateTrack(const std::optional<Track>& track) {
     // The previous track's lyrics go at once: they must never stand beside another track.
     if (!m_keepShown) show(std::nullopt, std::nullopt);
     m_error.clear();
+    m_networkFailed = false;
 
     if (const std::optional<ParsedLyrics> cached = LyricsCache::get(mainKey); cached && !cached->isEmpty()) {
         show(withInterludes(*cached), LyricsCache::source(mainKey).value_or(QStringLiteral("cache")));
@@ -340,7 +344,8 @@ QCoro::Task<> LyricsService::setPreferredProvider(std::optional<QString> key) {
     SettingsStore& settings = SettingsStore::instance();
     if (key) settings.setString(QString::fromLatin1(kPreferredProviderKey), *key);
     else settings.remove(QString::fromLatin1(kPreferredProviderKey));
-    retry();
+    // Lyrics the user loaded from a file are theirs: a provider choice applies from the next lookup on.
+    if (m_source != QLatin1String("user")) retry();
     notify();
 }
 
@@ -467,6 +472,7 @@ QCoro::Task<> LyricsService::fetchLyrics(TrackQuery query, int generation, QList
         }
         co_return;
     }
+    const NetworkFailureWatch network;
     const RaceOutcome outcome = co_await evaluateQuery(query, active);
     if (stale()) co_return;
     if (!outcome.hasLines() && !fallbacks.isEmpty()) {
@@ -493,6 +499,7 @@ QCoro::Task<> LyricsService::fetchLyrics(TrackQuery query, int generation, QList
         const std::optional<ParsedLyrics> cached = LyricsCache::get(key);
         if (cached) show(withInterludes(*cached), LyricsCache::source(key));
         else show(std::nullopt, std::nullopt);
+        m_networkFailed = !cached && network.failed();
         log(QStringLiteral("[LyricsService] No lyrics found for ") + quoted(query.title) + QStringLiteral(" by ") + quoted(query.artist));
     } else {
         const ParsedLyrics cleaned = LyricsCleaner::clean(*outcome.lyrics, query);

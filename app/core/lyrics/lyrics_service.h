@@ -43,6 +43,8 @@ class LyricsService : public QObject {
     Q_PROPERTY(QString preferredProvider READ preferredProviderText NOTIFY changed)
     // The message of the last failed import; empty after a success or a track change.
     Q_PROPERTY(QString error READ errorText NOTIFY changed)
+    // The last lookup found nothing because the network failed (not because no provider knows the track).
+    Q_PROPERTY(bool networkFailed READ networkFailed NOTIFY changed)
 
 public:
     static constexpr const char* kPreferredProviderKey = "preferred_lyrics_provider";
@@ -102,6 +104,7 @@ public:
     QString sourceText() const { return m_source.value_or(QString()); }
     QString preferredProviderText() const { return m_preferredProvider.value_or(QString()); }
     QString errorText() const { return m_error; }
+    bool networkFailed() const { return m_networkFailed; }
     QVariantList linesForView() const;
     // The epoch time until which a provider is parked (0: never parked).
     qint64 parkedUntil(const QString& name) const { return m_parkedUntil.value(name, 0); }
@@ -156,6 +159,7 @@ private:
     std::optional<Track> m_currentTrack;
     std::optional<QString> m_lastTrackId;
     QString m_error;
+    bool m_networkFailed = false;
     bool m_disposed = false;
     bool m_keepShown = false;
     // Shared with every running lookup so that one outliving the service finds it gone.

@@ -249,7 +249,7 @@ void AudioStreamRelay::onReadyRead(QTcpSocket* socket) {
 
 // Request head grammar accepted here (RFC 9112, narrowed to what a media engine sends):
 //   request-line = method SP "/" path [ "?" query ] SP "HTTP/1." ("0" | "1")
-//   header-line  = token ":" OWS value OWS        (no folding, one Host)
+//   header-line  = token ":" OWS value OWS        (no folding, no CR or LF inside, one Host)
 void AudioStreamRelay::handleHead(Connection& c, const QByteArray& head) {
     QTcpSocket* socket = c.socket;
     QList<QByteArray> lines = head.split('\n');
@@ -274,7 +274,8 @@ void AudioStreamRelay::handleHead(Connection& c, const QByteArray& head) {
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines[i].chopped(1);
         const qsizetype colon = line.indexOf(':');
-        if (colon <= 0 || !isToken(line.left(colon))) {
+        // A CR left inside a line would go on to the origin as a header break of the client's making.
+        if (colon <= 0 || !isToken(line.left(colon)) || hasLineBreak(line)) {
             reject(socket, 400);
             return;
         }

@@ -2,6 +2,7 @@
 
 #include "core/appearance/font_service.h"
 #include "core/file_picker/file_picker.h"
+#include "core/localization/app_strings.h"
 #include "core/localization/locale_service.h"
 #include "core/onboarding/onboarding_texts.h"
 #include "core/onboarding/service_sign_in.h"
@@ -66,10 +67,22 @@ QCoro::Task<bool> OnboardingActions::runServiceAction(int card) {
     if (!service) co_return false;
     OperationGuard::Token token = m_guard.begin(guardName(card));
     if (!token) co_return false;
-    if (service->isSignedIn())
+    if (service->isSignedIn()) {
         co_await service->signOut();
-    else
-        co_await service->signIn();
+        co_return true;
+    }
+    // The browser sign-ins run outside the window: the setup says where the user goes on and, when
+    // the browser never came back (cancelled, or the wait ran out), that it did not finish.
+    QPointer<OnboardingActions> self(this);
+    const bool inBrowser = card == YouTubeMusic || card == Spotify;
+    const bool en = LocaleService::instance().isEn();
+    if (inBrowser)
+        Q_EMIT snackBar(en ? QStringLiteral("Continue signing in in your browser") : QStringLiteral("Продолжите вход в браузере"),
+                        kBrowserSnackMs);
+    co_await service->signIn();
+    if (!self || !service || !inBrowser) co_return true;
+    if (!service->isSignedIn())
+        Q_EMIT self->snackBar(AppStrings::browserSignInNotFinished(), kResultSnackMs * 2);
     co_return true;
 }
 

@@ -20,6 +20,7 @@ public:
     enum Card { YouTubeMusic = 0, Spotify, YandexMusic, SoundCloud };
     static constexpr int kCardCount = 4;
     static constexpr int kResultSnackMs = 2000;
+    static constexpr int kBrowserSnackMs = 4000;
 
     explicit OnboardingActions(QObject* parent = nullptr);
 

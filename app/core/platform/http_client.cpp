@@ -8,16 +8,50 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
 namespace sorvane {
 namespace {
 
+struct FailureLog {
+    std::atomic<quint64> count{0};
+    std::mutex mutex;
+    QList<QPair<quint64, QString>> recent;  // the last few failures with their number
+};
+
+FailureLog& failureLog() {
+    static FailureLog log;
+    return log;
+}
+
+bool isNetworkFailure(const QNetworkReply& reply) {
+    switch (reply.error()) {
+    case QNetworkReply::NoError:
+    case QNetworkReply::ContentAccessDenied:
+    case QNetworkReply::ContentOperationNotPermittedError:
+    case QNetworkReply::ContentNotFoundError:
+    case QNetworkReply::AuthenticationRequiredError:
+    case QNetworkReply::ContentReSendError:
+    case QNetworkReply::ContentConflictError:
+    case QNetworkReply::ContentGoneError:
+    case QNetworkReply::UnknownContentError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::InsecureRedirectError:
+        return false;
+    default:
+        return true;  // no answer at all, or a server error (5xx)
+    }
+}
+
 struct Hooks {
     std::mutex mutex;
     HttpClientFactory::HostRewriteHook rewrite;
     HttpClientFactory::ProxyChoiceHook proxy;
+    HttpClientFactory::ClientHook client;
 };
 
 Hooks& hooks() {
@@ -39,15 +73,64 @@ public:
         setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     }
 
+    std::atomic_int connectTimeoutMs{0};
+
 protected:
     QNetworkReply* createRequest(Operation op, const QNetworkRequest& original, QIODevice* data) override {
         QNetworkRequest request(original);
         request.setUrl(HttpClientFactory::rewrite(original.url()));
-        return QNetworkAccessManager::createRequest(op, request, data);
+        QNetworkReply* reply = QNetworkAccessManager::createRequest(op, request, data);
+        const QString scheme = request.url().scheme().toLower();
+        if (const int limit = connectTimeoutMs.load();
+            limit > 0 && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+            limitConnect(reply, limit);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [reply] { NetworkFailureWatch::note(*reply); });
+        return reply;
+    }
+
+private:
+    // The transfer time-out counts silence only once bytes flow; until the request is out (the
+    // connection, a proxy's tunnel and the TLS handshake) this limit holds instead.
+    static void limitConnect(QNetworkReply* reply, int ms) {
+        auto* timer = new QTimer(reply);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, reply, [reply] {
+            if (reply->isRunning()) reply->abort();
+        });
+        const auto connected = [timer] { timer->stop(); };
+        QObject::connect(reply, &QNetworkReply::requestSent, timer, connected);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, connected);
+        QObject::connect(reply, &QNetworkReply::finished, timer, connected);
+        QObject::connect(reply, &QNetworkReply::uploadProgress, timer, [timer](qint64 sent, qint64) {
+            if (sent > 0) timer->stop();
+        });
+        timer->start(ms);
     }
 };
 
 }  // namespace
+
+NetworkFailureWatch::NetworkFailureWatch() : m_start(failureLog().count.load()) {}
+
+bool NetworkFailureWatch::failed() const { return failureLog().count.load() != m_start; }
+
+QString NetworkFailureWatch::failure() const {
+    FailureLog& log = failureLog();
+    std::lock_guard lock(log.mutex);
+    for (const auto& [number, text] : std::as_const(log.recent))
+        if (number > m_start) return text;
+    return log.count.load() != m_start ? QStringLiteral("network failure") : QString();
+}
+
+void NetworkFailureWatch::note(const QNetworkReply& reply) {
+    if (!isNetworkFailure(reply)) return;
+    FailureLog& log = failureLog();
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    std::lock_guard lock(log.mutex);
+    const quint64 number = ++log.count;
+    log.recent.append({number, status >= 500 ? QStringLiteral("HTTP %1").arg(status) : reply.errorString()});
+    if (log.recent.size() > 16) log.recent.removeFirst();
+}
 
 QByteArray HttpResponse::header(const QByteArray& name) const {
     for (const auto& [key, value] : headers)
@@ -55,7 +138,25 @@ QByteArray HttpResponse::header(const QByteArray& name) const {
     return {};
 }
 
-QNetworkAccessManager* HttpClientFactory::create(QObject* parent) { return new HookedAccessManager(parent); }
+QNetworkAccessManager* HttpClientFactory::create(QObject* parent) {
+    auto* client = new HookedAccessManager(parent);
+    ClientHook hook;
+    {
+        std::lock_guard lock(hooks().mutex);
+        hook = hooks().client;
+    }
+    if (hook) hook(client);
+    return client;
+}
+
+void HttpClientFactory::setClientHook(ClientHook hook) {
+    std::lock_guard lock(hooks().mutex);
+    hooks().client = std::move(hook);
+}
+
+void HttpClientFactory::setConnectTimeout(QNetworkAccessManager* client, int ms) {
+    if (auto* hooked = dynamic_cast<HookedAccessManager*>(client)) hooked->connectTimeoutMs = ms;
+}
 
 QNetworkAccessManager* HttpClientFactory::shared() {
     static QPointer<QNetworkAccessManager> client;
@@ -147,32 +248,48 @@ QCoro::Task<HttpResponse> sendOnce(QNetworkAccessManager* client, QUrl url, Exch
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
         client->sendCustomRequest(request, exchange.method, exchange.body),
         [](QNetworkReply* r) { r->deleteLater(); });
+    ReplyLimits limits;
+    limits.timeoutMs = exchange.timeoutMs;
+    limits.maxBodyBytes = exchange.maxBodyBytes;
+    co_return co_await collectReply(reply.get(), limits, exchange.method);
+}
 
+}  // namespace
+
+QCoro::Task<HttpResponse> collectReply(QNetworkReply* raw, ReplyLimits limits, QByteArray method) {
     HttpResponse response;
     QTimer deadline;
     deadline.setSingleShot(true);
-    QNetworkReply* raw = reply.get();
     QObject::connect(&deadline, &QTimer::timeout, raw, [raw, &response] {
         response.timedOut = true;
         raw->abort();
     });
     // Read as it arrives, so an endless body ends at the limit instead of filling memory.
-    const qint64 limit = exchange.maxBodyBytes;
+    const qint64 limit = limits.maxBodyBytes;
     const auto overLimit = [raw, &response, limit] {
         response.tooLarge = true;
         raw->abort();
     };
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, &response, limit, overLimit] {
+    bool bodyClock = limits.bodyTimeoutMs > 0;
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, &response, &deadline, &bodyClock, limit, overLimit, limits] {
         bool known = false;
         const qint64 announced = raw->rawHeader("Content-Length").toLongLong(&known);
-        if (known && announced > limit && !response.tooLarge) overLimit();
+        if (known && announced > limit && !response.tooLarge) {
+            overLimit();  // may end this frame at once: nothing of it is touched after
+            return;
+        }
+        // The status is in: from here the body has a limit of its own, started once.
+        if (bodyClock && !response.tooLarge && raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+            bodyClock = false;
+            deadline.start(limits.bodyTimeoutMs);
+        }
     });
     QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, &response, limit, overLimit] {
         if (response.tooLarge) return;
         response.body += raw->readAll();
         if (response.body.size() > limit) overLimit();
     });
-    deadline.start(exchange.timeoutMs);
+    deadline.start(limits.timeoutMs);
     if (!raw->isFinished()) co_await raw;
     deadline.stop();
     // The handlers above point into this frame, which may end before the reply is deleted.
@@ -205,7 +322,7 @@ QCoro::Task<HttpResponse> sendOnce(QNetworkAccessManager* client, QUrl url, Exch
     bool hasLength = false;
     const qint64 announced = response.header("Content-Length").toLongLong(&hasLength);
     if (response.error == QNetworkReply::NoError && hasLength && response.header("Content-Encoding").isEmpty() &&
-        exchange.method != "HEAD" && response.body.size() < announced) {
+        method != "HEAD" && response.body.size() < announced) {
         response.error = QNetworkReply::RemoteHostClosedError;
         response.errorString = QStringLiteral("connection closed after %1 of %2 bytes")
                                    .arg(response.body.size())
@@ -213,8 +330,6 @@ QCoro::Task<HttpResponse> sendOnce(QNetworkAccessManager* client, QUrl url, Exch
     }
     co_return response;
 }
-
-}  // namespace
 
 QCoro::Task<HttpResponse> httpRequest(QNetworkAccessManager* client, QUrl url, HttpRequestOptions options) {
     Exchange exchange{options.method, options.body, options.headers, options.timeoutMs, options.maxBodyBytes};

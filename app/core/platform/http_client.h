@@ -25,7 +25,11 @@ inline constexpr qint64 kLyrics = 2LL << 20;       // lyric texts
 inline constexpr qint64 kMediaFile = 1LL << 30;    // a whole audio file held in memory
 }  // namespace httplimits
 
+// Not an aggregate on purpose: g++ 12 destroys an aggregate temporary made inside a co_await expression
+// (a braced `{}` or a defaulted argument) twice, which frees the method's bytes while a request still
+// holds them. A user-provided constructor makes the temporary an ordinary object.
 struct HttpRequestOptions {
+    HttpRequestOptions() {}
     QByteArray method = "GET";
     QByteArray body;
     HttpHeaders headers;
@@ -56,6 +60,8 @@ public:
     using HostRewriteHook = std::function<QUrl(const QUrl&)>;
     // Answers the proxy for an address; std::nullopt leaves the choice to the system settings.
     using ProxyChoiceHook = std::function<std::optional<QNetworkProxy>(const QUrl&)>;
+    // Runs once for every client made, right after it is made (on the thread that makes it).
+    using ClientHook = std::function<void(QNetworkAccessManager*)>;
 
     static QNetworkAccessManager* create(QObject* parent = nullptr);
     // A client shared by the services that keep no state of their own in it (cookies, proxies).
@@ -63,8 +69,31 @@ public:
 
     static void setHostRewriteHook(HostRewriteHook hook);
     static void setProxyChoiceHook(ProxyChoiceHook hook);
+    static void setClientHook(ClientHook hook);
+    // The most a request of `client` (one made here) may wait to be connected and sent, proxy
+    // tunnels and TLS included, before it is aborted; 0 (the default) for no limit of its own.
+    static void setConnectTimeout(QNetworkAccessManager* client, int ms);
     static QUrl rewrite(const QUrl& url);
     static QList<QNetworkProxy> proxiesFor(const QUrl& url);
+};
+
+// Whether the network failed while an operation ran: a client that answers a failed request with an
+// empty list cannot tell "nothing found" from "no answer", so a caller that must tell them apart
+// starts a watch, awaits its operation and asks the watch. Counted are the replies of every client the
+// factory made that got no answer (no connection, no host, a time-out, a broken transfer) or a
+// server error (5xx); an answer the service gave, such as 404, is no network failure.
+class NetworkFailureWatch {
+public:
+    NetworkFailureWatch();
+    bool failed() const;
+    // The first failure seen since the watch started, as the reply worded it (empty when none).
+    QString failure() const;
+
+    // Every client's replies report here.
+    static void note(const QNetworkReply& reply);
+
+private:
+    quint64 m_start;
 };
 
 // Sends one request and waits for the whole answer, at most `options.timeoutMs`. Redirects are followed
@@ -73,6 +102,19 @@ public:
 QCoro::Task<HttpResponse> httpRequest(QNetworkAccessManager* client, QUrl url, HttpRequestOptions options = {});
 
 inline constexpr int kMaxRedirects = 10;
+
+struct ReplyLimits {
+    ReplyLimits() {}
+    int timeoutMs = 10000;  // from the start to the last byte, or (with bodyTimeoutMs) to the status
+    qint64 maxBodyBytes = httplimits::kApiAnswer;
+    // When above 0: the body, once the status came, must be in within this.
+    int bodyTimeoutMs = 0;
+};
+
+// Waits for a reply the caller sent (one httpRequest cannot make, such as a multipart upload) under
+// the same limits: the body is read as it arrives and cut at maxBodyBytes, the exchange aborted at
+// its time limits. Completes with the answer as a value; the caller still owns the reply.
+QCoro::Task<HttpResponse> collectReply(QNetworkReply* reply, ReplyLimits limits, QByteArray method);
 
 // Authorization, Cookie and the like: what only the origin they were set for may see.
 bool isCredentialHeader(const QByteArray& name);

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/platform/outside_number.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
-#include <cmath>
 
 namespace sorvane {
 
@@ -19,10 +20,7 @@ constexpr qint64 boundedMediaMs(qint64 ms) { return std::clamp<qint64>(ms, 0, kM
 constexpr qint64 boundedOffsetMs(qint64 ms) { return std::clamp<qint64>(ms, -kMaxMediaMs, kMaxMediaMs); }
 
 // A position or duration given as a floating-point number of milliseconds; NaN counts as 0.
-inline qint64 boundedMediaMsFromDouble(double ms) {
-    if (std::isnan(ms)) return 0;
-    return static_cast<qint64>(std::clamp(std::trunc(ms), 0.0, static_cast<double>(kMaxMediaMs)));
-}
+inline qint64 boundedMediaMsFromDouble(double ms) { return boundedInteger(ms, 0, kMaxMediaMs); }
 
 // Whole seconds (a service's "lengthSeconds") as bounded milliseconds.
 constexpr qint64 secondsToMediaMs(qint64 seconds) {

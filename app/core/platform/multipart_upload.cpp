@@ -7,7 +7,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QTimer>
 
 #include <memory>
 
@@ -56,32 +55,19 @@ QCoro::Task<HttpResponse> postMultipart(QNetworkAccessManager* client, QUrl url,
     multipart->setParent(reply.get());
     QNetworkReply* raw = reply.get();
 
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    bool timedOut = false;
-    QObject::connect(&deadline, &QTimer::timeout, raw, [raw, &timedOut] {
-        timedOut = true;
-        raw->abort();
-    });
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, &deadline, [raw, &deadline] {
-        if (raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) deadline.stop();
-    });
     if (upload.onProgress) {
         QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [progress = upload.onProgress](qint64 sent, qint64 total) {
             if (total > 0) progress(sent, total);
         });
     }
-    deadline.start(upload.headTimeoutMs);
-    if (!raw->isFinished()) co_await raw;
-    deadline.stop();
-
-    response.status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    response.error = timedOut ? QNetworkReply::TimeoutError : raw->error();
-    response.timedOut = timedOut;
-    response.errorString = timedOut ? QStringLiteral("timed out") : raw->errorString();
-    response.body = raw->readAll();
-    response.url = raw->url();
-    if (timedOut) response.status = 0;
+    ReplyLimits limits;
+    limits.timeoutMs = upload.headTimeoutMs;
+    limits.bodyTimeoutMs = upload.bodyTimeoutMs;
+    limits.maxBodyBytes = upload.maxBodyBytes;
+    // Named, not a temporary in the co_await expression (g++ 12 destroys those twice).
+    const QByteArray method = "POST";
+    response = co_await collectReply(raw, limits, method);
+    if (response.timedOut) response.status = 0;
     co_return response;
 }
 

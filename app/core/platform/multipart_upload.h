@@ -23,8 +23,11 @@ struct MultipartUpload {
     QString fileName;
     QByteArray fileContentType = "application/octet-stream";
     HttpHeaders headers;
-    // Covers sending the file and the arrival of the status line; the body is then read whole.
+    // Covers sending the file and the arrival of the status line.
     int headTimeoutMs = 180000;
+    // The answer's body after its status: within this time and at most this size, as every answer.
+    int bodyTimeoutMs = 20000;
+    qint64 maxBodyBytes = httplimits::kApiAnswer;
     // Bytes sent so far and the total (the whole form), as the transport reports them.
     std::function<void(qint64 sent, qint64 total)> onProgress;
 };

@@ -427,7 +427,7 @@ QCoro::Task<> AudioPlayerService::startPlayback(Track track, PlayOptions options
     } guard{this, serial};
 
     settleAllOpens(QStringLiteral("superseded"), serial);
-    const OpenResult opened = co_await OpenAwaiter{this, serial, kOpenTimeoutMs, {}};
+    const OpenResult opened = co_await OpenAwaiter(this, serial, kOpenTimeoutMs);
     if (!*alive || generation != m_playGeneration) co_return;
     const bool ok = opened.ok;
     const QString error = opened.error;

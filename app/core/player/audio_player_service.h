@@ -26,7 +26,9 @@ namespace sorvane {
 enum class WaveEngine { yandex, sorvane };
 
 // The optional named arguments of AudioPlayerService::playTrack.
+// Not an aggregate, for the reason HttpRequestOptions gives: it is a defaulted argument of a coroutine.
 struct PlayOptions {
+    PlayOptions() {}
     std::optional<TrackList> queue;
     std::optional<int> index;
     std::optional<qint64> initialPositionMs;
@@ -206,7 +208,11 @@ private:
         QTimer* deadline = nullptr;  // owned by the service, deleted once settled
     };
     // Awaits the engine's answer to one open; resumed by settleOpen().
+    // Made with a constructor, not braces: see HttpRequestOptions (g++ 12 and aggregate temporaries in
+    // co_await).
     struct OpenAwaiter {
+        OpenAwaiter(AudioPlayerService* self, quint64 serial, int timeoutMs)
+            : self(self), serial(serial), timeoutMs(timeoutMs) {}
         AudioPlayerService* self;
         quint64 serial;
         int timeoutMs;

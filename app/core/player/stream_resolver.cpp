@@ -51,6 +51,12 @@ bool isLocalNetworkAddress(const QHostAddress& address) {
 }  // namespace
 
 bool DefaultStreamResolver::isShareableStreamUrl(const QUrl& url) {
+    if (!isPublicStreamUrl(url)) return false;
+    const QString host = url.host().toLower();
+    return host != QLatin1String("googlevideo.com") && !host.endsWith(QLatin1String(".googlevideo.com"));
+}
+
+bool DefaultStreamResolver::isPublicStreamUrl(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return false;
     if (!url.isValid() || !url.userInfo().isEmpty()) return false;
@@ -64,8 +70,22 @@ bool DefaultStreamResolver::isShareableStreamUrl(const QUrl& url) {
     } else if (!host.contains(QLatin1Char('.'))) {
         return false;  // a bare name resolves on the local network only
     }
-    if (host == QLatin1String("googlevideo.com") || host.endsWith(QLatin1String(".googlevideo.com"))) return false;
     return isPlayableUrl(url);
+}
+
+Track DefaultStreamResolver::fromPeer(Track track) {
+    track.extra.insert(QLatin1String(kPeerExtra), true);
+    track.extra.remove(QStringLiteral("localArtworkPath"));
+    return track;
+}
+
+bool DefaultStreamResolver::isFromPeer(const Track& track) {
+    return track.extra.contains(QLatin1String(kPeerExtra));
+}
+
+bool DefaultStreamResolver::mayOpen(const Track& track, const std::optional<StreamChoice>& choice) {
+    if (!choice || !isPlayableUrl(choice->url)) return false;
+    return !isFromPeer(track) || isPublicStreamUrl(choice->url);
 }
 
 std::optional<StreamChoice> DefaultStreamResolver::cached(const QString& trackId) const {
@@ -79,7 +99,8 @@ std::optional<StreamChoice> DefaultStreamResolver::cloudAddress(const Track& tra
         const QString value = track.extra.value(QLatin1String(key)).toString().trimmed();
         if (value.isEmpty()) continue;
         const QUrl url(m_resolveUrl ? m_resolveUrl(value) : value);
-        if (isPlayableUrl(url) && !url.isLocalFile()) return StreamChoice{url, {}, QStringLiteral("cloud")};
+        StreamChoice choice{url, {}, QStringLiteral("cloud")};
+        if (!url.isLocalFile() && mayOpen(track, choice)) return choice;
     }
     return std::nullopt;
 }
@@ -102,7 +123,7 @@ QCoro::Task<std::optional<StreamChoice>> DefaultStreamResolver::resolve(Track tr
     if (auto room = roomAddress(track, request)) co_return room;
     if (auto file = offlineFile(track)) co_return file;
     if (!request.forceFallback && !request.overrideSource) {
-        if (auto hit = cached(track.id)) co_return hit;
+        if (auto hit = cached(track.id); mayOpen(track, hit)) co_return hit;
     }
     std::optional<StreamChoice> choice;
     if (request.timeoutMs > 0) {
@@ -129,8 +150,9 @@ QCoro::Task<std::optional<StreamChoice>> DefaultStreamResolver::resolveUncached(
     if (auto room = roomAddress(track, request)) co_return room;
     if (auto file = offlineFile(track)) co_return file;
     if (track.source == TrackSource::local) {
+        // The path of a peer's track names a file on the sender's disk, never one to open here.
         const QFileInfo info(track.sourceId);
-        if (!track.sourceId.isEmpty() && info.isFile())
+        if (!isFromPeer(track) && !track.sourceId.isEmpty() && info.isFile())
             co_return StreamChoice{QUrl::fromLocalFile(info.absoluteFilePath()), {}, QStringLiteral("local")};
         if (auto cloud = cloudAddress(track)) co_return cloud;
         co_return std::nullopt;
@@ -141,7 +163,7 @@ QCoro::Task<std::optional<StreamChoice>> DefaultStreamResolver::resolveUncached(
         const auto it = m_own.constFind(static_cast<int>(track.source));
         if (it != m_own.constEnd()) {
             std::optional<StreamChoice> own = co_await (*it)(track);
-            if (own && isPlayableUrl(own->url)) {
+            if (mayOpen(track, own)) {
                 own->origin = QStringLiteral("own");
                 co_return own;
             }
@@ -150,7 +172,7 @@ QCoro::Task<std::optional<StreamChoice>> DefaultStreamResolver::resolveUncached(
     }
     if (m_fallback) {
         std::optional<StreamChoice> found = co_await m_fallback->resolveFallback(track, request.overrideSource);
-        if (found && isPlayableUrl(found->url)) {
+        if (mayOpen(track, found)) {
             found->origin = QStringLiteral("fallback");
             co_return found;
         }

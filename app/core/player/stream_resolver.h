@@ -88,10 +88,19 @@ public:
     std::optional<StreamChoice> cached(const QString& trackId) const override;
 
     // An http(s) address that other room members can open, and that is safe to open when another
-    // member sends it: not on this machine or a private network (literal addresses, "localhost",
-    // ".local" and bare names), without user information, not YouTube's video host (those addresses
-    // are bound to the requesting client).
+    // member sends it: a public address (below), not YouTube's video host (those addresses are bound
+    // to the requesting client).
     static bool isShareableStreamUrl(const QUrl& url);
+    // An http(s) address on the public network: not on this machine or a private network (literal
+    // addresses, "localhost", ".local" and bare names), without user information.
+    static bool isPublicStreamUrl(const QUrl& url);
+
+    // A track that another member sent (a listening room's): marked, so that every stream path opens
+    // only public addresses for it and never a file by its local path, and stripped of its local
+    // artwork path. The record keeps the mark wherever it goes (queue, saved state, likes).
+    static Track fromPeer(Track track);
+    static bool isFromPeer(const Track& track);
+    static constexpr const char* kPeerExtra = "peerTrack";
     // Only files and http(s) addresses are handed to the engine.
     static bool isPlayableUrl(const QUrl& url);
 
@@ -100,6 +109,8 @@ private:
     std::optional<StreamChoice> cloudAddress(const Track& track) const;
     static std::optional<StreamChoice> roomAddress(const Track& track, const StreamRequest& request);
     std::optional<StreamChoice> offlineFile(const Track& track) const;
+    // What may be opened for `track`: anything for one of our own, only public addresses for a peer's.
+    static bool mayOpen(const Track& track, const std::optional<StreamChoice>& choice);
 
     std::shared_ptr<OfflineFileSource> m_offline;
     std::shared_ptr<FallbackStreamResolver> m_fallback;

@@ -18,6 +18,8 @@ class MiniDownloadState : public QObject {
     // A Track; anything else (a view's null while it goes away) is no track.
     Q_PROPERTY(QVariant track READ trackVariant WRITE setTrackVariant NOTIFY trackChanged)
     Q_PROPERTY(bool downloaded READ downloaded NOTIFY changed)
+    // A file of the user's own has no copy to download: the views hide the button for it.
+    Q_PROPERTY(bool downloadable READ downloadable NOTIFY trackChanged)
     Q_PROPERTY(bool downloading READ downloading NOTIFY changed)
     Q_PROPERTY(double progress READ progress NOTIFY changed)
     // The ring shows the fraction only past 5 %, spinning without a value until then.
@@ -33,6 +35,7 @@ public:
     QVariant trackVariant() const { return QVariant::fromValue(m_track); }
     void setTrackVariant(const QVariant& track) { setTrack(track.canConvert<Track>() ? track.value<Track>() : Track{}); }
     bool downloaded() const { return m_downloaded; }
+    bool downloadable() const { return !m_track.id.isEmpty() && m_track.source != TrackSource::local; }
     bool downloading() const { return m_downloading; }
     double progress() const { return m_progress; }
     bool ringDeterminate() const { return m_downloading && m_progress > 0.05; }

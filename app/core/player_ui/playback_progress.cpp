@@ -3,6 +3,8 @@
 #include "core/player/audio_player_service.h"
 #include "core/player_ui/seek_math.h"
 
+#include <algorithm>
+
 namespace sorvane {
 
 PlaybackProgress::PlaybackProgress(QObject* parent) : QObject(parent) {}
@@ -36,7 +38,10 @@ QString PlaybackProgress::durationText() const { return player_ui::formatDuratio
 
 void PlaybackProgress::refresh() {
     const qint64 position = m_player ? m_player->positionMs() : 0;
-    const qint64 duration = m_player ? m_player->durationMs() : 0;
+    qint64 duration = m_player ? m_player->durationMs() : 0;
+    // A track restored at launch is not loaded until it plays: its own length stands in, never 0:00
+    // behind a position.
+    if (duration <= 0 && m_player && m_player->currentTrack()) duration = std::max<qint64>(0, m_player->currentTrack()->duration);
     const bool playing = m_player && m_player->isPlaying();
     if (position == m_positionMs && duration == m_durationMs && playing == m_isPlaying) return;
     m_positionMs = position;

@@ -472,20 +472,20 @@ void AudioFallbackResolver::storeCandidates(const Track& wanted, const Candidate
         qDebug().noquote() << "[AudioFallback] Failed to write candidate list";
 }
 
-qint64 AudioFallbackResolver::getPersistentCacheBytes() const {
-    const QDir dir(persistentCacheDir());
-    if (!dir.exists()) return 0;
-    qint64 total = 0;
-    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        if (info.exists()) total += info.size();
-    return total;
+AudioFallbackResolver::CacheFigures AudioFallbackResolver::measureCacheFolder(const QString& folder) {
+    CacheFigures figures;
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists()) return figures;
+    const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    figures.count = static_cast<int>(files.size());
+    for (const QFileInfo& info : files)
+        if (info.exists()) figures.bytes += info.size();
+    return figures;
 }
 
-int AudioFallbackResolver::getPersistentCacheCount() const {
-    const QDir dir(persistentCacheDir());
-    if (!dir.exists()) return 0;
-    return static_cast<int>(dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size());
-}
+qint64 AudioFallbackResolver::getPersistentCacheBytes() const { return measureCacheFolder(persistentCacheDir()).bytes; }
+
+int AudioFallbackResolver::getPersistentCacheCount() const { return measureCacheFolder(persistentCacheDir()).count; }
 
 void AudioFallbackResolver::clearCache() {
     ++m_epoch;  // resolutions still running keep their results to themselves

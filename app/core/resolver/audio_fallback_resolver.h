@@ -49,7 +49,8 @@ struct FallbackMatch {
 // The scoring of candidates: normalised title and artist similarity (Cyrillic, Hangul and kana also
 // compared in Latin letters), the artist read from the uploader or from the title's "artist - title"
 // shapes, the duration difference with a hard limit, and penalties for versions the wanted track is not
-// (live, cover, remix, karaoke, sped up or slowed, instrumental, another named edit).
+// (live, cover, remix, karaoke, sped up or slowed, 8D, instrumental, a cappella, reaction, re-recording,
+// loop, tribute, acoustic, another named edit). Kanji are compared through their reading where one exists.
 class FallbackScorer {
 public:
     static constexpr double kThreshold = 0.62;
@@ -66,11 +67,13 @@ public:
 
     // Lower case, accents and punctuation dropped, spaces collapsed.
     static QString normalize(const QString& text);
-    // The title without "official video", "lyrics", remaster notes and featured artists.
+    // The title without "official video", "lyrics" (in the catalogues' languages, with the script names of
+    // colour-coded lyrics), a bare year, quality and remaster notes and featured artists.
     static QString cleanTitle(const QString& title);
     // The names in an artist text ("A feat. B", "A & B", "A, B", "A x B", "A - Topic", "AVEVO").
     static QStringList artistNames(const QString& artist);
-    // The version kinds a text names: "live", "cover", "remix", "karaoke", "speed", "instrumental".
+    // The version kinds a text names: "live", "cover", "remix", "karaoke", "speed", "spatial", "instrumental",
+    // "acapella", "reaction", "rerecording", "loop", "tribute", "acoustic".
     static QSet<QString> versionKinds(const QString& text);
     // The edit a title names: "radio", "extended", "tv", "full" (the original or full length), or empty.
     static QString editKind(const QString& title);
@@ -135,6 +138,12 @@ public:
     // Size and number of the files directly inside the persistent cache folder.
     qint64 getPersistentCacheBytes() const;
     int getPersistentCacheCount() const;
+    struct CacheFigures {
+        qint64 bytes = 0;
+        int count = 0;
+    };
+    // Both figures of a cache folder given by path, in one listing (callable off the UI thread).
+    static CacheFigures measureCacheFolder(const QString& folder);
     // Empties the memory caches, the persistent folder and the temporary stream-cache folders.
     void clearCache();
     QString persistentCacheDir() const;

@@ -1,6 +1,7 @@
 // How well a search result stands for the wanted track (FallbackScorer of audio_fallback_resolver.h).
 #include "audio_fallback_resolver.h"
 
+#include "core/resolver/kanji_reading.h"
 #include "core/resolver/romanizer.h"
 
 #include <QRegularExpression>
@@ -20,6 +21,12 @@ constexpr double kOwnChannel = 0.9;
 constexpr double kOtherKindPenalty = 0.4;
 constexpr double kMissingKindPenalty = 0.15;
 constexpr double kOtherEditPenalty = 0.25;
+// A concert take runs longer than the studio one (applause, intros): a venue or a concert film named
+// without the word "live" counts as live only when the candidate is at least this much longer.
+constexpr qint64 kConcertExtraMs = 3000;
+// A title and a duration this close stand for the recording even when the artist is written in another
+// script that no reading confirms.
+constexpr qint64 kExactDurationMs = 1000;
 
 QRegularExpression re(const QString& pattern) {
     return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
@@ -77,6 +84,34 @@ double plainSimilarity(const Words& a, const Words& b) {
     return std::max(dice, edit);
 }
 
+QString squashed(const QString& text) {
+    QString out = text;
+    out.remove(QLatin1Char(' '));
+    return out;
+}
+
+// Two artist names: spacing and punctuation do not count ("AC DC", "ACDC"), either word order of a
+// two-word name (romanised Japanese names come in both), and a spelling differs by at most a third of its
+// letters, none in a name of three, so that a near-copy of a short name ("Muse", "Mist") is another act.
+double nameSimilarity(const Words& a, const Words& b) {
+    if (a.text.isEmpty() || b.text.isEmpty()) return 0.0;
+    if (a.text == b.text) return 1.0;
+    const QString sa = squashed(a.text);
+    const QString sb = squashed(b.text);
+    if (sa == sb) return 1.0;
+    qsizetype common = 0;
+    for (qsizetype i = 0; i < a.words.size(); ++i)
+        if (b.contains(a.word(i))) ++common;
+    const double dice = 2.0 * static_cast<double>(common) / static_cast<double>(a.words.size() + b.words.size());
+    int distance = editDistance(sa, sb);
+    if (b.words.size() == 2) distance = std::min(distance, editDistance(sa, b.word(1).toString() + b.word(0).toString()));
+    if (a.words.size() == 2) distance = std::min(distance, editDistance(a.word(1).toString() + a.word(0).toString(), sb));
+    const qsizetype longest = std::max(sa.size(), sb.size());
+    const bool near = longest <= 3 ? distance == 0 : 3 * distance <= longest;
+    const double edit = near ? 1.0 - static_cast<double>(distance) / static_cast<double>(longest) : 0.0;
+    return std::max(dice, edit);
+}
+
 // A text compared in its own letters and, where it has letters of a romanised script, in Latin ones.
 struct Form {
     Words plain;
@@ -86,25 +121,30 @@ struct Form {
 Form formOf(const QString& text) {
     Form form{Words(FallbackScorer::normalize(text)), std::nullopt};
     // Romanised before normalising: decomposition splits Hangul syllables and kana voicing marks.
-    if (romanizer::hasRomanizable(text)) {
-        QString latin = FallbackScorer::normalize(romanizer::romanize(text));
-        if (latin != form.plain.text) form.latin.emplace(std::move(latin));
+    std::optional<QString> latin;
+    if (kanjireading::hasKanji(text)) latin = kanjireading::romanize(text);
+    if (!latin && romanizer::hasRomanizable(text)) latin = romanizer::romanize(text);
+    if (latin) {
+        QString normalized = FallbackScorer::normalize(*latin);
+        if (normalized != form.plain.text) form.latin.emplace(std::move(normalized));
     }
     return form;
 }
 
-double formSimilarity(const Form& a, const Form& b) {
-    double best = plainSimilarity(a.plain, b.plain);
-    if (best < 1.0 && (a.latin || b.latin))
-        best = std::max(best, plainSimilarity(a.latin ? *a.latin : a.plain, b.latin ? *b.latin : b.plain));
+enum class Compare { titles, names };
+
+double formSimilarity(const Form& a, const Form& b, Compare how = Compare::titles) {
+    const auto similar = how == Compare::names ? nameSimilarity : plainSimilarity;
+    double best = similar(a.plain, b.plain);
+    if (best < 1.0 && (a.latin || b.latin)) best = std::max(best, similar(a.latin ? *a.latin : a.plain, b.latin ? *b.latin : b.plain));
     return best;
 }
 
-double bestSimilarity(const QList<Form>& a, const QList<Form>& b) {
+double bestSimilarity(const QList<Form>& a, const QList<Form>& b, Compare how = Compare::names) {
     double best = 0.0;
     for (const Form& x : a)
         for (const Form& y : b) {
-            best = std::max(best, formSimilarity(x, y));
+            best = std::max(best, formSimilarity(x, y, how));
             if (best >= 1.0) return best;
         }
     return best;
@@ -161,12 +201,26 @@ QString unifyDelimiters(const QString& text) {
     return out;
 }
 
+// A slash inside a word joins one name ("AC/DC"), whose halves are other acts; between a name and its
+// spelling in another script ("ナナヲアカリ/Nanawoakari") it parts two ways of writing it.
+QString joinSlashedNames(QString text) {
+    static const QRegularExpression slashed(QStringLiteral("([^\\s/]+)/([^\\s/]+)"));
+    for (qsizetype from = 0;;) {
+        const QRegularExpressionMatch m = slashed.match(text, from);
+        if (!m.hasMatch()) break;
+        const bool oneScript = isLatinOnly(m.captured(1)) == isLatinOnly(m.captured(2));
+        text.replace(m.capturedStart(2) - 1, 1, oneScript ? QString() : QStringLiteral(" / "));
+        from = oneScript ? m.capturedStart(1) : m.capturedStart(2) + 2;
+    }
+    return text;
+}
+
 // The names in an artist text as written.
 QStringList splitNames(const QString& artist) {
     static const QRegularExpression topic = re(QStringLiteral("\\s*-\\s*topic\\s*$|\\s*vevo\\s*$|\\s+official\\s*$"));
     static const QRegularExpression glue = re(
         QStringLiteral("\\s*(?:,|&|;|/|\\+|、|\\bfeat\\.?|\\bft\\.?|\\bfeaturing\\b|\\s+x\\s+|\\s+and\\s+|\\s+и\\s+|\\s+vs\\.?\\s+)\\s*"));
-    QString text = artist;
+    QString text = artist.contains(QLatin1Char('/')) ? joinSlashedNames(artist) : artist;
     if (containsAny(text, {u"topic", u"vevo", u"official"})) text.remove(topic);
     text = text.trimmed();
     QStringList names;
@@ -269,6 +323,17 @@ QString artistFromClean(QString out) {
     return out.trimmed();
 }
 
+// A concert film or live album named without the word "live": a venue ("at Wembley", "@ the O2" in
+// brackets or after a separator), a DVD, a concert, a symphonic arrangement.
+bool concertMarked(const QString& text) {
+    static const QRegularExpression concert = re(QStringLiteral(
+        "\\bdvd\\b|\\bblu-?ray\\b|\\bconcert\\b|\\bkonzert\\b|\\ben\\s+concierto\\b|\\bem\\s+concerto\\b|"
+        "\\bsymphon(?:ic|y)\\b|\\borchestra\\b|\\bsinf[oóô]nic[oa]\\b|\\bsinfonisch|\\bсимфони|\\bоркестр|"
+        "コンサート|公演|オーケストラ|콘서트|공연|오케스트라|"
+        "[(\\[]\\s*(?:@|at\\s)|(?:^|\\s)@\\s*\\S|\\s[-–—|~]\\s+(?:@|at\\s)"));
+    return concert.match(text).hasMatch();
+}
+
 // Version kinds an uploader's name tells: a concert or radio session channel, a cover channel.
 QSet<QString> uploaderKinds(const QString& uploader) {
     static const QList<QPair<QString, QRegularExpression>> kinds{
@@ -277,7 +342,12 @@ QSet<QString> uploaderKinds(const QString& uploader) {
                            "\\btiny\\s+desk\\b|\\bkexp\\b|\\bsessions?\\s*$|\\bunplugged\\b|\\bконцерт"))},
         {QStringLiteral("cover"), re(QStringLiteral("\\bcovers?\\s*$|\\bкаверы?\\s*$"))},
         {QStringLiteral("karaoke"), re(QStringLiteral("\\bkaraoke\\b|\\bкараоке"))},
-        {QStringLiteral("speed"), re(QStringLiteral("\\bnightcore|\\bsped\\s*up\\b|\\bslowed\\b"))},
+        {QStringLiteral("speed"), re(QStringLiteral("\\bnightcore|\\bdaycore|\\bsped\\s*up\\b|\\bslowed\\b"))},
+        {QStringLiteral("tribute"), re(QStringLiteral("\\btribut|\\bтрибьют|\\bcover\\s+band\\b|\\bкавер[- ]?групп|トリビュート|트리뷰트"))},
+        {QStringLiteral("reaction"), re(QStringLiteral("\\breact(?:s|ion|ions)\\b|\\breacciona|\\breage\\b|\\bреакци|リアクション|리액션"))},
+        {QStringLiteral("spatial"), re(QStringLiteral("(?<![\\p{L}\\d])(?:8|16)\\s*[dд](?![\\p{L}\\d])"))},
+        {QStringLiteral("instrumental"), re(QStringLiteral("\\binstrumentals\\s*$|\\bbacking\\s+tracks?\\b|\\bминусовки\\b"))},
+        {QStringLiteral("acapella"), re(QStringLiteral("\\bacapellas?\\b|\\ba\\s+cappellas?\\b|\\bvocals?\\s+only\\b"))},
     };
     QSet<QString> found;
     for (const auto& [kind, pattern] : kinds)
@@ -293,6 +363,10 @@ struct Wanted {
     QSet<QString> kinds;
     QSet<QString> artistKinds;  // kinds the artist's own name reads as (the band "Live")
     QString edit;
+    bool concert = false;       // a venue or concert named in its title, album or artist ("Panic! at the Disco")
+    bool nameHasKinds = false;  // the artist's name reads as a version kind
+    bool kanjiArtist = false;
+    bool latinArtist = false;
 };
 
 const Wanted& prepared(const Track& track) {
@@ -309,6 +383,10 @@ const Wanted& prepared(const Track& track) {
     wanted.kinds = FallbackScorer::versionKinds(title + QLatin1Char(' ') + track.album);
     wanted.artistKinds = uploaderKinds(track.artist);
     wanted.edit = FallbackScorer::editKind(title);
+    wanted.concert = concertMarked(title + QLatin1Char(' ') + track.album) || concertMarked(track.artist);
+    wanted.nameHasKinds = !track.artist.isEmpty() && !FallbackScorer::versionKinds(track.artist).isEmpty();
+    wanted.kanjiArtist = kanjireading::hasKanji(track.artist);
+    wanted.latinArtist = hasLetters(track.artist) && isLatinOnly(track.artist);
     return wanted;
 }
 
@@ -349,16 +427,30 @@ QString FallbackScorer::cleanTitle(const QString& title) {
         "(?:official\\s+)?music\\s+video|(?:4k|hd|hq|1080p|60\\s*fps)\\s+(?:upgrade|remaster(?:ed)?|version|video|quality)|"
         "(?:\\d{4}\\s+)?(?:digital(?:ly)?\\s+)?remaster(?:ed)?(?:\\s+version)?(?:\\s+\\d{4})?|"
         "remaster(?:ed)?\\s+in\\s+\\S+|(?:\\S+\\s+)*free\\s+(?:dl|download)|"
-        "премьера(?:\\s+клипа)?|официальн\\S*(?:\\s+\\S+)?|клип|текст|(?:с\\s+)?текстом|"
+        "премьера(?:\\s+клипа)?|официальн\\S*(?:\\s+\\S+)?|клип|текст|(?:с\\s+)?текст(?:ом)?(?:\\s+песни)?|"
         "公式\\S*|ミュージック\\s*ビデオ|歌詞(?:付き)?|뮤직\\s*비디오|가사|"
-        "(?:feat\\.?|ft\\.?|featuring|with|prod\\.?|prod\\.?\\s+by|produced\\s+by|при уч\\.?)\\s+.*)\\s*$"));
+        // Lyric and subtitle notes in any order and with any separator: "Color Coded Lyrics Han_Rom_Eng";
+        // a language named alone ("(English)") is a language version and stays.
+        "(?=.*?(?:lyric|letra|sub|colou?r|legendad|tradu|перевод|текст|가사|歌詞|字幕|\\b(?:han|rom|kan|eng)\\b))(?:%1)(?:[\\s/_|,&+\\-]+(?:%1))*|"
+        "(?:19|20)\\d{2}|"
+        "(?:v[ií]deo(?:clip)?|clipe?|[aá]udio)\\s+oficial|oficial\\s+(?:v[ií]deo|[aá]udio)|videoclipe?(?:\\s+oficial)?|"
+        "offizielle[sr]?\\s+(?:musik)?(?:video|audio)|(?:offizielles\\s+)?musikvideo|(?:mit\\s+)?songtext|(?:con|com)\\s+letras?|"
+        "v[ií]deo\\s+(?:l[ií]rico|co[mn]\\s+letra)|lyric\\s+video|リリック\\s*ビデオ|オフィシャル\\S*(?:\\s*(?:ビデオ|mv))?|歌詞動画|"
+        "공식\\S*|뮤비|(?:официальное\\s+)?(?:аудио|видео(?:клип)?)|лирик\\s*видео|"
+        "(?:full\\s+)?u?hd(?:\\s*(?:1080|720|2160)p)?|(?:1080|720|2160)p|4k(?:\\s*60\\s*fps)?|(?:hq|hd)\\s+audio|high\\s+quality|"
+        "remasteri[sz]ad[oa](?:\\s+\\d{4})?|remastered\\s+audio|ремастер\\S*|リマスター\\S*|리마스터\\S*|"
+        "(?:feat\\.?|ft\\.?|featuring|with|prod\\.?|prod\\.?\\s+by|produced\\s+by|при уч\\.?)\\s+.*)\\s*$")
+                                                   .arg(QStringLiteral(
+                                                       "colou?r\\s*coded|lyrics?|letras?|han|hangul|rom|romaji|romani[sz](?:ed|ation)|eng|english|"
+                                                       "kan|kanji|jpn|esp|espa[nñ]ol|pt(?:-?br)?|sub(?:s|titles|titulado)?|legendad[oa]|"
+                                                       "tradu[cç][aã]o|traducci[oó]n|перевод|текст|가사|歌詞|한글|日本語字幕")));
     static const QRegularExpression trailingFeat = re(QStringLiteral("\\s(?:feat\\.?|ft\\.?|featuring)\\s.*$"));
     QString out = unifyDelimiters(title);
     // Drop decoration in brackets; keep what tells versions apart ("(Live)", "(X Remix)").
     dropBrackets(out, noise);
     if (containsAny(out, {u"feat", u"ft"})) out.remove(trailingFeat);
     // "Song - Remastered 2011", "Song | Official Video".
-    for (const QString& separator : {QStringLiteral(" | "), QStringLiteral(" - "), QStringLiteral(" – "), QStringLiteral(" — ")}) {
+    for (const QString& separator : {QStringLiteral(" | "), QStringLiteral(" - "), QStringLiteral(" – "), QStringLiteral(" — "), QStringLiteral(" _ ")}) {
         const qsizetype at = out.lastIndexOf(separator);
         if (at > 0 && noise.match(out.mid(at + separator.size())).hasMatch()) out.truncate(at);
     }
@@ -382,14 +474,51 @@ QSet<QString> FallbackScorer::versionKinds(const QString& text) {
         {QStringLiteral("cover"), re(QStringLiteral("\\bcover\\b|\\bкавер|歌ってみた|弾いてみた|叩いてみた|カバー|커버"))},
         {QStringLiteral("remix"), re(QStringLiteral("\\bremix\\b|\\brmx\\b|\\bремикс|\\bmashup\\b|\\bbootleg\\b|リミックス|리믹스"))},
         {QStringLiteral("karaoke"), re(QStringLiteral("\\bkaraoke\\b|\\bкараоке|\\bминусовка|カラオケ|노래방"))},
-        {QStringLiteral("speed"), re(QStringLiteral("\\bsped\\s*up\\b|\\bspeed\\s*up\\b|\\bnightcore\\b|\\bslowed\\b|\\bускорен|\\bзамедлен"))},
+        {QStringLiteral("speed"),
+         re(QStringLiteral("\\bsped\\s*up\\b|\\bspeed\\s*up\\b|\\bnightcore\\b|\\bdaycore\\b|\\bslowed\\b|\\bускорен|\\bзамедлен|"
+                           "\\bacelerad[oa]\\b|\\bralentizad[oa]\\b|\\bdesacelerad[oa]\\b|\\bbeschleunigt|\\bverlangsamt|"
+                           "\\b\\d+(?:[.,]\\d+)?\\s*x\\s+speed\\b|スピードアップ|スロー\\s*(?:ver|バージョン)|倍速|배속|나이트코어"))},
+        {QStringLiteral("spatial"), re(QStringLiteral("(?<![\\p{L}\\d])(?:8|9|10|12|16|24|32)\\s*[dд](?![\\p{L}\\d])"))},
         {QStringLiteral("instrumental"),
          re(QStringLiteral("\\binstrumental\\b|\\bинструментал|\\bминус\\b|\\bbacking track\\b|\\binst\\b|\\boff\\s*vocal\\b|"
-                           "オフボーカル|반주"))},
+                           "オフボーカル|반주|\\bplayback\\b|\\bpista\\b|\\bminus\\s*one\\b|\\bsin\\s+voz\\b|\\bsem\\s+voz\\b|"
+                           "\\bsem\\s+vocal\\b|\\bohne\\s+gesang\\b|\\bbeat\\s+only\\b|\\bбез\\s+(?:вокала|голоса|слов)\\b|"
+                           "インスト|伴奏|인스트"))},
+        {QStringLiteral("acapella"),
+         re(QStringLiteral("\\ba\\s*cap+el+a\\b|\\bvocals?\\s+only\\b|\\bonly\\s+vocals?\\b|\\bisolated\\s+vocals?\\b|"
+                           "\\bmr\\s*(?:removed|제거)|\\bакапелл|\\bа\\s*капелл|\\bsolo\\s+voz\\b|\\bs[oó]\\s+voz\\b|\\bnur\\s+gesang\\b|"
+                           "アカペラ|아카펠라|보컬만"))},
+        {QStringLiteral("reaction"),
+         re(QStringLiteral("\\breact(?:s|ion|ions|ing)\\b|\\breacci[oó]n\\b|\\breaccionando\\b|\\breagindo\\b|\\brea[cç][aã]o\\b|"
+                           "\\breagiert\\b|\\breaktion\\b|\\bреакци|\\bреагиру|リアクション|反応|리액션|반응|"
+                           "\\bfirst\\s+time\\s+(?:hearing|listening|reacting)\\b|\\bслушаю\\s+впервые|\\bвпервые\\s+(?:слушаю|слышу)|"
+                           "\\bprimera\\s+vez\\s+(?:escuchando|oyendo|que\\s+escucho)\\b|\\bprimeira\\s+vez\\s+(?:ouvindo|escutando)\\b|"
+                           "\\bzum\\s+ersten\\s+mal\\b|初めて聴|初見|처음\\s*(?:듣|들어)"))},
+        // The artist's own or another's re-recording of a song released before.
+        {QStringLiteral("rerecording"),
+         re(QStringLiteral("\\b[\\p{L}\\d]+['’]s\\s+version\\b|\\bre-?record(?:ed|ing)?\\b|\\bnew\\s+(?:version|recording)\\b|"
+                           "\\bперезапис|\\bновая\\s+версия\\b|\\bnueva\\s+versi[oó]n\\b|\\bregrabad|\\bregrabaci[oó]n\\b|"
+                           "\\bnova\\s+vers[aã]o\\b|\\bregravad|\\bregrava[cç][aã]o\\b|\\bneue\\s+version\\b|\\bneuaufnahme\\b|"
+                           "\\bneu\\s+aufgenommen\\b|再録|新録|リレコーディング|재녹음|리레코딩"))},
+        {QStringLiteral("loop"),
+         re(QStringLiteral("\\bloop(?:ed)?\\b|\\b\\d+\\s*(?:hours?|hrs?)\\b|\\bhour\\s+(?:loop|version)\\b|\\b\\d+\\s*час(?:а|ов)?\\b|"
+                           "\\b\\d+\\s*horas?\\b|\\bu[nm]a\\s+hora\\b|\\b\\d+\\s*stunden?\\b|\\beine\\s+stunde\\b|"
+                           "\\d+\\s*時間|耐久|作業用|\\d+\\s*시간|무한\\s*반복"))},
+        {QStringLiteral("tribute"),
+         re(QStringLiteral("\\btribut[eo]\\b|\\bтрибьют|\\bhomenaje\\b|\\bhomenagem\\b|\\bhommage\\b|トリビュート|트리뷰트|"
+                           "\\bcover(?:ed)?\\s+by\\b|\\bin\\s+the\\s+style\\s+of\\b|\\b(?:as\\s+)?made\\s+famous\\s+by\\b|"
+                           "\\boriginally\\s+performed\\s+by\\b"))},
+        {QStringLiteral("acoustic"),
+         re(QStringLiteral("\\bacoustic\\b|\\bакустик|\\bакустическ|\\bac[uú]stic[oa]\\b|\\bakustik|アコースティック|어쿠스틱"))},
     };
+    // Korean uploads call the backing track "MR": in capitals, in brackets, at the end or before "ver",
+    // so that "MR BLUE SKY" stays a title.
+    static const QRegularExpression mr(QStringLiteral("[(\\[]\\s*MR\\s*[)\\]]|\\sMR\\s*$|\\bMR\\s*(?:[Vv]er|버전)"),
+                                       QRegularExpression::UseUnicodePropertiesOption);
     QSet<QString> found;
     for (const auto& [kind, pattern] : kinds)
         if (pattern.match(text).hasMatch()) found.insert(kind);
+    if (text.contains(QLatin1String("MR")) && mr.match(text).hasMatch()) found.insert(QStringLiteral("instrumental"));
     return found;
 }
 
@@ -446,7 +575,8 @@ FallbackMatch FallbackScorer::score(const Track& wantedTrack, const Track& candi
             readings.append({part(inner), outside});
         }
     }
-    static const QRegularExpression separator(QStringLiteral("\\s+[-–—|/~]\\s+"));
+    // "_" parts artist and title in some uploads, with or without spaces ("IU_Palette").
+    static const QRegularExpression separator(QStringLiteral("\\s+[-–—|/~_]\\s+|(?<=[^\\s_])_(?=[^\\s_])"));
     QRegularExpressionMatch first;
     QRegularExpressionMatch last;
     for (auto it = separator.globalMatch(title); it.hasNext();) {
@@ -465,11 +595,13 @@ FallbackMatch FallbackScorer::score(const Track& wantedTrack, const Track& candi
     }
 
     double bestCore = -1.0;
+    bool wholeTitleExact = false;  // the title as it stands, no artist named in it, is the wanted one
     for (const Reading& reading : std::as_const(readings)) {
         const QString comparable = comparableTitle(reading.title.clean);
         QStringList texts{comparable};
         texts += bothWays(comparable);
-        const double ts = bestSimilarity(wanted.titles, formsOf(texts));
+        const double ts = bestSimilarity(wanted.titles, formsOf(texts), Compare::titles);
+        if (&reading == &readings.first()) wholeTitleExact = ts >= 1.0;
         if (0.55 * ts + 0.30 <= bestCore) continue;  // cannot win whatever its artist
         double as = 0.5;  // nothing to compare with
         if (!wanted.artists.isEmpty()) {
@@ -496,10 +628,17 @@ FallbackMatch FallbackScorer::score(const Track& wantedTrack, const Track& candi
         durationScore = std::max(0.0, 1.0 - static_cast<double>(diff) / static_cast<double>(limit));
     }
 
-    QSet<QString> candidateKinds = versionKinds(title + QLatin1Char(' ') + candidate.album);
+    // A band named after a kind ("Acoustic Alchemy", "Live") does not make its own name in the title another version.
+    QString kindText = title + QLatin1Char(' ') + candidate.album;
+    if (const qsizetype at = wanted.nameHasKinds ? kindText.indexOf(wantedTrack.artist, 0, Qt::CaseInsensitive) : -1; at >= 0)
+        kindText.remove(at, wantedTrack.artist.size());
+    QSet<QString> candidateKinds = versionKinds(kindText);
     for (const QString& kind : uploaderKinds(candidate.artist))
         if (!wanted.artistKinds.contains(kind)) candidateKinds.insert(kind);
     static const QRegularExpression arrangement = re(QStringLiteral("\\bfingerstyle\\b"));
+    if (!wanted.concert && !wanted.kinds.contains(QStringLiteral("live")) && wantedTrack.duration > 0 &&
+        candidate.duration >= wantedTrack.duration + kConcertExtraMs && concertMarked(title + QLatin1Char(' ') + candidate.album))
+        candidateKinds.insert(QStringLiteral("live"));
     const bool ownChannel = uploaderScore >= kOwnChannel;
     if (ownChannel) candidateKinds.remove(QStringLiteral("cover"));  // the artist's own take on a song
     else if (arrangement.match(title).hasMatch()) candidateKinds.insert(QStringLiteral("cover"));
@@ -513,7 +652,8 @@ FallbackMatch FallbackScorer::score(const Track& wantedTrack, const Track& candi
     }
     for (const QString& kind : wanted.kinds) {
         if (candidateKinds.contains(kind) || (kind == QLatin1String("cover") && ownChannel)) continue;
-        penalty += kMissingKindPenalty;
+        // A re-recording asked for: the upload that does not say so is the original, another recording.
+        penalty += kind == QLatin1String("rerecording") ? kOtherKindPenalty : kMissingKindPenalty;
         match.penalties << QStringLiteral("missing ") + kind;
     }
     // Two named edits that differ are two cuts; an unnamed one is whichever the duration says.
@@ -532,7 +672,14 @@ FallbackMatch FallbackScorer::score(const Track& wantedTrack, const Track& candi
     match.penalties.sort();
 
     match.score = std::clamp(bestCore + 0.15 * durationScore - penalty, 0.0, 1.0);
-    const bool artistOk = wanted.artists.isEmpty() || match.artistScore >= kMinArtistScore;
+    bool artistOk = wanted.artists.isEmpty() || match.artistScore >= kMinArtistScore;
+    // A name in kanji on one side and in Latin letters on the other, which no reading joined (readings of
+    // names are irregular): the exact title and length stand for it.
+    if (!artistOk && wholeTitleExact && match.durationDiffMs && *match.durationDiffMs <= kExactDurationMs) {
+        const bool kanjiUploader = kanjireading::hasKanji(candidate.artist);
+        const bool latinUploader = hasLetters(candidate.artist) && isLatinOnly(candidate.artist);
+        artistOk = (wanted.kanjiArtist && latinUploader) || (wanted.latinArtist && kanjiUploader);
+    }
     match.accepted = durationOk && artistOk && match.titleScore >= kMinTitleScore && match.score >= kThreshold;
     return match;
 }

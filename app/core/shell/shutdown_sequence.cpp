@@ -77,6 +77,7 @@ QCoro::Task<> ShutdownSequence::run(Hooks hooks) {
     g_running = true;
 
     if (hooks.hideWindow) guardedCall("hide window", hooks.hideWindow);
+    if (hooks.stopOverlay) guardedCall("stop overlay", hooks.stopOverlay);
 
     auto countdown = std::make_shared<Countdown>();
     std::vector<std::function<QCoro::Task<>()>> tasks;

@@ -23,6 +23,8 @@ public:
         std::function<QCoro::Task<>()> stopNetwork;
         std::function<QCoro::Task<>()> stopPlayer;
         std::function<void()> disposeDiscord;
+        // Closes the overlay server and its connections (right after the window is hidden).
+        std::function<void()> stopOverlay;
         std::function<void()> destroyWindow;
         // Defaults: SettingsStore::flush, ChildProcesses::terminateAll, QCoreApplication::exit.
         std::function<void()> flushSettings;

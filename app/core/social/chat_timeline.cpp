@@ -1,5 +1,7 @@
 #include "core/social/chat_timeline.h"
 
+#include "core/platform/outside_number.h"
+
 #include <QTimeZone>
 
 namespace sorvane::social {
@@ -8,7 +10,7 @@ namespace {
 
 QString idText(const QJsonValue& value) {
     if (value.isString()) return value.toString();
-    if (value.isDouble()) return QString::number(qint64(value.toDouble()));
+    if (value.isDouble()) return numberIdText(value.toDouble());
     return QString();
 }
 

@@ -3,6 +3,7 @@
 #include "core/account/sorvane_account_service.h"
 #include "core/api/service_http.h"
 #include "core/platform/multipart_upload.h"
+#include "core/platform/outside_number.h"
 #include "core/platform/secret_store.h"
 #include "core/platform/settings_store.h"
 #include "core/server_api/sorvane_api_config.h"
@@ -48,7 +49,7 @@ QVariantList values(const QList<QJsonObject>& list) {
 // Ids arrive as texts or numbers; they are compared as text.
 QString idText(const QJsonValue& value) {
     if (value.isString()) return value.toString();
-    if (value.isDouble()) return QString::number(qint64(value.toDouble()));
+    if (value.isDouble()) return numberIdText(value.toDouble());
     return QString();
 }
 

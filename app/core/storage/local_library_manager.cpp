@@ -249,7 +249,7 @@ struct ScanResult {
 };
 
 // Lists raw names, so that a name which is not UTF-8 is seen (and counted) instead of vanishing.
-ScanResult scanFolder(const QString& root, std::shared_ptr<std::atomic_bool> cancel)
+ScanResult scanFolder(const QString& root, bool recursive, std::shared_ptr<std::atomic_bool> cancel)
 {
     ScanResult result;
     QList<QByteArray> pending{QFile::encodeName(root)};
@@ -286,6 +286,8 @@ ScanResult scanFolder(const QString& root, std::shared_ptr<std::atomic_bool> can
                 continue;
             const bool decodable = isUtf8(name);
             if (S_ISDIR(st.st_mode)) {
+                if (!recursive)
+                    continue;
                 if (decodable)
                     pending.append(full);
                 else
@@ -359,6 +361,20 @@ QString LocalLibraryManager::normalizePath(const QString& path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+QByteArray LocalLibraryManager::embeddedCover(const QString& audioPath)
+{
+    static const std::atomic_bool never{false};
+    if (!QFileInfo(audioPath).isFile())
+        return {};
+    BudgetedStream stream(QFile::encodeName(audioPath), &never);
+    if (!stream.isOpen())
+        return {};
+    TagLib::FileRef ref(&stream, false);
+    if (stream.spent() || ref.isNull() || !ref.file() || !ref.file()->isValid())
+        return {};
+    return embeddedPicture(ref.file()).data;
+}
+
 QString LocalLibraryManager::libraryFilePath() const
 {
     return QDir(AppPaths::applicationSupport()).filePath(QStringLiteral("local_library/library.json"));
@@ -390,6 +406,8 @@ bool LocalLibraryManager::load()
     m_tracks.clear();
     m_indexByPath.clear();
     m_unreadEntries = {};
+    m_folders.clear();
+    m_removed.clear();
     const JsonReadResult read = readJsonFile(libraryFilePath(), QStringLiteral("[LocalLibraryManager]"));
     if (read.status == JsonReadResult::Status::Missing)
         return true;
@@ -419,6 +437,12 @@ bool LocalLibraryManager::load()
         m_indexByPath.insert(path, static_cast<int>(m_tracks.size()));
         m_tracks.append(*track);
     }
+    for (const QJsonValue& folder : read.document.object().value(QLatin1String("folders")).toArray())
+        if (folder.isString() && !m_folders.contains(folder.toString()))
+            m_folders.append(folder.toString());
+    for (const QJsonValue& removed : read.document.object().value(QLatin1String("removed")).toArray())
+        if (removed.isString())
+            m_removed.insert(removed.toString());
     return true;
 }
 
@@ -429,7 +453,14 @@ bool LocalLibraryManager::save()
         tracks.append(track.toJson());
     for (const QJsonValue& entry : std::as_const(m_unreadEntries))
         tracks.append(entry);
-    const QJsonObject root{{QStringLiteral("version"), kLibraryVersion}, {QStringLiteral("tracks"), tracks}};
+    QJsonObject root{{QStringLiteral("version"), kLibraryVersion}, {QStringLiteral("tracks"), tracks}};
+    if (!m_folders.isEmpty())
+        root.insert(QStringLiteral("folders"), QJsonArray::fromStringList(m_folders));
+    if (!m_removed.isEmpty()) {
+        QStringList removed(m_removed.begin(), m_removed.end());
+        removed.sort();
+        root.insert(QStringLiteral("removed"), QJsonArray::fromStringList(removed));
+    }
     QDir().mkpath(QFileInfo(libraryFilePath()).path());
     const bool ok = writeJsonFile(libraryFilePath(), QJsonDocument(root));
     if (!ok)
@@ -455,8 +486,19 @@ QCoro::Task<LocalImportSummary> LocalLibraryManager::addFolder(QString folderPat
     if (folderPath.trimmed().isEmpty() || !info.isDir())
         co_return LocalImportSummary{0, 0, 1};
     const QString root = normalizePath(folderPath);
-    const std::shared_ptr<std::atomic_bool> cancel = startImport();
-    QFuture<ScanResult> scanning = QtConcurrent::run(m_readers.get(), scanFolder, root, cancel);
+    if (!m_folders.contains(root)) {
+        m_folders.append(root);
+        save();
+    }
+    // The user asked for this folder: files taken out of it before come back.
+    const QString prefix = root + QLatin1Char('/');
+    m_removed.removeIf([&prefix](const QString& path) { return path.startsWith(prefix); });
+    co_return co_await scanAndImport(root, startImport());
+}
+
+QCoro::Task<LocalImportSummary> LocalLibraryManager::scanAndImport(QString root, std::shared_ptr<std::atomic_bool> cancel)
+{
+    QFuture<ScanResult> scanning = QtConcurrent::run(m_readers.get(), scanFolder, root, m_recursive, cancel);
     const ScanResult scan = co_await scanning;
     LocalImportSummary skipped;
     for (const auto& [folder, reason] : scan.unreadableFolders) {
@@ -469,15 +511,19 @@ QCoro::Task<LocalImportSummary> LocalLibraryManager::addFolder(QString folderPat
                                   + "\": the name is not UTF-8";
         ++skipped.failed;
     }
-    if (scan.files.isEmpty() || cancel->load())
+    QStringList files = scan.files;
+    files.removeIf([this](const QString& path) { return m_removed.contains(normalizePath(path)); });
+    if (files.isEmpty() || cancel->load())
         co_return skipped;
-    LocalImportSummary summary = co_await importFiles(scan.files, cancel);
+    LocalImportSummary summary = co_await importFiles(files, cancel);
     summary.failed += skipped.failed;
     co_return summary;
 }
 
 QCoro::Task<LocalImportSummary> LocalLibraryManager::addFiles(QStringList paths)
 {
+    for (const QString& path : std::as_const(paths))
+        m_removed.remove(normalizePath(path));
     co_return co_await importFiles(std::move(paths), startImport());
 }
 
@@ -556,12 +602,15 @@ QCoro::Task<> LocalLibraryManager::removeTrack(QString path)
         co_return;
     m_tracks.removeAt(it.value());
     reindex();
+    // Kept out of later rescans of its folder.
+    m_removed.insert(normalized);
     save();
     Q_EMIT changed();
 }
 
-QCoro::Task<> LocalLibraryManager::refresh()
+QCoro::Task<LocalImportSummary> LocalLibraryManager::refresh()
 {
+    LocalImportSummary summary;
     try {
         if (!load())
             throw std::runtime_error("the library file could not be read");
@@ -573,9 +622,28 @@ QCoro::Task<> LocalLibraryManager::refresh()
         }
     } catch (const std::exception& e) {
         qDebug().noquote() << "[LocalLibraryManager] refresh error: " + QString::fromUtf8(e.what());
+        Q_EMIT changed();
+        co_return summary;
     }
     Q_EMIT changed();
-    co_return;
+    // A library from before folders were remembered: the folders its tracks sit in.
+    QStringList roots = m_folders;
+    if (roots.isEmpty())
+        for (const Track& track : std::as_const(m_tracks))
+            if (const QString folder = QFileInfo(track.sourceId).path(); !roots.contains(folder))
+                roots.append(folder);
+    const std::shared_ptr<std::atomic_bool> cancel = startImport();
+    for (const QString& root : std::as_const(roots)) {
+        if (cancel->load())
+            break;
+        if (!QFileInfo(root).isDir())
+            continue;
+        const LocalImportSummary found = co_await scanAndImport(root, cancel);
+        summary.added += found.added;
+        summary.failed += found.failed;
+        summary.saveFailed = summary.saveFailed || found.saveFailed;
+    }
+    co_return summary;
 }
 
 }  // namespace sorvane

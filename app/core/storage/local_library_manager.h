@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QStringList>
 
@@ -22,8 +23,10 @@ namespace sorvane {
 // folder so that views never parse audio files. Whatever cannot be read is skipped and counted.
 //
 // "<app support>/local_library/library.json", version 1 (written atomically):
-//   {"version": 1, "tracks": [{<Track JSON; sourceId is the normalised absolute file path>}, …]}
-// in import order. The set of those paths is the imported-files manifest.
+//   {"version": 1, "tracks": [{<Track JSON; sourceId is the normalised absolute file path>}, …],
+//    "folders": [<folders the user added>], "removed": [<paths the user took out>]}
+// in import order. The set of those paths is the imported-files manifest. A rescan looks through the
+// folders again for new files, leaving out what the user removed (until the user adds it again).
 class LocalLibraryManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY changed)
@@ -38,6 +41,9 @@ public:
     static const QStringList& supportedExtensions();  // ".mp3", ".flac", …
     // Absolute and cleaned, the form the manifest keys paths by.
     static QString normalizePath(const QString& path);
+    // The front cover embedded in an audio file, read within the import's budget; empty when none.
+    // Blocks on the file: call it off the UI thread.
+    static QByteArray embeddedCover(const QString& audioPath);
 
     QCoro::Task<> init();
 
@@ -52,8 +58,13 @@ public:
     // Ends the imports now running: files not read yet are left out (and not counted).
     Q_INVOKABLE void cancelImport();
     QCoro::Task<> removeTrack(QString path);
-    // Reloads the library file and drops tracks whose file is gone.
-    QCoro::Task<> refresh();
+    // Reloads the library file, drops tracks whose file is gone and imports the files that have
+    // appeared in the added folders since.
+    QCoro::Task<LocalImportSummary> refresh();
+    // Whether a folder is listed with its sub-folders (the user's switch; on by default).
+    void setRecursiveScan(bool recursive) { m_recursive = recursive; }
+    bool recursiveScan() const { return m_recursive; }
+    QStringList folders() const { return m_folders; }
 
 Q_SIGNALS:
     void changed();
@@ -67,6 +78,10 @@ private:
     QList<Track> m_tracks;
     QHash<QString, int> m_indexByPath;
     QJsonArray m_unreadEntries;  // entries of the file this build cannot read, kept as they were
+    QStringList m_folders;
+    QSet<QString> m_removed;
+    bool m_recursive = true;
+    QCoro::Task<LocalImportSummary> scanAndImport(QString root, std::shared_ptr<std::atomic_bool> cancel);
     bool m_initialized = false;
     std::shared_ptr<std::atomic_bool> startImport();
 

@@ -396,9 +396,14 @@ QList<Track> OfflineManager::downloadedTracks() const
 
 qint64 OfflineManager::totalBytes() const
 {
-    if (m_folder.isEmpty())
+    return bytesInFolder(m_folder);
+}
+
+qint64 OfflineManager::bytesInFolder(const QString& folder)
+{
+    if (folder.isEmpty())
         return 0;
-    const QDir dir(m_folder);
+    const QDir dir(folder);
     if (!dir.exists())
         return 0;
     qint64 total = 0;
@@ -855,40 +860,51 @@ QCoro::Task<bool> OfflineManager::downloadTrack(Track track, QString streamUrl, 
     co_return true;
 }
 
-QCoro::Task<> OfflineManager::deleteTrack(QString id)
+QCoro::Task<bool> OfflineManager::deleteTrack(QString id)
 {
+    bool ok = true;
     const Entry* found = findEntry(id);
     QStringList files;
     if (found) {
         files << pathInFolder(found->file) << pathInFolder(found->artwork);
         const QString entryId = found->id;
         m_manifest.removeIf([&entryId](const Entry& e) { return e.id == entryId; });
-        saveManifest();
+        ok = saveManifest();
     }
     const QString legacy = legacyAudioFile(id);
     if (!legacy.isEmpty())
         files << legacy;
     for (const QString& path : std::as_const(files)) {
-        if (!path.isEmpty() && !QFile::remove(path) && QFileInfo::exists(path))
+        if (!path.isEmpty() && !QFile::remove(path) && QFileInfo::exists(path)) {
             qDebug().noquote() << "[OfflineManager] Could not delete " + path;
+            ok = false;
+        }
     }
     Q_EMIT changed();
-    co_return;
+    co_return ok;
 }
 
-QCoro::Task<> OfflineManager::clearAll()
+QCoro::Task<bool> OfflineManager::clearAll()
 {
+    bool ok = true;
     try {
         const QList<Entry> entries = m_manifest;
-        for (const Entry& entry : entries)
-            co_await deleteTrack(entry.id);
+        QStringList kept;
+        for (const Entry& entry : entries) {
+            if (!co_await deleteTrack(entry.id))
+                kept << entry.id;
+        }
         m_manifest.clear();
         if (!saveManifest() && !m_folder.isEmpty())
             throw std::runtime_error("the manifest could not be written");
+        if (!kept.isEmpty())
+            throw std::runtime_error("files of " + std::to_string(kept.size()) + " tracks could not be deleted");
     } catch (const std::exception& e) {
         qDebug().noquote() << "[OfflineManager] Clear all error: " + QString::fromUtf8(e.what());
+        ok = false;
     }
     Q_EMIT changed();
+    co_return ok;
 }
 
 QCoro::Task<> OfflineManager::downloadPlaylist(QList<Track> tracks, QString playlistId)

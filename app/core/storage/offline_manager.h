@@ -84,6 +84,8 @@ public:
     QList<Track> downloadedTracks() const;
     int downloadedCount() const { return static_cast<int>(m_manifest.size()); }
     qint64 totalBytes() const;
+    // What totalBytes() counts, for a folder given by path (callable off the UI thread).
+    static qint64 bytesInFolder(const QString& folder);
     QString downloadsPath() const { return m_folder; }
     bool setCustomDownloadsPath(const QString& path);
 
@@ -98,8 +100,11 @@ public:
 
     // Completes with true when the file is stored. `streamUrl` (with `headers`) skips stream resolution.
     QCoro::Task<bool> downloadTrack(Track track, QString streamUrl = {}, HttpHeaders headers = {});
-    QCoro::Task<> deleteTrack(QString id);
-    QCoro::Task<> clearAll();
+    // Completes with false when a file of the track stays on disk or the manifest was not saved.
+    QCoro::Task<bool> deleteTrack(QString id);
+    // Completes with false when a track's files or the emptied manifest could not be removed or
+    // written (what could be deleted is gone either way).
+    QCoro::Task<bool> clearAll();
 
     // One playlist job at a time; a start while one runs does nothing.
     QCoro::Task<> downloadPlaylist(QList<Track> tracks, QString playlistId);

@@ -1,6 +1,6 @@
 #include "visualizer_settings.h"
 
-#include "core/platform/settings_store.h"
+#include "core/appearance/background_service.h"
 
 namespace sorvane {
 
@@ -9,38 +9,41 @@ VisualizerSettings& VisualizerSettings::instance() {
     return *settings;
 }
 
-VisualizerSettings::VisualizerSettings() = default;
-
-QString VisualizerSettings::style() const {
-    const SettingsStore& store = SettingsStore::instance();
-    return store.getString(store.keyWithLegacyFallback(QString::fromLatin1(kStyleKey))).value_or(QStringLiteral("bars"));
+VisualizerSettings::VisualizerSettings() {
+    connect(&BackgroundService::instance(), &BackgroundService::changed, this, [this] {
+        const State now{style(), backdropMode(), backdropBlur(), backdropDim()};
+        if (now == m_last) return;
+        m_last = now;
+        Q_EMIT changed();
+    });
+    m_last = {style(), backdropMode(), backdropBlur(), backdropDim()};
 }
+
+QString VisualizerSettings::style() const { return BackgroundService::instance().visualizerStyle(); }
 
 void VisualizerSettings::setStyle(const QString& style) {
     if (style == this->style()) return;
-    SettingsStore::instance().setString(QString::fromLatin1(kStyleKey), style);
-    Q_EMIT changed();
+    [](QString s) -> QCoro::Task<> {
+        try {
+            co_await BackgroundService::instance().setVisualizerStyle(s);
+        } catch (const std::exception&) {
+            // Kept in memory and shown; the store's own warning says why it could not be written.
+        }
+    }(style);
 }
 
 QString VisualizerSettings::backdropMode() const {
     if (!m_modeOverride.isEmpty()) return m_modeOverride;
-    const SettingsStore& store = SettingsStore::instance();
-    return store.getString(store.keyWithLegacyFallback(QString::fromLatin1(kBackdropModeKey)))
-        .value_or(QStringLiteral("solid"));
+    return BackgroundService::instance().modeName();
 }
 
-double VisualizerSettings::backdropBlur() const {
-    const SettingsStore& store = SettingsStore::instance();
-    return store.getDouble(store.keyWithLegacyFallback(QString::fromLatin1(kBackdropBlurKey))).value_or(42.0);
-}
+double VisualizerSettings::backdropBlur() const { return BackgroundService::instance().blurSigma(); }
 
-double VisualizerSettings::backdropDim() const {
-    const SettingsStore& store = SettingsStore::instance();
-    return store.getDouble(store.keyWithLegacyFallback(QString::fromLatin1(kBackdropDimKey))).value_or(0.55);
-}
+double VisualizerSettings::backdropDim() const { return BackgroundService::instance().dimOpacity(); }
 
 void VisualizerSettings::setBackdropModeOverride(const QString& mode) {
     m_modeOverride = mode;
+    m_last.mode = backdropMode();
     Q_EMIT changed();
 }
 

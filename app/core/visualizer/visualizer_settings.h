@@ -5,8 +5,8 @@
 
 namespace sorvane {
 
-// The visualiser style and the backdrop look the user picked, read from their settings keys until the
-// background settings service owns them (it keeps the same keys and defaults). Readers follow changed().
+// What the visualiser and the backdrop views read of the background service: the visualiser style
+// and the backdrop look. changed() only when one of these moved.
 class VisualizerSettings : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString style READ style WRITE setStyle NOTIFY changed)
@@ -16,11 +16,6 @@ class VisualizerSettings : public QObject {
     Q_PROPERTY(double backdropDim READ backdropDim NOTIFY changed)
 
 public:
-    static constexpr const char* kStyleKey = "sorvane_visualizer_style";
-    static constexpr const char* kBackdropModeKey = "sorvane_bg_mode";
-    static constexpr const char* kBackdropBlurKey = "sorvane_bg_blur";
-    static constexpr const char* kBackdropDimKey = "sorvane_bg_dim";
-
     static VisualizerSettings& instance();
 
     QString style() const;
@@ -37,7 +32,13 @@ Q_SIGNALS:
 
 private:
     VisualizerSettings();
+    struct State {
+        QString style, mode;
+        double blur = 0, dim = 0;
+        bool operator==(const State&) const = default;
+    };
     QString m_modeOverride;
+    State m_last;
 };
 
 }  // namespace sorvane

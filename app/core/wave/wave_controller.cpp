@@ -252,14 +252,22 @@ QCoro::Task<> WaveController::startMyWave(WaveEngine engine, std::optional<Track
     const std::optional<Track> chosen = pickSeed(seed);
     // The track the wave starts from has been heard: it does not come back in this wave.
     if (chosen) markPlayed(*chosen);
+    // A wave with nothing queued is no wave: it ends, so that nothing claims to be playing.
+    const auto endUnstarted = [this] {
+        m_player->setWaveState(false, m_engine, m_mode);
+        saveSettings();
+        Q_EMIT changed();
+    };
     if (!chosen) {
         qDebug().noquote() << "[WaveController] No seed for the wave: nothing queued";
+        endUnstarted();
         co_return;
     }
     const QList<Track> tracks = co_await ownBatch(chosen, false);
     if (!current()) co_return;
     if (tracks.isEmpty()) {
         qDebug().noquote() << "[WaveController] The own engine found nothing for the wave";
+        endUnstarted();
         co_return;
     }
     PlayOptions options;

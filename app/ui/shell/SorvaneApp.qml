@@ -17,6 +17,17 @@ Item {
 
     Component.onCompleted: SorvaneAppState.attach()
 
+    // Interface scale × font scale over every text of the window, popups included, the heavier
+    // headings and a custom font that covers only headings or only the rest.
+    WindowTextStyle {
+        root: app.Window.window ? app.Window.window.contentItem : app
+        scale: app.textScale
+        boldHeadings: FontService.boldHeadings
+        headingFamily: FontService.headingFontFamily
+        bodyFamily: FontService.bodyFontFamily
+        keepFamily: ShellAppearance.monoFontFamily
+    }
+
     // The backdrop colour is the window's clear colour rather than a rectangle over the whole window:
     // under a software renderer (llvmpipe) each full-window rectangle costs every frame a whole fill.
     Behavior on backgroundColor { ColorAnimation { duration: SorvaneAppState.themeAnimationMs } }
@@ -118,13 +129,13 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "Sorvane"
                     color: "#f2f2f7"
-                    font.pixelSize: 48 * app.textScale
+                    font.pixelSize: 48
                     font.weight: Font.DemiBold
                 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
                     color: Qt.rgba(1, 1, 1, 0.7)
-                    font.pixelSize: 14 * app.textScale
+                    font.pixelSize: 14
                     text: app.showsMainScreen
                         ? (LocaleService.isEn ? "The main screen is not ready yet" : "Главный экран ещё не готов")
                         : (LocaleService.isEn ? "The first-run setup is not ready yet"

@@ -195,9 +195,12 @@ QString NavigationService::destinationTitle(Destination destination, bool englis
 }
 
 QString NavigationService::notBuiltText(Destination destination) const {
-    const bool english = ShellLanguage::instance().isEn();
-    const QString title = destinationTitle(destination, english);
-    return english ? QStringLiteral("Not built yet: %1").arg(title) : QStringLiteral("Ещё не готово: %1").arg(title);
+    return notBuiltTextFor(destinationTitle(destination, ShellLanguage::instance().isEn()));
+}
+
+QString NavigationService::notBuiltTextFor(const QString& title) const {
+    return ShellLanguage::instance().isEn() ? QStringLiteral("Not built yet: %1").arg(title)
+                                            : QStringLiteral("Ещё не готово: %1").arg(title);
 }
 
 void NavigationService::answerNotBuilt(Destination destination) {

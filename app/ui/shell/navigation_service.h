@@ -115,7 +115,7 @@ public:
                                 qint64 artistId);
     Q_INVOKABLE void openSoundCloudPlaylist(const sorvane::SoundCloudPlaylist& playlist);
     void openServicePlaylist(const ServicePlaylistRequest& request);
-    // An empty section opens the window on its first tab.
+    // A page of the settings window by its key ("storage"); empty opens the page last chosen in its rail.
     Q_INVOKABLE void openSettings(const QString& section = QString());
 
     // ---- sheets
@@ -152,6 +152,8 @@ public:
 
     // The shell's answer for a destination whose screen is not built yet, in the current language.
     Q_INVOKABLE QString notBuiltText(sorvane::NavigationService::Destination destination) const;
+    // The same answer for a part of a screen (a page of the settings window) named by its title.
+    Q_INVOKABLE QString notBuiltTextFor(const QString& title) const;
     Q_INVOKABLE static QString destinationTitle(sorvane::NavigationService::Destination destination, bool english);
     // Called by the main screen when it answers with "not built yet"; emits notBuiltAnswered.
     Q_INVOKABLE void answerNotBuilt(sorvane::NavigationService::Destination destination);

@@ -94,7 +94,12 @@ private:
         QList<QUrl> out;
         if (!m_dialog) return out;
         if (m_folder) {
-            const QUrl url = m_dialog->property("selectedFolder").toUrl();
+            QUrl url = m_dialog->property("selectedFolder").toUrl();
+            // The selection is kept when the user walks into another folder: one that is not in the
+            // folder shown is left from a folder the user has left, and the folder shown is the choice
+            // (as it is inside a folder with no sub-folders, where nothing is selected).
+            const QUrl shown = m_dialog->property("currentFolder").toUrl();
+            if (url.isEmpty() || (!shown.isEmpty() && url != shown && !shown.isParentOf(url))) url = shown;
             if (!url.isEmpty()) out << url;
             return out;
         }
@@ -161,7 +166,8 @@ QCoro::Task<QStringList> QuickDialogFilePicker::run(QByteArray qml, QString titl
     dialog->setParent(window);
     dialog->setProperty("title", title);
     dialog->setProperty("parentWindow", QVariant::fromValue(static_cast<QWindow*>(window.data())));
-    if (folder) dialog->setProperty("currentFolder", QUrl::fromLocalFile(QDir::homePath()));
+    // Both start in the home folder, never in the program's working directory.
+    dialog->setProperty("currentFolder", QUrl::fromLocalFile(QDir::homePath()));
     current() = dialog;
     DialogWaiter waiter(dialog, folder);
     QMetaObject::invokeMethod(dialog, "open");

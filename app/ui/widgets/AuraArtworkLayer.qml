@@ -3,13 +3,19 @@ import Qt5Compat.GraphicalEffects
 import Sorvane
 
 // The backdrop's artwork layer: the playing track's picture, cross-faded on a change, dimmed and
-// blurred.
+// blurred. The blur is drawn into a still texture only while the picture changes (a load, the cross-fade,
+// a new size, dim or radius); every other frame shows that texture, so a view animating over the backdrop
+// does not blur the window again each frame.
 Item {
     id: artwork
     // The backdrop, through the loader that holds this layer.
     readonly property Item aura: parent ? parent.aura : null
     opacity: (aura ? aura.o : 0)
-    layer.enabled: true
+    readonly property bool changing: fadeIn.running || fadeOut.running || shownA.loading || shownB.loading
+    function redraw() { still.scheduleUpdate() }
+    onChangingChanged: redraw()
+    onWidthChanged: redraw()
+    onHeightChanged: redraw()
     property string current: (aura ? aura.artSource : "")
     property string previous: ""
     onCurrentChanged: {
@@ -45,8 +51,24 @@ Item {
     NumberAnimation { id: fadeIn; target: shownA; property: "opacity"; to: 1; duration: 350; easing.type: Easing.OutCubic }
     NumberAnimation { id: fadeOut; target: shownB; property: "opacity"; to: 0; duration: 350; easing.type: Easing.InCubic }
     FastBlur {
+        id: blurred
         anchors.fill: parent
         source: pictures
         radius: Math.min(64, VisualizerSettings.backdropBlur * 1.5)
+        onRadiusChanged: artwork.redraw()
+    }
+    Connections {
+        target: VisualizerSettings
+        function onChanged() { artwork.redraw() }
+    }
+    ShaderEffectSource {
+        id: still
+        anchors.fill: parent
+        sourceItem: blurred
+        hideSource: true
+        live: artwork.changing
+        // Blurred, it loses nothing at a quarter of the size.
+        textureSize: Qt.size(Math.max(1, Math.ceil(artwork.width / 4)), Math.max(1, Math.ceil(artwork.height / 4)))
+        smooth: true
     }
 }

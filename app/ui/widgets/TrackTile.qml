@@ -282,6 +282,7 @@ Item {
                     onTriggered: TrackViews.addToPlaylist(row.track)
                 }
                 TileIconButton {
+                    objectName: "tileAddToQueue"
                     icon: "queue"
                     tooltip: row.english ? "Add to queue" : "Добавить в очередь"
                     iconColor: Qt.rgba(row.variant.r, row.variant.g, row.variant.b, 0.8)
@@ -306,6 +307,7 @@ Item {
 
     Menu {
         id: menu
+        margins: 8  // stays inside the window, whatever the button's place
         property var entries: []
         property var names: []
         property bool downloaded: false

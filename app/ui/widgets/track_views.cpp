@@ -220,8 +220,13 @@ QVariantList TrackViews::menuItems(bool isDownloaded, bool isLocalListed, const 
             items << menuItem(QStringLiteral("artist_") + QString::number(i),
                               (en ? QStringLiteral("Artist: ") : QStringLiteral("Об артисте: ")) + names[i], "person", dim);
     }
-    if (isDownloaded) items << menuItem("download", en ? "Remove download" : "Удалить загрузку", "trash", red);
-    else items << menuItem("download", en ? "Download offline" : "Скачать оффлайн", "download_arrow", dim);
+    // The user's own file has no stream to download.
+    if (isLocalListed) {
+    } else if (isDownloaded) {
+        items << menuItem("download", en ? "Remove download" : "Удалить загрузку", "trash", red);
+    } else {
+        items << menuItem("download", en ? "Download offline" : "Скачать оффлайн", "download_arrow", dim);
+    }
     if (isLocalListed) items << menuItem("remove_local", en ? "Remove from list" : "Удалить из списка", "trash", red);
     return items;
 }

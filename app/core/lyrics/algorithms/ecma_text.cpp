@@ -108,9 +108,13 @@ QRegularExpressionMatch EcmaRegex::match(const QString& text, qsizetype from) co
 
 QList<QRegularExpressionMatch> EcmaRegex::matches(const QString& text) const {
     QList<QRegularExpressionMatch> out;
-    auto it = m_regex.globalMatch(subject(text));
+    auto it = globalMatch(text);
     while (it.hasNext()) out.append(it.next());
     return out;
+}
+
+QRegularExpressionMatchIterator EcmaRegex::globalMatch(const QString& text) const {
+    return m_regex.globalMatch(subject(text));
 }
 
 QString EcmaRegex::replaceAll(const QString& text, const QString& replacement) const {

@@ -41,6 +41,8 @@ public:
     QRegularExpressionMatch match(const QString& text, qsizetype from = 0) const;
     // Every non-overlapping match, left to right; offsets refer to `text`.
     QList<QRegularExpressionMatch> matches(const QString& text) const;
+    // The same one at a time, for texts whose matches are too many to hold.
+    QRegularExpressionMatchIterator globalMatch(const QString& text) const;
     QString removeAll(const QString& text) const { return replaceAll(text, QString()); }
     QString replaceAll(const QString& text, const QString& replacement) const;
     // String.split(RegExp): the pieces between the matches, empty ones included.

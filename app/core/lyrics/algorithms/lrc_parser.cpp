@@ -1,5 +1,7 @@
 #include "lrc_parser.h"
 
+#include <QStringTokenizer>
+
 #include <algorithm>
 
 namespace sorvane {
@@ -23,22 +25,79 @@ const EcmaRegex& LrcParser::timePattern() {
     return pattern;
 }
 
-qint64 LrcParser::parseDigits(QStringView digits) {
+std::optional<qint64> LrcParser::digitsValue(QStringView digits) {
     qint64 value = 0;
     for (QChar c : digits) {
         const int d = c.unicode() - '0';
-        if (d < 0 || d > 9) tooLong(digits);
+        if (d < 0 || d > 9) return std::nullopt;
         if (__builtin_mul_overflow(value, qint64(10), &value) || __builtin_add_overflow(value, qint64(d), &value))
-            tooLong(digits);
+            return std::nullopt;
     }
     return value;
 }
 
+qint64 LrcParser::parseDigits(QStringView digits) {
+    const std::optional<qint64> value = digitsValue(digits);
+    if (!value) tooLong(digits);
+    return *value;
+}
+
+std::optional<qint64> LrcParser::tagTime(const QRegularExpressionMatch& tag) {
+    const std::optional<qint64> minutes = digitsValue(tag.capturedView(1));
+    const std::optional<qint64> seconds = digitsValue(tag.capturedView(2));
+    if (!minutes || !seconds) return std::nullopt;
+    qint64 fraction = 0;
+    if (tag.capturedLength(3) > 0) {
+        const QStringView digits = tag.capturedView(3);
+        // Of four or more digits only the first three count, so a long fraction is no overflow.
+        const std::optional<qint64> whole = digitsValue(digits.left(3));
+        if (!whole || !digitsValue(digits)) return std::nullopt;
+        fraction = digits.size() == 1 ? *whole * 100 : digits.size() == 2 ? *whole * 10 : *whole;
+    }
+    // Minutes and seconds have no upper limit; a sum past the 64-bit range is as unusable as a
+    // number that does not fit.
+    qint64 time = 0;
+    qint64 secondsMs = 0;
+    if (__builtin_mul_overflow(*minutes, qint64(60000), &time) || __builtin_mul_overflow(*seconds, qint64(1000), &secondsMs) ||
+        __builtin_add_overflow(time, secondsMs, &time) || __builtin_add_overflow(time, fraction, &time))
+        return std::nullopt;
+    return time;
+}
+
 QString LrcParser::normalizeLineBreaks(const QString& text) {
-    static const EcmaRegex br(QStringLiteral("<br\\s*/?>"), true);
-    QString out = br.replaceAll(text, QStringLiteral("\n"));
-    out.replace(QLatin1String("\\n"), QLatin1String("\n"));
-    out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    // One pass with the result of the four replacements in turn ("<br\s*/?>" in any case, a
+    // backslash and n, CR LF, CR): a break made by the first two joins a CR before it as CR LF does.
+    QString out;
+    out.reserve(text.size());
+    const auto lineFeed = [&out] {
+        if (!out.isEmpty() && out.back() == QLatin1Char('\r'))
+            out.back() = QLatin1Char('\n');
+        else
+            out.append(QLatin1Char('\n'));
+    };
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('<') && i + 2 < n && text.at(i + 1).toLower() == QLatin1Char('b') &&
+            text.at(i + 2).toLower() == QLatin1Char('r')) {
+            qsizetype j = i + 3;
+            while (j < n && isEcmaSpace(text.at(j))) ++j;
+            if (j < n && text.at(j) == QLatin1Char('/')) ++j;
+            if (j < n && text.at(j) == QLatin1Char('>')) {
+                lineFeed();
+                i = j;
+                continue;
+            }
+        }
+        if (c == QLatin1Char('\\') && i + 1 < n && text.at(i + 1) == QLatin1Char('n')) {
+            lineFeed();
+            ++i;
+        } else if (c == QLatin1Char('\n')) {
+            lineFeed();
+        } else {
+            out.append(c);
+        }
+    }
     out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return out;
 }
@@ -47,35 +106,26 @@ ParsedLyrics LrcParser::parse(const QString& text) {
     if (isBlank(text)) return ParsedLyrics::empty();
     const QString normalised = normalizeLineBreaks(text);
     QList<LrcEntry> entries;
-    for (const QString& piece : normalised.split(QLatin1Char('\n'))) {
-        const QString line = trimText(piece);
+    QList<qint64> times;
+    for (const QStringView piece : qTokenize(normalised, u'\n')) {
+        if (entries.size() >= kMaxLines) break;
+        const QString line = trimText(piece.toString());
         if (line.isEmpty()) continue;
-        const QList<QRegularExpressionMatch> tags = timePattern().matches(line);
-        if (tags.isEmpty()) continue;
-        const QString lineText = trimText(line.mid(tags.last().capturedEnd()));
-        if (lineText.isEmpty()) continue;
-        for (const QRegularExpressionMatch& tag : tags) {
-            const qint64 minutes = parseDigits(tag.capturedView(1));
-            const qint64 seconds = parseDigits(tag.capturedView(2));
-            qint64 fraction = 0;
-            if (tag.capturedLength(3) > 0) {
-                const QStringView digits = tag.capturedView(3);
-                const qint64 whole = parseDigits(digits);
-                fraction = digits.size() == 1 ? whole * 100
-                         : digits.size() == 2 ? whole * 10
-                         : digits.size() == 3 ? whole
-                                              : parseDigits(digits.left(3));
-            }
-            // Minutes and seconds have no upper limit; a sum past the 64-bit range is as unusable as
-            // a number that does not fit.
-            qint64 time = 0;
-            if (__builtin_mul_overflow(minutes, qint64(60000), &time)) tooLong(tag.capturedView(1));
-            qint64 secondsMs = 0;
-            if (__builtin_mul_overflow(seconds, qint64(1000), &secondsMs) ||
-                __builtin_add_overflow(time, secondsMs, &time) || __builtin_add_overflow(time, fraction, &time))
-                tooLong(tag.capturedView(2));
-            entries.append({time, lineText});
+        // One tag at a time: a line of a million tags costs no more memory than one of a few.
+        times.clear();
+        bool usable = true;
+        qsizetype textFrom = -1;
+        for (auto tags = timePattern().globalMatch(line); tags.hasNext();) {
+            const QRegularExpressionMatch tag = tags.next();
+            textFrom = tag.capturedEnd();
+            const std::optional<qint64> time = tagTime(tag);
+            if (!time) usable = false;  // one unreadable tag spoils its line, not the file
+            if (usable && entries.size() + times.size() < kMaxLines) times.append(*time);
         }
+        if (textFrom < 0 || !usable) continue;
+        const QString lineText = trimText(line.mid(textFrom));
+        if (lineText.isEmpty()) continue;
+        for (const qint64 time : std::as_const(times)) entries.append({time, lineText});
     }
     if (entries.isEmpty()) return ParsedLyrics::empty();
     std::stable_sort(entries.begin(), entries.end(),

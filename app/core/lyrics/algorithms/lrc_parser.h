@@ -16,8 +16,12 @@ public:
     static const QString kTimePattern;
     static const EcmaRegex& timePattern();
 
-    // The document, or the empty document when no line is usable. Throws LyricsFormatError only for
-    // a number too long for a 64-bit time.
+    // Lines a document holds at most (ten hours at one line every four seconds); further ones are
+    // dropped, so a hostile text costs no more than a long real one.
+    static constexpr qsizetype kMaxLines = 10000;
+
+    // The document, or the empty document when no line is usable. A line with a tag whose number is
+    // too long for a 64-bit time is dropped like any other unusable line; nothing is thrown.
     static ParsedLyrics parse(const QString& text);
     // One piece per word, the line's time spread over them by their lengths.
     static QList<Syllable> splitWords(const QString& text, qint64 start, qint64 end);
@@ -26,6 +30,10 @@ public:
     static QString normalizeLineBreaks(const QString& text);
     // Digits as a 64-bit number; throws LyricsFormatError when it does not fit.
     static qint64 parseDigits(QStringView digits);
+    // The same, none when it does not fit or is not all digits.
+    static std::optional<qint64> digitsValue(QStringView digits);
+    // A time tag's milliseconds, none when a number of it does not fit in 64 bits.
+    static std::optional<qint64> tagTime(const QRegularExpressionMatch& tag);
 };
 
 }  // namespace sorvane

@@ -5,8 +5,11 @@
 
 #include <QFile>
 #include <QHash>
+#include <QStringTokenizer>
 #include <QJsonArray>
 #include <QXmlStreamReader>
+
+#include <charconv>
 
 #include <algorithm>
 #include <cmath>
@@ -319,29 +322,43 @@ ParsedLyrics parseTtml(const QString& text) {
 
 // ---- word-timed LRC ----
 
-ParsedLyrics parseWordTimedLrc(const QString& text) {
+// One word-timed line, none when it has no syllable. Throws LyricsFormatError for a time that does
+// not fit.
+std::optional<LyricLine> wordTimedLine(const QString& line, const QRegularExpressionMatch& lineTag) {
     static const EcmaRegex wordTag(QStringLiteral("<(\\d+:\\d+(?:\\.\\d+)?)>"));
+    QList<QRegularExpressionMatch> tags;
+    for (auto it = wordTag.globalMatch(line); it.hasNext() && tags.size() < UserLyricsParser::kMaxWordsPerLine;)
+        tags.append(it.next());
+    if (tags.isEmpty()) return std::nullopt;
+    QList<Syllable> words;
+    for (qsizetype i = 0; i < tags.size(); ++i) {
+        const bool last = i + 1 == tags.size();
+        const qsizetype from = tags.at(i).capturedEnd();
+        const qsizetype to = last ? line.size() : tags.at(i + 1).capturedStart();
+        if (to <= from) continue;
+        const qint64 start = UserLyricsParser::time(tags.at(i).captured(1));
+        const qint64 end = last ? start : UserLyricsParser::time(tags.at(i + 1).captured(1));
+        words.append(Syllable{.text = line.mid(from, to - from), .start = start, .end = end, .joinsNext = true});
+    }
+    if (words.isEmpty()) return std::nullopt;
+    const QString fraction = lineTag.capturedLength(3) > 0 ? lineTag.captured(3) : QStringLiteral("0");
+    const qint64 start = UserLyricsParser::time(lineTag.captured(1) + QLatin1Char(':') + lineTag.captured(2) +
+                                                QLatin1Char('.') + fraction);
+    return LyricLine{.words = words, .start = start, .end = words.last().end, .exactWhitespace = true};
+}
+
+ParsedLyrics parseWordTimedLrc(const QString& text) {
     QList<LyricLine> lines;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
+    for (const QStringView piece : qTokenize(text, u'\n')) {
+        if (lines.size() >= LrcParser::kMaxLines) break;
+        const QString line = piece.toString();
         const QRegularExpressionMatch lineTag = LrcParser::timePattern().match(line);
         if (!lineTag.hasMatch()) continue;
-        const QList<QRegularExpressionMatch> tags = wordTag.matches(line);
-        if (tags.isEmpty()) continue;
-        QList<Syllable> words;
-        for (qsizetype i = 0; i < tags.size(); ++i) {
-            const bool last = i + 1 == tags.size();
-            const qsizetype from = tags.at(i).capturedEnd();
-            const qsizetype to = last ? line.size() : tags.at(i + 1).capturedStart();
-            if (to <= from) continue;
-            const qint64 start = UserLyricsParser::time(tags.at(i).captured(1));
-            const qint64 end = last ? start : UserLyricsParser::time(tags.at(i + 1).captured(1));
-            words.append(Syllable{.text = line.mid(from, to - from), .start = start, .end = end, .joinsNext = true});
+        try {
+            if (std::optional<LyricLine> timed = wordTimedLine(line, lineTag)) lines.append(std::move(*timed));
+        } catch (const LyricsFormatError&) {
+            // A time that does not fit spoils its line only.
         }
-        if (words.isEmpty()) continue;
-        const QString fraction = lineTag.capturedLength(3) > 0 ? lineTag.captured(3) : QStringLiteral("0");
-        const qint64 start = UserLyricsParser::time(lineTag.captured(1) + QLatin1Char(':') + lineTag.captured(2) +
-                                                    QLatin1Char('.') + fraction);
-        lines.append(LyricLine{.words = words, .start = start, .end = words.last().end, .exactWhitespace = true});
     }
     return ParsedLyrics{.lines = lines, .wordLevel = true, .metadata = {}, .isSynced = true};
 }
@@ -446,7 +463,64 @@ std::unique_ptr<LyricsXmlNode> UserLyricsParser::parseXml(const QString& input) 
     return root;
 }
 
+namespace {
+
+// "SS.fff", "MM:SS.fff", "HH:MM:SS.fff", "SS.fffs" and "NNNms", each number \d+(\.\d+)?, read without a
+// temporary string: every timed element of a file passes here. Anything else (signs, exponents, white space, frames,
+// ticks) is none, for the general reading below, which gives these forms the same values.
+std::optional<double> commonTimeMs(QStringView v) {
+    char buf[48];
+    qsizetype n = v.size();
+    if (n == 0 || n >= qsizetype(sizeof buf)) return std::nullopt;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = v.at(i).unicode();
+        if (c > 0x7f) return std::nullopt;
+        buf[i] = char(c);
+    }
+    double factor = 1000;
+    bool unit = false;
+    if (n > 2 && buf[n - 2] == 'm' && buf[n - 1] == 's') {
+        factor = 1;
+        n -= 2;
+        unit = true;
+    } else if (n > 1 && buf[n - 1] == 's') {
+        n -= 1;
+        unit = true;
+    }
+    double total = 0;
+    int parts = 0;
+    qsizetype from = 0;
+    while (from <= n) {
+        qsizetype i = from, digits = 0, fraction = -1;
+        while (i < n && buf[i] != ':') {
+            if (buf[i] == '.') {
+                if (fraction >= 0 || digits == 0) return std::nullopt;
+                fraction = 0;
+            } else if (buf[i] >= '0' && buf[i] <= '9') {
+                fraction >= 0 ? ++fraction : ++digits;
+            } else {
+                return std::nullopt;
+            }
+            ++i;
+        }
+        if (digits == 0 || fraction == 0) return std::nullopt;
+        double part = 0;
+        if (std::from_chars(buf + from, buf + i, part).ptr != buf + i) return std::nullopt;
+        total = total * 60 + part;
+        if (++parts > 3) return std::nullopt;
+        from = i + 1;
+    }
+    if (unit && parts != 1) return std::nullopt;
+    return total * factor;
+}
+
+}  // namespace
+
 qint64 UserLyricsParser::time(const QString& value, double frameRate, double tickRate) {
+    if (const std::optional<double> ms = commonTimeMs(value)) {
+        const double rounded = std::round(*ms);
+        if (std::isfinite(rounded) && std::fabs(rounded) < 9.2e18) return static_cast<qint64>(rounded);
+    }
     const QString v = trimText(value);
     double ms = 0;
     if (const std::optional<double> seconds = readDecimal(v); seconds && std::isfinite(*seconds) && *seconds >= 0) {

@@ -45,6 +45,8 @@ class UserLyricsParser {
 public:
     static constexpr qsizetype kMaxXmlLength = 8 * 1024 * 1024;  // UTF-16 units
     static constexpr int kMaxXmlDepth = 256;
+    // Syllables a word-timed line holds at most; further tags of the line are read as its text.
+    static constexpr qsizetype kMaxWordsPerLine = 1000;
     // What the import reads of a picked file at most.
     static constexpr qint64 kMaxImportFileBytes = 4 * 1024 * 1024;
 

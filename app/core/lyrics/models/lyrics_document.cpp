@@ -1,6 +1,7 @@
 #include "lyrics_document.h"
 
 #include "core/lyrics/algorithms/ecma_text.h"
+#include "core/platform/ordered_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -51,31 +52,7 @@ QJsonArray readArray(const QJsonObject& o, const QString& key) {
 }
 
 // The ordered compact writer: QJsonObject sorts its keys, the file keeps them in the written order.
-void appendString(QByteArray& out, const QString& s) {
-    out += '"';
-    const QByteArray utf8 = s.toUtf8();
-    for (const char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                out += "\\u00";
-                out += QByteArray::number(c >> 4, 16);
-                out += QByteArray::number(c & 0xF, 16);
-            } else {
-                out += ch;
-            }
-        }
-    }
-    out += '"';
-}
+void appendString(QByteArray& out, const QString& s) { appendJsonString(out, s); }
 
 void appendKey(QByteArray& out, const char* key, bool first = false) {
     if (!first) out += ',';

@@ -1,6 +1,8 @@
 #include "playlist_dialogs.h"
 
 #include "core/account/sorvane_account_service.h"
+#include "core/localization/app_strings.h"
+#include "core/platform/http_client.h"
 #include "core/cloud_playlists/sorvane_playlist_service.h"
 #include "core/file_picker/file_picker.h"
 #include "core/library_services/universal_playlist_import_service.h"
@@ -224,9 +226,14 @@ QCoro::Task<> CreatePlaylistController::runImport(QString link) {
     m_error.clear();
     Q_EMIT changed();
     try {
+        const NetworkFailureWatch network;
         const std::optional<UniversalImportedPlaylist> imported =
             co_await UniversalPlaylistImportService::instance().importPlaylist(link);
         if (!self || !m_shown) co_return;
+        if ((!imported || imported->tracks.isEmpty()) && network.failed()) {
+            fail(AppStrings::networkFailure());
+            co_return;
+        }
         if (!imported || imported->tracks.isEmpty()) {
             fail(pick(m_english, "Не удалось загрузить плейлист. Убедитесь, что ссылка публичная и поддерживается.",
                       "Failed to load playlist. Check if the link is public and supported."));

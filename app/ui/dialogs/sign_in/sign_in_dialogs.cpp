@@ -6,12 +6,16 @@
 #include "core/appearance/font_service.h"
 #include "core/api/service_http.h"
 #include "core/auth/browser_launcher.h"
+#include "core/auth/pkce.h"
 #include "core/auth/spotify_auth_service.h"
 #include "core/auth/web_sign_in_rules.h"
 #include "core/auth/youtube_auth_service.h"
+#include "core/localization/app_strings.h"
+#include "core/platform/http_client.h"
 #include "core/onboarding/service_sign_in.h"
 #include "core/shell/service_tree.h"
 #include "core/web_sign_in/web_sign_in_profile.h"
+#include "ui/theme/shell_language.h"
 
 #include <QClipboard>
 #include <QCoroSignal>
@@ -138,9 +142,17 @@ QCoro::Task<> YandexLoginFlow::runWebResult(QVariant result) {
         end(false);
         co_return;
     }
-    const bool ok = text == QLatin1String("open_browser") ? co_await service->loginWithBrowser()
-                                                           : co_await service->setToken(text);
-    if (self) end(ok);
+    const bool inBrowser = text == QLatin1String("open_browser");
+    const bool en = ShellLanguage::instance().isEn();
+    // The dialog has closed and the browser works outside the window: the window says so.
+    if (inBrowser)
+        Q_EMIT notice(en ? QStringLiteral("Continue signing in to Yandex Music in your browser")
+                         : QStringLiteral("Продолжите вход в Яндекс Музыку в браузере"));
+    const bool ok = inBrowser ? co_await service->loginWithBrowser() : co_await service->setToken(text);
+    if (!self) co_return;
+    if (inBrowser && !ok)
+        Q_EMIT notice(AppStrings::browserSignInNotFinished());
+    end(ok);
 }
 
 // ---- device code
@@ -281,6 +293,7 @@ QCoro::Task<> YandexManualTokenController::run(QString text) {
     m_submitting = true;
     m_error.clear();
     Q_EMIT changed();
+    const NetworkFailureWatch network;
     const bool ok = m_service ? co_await m_service->setToken(text) : false;
     if (!self || m_closed) co_return;
     if (ok) {
@@ -289,7 +302,10 @@ QCoro::Task<> YandexManualTokenController::run(QString text) {
         co_return;
     }
     m_submitting = false;
-    m_error = QString::fromUtf8("Не удалось авторизоваться. Убедитесь, что скопировали токен или ссылку целиком.");
+    // A token the service never got to check is no token copied wrong.
+    m_error = network.failed()
+                  ? AppStrings::networkFailure()
+                  : QString::fromUtf8("Не удалось авторизоваться. Убедитесь, что скопировали токен или ссылку целиком.");
     Q_EMIT changed();
 }
 
@@ -326,14 +342,12 @@ bool WebSignInController::begin() {
         return false;
     }
     if (m_service == Yandex) {
-        const QString redirect = servicehttp::configuredBaseUrl(QString::fromLatin1(YandexMusicApi::kWebHostKey),
-                                                                QString::fromLatin1(YandexMusicApi::kDefaultWebHost)) +
-                                 QStringLiteral("/");
-        m_startUrl = servicehttp::joinUrl(YandexAuthService::oauthHost(), QStringLiteral("/authorize"),
-                                          servicehttp::QueryItems{{QStringLiteral("response_type"), QStringLiteral("token")},
-                                                                  {QStringLiteral("client_id"), YandexAuthService::clientId()},
-                                                                  {QStringLiteral("redirect_uri"), redirect}})
-                         .toString(QUrl::FullyEncoded);
+        // A fresh state for each sign-in: only the page that comes back with it hands over a token.
+        m_yandexReturn.redirect = QUrl(servicehttp::configuredBaseUrl(QString::fromLatin1(YandexMusicApi::kWebHostKey),
+                                                                      QString::fromLatin1(YandexMusicApi::kDefaultWebHost)) +
+                                       QStringLiteral("/"));
+        m_yandexReturn.state = pkce::randomUrlSafeString(32);
+        m_startUrl = websignin::yandexAuthorizeAddress(m_yandexReturn);
     } else {
         m_startUrl = WebServiceHosts::soundCloudWeb() + QStringLiteral("/signin");
         m_poll.start();
@@ -345,7 +359,7 @@ bool WebSignInController::begin() {
 
 void WebSignInController::addressChanged(const QString& address) {
     if (m_done || m_service != Yandex) return;
-    const websignin::AddressOutcome outcome = websignin::checkYandexAddress(address);
+    const websignin::AddressOutcome outcome = websignin::checkYandexAddress(address, m_yandexReturn);
     if (outcome.token) {
         complete(*outcome.token);
     } else if (outcome.error) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/auth/web_sign_in_rules.h"
 #include "core/auth/yandex_auth_service.h"
 
 #include <QCoroTask>
@@ -232,6 +233,7 @@ private:
 
     int m_service = Yandex;
     QString m_startUrl;
+    websignin::YandexReturn m_yandexReturn;
     bool m_ready = false;
     bool m_done = false;
     QString m_error;

@@ -338,23 +338,38 @@ Item {
 
             Item { width: 1; height: actions.visible ? 28 : 8 }
 
-            Row {
+            // The heading leads on to every track of the artist, in the search across the services.
+            Item {
+                objectName: "artistPopularHeading"
                 x: content.side
-                spacing: 4
-                Text {
-                    text: ShellLanguage.pick("Популярные треки", "Popular Tracks")
-                    color: "white"
-                    font.family: page.fontFamily
-                    font.pixelSize: 20
-                    font.weight: Font.Bold
-                    anchors.verticalCenter: parent.verticalCenter
+                width: heading.width
+                height: heading.height
+                opacity: popularArea.containsMouse ? 0.8 : 1
+                Row {
+                    id: heading
+                    spacing: 4
+                    Text {
+                        text: ShellLanguage.pick("Популярные треки", "Popular Tracks")
+                        color: "white"
+                        font.family: page.fontFamily
+                        font.pixelSize: 20
+                        font.weight: Font.Bold
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    SvgIcon {
+                        width: 22
+                        height: 22
+                        source: page.icons + "browse/chevron_right.svg"
+                        color: Qt.rgba(1, 1, 1, 0.6)
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
                 }
-                SvgIcon {
-                    width: 22
-                    height: 22
-                    source: page.icons + "browse/chevron_right.svg"
-                    color: Qt.rgba(1, 1, 1, 0.6)
-                    anchors.verticalCenter: parent.verticalCenter
+                MouseArea {
+                    id: popularArea
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: NavigationService.openSearch(ctl.displayName !== "" ? ctl.displayName : ctl.name)
                 }
             }
 

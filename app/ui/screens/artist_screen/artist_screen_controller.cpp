@@ -218,6 +218,7 @@ QCoro::Task<> ArtistScreenController::load() {
     const auto alive = m_alive;
     m_isLoading = true;
     m_error.clear();
+    m_network = NetworkFailureWatch();
     Q_EMIT changed();
     const QString query = queryFor(m_name, m_artist, english());
     m_lastQuery = query;
@@ -240,6 +241,11 @@ QCoro::Task<> ArtistScreenController::load() {
 
 void ArtistScreenController::finish(TrackList tracks) {
     m_tracks = std::move(tracks);
+    // The searches answer a failed request with no tracks: an artist without tracks is only one whose
+    // services answered.
+    if (m_tracks.isEmpty() && m_network.failed())
+        m_error = english() ? QStringLiteral("Failed to load artist tracks")
+                            : QStringLiteral("Не удалось загрузить данные артиста");
     m_isLoading = false;
     Q_EMIT changed();
     Q_EMIT favoriteChanged();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/http_client.h"
 #include "core/models/soundcloud_user.h"
 #include "core/models/track.h"
 #include "core/models/track_source.h"
@@ -146,6 +147,7 @@ private:
     TrackList m_tracks;
     bool m_isLoading = true;
     QString m_error;
+    NetworkFailureWatch m_network;
     QString m_lastQuery;
     QPointer<FavoriteArtistsManager> m_favorites;
     QMetaObject::Connection m_favoritesConnection;

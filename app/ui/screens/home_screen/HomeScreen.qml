@@ -15,7 +15,10 @@ Item {
     readonly property bool english: ShellLanguage.isEn
     readonly property color primary: ShellAppearance.theme.accent
 
-    HomeScreenController { id: ctl }
+    HomeScreenController {
+        id: ctl
+        onNotice: (text, durationMs) => notices.show(text, durationMs, true)
+    }
     WaveBannerController {
         id: wave
         trendingTracks: ctl.trendingTracks
@@ -222,4 +225,9 @@ Item {
     }
 
     HomeNotice { id: notices; z: 5 }
+    // The cards' own actions (queue, downloads) answer here too.
+    Connections {
+        target: TrackViews
+        function onSnackBar(text, durationMs, replace) { notices.show(text, durationMs, true); }
+    }
 }

@@ -6,6 +6,7 @@ import Sorvane
 // The My Wave banner's tune menu: the wave's mode and the taste reset. Its own file so that the menu's
 // types load at its first opening, not with the home screen.
 Menu {
+    margins: 8  // stays inside the window, whatever the button's place
     // The banner it tunes: its controller, language and colour.
     property Item banner
 

@@ -1,5 +1,8 @@
 #include "home_screen_controller.h"
 
+#include "core/localization/app_strings.h"
+#include "core/platform/http_client.h"
+
 #include "browse_services.h"
 #include "core/shell/service_tree.h"
 #include "core/home_recommendations/home_recommendations_service.h"
@@ -105,7 +108,21 @@ void HomeScreenController::loadRecommendations(bool force) {
     if (HomeRecommendationsService* s = service()) s->loadRecommendations(force);
 }
 
-void HomeScreenController::refresh() { loadRecommendations(true); }
+QCoro::Task<> HomeScreenController::refreshByUser() {
+    QPointer<HomeScreenController> self(this);
+    QPointer<HomeRecommendationsService> s = service();
+    if (!s) co_return;
+    const NetworkFailureWatch network;
+    const bool alreadyLoading = s->isLoading();
+    co_await s->loadRecommendations(true);
+    if (!self || !s || alreadyLoading || !s->sections().isEmpty()) co_return;
+    // Nothing to show after the user asked: say why rather than leave the screen as it was.
+    const bool en = ShellLanguage::instance().isEn();
+    Q_EMIT notice(network.failed() ? AppStrings::networkFailure()
+                  : en ? QStringLiteral("No recommendations yet. Like a few tracks or find artists in the search.")
+                       : QStringLiteral("Рекомендаций пока нет. Поставьте лайк трекам или найдите авторов в поиске."),
+                  3000);
+}
 
 void HomeScreenController::playAll(int index) {
     HomeRecommendationsService* s = service();

@@ -48,7 +48,9 @@ public:
     // item's window, once it has one (at once without a view). Loading from the start until then,
     // unless the service's sections are fresh.
     Q_INVOKABLE void start(QQuickItem* view);
-    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void refresh() { refreshByUser(); }
+    // The user's Refresh (and "Fetch Popular Songs"): loads again and says so when nothing came.
+    QCoro::Task<> refreshByUser();
     // "Play all" of the section at `index`; a section without tracks does nothing.
     Q_INVOKABLE void playAll(int index);
 
@@ -60,6 +62,7 @@ public:
     HomeRecommendationsService* service() const;
 
 Q_SIGNALS:
+    void notice(const QString& text, int durationMs);
     void trendingChanged();
     void changed();
     // Only when the sections or the language differ: the rows are not rebuilt for a loading flag.

@@ -1,5 +1,8 @@
 #include "wave_banner_controller.h"
 
+#include "core/localization/app_strings.h"
+#include "core/platform/http_client.h"
+
 #include "core/models/track_source.h"
 #include "core/storage/favorites_manager.h"
 #include "ui/screens/home_screen/browse_services.h"
@@ -97,7 +100,7 @@ void WaveBannerController::tapBanner() {
         showUnavailable();
         return;
     }
-    p->startMyWave(WaveEngine::yandex, s);
+    startYandexWave(s);
 }
 
 void WaveBannerController::tapQuick() {
@@ -113,7 +116,19 @@ void WaveBannerController::tapQuick() {
         showUnavailable();
         return;
     }
-    p->startMyWave(WaveEngine::yandex, s);
+    startYandexWave(s);
+}
+
+QCoro::Task<> WaveBannerController::startYandexWave(std::optional<Track> seed) {
+    QPointer<WaveBannerController> self(this);
+    QPointer<AudioPlayerService> p = player();
+    if (!p) co_return;
+    const NetworkFailureWatch network;
+    co_await p->startMyWave(WaveEngine::yandex, std::move(seed));
+    if (!self || !p || p->isWaveMode()) co_return;
+    Q_EMIT notice(network.failed() ? AppStrings::networkFailure()
+                                   : pick("Моя волна не нашла треков. Попробуйте позже.", "My Wave found no tracks. Try again later."),
+                  kNoticeMs);
 }
 
 void WaveBannerController::chooseEngine(bool own) {

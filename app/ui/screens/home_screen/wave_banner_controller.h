@@ -60,6 +60,8 @@ public:
 
     Q_INVOKABLE void tapBanner();
     Q_INVOKABLE void tapQuick();
+    // Starts the Yandex wave; one that cannot start says why (no answer, or no tracks).
+    QCoro::Task<> startYandexWave(std::optional<Track> seed);
     Q_INVOKABLE void chooseEngine(bool own);
     Q_INVOKABLE void toggleSource(int source);
     // "mode:<name>" or "action:reset".

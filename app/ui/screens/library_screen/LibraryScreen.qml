@@ -282,8 +282,13 @@ Item {
                         LibraryEmptyState {
                             anchors.centerIn: parent
                             icon: "album_stack"
-                            title: ctl.playlistFilter < 0 ? (screen.english ? "You have no playlists yet" : "У вас пока нет плейлистов")
-                                                          : (screen.english ? "No playlists found in selected source" : "В выбранном источнике пока нет плейлистов")
+                            // Hidden playlists are still the user's: the text says where they are.
+                            title: ctl.playlistFilter >= 0
+                                   ? (screen.english ? "No playlists found in selected source" : "В выбранном источнике пока нет плейлистов")
+                                   : ctl.hiddenCount > 0
+                                     ? (screen.english ? "All your playlists are hidden (" + ctl.hiddenCount + ")"
+                                                       : "Все ваши плейлисты скрыты (" + ctl.hiddenCount + ")")
+                                     : (screen.english ? "You have no playlists yet" : "У вас пока нет плейлистов")
                             LibraryPill {
                                 icon: "refresh"
                                 label: screen.english ? "Refresh Playlists" : "Обновить плейлисты"
@@ -471,5 +476,10 @@ Item {
     LibrarySnackBar {
         id: snack
         z: 5
+    }
+    // The rows' own actions (queue, downloads) answer here too.
+    Connections {
+        target: TrackViews
+        function onSnackBar(text, durationMs, replace) { snack.show(text, durationMs); }
     }
 }

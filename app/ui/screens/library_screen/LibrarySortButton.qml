@@ -47,6 +47,7 @@ Item {
 
     Menu {
         id: menu
+        margins: 8  // stays inside the window, whatever the button's place
         background: Rectangle {
             implicitWidth: 220
             color: "#16161B"

@@ -1,6 +1,8 @@
 #include "library_screen_controller.h"
 
 #include "core/cloud_playlists/sorvane_playlist_service.h"
+#include "core/localization/app_strings.h"
+#include "core/platform/http_client.h"
 #include "core/file_picker/file_picker.h"
 #include "core/library_services/playlist_visibility_service.h"
 #include "core/library_services/universal_playlist_import_service.h"
@@ -479,7 +481,16 @@ void LibraryScreenController::removeArtist(qint64 id) { FavoriteArtistsManager::
 
 void LibraryScreenController::clearDownloads() { OfflineManager::instance().clearAll(); }
 
-void LibraryScreenController::refreshLocalFiles() { LocalLibraryManager::instance().refresh(); }
+QCoro::Task<> LibraryScreenController::rescanLocalFiles() {
+    QPointer<LibraryScreenController> self(this);
+    const LocalImportSummary summary = co_await LocalLibraryManager::instance().refresh();
+    if (!self) co_return;
+    // The rescan answers in the window either way: what it found, or that nothing was new.
+    const QString text = summary.saveFailed ? library::importSummaryText(summary, false)
+                         : summary.added > 0 ? (english() ? QStringLiteral("New tracks found: %1") : QStringLiteral("Найдено новых треков: %1")).arg(summary.added)
+                                             : (english() ? QStringLiteral("No new tracks found") : QStringLiteral("Новых треков не найдено"));
+    Q_EMIT snackBar(text, kSnackMs);
+}
 
 QCoro::Task<> LibraryScreenController::pickLocalFiles() {
     QPointer<LibraryScreenController> self(this);
@@ -565,6 +576,21 @@ void LibraryScreenController::setLoads(int delta) {
     const bool before = isLoading();
     m_loadsInFlight += delta;
     if (before != isLoading()) Q_EMIT loadingChanged();
+}
+
+QCoro::Task<> LibraryScreenController::refreshByUser() {
+    QPointer<LibraryScreenController> self(this);
+    const LibrarySources::SignIns signIns = m_sources->signIns();
+    const NetworkFailureWatch network;
+    co_await loadLibrary();
+    if (!self) co_return;
+    const bool en = english();
+    const QString text = network.failed() ? AppStrings::networkFailure()
+                         : !(signIns.soundCloud || signIns.yandex || signIns.spotify || signIns.youTube)
+                             ? (en ? QStringLiteral("Library updated. Sign in to a service to see its playlists here")
+                                   : QStringLiteral("Библиотека обновлена. Войдите в сервис, чтобы видеть здесь его плейлисты"))
+                             : (en ? QStringLiteral("Library updated") : QStringLiteral("Библиотека обновлена"));
+    Q_EMIT snackBar(text, kSnackMs);
 }
 
 QCoro::Task<> LibraryScreenController::loadLibrary() {

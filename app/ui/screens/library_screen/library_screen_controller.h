@@ -92,7 +92,9 @@ public:
 
     // Starts a load of every signed-in service's likes and playlists; completes when all have ended.
     QCoro::Task<> loadLibrary();
-    Q_INVOKABLE void refresh() { loadLibrary(); }
+    // The user's Refresh: loads again and says how it went.
+    Q_INVOKABLE void refresh() { refreshByUser(); }
+    QCoro::Task<> refreshByUser();
 
     Q_INVOKABLE void setLikesFilter(int source);
     Q_INVOKABLE void setDownloadsFilter(int source);
@@ -116,7 +118,8 @@ public:
     Q_INVOKABLE void openArtist(int index);
     Q_INVOKABLE void removeArtist(qint64 id);
     Q_INVOKABLE void clearDownloads();
-    Q_INVOKABLE void refreshLocalFiles();
+    Q_INVOKABLE void refreshLocalFiles() { rescanLocalFiles(); }
+    QCoro::Task<> rescanLocalFiles();
     QCoro::Task<> pickLocalFiles();
     QCoro::Task<> pickLocalFolder();
     Q_INVOKABLE void addLocalFiles() { pickLocalFiles(); }

@@ -206,13 +206,13 @@ Popup {
                     }
                 }
             }
-            Slider {
+            SheetSlider {
                 width: parent.width
+                fillColor: sheet.accent
                 from: 0.7
                 to: 1.6
                 stepSize: 0.05
                 value: Math.max(0.7, Math.min(1.6, ctl.lyricsFontScale))
-                palette.dark: sheet.accent
                 onMoved: ctl.setFontScale(value)
             }
         }
@@ -288,13 +288,13 @@ Popup {
                     }
                 }
             }
-            Slider {
+            SheetSlider {
                 width: parent.width
+                fillColor: sheet.accent
                 from: -1500
                 to: 1500
                 stepSize: 50
                 value: Math.max(-1500, Math.min(1500, ctl.timeOffsetMs))
-                palette.dark: sheet.accent
                 onMoved: ctl.setOffset(value)
             }
         }
@@ -328,14 +328,14 @@ Popup {
                     color: Qt.rgba(1, 1, 1, 0.55)
                 }
             }
-            Switch {
+            // The app's own switch, as in its dialogs (not the toolkit's stock one).
+            PlaylistToggle {
                 id: vocalSwitch
                 objectName: "dualVocalSwitch"
                 anchors.right: parent.right
-                anchors.rightMargin: 6
+                anchors.rightMargin: 14
                 anchors.verticalCenter: parent.verticalCenter
                 checked: ctl.splitDualVocals
-                palette.dark: sheet.accent
                 onToggled: ctl.toggleDualVocals()
             }
         }

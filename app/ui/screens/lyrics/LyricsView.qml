@@ -95,7 +95,10 @@ Item {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            text: ShellLanguage.pick("Анимированный текст недоступен", "Animated Lyrics Unavailable")
+            objectName: "lyricsEmptyTitle"
+            readonly property bool networkFailed: !!ctl.lyricsService && ctl.lyricsService.networkFailed === true
+            text: networkFailed ? ShellLanguage.pick("Не удалось загрузить текст", "Could not load lyrics")
+                                : ShellLanguage.pick("Анимированный текст недоступен", "Animated Lyrics Unavailable")
             font.family: ctl.interfaceFontFamily
             font.pixelSize: Math.round(root.compact ? 13 : 16.5)
             font.weight: Font.DemiBold
@@ -105,8 +108,12 @@ Item {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            text: ShellLanguage.pick("Для этого трека пока нет синхронизированных строк Spicy Lyrics",
-                                     "No synced Spicy Lyrics available for this track yet")
+            objectName: "lyricsEmptyDetail"
+            text: !!ctl.lyricsService && ctl.lyricsService.networkFailed === true
+                  ? ShellLanguage.pick("Сервисы текстов не ответили. Проверьте подключение к интернету и нажмите «Искать заново».",
+                                       "The lyrics services did not answer. Check your internet connection and press Search again.")
+                  : ShellLanguage.pick("Для этого трека пока нет синхронизированных строк Spicy Lyrics",
+                                       "No synced Spicy Lyrics available for this track yet")
             font.family: ctl.interfaceFontFamily
             font.pixelSize: Math.round(root.compact ? 11 : 12.5)
             color: Qt.rgba(1, 1, 1, 0.6)
@@ -197,7 +204,7 @@ Item {
                     wrapMode: Text.WordWrap
                     text: row.translationText
                     font.family: ctl.interfaceFontFamily
-                    font.pixelSize: Math.round(ctl.translationFontSize * root.layoutScale * ctl.textScale)
+                    font.pixelSize: Math.round(ctl.translationFontSize * root.layoutScale * ctl.lyricsScale)
                     lineHeight: 1.25
                     color: Qt.rgba(1, 1, 1, row.isActive ? 0.7 : 0.5)
                 }

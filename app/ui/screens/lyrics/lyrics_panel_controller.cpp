@@ -2,6 +2,7 @@
 
 #include "core/appearance/font_service.h"
 #include "core/appearance/player_ui_service.h"
+#include "core/appearance/ui_scale_service.h"
 #include "core/file_picker/file_picker.h"
 #include "core/lyrics/lyrics_service.h"
 #include "core/player/audio_player_service.h"
@@ -45,7 +46,7 @@ std::atomic<qint64>& LyricsPanelController::busyNs() {
     return ns;
 }
 
-LyricsPanelController::LyricsPanelController(QQuickItem* parent) : QQuickItem(parent) {
+LyricsPanelController::LyricsPanelController(QQuickItem* parent) : QQuickItem(parent), m_ticker([this] { frame(); }) {
     // The lyrics family ships no font data of its own: it is the interface's default family.
     static const bool substituted = [] {
         QFont::insertSubstitution(QStringLiteral("SpicyLyrics"), QString::fromLatin1(FontService::kDefaultFamily));
@@ -57,6 +58,7 @@ LyricsPanelController::LyricsPanelController(QQuickItem* parent) : QQuickItem(pa
     m_elapsed.start();
     connect(&PlayerUiService::instance(), &PlayerUiService::changed, this, &LyricsPanelController::styleChanged);
     connect(&FontService::instance(), &FontService::changed, this, &LyricsPanelController::styleChanged);
+    connect(&UiScaleService::instance(), &UiScaleService::changed, this, &LyricsPanelController::styleChanged);
 }
 
 LyricsPanelController::~LyricsPanelController() = default;
@@ -149,21 +151,11 @@ void LyricsPanelController::applyReport(qint64 positionUs, bool running, double 
     m_clock.update(positionUs, running, speed);
     if (m_clock.takeRestart()) m_elapsed.restart();
     recompute();
-    if (m_clock.ticking()) requestFrame();
+    updateTicker();
 }
 
-void LyricsPanelController::requestFrame() {
-    QQuickWindow* w = window();
-    if (!w || !isVisible()) return;
-    if (!m_frameConnection)
-        m_frameConnection = connect(w, &QQuickWindow::afterAnimating, this, [this] {
-            m_framePending = false;
-            if (m_clock.ticking()) frame();
-        });
-    if (!m_framePending) {
-        m_framePending = true;
-        w->update();
-    }
+void LyricsPanelController::updateTicker() {
+    m_ticker.setRunning(m_clock.ticking() && window() && isVisible());
 }
 
 void LyricsPanelController::frame() {
@@ -172,7 +164,7 @@ void LyricsPanelController::frame() {
     m_clock.tick(m_elapsedUs ? m_elapsedUs() : m_elapsed.nsecsElapsed() / 1000);
     recompute();
     busyNs() += busy.nsecsElapsed();
-    if (m_clock.ticking()) requestFrame();
+    updateTicker();
 }
 
 void LyricsPanelController::recompute() {
@@ -194,15 +186,9 @@ void LyricsPanelController::recompute() {
 }
 
 void LyricsPanelController::itemChange(ItemChange change, const ItemChangeData& data) {
-    if (change == ItemSceneChange) {
-        disconnect(m_frameConnection);
-        m_frameConnection = {};
-        m_framePending = false;
-        if (data.window && m_clock.ticking()) requestFrame();
-    } else if (change == ItemVisibleHasChanged && data.boolValue && m_clock.ticking()) {
-        requestFrame();
-    }
     QQuickItem::itemChange(change, data);
+    if (change == ItemSceneChange) m_ticker.setRunning(m_clock.ticking() && data.window && isVisible());
+    else if (change == ItemVisibleHasChanged) updateTicker();
 }
 
 void LyricsPanelController::componentComplete() {
@@ -213,16 +199,14 @@ void LyricsPanelController::componentComplete() {
 
 bool LyricsPanelController::splitDualVocals() const { return PlayerUiService::instance().splitDualVocals(); }
 
+// The painted lines are no text items, which the window's text scale reaches: they take it here.
 double LyricsPanelController::textScale() const {
-    return FontService::instance().fontScale() * FontService::instance().lyricsFontScale();
+    return UiScaleService::instance().scale() * FontService::instance().fontScale() * lyricsScale();
 }
 
-QString LyricsPanelController::lyricsFontFamily() const {
-    const FontService& fonts = FontService::instance();
-    const QString scope = fonts.customFontScope();
-    if (!fonts.customFontFamilyText().isEmpty() && (scope == u"all" || scope == u"lyrics")) return fonts.lyricsFontFamily();
-    return QStringLiteral("SpicyLyrics");
-}
+double LyricsPanelController::lyricsScale() const { return FontService::instance().lyricsFontScale(); }
+
+QString LyricsPanelController::lyricsFontFamily() const { return FontService::instance().lyricsFontFamily(); }
 
 QString LyricsPanelController::interfaceFontFamily() const { return FontService::instance().currentFontFamily(); }
 

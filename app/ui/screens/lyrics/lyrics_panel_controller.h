@@ -2,6 +2,7 @@
 
 #include "core/lyrics/models/lyrics_document.h"
 #include "core/lyrics/view/lyrics_view_rules.h"
+#include "ui/widgets/frame_ticker/frame_ticker.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -33,7 +34,10 @@ class LyricsPanelController : public QQuickItem {
     Q_PROPERTY(bool userScrolling READ userScrolling NOTIFY userScrollingChanged)
     Q_PROPERTY(bool reducedMotion READ reducedMotion CONSTANT)
     Q_PROPERTY(bool splitDualVocals READ splitDualVocals NOTIFY styleChanged)
+    // Interface scale × font scale × lyrics scale, for the painted lines.
     Q_PROPERTY(double textScale READ textScale NOTIFY styleChanged)
+    // The lyrics scale alone, for text items (the window's text scale covers the rest).
+    Q_PROPERTY(double lyricsScale READ lyricsScale NOTIFY styleChanged)
     Q_PROPERTY(QString lyricsFontFamily READ lyricsFontFamily NOTIFY styleChanged)
     Q_PROPERTY(QString interfaceFontFamily READ interfaceFontFamily NOTIFY styleChanged)
     Q_PROPERTY(double lineFontSize READ lineFontSize CONSTANT)
@@ -63,6 +67,7 @@ public:
     bool reducedMotion() const { return m_reducedMotion; }
     bool splitDualVocals() const;
     double textScale() const;
+    double lyricsScale() const;
     QString lyricsFontFamily() const;
     QString interfaceFontFamily() const;
     const LyricsPanelMetrics& metrics() const { return LyricsPanelMetrics::of(m_compact); }
@@ -131,7 +136,8 @@ private:
     void playerChanged();
     void applyReport(qint64 positionUs, bool running, double speed);
     void recompute();
-    void requestFrame();
+    // The ticker runs while the clock moves and the panel is on screen.
+    void updateTicker();
 
     bool m_compact = false;
     QPointer<LyricsService> m_lyrics;
@@ -150,8 +156,7 @@ private:
     bool m_reducedMotion = false;
     std::unique_ptr<LyricsFollow> m_follow;
     QList<QMetaObject::Connection> m_connections;
-    QMetaObject::Connection m_frameConnection;
-    bool m_framePending = false;
+    FrameTicker m_ticker;
 };
 
 }  // namespace sorvane

@@ -257,6 +257,13 @@ Item {
     LazyPopup { id: userProfileDialog; host: screen; viewName: "UserProfileDialog" }
     // The listening rooms: the lobby, or the room the user is in.
     LazyPopup { id: jamRoomDialog; host: screen; viewName: "JamRoomDialog" }
+    // The settings window, over the blurred screen (or as a full page on a narrow screen).
+    LazyPopup {
+        id: settingsWindow
+        host: screen
+        viewName: "SettingsWindow"
+        onCreated: (popup) => popup.backdrop = screen
+    }
     // The lyrics panel's settings (source, size, provider, timing, vocal parts, import).
     LazyPopup { id: lyricsSettingsSheet; host: screen; viewName: "LyricsSettingsSheet" }
 
@@ -330,7 +337,7 @@ Item {
             if (ctl.selected === 3) ctl.handleBack();
             playlistPages.pushService(request);
         }
-        function onSettingsRequested(section) { screen.notBuilt(NavigationService.Settings); }
+        function onSettingsRequested(section) { settingsWindow.show(section); }
 
         function onQueueRequested() { queueSheet.show(); }
         function onSpeedAndSleepTimerRequested() { speedSheet.show(); }

@@ -16,7 +16,7 @@ Item {
     property color accent: "#A3A3A8"
     readonly property bool large: size > 250
     readonly property real radius: large ? 16 : 12
-    readonly property var choice: track ? PlayerBarServices.artwork(track) : ({ kind: "placeholder" })
+    readonly property var choice: track ? PlayerBarServices.artworkWith(track, BackgroundService.customCoverPath, BackgroundService.customCoverOverrideAll) : ({ kind: "placeholder" })
     readonly property bool vinyl: PlayerUiSettings.isVinyl
 
     implicitWidth: size
@@ -99,10 +99,12 @@ Item {
     }
 
     VinylRecord {
+        objectName: "vinylRecord"
         anchors.fill: parent
         visible: root.vinyl
         active: root.vinyl
-        playing: root.playing
+        // Frozen, it stands where it was and turns on from there.
+        playing: root.playing && !BackgroundService.animationsFrozen
         artwork: picture
     }
 

@@ -18,6 +18,9 @@ Item {
 
     implicitWidth: box
     implicitHeight: box
+    // The user's own files have nothing to download: the button stays in its place, disabled.
+    enabled: download.downloadable
+    opacity: enabled ? 1 : 0.3
 
     MiniDownloadState {
         id: download

@@ -54,6 +54,7 @@ Item {
     Popup {
         id: popup
         objectName: "trackMenuPopup"
+        margins: 8  // stays inside the window, whatever the button's place
         y: root.height + 6
         x: Math.min(0, root.width - width)
         padding: 6

@@ -198,7 +198,12 @@ Column {
             onMoved: (v) => col.card.chrome.setVolume(v)
         }
         Item { Layout.fillWidth: true }
+        // Says what is asked of the streams: shown while high quality is chosen, and never for the
+        // user's own files (their quality is the file's).
         Rectangle {
+            objectName: "npQualityBadge"
+            visible: !!col.card.controller.playerUi && col.card.controller.playerUi.highAudioQuality
+                     && !!col.track && !col.card.controller.isLocal(col.track)
             Layout.preferredWidth: hq.implicitWidth + 10
             Layout.preferredHeight: hq.implicitHeight + 4
             radius: 5

@@ -33,8 +33,8 @@ Item {
     // The lyrics view, once it is part of the build; its buttons and panel stay away until then.
     readonly property url lyricsViewUrl: ShellMetrics.viewUrl("LyricsView")
     readonly property bool lyricsAvailable: lyricsViewUrl.toString() !== ""
-    // Visualisers move only while the view is the shown page.
-    readonly property bool animating: isActive && visible
+    // Visualisers move only while the view is the shown page, and hold still under the freeze rule.
+    readonly property bool animating: isActive && visible && !BackgroundService.animationsFrozen
 
     property bool showLyrics: initialShowLyrics
     property bool lyricsUnderCover: false

@@ -7,6 +7,7 @@ import Sorvane
 Popup {
     id: sheet
     objectName: "visualizerPicker"
+    margins: 8  // stays inside the window, whatever the button's place
 
     parent: Overlay.overlay
     modal: true
@@ -34,7 +35,7 @@ Popup {
     ]
 
     background: Rectangle {
-        color: Qt.rgba(0x14 / 255, 0x17 / 255, 0x21 / 255, 0.96)
+        color: Qt.rgba(0x14 / 255, 0x17 / 255, 0x21 / 255, 1)  // opaque: the spectrum behind it must not show through
         radius: 24
         border.width: 1
         border.color: Qt.rgba(1, 1, 1, 0.12)

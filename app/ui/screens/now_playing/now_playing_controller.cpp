@@ -1,5 +1,10 @@
 #include "now_playing_controller.h"
 
+#include "core/localization/app_strings.h"
+#include "core/platform/http_client.h"
+
+#include <QDebug>
+
 #include "core/api/soundcloud_api.h"
 #include "core/appearance/player_ui_service.h"
 #include "core/shell/service_tree.h"
@@ -191,16 +196,26 @@ QCoro::Task<> NowPlayingController::fetchSimilarTask(Track track) {
     QPointer<NowPlayingController> self(this);
     const QString query = now_playing::similarQuery(track);
     QList<SoundCloudTrack> results;
-    if (searchOverride()) {
-        results = co_await searchOverride()(query, 15);
-    } else if (ServiceTree* tree = ServiceTree::current()) {
-        if (SoundCloudApi* sc = tree->plain<SoundCloudApi>(QStringLiteral("SoundCloudApi")))
-            results = co_await sc->searchTracks(query, 15);
+    const NetworkFailureWatch network;
+    bool failed = false;
+    try {
+        if (searchOverride()) {
+            results = co_await searchOverride()(query, 15);
+        } else if (ServiceTree* tree = ServiceTree::current()) {
+            if (SoundCloudApi* sc = tree->plain<SoundCloudApi>(QStringLiteral("SoundCloudApi")))
+                results = co_await sc->searchTracks(query, 15);
+        }
+    } catch (const std::exception& e) {
+        // Never only in the log: the button must not stay busy, and the user reads the failure.
+        qDebug().noquote() << "[NowPlaying] similar tracks failed:" << e.what();
+        failed = true;
     }
     if (!self) co_return;
     const bool en = english();
     const TrackList toAdd = now_playing::similarToAppend(results, track, m_player ? m_player->queue() : TrackList{});
-    if (toAdd.isEmpty()) {
+    if (results.isEmpty() && (failed || network.failed())) {
+        Q_EMIT snack(AppStrings::networkFailure(), 3000, false);
+    } else if (toAdd.isEmpty()) {
         Q_EMIT snack(en ? QStringLiteral("No similar tracks found") : QStringLiteral("Похожие треки не найдены"), 2000, false);
     } else {
         if (m_player)

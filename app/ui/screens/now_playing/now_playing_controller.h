@@ -58,6 +58,7 @@ public:
     Q_INVOKABLE QVariantMap nextUp() const;
     Q_INVOKABLE QString queueLinkText(int count) const;
     Q_INVOKABLE bool isSoundCloud(const sorvane::Track& track) const { return track.source == TrackSource::soundCloud; }
+    Q_INVOKABLE bool isLocal(const sorvane::Track& track) const { return track.source == TrackSource::local; }
 
     // The track menu's items for `track` ({value, label, icon, color, labelColor}) and their actions.
     Q_INVOKABLE QVariantList menuItems(const sorvane::Track& track) const;

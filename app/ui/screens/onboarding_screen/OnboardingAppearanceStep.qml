@@ -155,6 +155,8 @@ Item {
                     id: chip
                     required property var modelData
                     readonly property bool selected: step.ctl.selectedFontId === modelData.id
+                    // A family of the web-font catalogue says while it loads and when it cannot be had.
+                    readonly property string fontState: FontService.fontStates[modelData.id] || ""
                     objectName: "fontChip_" + modelData.id
                     width: chipText.implicitWidth + 24
                     height: 30
@@ -165,8 +167,10 @@ Item {
                     Text {
                         id: chipText
                         anchors.centerIn: parent
-                        text: chip.modelData.label
-                        color: chip.selected ? "black" : Qt.rgba(1, 1, 1, 0.7)
+                        text: chip.modelData.label + (chip.fontState === "unavailable"
+                                                      ? step.tr(" · недоступен", " · unavailable")
+                                                      : chip.fontState === "loading" ? "…" : "")
+                        color: chip.selected ? "black" : Qt.rgba(1, 1, 1, chip.fontState === "unavailable" ? 0.45 : 0.7)
                         font.family: chip.modelData.family
                         font.pixelSize: 11
                         font.weight: chip.selected ? Font.Bold : Font.Medium

@@ -595,7 +595,8 @@ Item {
         id: transDemo
         Column {
             spacing: 4
-            Text { width: parent.width; text: root.track.lrc[0]; color: root.accent; font.family: root.family; font.pixelSize: 12; font.bold: true; wrapMode: Text.WordWrap }
+            // The translation is of the two word-timed lines: those stand above it, not the first LRC line.
+            Text { width: parent.width; text: root.track.spicyWords.join(" ").replace(" • ", "\n"); color: root.accent; font.family: root.family; font.pixelSize: 12; font.bold: true; wrapMode: Text.WordWrap }
             Text { width: parent.width; text: root.track.translation; color: Qt.rgba(1, 1, 1, 0.7); font.family: root.family; font.pixelSize: 11; wrapMode: Text.WordWrap }
         }
     }

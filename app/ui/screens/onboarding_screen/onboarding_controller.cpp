@@ -1,5 +1,7 @@
 #include "onboarding_controller.h"
 
+#include "core/auth/browser_launcher.h"
+
 #include "core/appearance/font_service.h"
 #include "core/appearance/player_ui_service.h"
 #include "core/appearance/theme_service.h"
@@ -232,7 +234,16 @@ void OnboardingController::openSupportLink() {
                        .value_or(QString::fromLatin1(kDefaultSupportUrl)));
     // Only web addresses are handed to the desktop.
     if (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) return;
-    QDesktopServices::openUrl(url);
+    const bool en = isEn();
+    // The browser opens beside the window; the setup says so, or where to go when none could start.
+    if (BrowserLauncher::instance().open(url))
+        Q_EMIT snackBar(en ? QStringLiteral("Opened in your browser: ") + url.toString()
+                           : QStringLiteral("Открыто в браузере: ") + url.toString(),
+                        3000);
+    else
+        Q_EMIT snackBar(en ? QStringLiteral("Could not open a browser. The address: ") + url.toString()
+                           : QStringLiteral("Не удалось открыть браузер. Адрес: ") + url.toString(),
+                        6000);
 }
 
 void OnboardingController::logFinishError(const QString& error) {

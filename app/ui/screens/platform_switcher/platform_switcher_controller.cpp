@@ -1,5 +1,8 @@
 #include "platform_switcher_controller.h"
 
+#include "core/localization/app_strings.h"
+#include "core/platform/http_client.h"
+
 #include "core/api/soundcloud_api.h"
 #include "core/api/spotify_api.h"
 #include "core/api/yandex_music_api.h"
@@ -183,6 +186,7 @@ QCoro::Task<> PlatformSwitcherController::search(QString query, int generation) 
     const TrackSource target = m_target;
     TrackList found;
     QString failure;
+    const NetworkFailureWatch network;
     try {
         // Not a conditional expression around two awaits: g++ 12 evaluates it wrongly.
         if (searchFunction()) {
@@ -204,6 +208,10 @@ QCoro::Task<> PlatformSwitcherController::search(QString query, int generation) 
         qDebug().noquote() << "[PlatformSwitcher] Search on" << platformName(target) << "failed:" << failure;
         m_error = ShellLanguage::instance().pick(QStringLiteral("Не удалось выполнить поиск. Попробуйте ещё раз."),
                                                  QStringLiteral("The search failed. Please try again."));
+    } else if (found.isEmpty() && network.failed()) {
+        // The clients answer a failed request with no tracks: that is no "no match".
+        qDebug().noquote() << "[PlatformSwitcher] Search on" << platformName(target) << "got no answer:" << network.failure();
+        m_error = AppStrings::networkFailure();
     } else {
         m_results = found;
     }

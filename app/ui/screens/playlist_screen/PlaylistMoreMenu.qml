@@ -83,6 +83,7 @@ Item {
     Popup {
         id: popup
         objectName: root.namePrefix + "playlistPageMenu"
+        margins: 8  // stays inside the window, whatever the button's place
         y: root.height + 6
         x: Math.min(0, root.width - width)
         width: 250

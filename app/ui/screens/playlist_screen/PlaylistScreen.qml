@@ -124,4 +124,9 @@ Item {
     }
 
     PlaylistSnackBar { id: snack }
+    // The rows' own actions (queue, downloads) answer here too.
+    Connections {
+        target: TrackViews
+        function onSnackBar(text, durationMs, replace) { snack.show(text, durationMs); }
+    }
 }

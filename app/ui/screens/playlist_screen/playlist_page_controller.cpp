@@ -311,6 +311,13 @@ void PlaylistPageController::toggleDownload() {
 }
 
 void PlaylistPageController::saveToSorvane() {
+    // Nothing to save: the picker of targets would offer this very playlist for no tracks.
+    if (m_tracks.isEmpty()) {
+        Q_EMIT snackBar(english() ? QStringLiteral("The playlist has no tracks to save")
+                                  : QStringLiteral("В плейлисте нет треков для сохранения"),
+                        kResultSnackMs, Tone::Info);
+        return;
+    }
     NavigationService::instance().showAddTracksToPlaylist(m_tracks, title());
 }
 

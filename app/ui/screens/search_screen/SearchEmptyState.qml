@@ -79,6 +79,7 @@ Flickable {
                 }
                 Item { width: 1; height: 8 }
                 Text {
+                    objectName: "emptyExplanation"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap

@@ -20,6 +20,9 @@ Item {
     Component.onCompleted: _ready = true
     implicitWidth: box
     implicitHeight: box
+    // The user's own files have nothing to download: the button stays in its place, disabled.
+    enabled: download.downloadable
+    opacity: enabled ? 1 : 0.3
 
     MiniDownloadState {
         id: download

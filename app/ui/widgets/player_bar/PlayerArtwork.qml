@@ -13,7 +13,7 @@ Item {
     property bool circular: false
     readonly property real frameRadius: circular ? size / 2 : 6
     readonly property real imageRadius: circular ? size / 2 - 1 : 5
-    readonly property var choice: track ? PlayerBarServices.artwork(track) : ({ kind: "placeholder" })
+    readonly property var choice: track ? PlayerBarServices.artworkWith(track, BackgroundService.customCoverPath, BackgroundService.customCoverOverrideAll) : ({ kind: "placeholder" })
     readonly property string trackId: track ? track.id : ""
 
     implicitWidth: size

@@ -48,6 +48,7 @@ Item {
 
     Popup {
         id: popup
+        margins: 8  // stays inside the window, whatever the button's place
         y: -implicitHeight - 6
         x: Math.min(0, root.width - implicitWidth)
         padding: 6

@@ -23,7 +23,9 @@ RowLayout {
         Layout.preferredWidth: 220
         Layout.maximumWidth: 220
         Layout.minimumWidth: 80
-        Layout.fillWidth: false
+        // Filling (up to its 220) rather than fixed: a layout never shrinks a fixed item, and at the
+        // narrowest window the title is what gives way.
+        Layout.fillWidth: true
         track: bar.track
     }
     Item { Layout.preferredWidth: 8 }
@@ -91,10 +93,14 @@ RowLayout {
     }
     Item { Layout.preferredWidth: 12 }
 
-    // The centre: transport and the seek bar by style.
+    // The centre: transport and the seek bar by style. Never narrower than its transport, so that
+    // at the narrowest window the title gives way instead of the buttons running into their neighbours.
     Item {
+        objectName: "playerBarCentre"
         Layout.fillWidth: true
         Layout.fillHeight: true
+        Layout.minimumWidth: bar.capsule ? capsuleTransport.implicitWidth + 8 + 32 + 60
+                                         : rowTransport.implicitWidth + 16
 
         RowLayout {
             anchors.fill: parent
@@ -125,6 +131,7 @@ RowLayout {
                 }
             }
             TransportRow {
+                id: capsuleTransport
                 Layout.alignment: Qt.AlignVCenter
                 chrome: bar.chrome
                 playSize: 34
@@ -139,6 +146,7 @@ RowLayout {
             visible: !bar.capsule
             spacing: 1
             TransportRow {
+                id: rowTransport
                 Layout.alignment: Qt.AlignHCenter
                 chrome: bar.chrome
             }

@@ -5,6 +5,7 @@
 #include "core/api/hitmo_api.h"
 #include "core/api/spotify_api.h"
 #include "core/api/yandex_music_api.h"
+#include "core/appearance/background_service.h"
 #include "core/appearance/player_ui_service.h"
 #include "core/shell/service_tree.h"
 #include "core/player_ui/player_ui_settings.h"
@@ -81,9 +82,11 @@ void PlayerBarServices::copyTrack(const Track& track) {
 }
 
 QVariantMap PlayerBarServices::artwork(const Track& track) const {
-    // The custom cover belongs to the background service; none is set while it is not wired.
-    const QString customPath;
-    const bool overrideAll = false;
+    const BackgroundService& background = BackgroundService::instance();
+    return artworkWith(track, background.customCoverPathText(), background.customCoverOverrideAll());
+}
+
+QVariantMap PlayerBarServices::artworkWith(const Track& track, const QString& customPath, bool overrideAll) const {
     const ArtworkChoice choice = PlayerBarActions::chooseArtwork(track, customPath, overrideAll);
     QString kind = QStringLiteral("placeholder");
     switch (choice.kind) {

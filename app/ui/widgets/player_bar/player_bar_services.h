@@ -36,7 +36,10 @@ public:
     Q_INVOKABLE void copyTrack(const sorvane::Track& track);
     Q_INVOKABLE QString artistNameFor(const sorvane::Track& track) const { return PlayerBarActions::artistNameFor(track); }
     // {kind: "local"|"url"|"custom"|"placeholder", source, customIsGif, fallbackToCustom, customPath, headers}
+    // With the background service's custom cover.
     Q_INVOKABLE QVariantMap artwork(const sorvane::Track& track) const;
+    // With the cover given: views pass BackgroundService's, so that they follow it.
+    Q_INVOKABLE QVariantMap artworkWith(const sorvane::Track& track, const QString& customPath, bool overrideAll) const;
     Q_INVOKABLE void openArtist(const sorvane::Track& track);
 
     Q_INVOKABLE QString formatDuration(double ms) const;

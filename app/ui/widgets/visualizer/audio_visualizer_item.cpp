@@ -12,13 +12,10 @@
 
 namespace sorvane {
 
-AudioVisualizerItem::AudioVisualizerItem(QQuickItem* parent) : QQuickPaintedItem(parent), m_model(32) {
+AudioVisualizerItem::AudioVisualizerItem(QQuickItem* parent)
+    : QQuickPaintedItem(parent), m_model(32), m_ticker([this] { onFrame(); }) {
     setAntialiasing(true);
     m_paceClock.start();
-    m_pace.setSingleShot(true);
-    m_pace.setTimerType(Qt::PreciseTimer);
-    // A deferred frame advances the strip itself, whether or not the window draws a frame for it.
-    connect(&m_pace, &QTimer::timeout, this, &AudioVisualizerItem::onFrame);
     connect(&VisualizerSettings::instance(), &VisualizerSettings::changed, this, [this] {
         Q_EMIT configChanged();
         rebuild();
@@ -105,15 +102,14 @@ void AudioVisualizerItem::start() {
     m_model.resetClock();
     m_firstFrame = true;
     m_running = true;
-    m_frameConnection = connect(window(), &QQuickWindow::afterAnimating, this, &AudioVisualizerItem::onFrame);
+    m_ticker.setRunning(true);
     Q_EMIT runningChanged();
     update();
 }
 
 void AudioVisualizerItem::stop() {
     if (!m_running) return;
-    disconnect(m_frameConnection);
-    m_pace.stop();
+    m_ticker.setRunning(false);
     m_running = false;
     m_model.resetClock();
     Q_EMIT runningChanged();
@@ -141,13 +137,12 @@ visualizer::TickInputs AudioVisualizerItem::inputs() const {
 
 void AudioVisualizerItem::onFrame() {
     if (!m_running) return;
-    // At most one step per refresh period: a display without vsync (a virtual X server) would
-    // otherwise draw as fast as it can go.
+    // One step per refresh period: a second tick within half a period (a driver ticking faster than the
+    // screen) is dropped.
     const double rate = window() && window()->screen() ? window()->screen()->refreshRate() : 60.0;
     const qint64 period = qint64(1e9 / std::clamp(rate, 30.0, 240.0));
     const qint64 now = m_paceClock.nsecsElapsed();
-    if (m_lastRequestNs >= 0 && now - m_lastRequestNs < period - 1'000'000) {
-        if (!m_pace.isActive()) m_pace.start(int((period - (now - m_lastRequestNs)) / 1'000'000) + 1);
+    if (m_lastRequestNs >= 0 && now - m_lastRequestNs < period / 2) {
         return;
     }
     m_lastRequestNs = now;
@@ -168,9 +163,6 @@ void AudioVisualizerItem::onFrame() {
         Q_EMIT ticked();
     }
     update();
-    // The next step comes with the next drawn frame, or after one period when the window draws
-    // none for this repaint (an idle scene graph may fold it into the frame already under way).
-    m_pace.start(int(period / 1'000'000) + 1);
 }
 
 void AudioVisualizerItem::paint(QPainter* painter) {

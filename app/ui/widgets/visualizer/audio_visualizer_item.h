@@ -2,12 +2,12 @@
 
 #include "core/player/audio_player_service.h"
 #include "core/visualizer/visualizer_model.h"
+#include "ui/widgets/frame_ticker/frame_ticker.h"
 
 #include <QColor>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QQuickPaintedItem>
-#include <QTimer>
 
 namespace sorvane {
 
@@ -78,10 +78,9 @@ private:
     QColor m_secondary = QColor::fromRgba(0xFF1DB954);
     QPointer<AudioPlayerService> m_player;
     QMetaObject::Connection m_playerConnection;
-    QMetaObject::Connection m_frameConnection;
     QElapsedTimer m_clock;
     QElapsedTimer m_paceClock;
-    QTimer m_pace;
+    FrameTicker m_ticker;
     qint64 m_lastRequestNs = -1;
     bool m_firstFrame = true;
     bool m_paused = false;

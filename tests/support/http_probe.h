@@ -9,22 +9,24 @@
 
 namespace sorvane::test {
 
-// One raw HTTP/1.1 GET with a Host header of the test's choosing (a browser on a rebinding page sends
-// its own), read to the end of the answer's body.
+// One raw HTTP/1.1 request with a Host header of the test's choosing (a browser on a rebinding page
+// sends its own), read to the end of the answer's body. An empty `host` sends 127.0.0.1 with the port;
+// "-" sends no Host header at all.
 struct ProbeAnswer {
     int status = 0;  // 0: no answer
     QByteArray head;
     QByteArray body;
 };
 
-inline QCoro::Task<ProbeAnswer> probeGet(quint16 port, QByteArray target, QByteArray host = {},
-                                         QList<QByteArray> extraHeaders = {}) {
+inline QCoro::Task<ProbeAnswer> probe(QByteArray method, quint16 port, QByteArray target, QByteArray host = {},
+                                      QList<QByteArray> extraHeaders = {}) {
     if (host.isEmpty()) host = "127.0.0.1:" + QByteArray::number(port);
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
     ProbeAnswer answer;
     if (!co_await qCoro(socket).waitForConnected(3000)) co_return answer;
-    QByteArray request = "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    QByteArray request = method + ' ' + target + " HTTP/1.1\r\n";
+    if (host != "-") request += "Host: " + host + "\r\n";
     for (const QByteArray& header : extraHeaders) request += header + "\r\n";
     request += "Connection: close\r\n\r\n";
     socket.write(request);
@@ -52,6 +54,11 @@ inline QCoro::Task<ProbeAnswer> probeGet(quint16 port, QByteArray target, QByteA
     const QList<QByteArray> statusLine = answer.head.left(answer.head.indexOf('\r')).split(' ');
     answer.status = statusLine.value(1).toInt();
     co_return answer;
+}
+
+inline QCoro::Task<ProbeAnswer> probeGet(quint16 port, QByteArray target, QByteArray host = {},
+                                         QList<QByteArray> extraHeaders = {}) {
+    return probe("GET", port, std::move(target), std::move(host), std::move(extraHeaders));
 }
 
 }  // namespace sorvane::test

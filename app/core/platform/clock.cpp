@@ -1,4 +1,4 @@
-#include "core/lyrics/lyrics_clock.h"
+#include "core/platform/clock.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -10,7 +10,7 @@
 namespace sorvane {
 namespace {
 
-class SystemLyricsClock final : public LyricsClock {
+class SystemClock final : public Clock {
 public:
     qint64 nowMs() const override { return QDateTime::currentMSecsSinceEpoch(); }
 
@@ -31,8 +31,8 @@ public:
 
 }  // namespace
 
-LyricsClock& LyricsClock::system() {
-    static SystemLyricsClock clock;
+Clock& Clock::system() {
+    static SystemClock clock;
     return clock;
 }
 

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QtGlobal>
+
+// SORVANE_BENCH_BRIEF set (the test command sets it): the bench runs once with small sizes and short durations, so
+// that a bench which no longer starts or finishes fails CI; its figures then mean nothing.
+inline bool benchBrief() { return qEnvironmentVariableIsSet("SORVANE_BENCH_BRIEF"); }
+
+template <typename T>
+inline T benchBriefOr(T full, T brief) {
+    return benchBrief() ? brief : full;
+}
