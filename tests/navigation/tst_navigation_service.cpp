@@ -108,6 +108,10 @@ class TestNavigationService : public QObject {
              "importPlaylistRequested", kOwnView},
             {"edit playlist", "NavigationService.showEditPlaylist('offline_1_2')", NavigationService::EditPlaylist,
              "editPlaylistRequested", kOwnView},
+            {"theme creator", "NavigationService.showThemeCreator()", NavigationService::ThemeCreator,
+             "themeCreatorRequested", -1},
+            {"theme workshop", "NavigationService.showThemeWorkshop()", NavigationService::ThemeWorkshop,
+             "themeWorkshopRequested", -1},
         };
         for (const Row& r : rows)
             QTest::newRow(r.name) << r.statement << int(r.destination) << QByteArray(r.signal) << r.page;

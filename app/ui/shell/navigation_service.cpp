@@ -126,6 +126,14 @@ void NavigationService::showHiddenPlaylists() {
     note(HiddenPlaylists, "hiddenPlaylistsRequested()");
     Q_EMIT hiddenPlaylistsRequested();
 }
+void NavigationService::showThemeCreator(const QString& themeId) {
+    note(ThemeCreator, "themeCreatorRequested(QString)");
+    Q_EMIT themeCreatorRequested(themeId);
+}
+void NavigationService::showThemeWorkshop() {
+    note(ThemeWorkshop, "themeWorkshopRequested()");
+    Q_EMIT themeWorkshopRequested();
+}
 void NavigationService::showCreatePlaylist() {
     note(CreatePlaylist, "createPlaylistRequested()");
     Q_EMIT createPlaylistRequested();
@@ -190,6 +198,8 @@ QString NavigationService::destinationTitle(Destination destination, bool englis
     case ImportPlaylist: return pick("Импорт плейлиста", "Import playlist");
     case EditPlaylist: return pick("Редактирование плейлиста", "Edit playlist");
     case AddTracksToPlaylist: return pick("Добавление треков в плейлист", "Add tracks to playlist");
+    case ThemeCreator: return pick("Конструктор тем", "Theme Creator");
+    case ThemeWorkshop: return pick("Мастерская тем", "Theme Workshop");
     }
     return {};
 }

@@ -92,6 +92,8 @@ public:
         ImportPlaylist,
         EditPlaylist,
         AddTracksToPlaylist,
+        ThemeCreator,
+        ThemeWorkshop,
     };
     Q_ENUM(Destination)
 
@@ -144,6 +146,9 @@ public:
     Q_INVOKABLE void reportPlaylistEdited(const QString& playlistId);
     // Several tracks into one of the user's own playlists; `defaultTitle` names a new one.
     void showAddTracksToPlaylist(const sorvane::TrackList& tracks, const QString& defaultTitle);
+    // The theme creator; `themeId` opens one of the user's custom themes for editing, empty starts a new one.
+    Q_INVOKABLE void showThemeCreator(const QString& themeId = QString());
+    Q_INVOKABLE void showThemeWorkshop();
 
     // Track arguments from QML may be a Track or a plain map of its fields.
     Q_INVOKABLE void showCommentsFor(const QVariant& track);
@@ -201,6 +206,8 @@ Q_SIGNALS:
     void editPlaylistRequested(const QString& playlistId);
     // `tracks` are Track values.
     void addTracksToPlaylistRequested(const QVariantList& tracks, const QString& defaultTitle);
+    void themeCreatorRequested(const QString& themeId);
+    void themeWorkshopRequested();
 
     // An own playlist was saved by its editor.
     void playlistEdited(const QString& playlistId);

@@ -380,6 +380,8 @@ Item {
         function onImportPlaylistRequested() { createPlaylistDialog.show({ initialTab: "import" }); }
         function onEditPlaylistRequested(playlistId) { createPlaylistDialog.show({ editPlaylistId: playlistId }); }
         function onAddTracksToPlaylistRequested(tracks, defaultTitle) { addToPlaylistDialog.show(tracks, defaultTitle); }
+        function onThemeCreatorRequested(themeId) { screen.notBuilt(NavigationService.ThemeCreator); }
+        function onThemeWorkshopRequested() { screen.notBuilt(NavigationService.ThemeWorkshop); }
     }
 
     // The narrow layout's bottom navigation, built when that layout first shows and kept from then on

@@ -427,8 +427,8 @@ void AccountsPageController::requestChip(const QString& id) {
     else if (id == QLatin1String("sync")) backup();
     else if (id == QLatin1String("restore")) restore();
     else if (id == QLatin1String("playlist")) nav.showCreatePlaylist();
-    else if (id == QLatin1String("themeCreator")) notBuilt("Theme Creator", "Конструктор тем");
-    else if (id == QLatin1String("themeWorkshop")) notBuilt("Theme Workshop", "Мастерская тем");
+    else if (id == QLatin1String("themeCreator")) nav.showThemeCreator();
+    else if (id == QLatin1String("themeWorkshop")) nav.showThemeWorkshop();
     else if (id == QLatin1String("news")) open("sorvane_link_news", "https://t.me/NoSorvane");
     else if (id == QLatin1String("bot")) QDesktopServices::openUrl(SorvaneAuthController::supportUrl());
     else if (id == QLatin1String("donationAlerts")) open("sorvane_link_donationalerts", "https://www.donationalerts.com/r/sorvane");
