@@ -70,9 +70,14 @@ private Q_SLOTS:
         QCOMPARE(m_discord.frames.first().opcode, qint32(discord::kHandshake));
         const QJsonObject handshake = QJsonDocument::fromJson(m_discord.frames.first().payload).object();
         QCOMPARE(handshake.value("client_id").toString().size(), 19);
-        QVERIFY(QTest::qWaitFor([&] { return lastActivity().value("details").toString() == track.title; }, 15000));
+        // The track may first be announced while it still loads (as paused); the playing state follows.
+        const QString artist = track.artist.isEmpty() ? track.user().username : track.artist;
+        QVERIFY(QTest::qWaitFor([&] {
+            const QJsonObject last = lastActivity();
+            return last.value("details").toString() == track.title && last.value("state").toString() == artist;
+        }, 15000));
         const QJsonObject activity = lastActivity();
-        QCOMPARE(activity.value("state").toString(), track.artist.isEmpty() ? track.user().username : track.artist);
+        QCOMPARE(activity.value("state").toString(), artist);
         QVERIFY(activity.contains("timestamps"));
         QCOMPARE(activity.value("assets").toObject().value("small_image").toString(), QStringLiteral("soundcloud"));
         QVERIFY(activity.value("buttons").toArray().first().toObject().value("url").toString().startsWith("https://"));

@@ -140,7 +140,8 @@ struct WaveRig {
     void makeController() {
         wave.reset();
         wave = std::make_unique<WaveController>(catalog, yandex.get());
-        wave->setRecommenderDeadlineMs(3000);
+        // Well above a loopback answer's time on a loaded machine; the lateness test sets its own.
+        wave->setRecommenderDeadlineMs(10000);
         wave->attach(player.get());
     }
     ~WaveRig() {

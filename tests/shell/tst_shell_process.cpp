@@ -56,11 +56,12 @@ class ShellProcessTest : public QObject {
         QElapsedTimer clock;
         clock.start();
         ::kill(static_cast<pid_t>(run.process.processId()), SIGTERM);  // the runner makes it a close request
-        QVERIFY2(run.process.waitForFinished(5000), qPrintable(run.text()));
+        QVERIFY2(run.process.waitForFinished(20000), qPrintable(run.text()));
         run.output += run.process.readAll();
         QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.process.exitCode(), 0);
-        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        // Prompt even in the sanitizer build on a machine busy with the rest of the suite.
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     }
 
 private Q_SLOTS:

@@ -3,6 +3,7 @@
 #include <QAbstractAnimation>
 #include <QAnimationDriver>
 #include <QCoreApplication>
+#include <QPauseAnimation>
 
 namespace sorvane::test {
 
@@ -11,8 +12,20 @@ namespace sorvane::test {
 // clock's.
 class AnimationClock : public QAnimationDriver {
 public:
-    AnimationClock() { install(); }
-    ~AnimationClock() override { uninstall(); }
+    // Qt's animation timer reads the wall clock whenever no driver is running, and an animation started
+    // in that state is later advanced by the wall time until the driver starts (tens of milliseconds
+    // on a loaded machine). An endless animation keeps this driver running, so only advanceBy() counts.
+    AnimationClock() {
+        install();
+        m_keepRunning.setDuration(1000);
+        m_keepRunning.setLoopCount(-1);
+        m_keepRunning.start();
+        QCoreApplication::processEvents();
+    }
+    ~AnimationClock() override {
+        m_keepRunning.stop();
+        uninstall();
+    }
 
     // Moves the animations by `ms`, in frame-sized steps so that each frame is evaluated.
     void advanceBy(qint64 ms, qint64 frameMs = 16) {
@@ -33,6 +46,7 @@ protected:
 
 private:
     qint64 m_elapsed = 0;
+    QPauseAnimation m_keepRunning;
 };
 
 }  // namespace sorvane::test
