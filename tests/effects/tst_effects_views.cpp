@@ -2,6 +2,7 @@
 // holds still and resumes without making up the time), the overlay's pointer tracking, hotspot,
 // press shrink and hidden system cursor, and the loads settled by the latest path.
 #include "core/appearance/background_service.h"
+#include "core/cursor/cursor_parser.h"
 #include "temp_home.h"
 #include "ui/widgets/effects/custom_cursor_overlay_item.h"
 #include "ui/widgets/effects/particle_overlay_item.h"
@@ -155,6 +156,52 @@ private Q_SLOTS:
         QCoro::waitFor(bg().setParticleEffect(QStringLiteral("none")));
         QVERIFY(!item.running());
         QCOMPARE(item.particleCount(), 0);
+    }
+
+    // Icon bitmaps carry their transparency where a BMP decoder does not look: alpha bytes in a 32-bit
+    // one, the 1-bit mask behind the colours in the others.
+    void cursorBitmapKeepsItsTransparency_data() {
+        QTest::addColumn<int>("bits");
+        QTest::newRow("32-bit with alpha") << 32;
+        QTest::newRow("32-bit without alpha: the mask") << 0;
+        QTest::newRow("8-bit: the mask") << 8;
+    }
+    void cursorBitmapKeepsItsTransparency() {
+        QFETCH(int, bits);
+        const int side = 16, bpp = bits == 8 ? 8 : 32;
+        QByteArray dib(40, '\0');
+        auto put32 = [](QByteArray& d, int at, quint32 v) {
+            for (int i = 0; i < 4; ++i) d[at + i] = char((v >> (8 * i)) & 0xFF);
+        };
+        put32(dib, 0, 40);
+        put32(dib, 4, side);
+        put32(dib, 8, 2 * side);
+        dib[12] = 1;
+        dib[14] = char(bpp);
+        if (bpp == 8) {
+            put32(dib, 32, 1);
+            dib.append(QByteArray::fromHex("0000ff00"));  // red
+        }
+        // Rows bottom-up: the top row (the last stored) is transparent, the rest opaque red.
+        for (int row = 0; row < side; ++row)
+            for (int x = 0; x < side; ++x) {
+                const bool clear = row == side - 1;
+                if (bpp == 8) dib.append(char(0));
+                else dib.append(QByteArray::fromHex("0000ff")).append(char(bits == 32 && !clear ? 0xFF : 0));
+            }
+        for (int row = 0; row < side; ++row) dib.append(row == side - 1 ? QByteArray::fromHex("ffff0000") : QByteArray(4, '\0'));
+        QByteArray file(22, '\0');
+        file[2] = 1;
+        file[4] = 1;
+        file[6] = char(side);
+        put32(file, 14, quint32(dib.size()));
+        put32(file, 18, 22);
+        const CursorParseResult r = CursorParser::parseBytes(file + dib, QStringLiteral("a.ico"));
+        QVERIFY2(r.cursor, qPrintable(r.problem));
+        const QImage image = CustomCursorOverlayItem::decode(r.cursor->bytes);
+        QCOMPARE(image.size(), QSize(side, side));
+        QCOMPARE(qAlpha(image.pixel(5, 0)), 0);
+        QCOMPARE(image.pixelColor(5, 8), QColor(Qt::red));
     }
 
     void cursorFollowsThePointer() {

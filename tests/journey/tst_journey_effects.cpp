@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QCoroTask>
 #include <QFile>
+#include <QStandardPaths>
 
 using namespace sorvane;
 using namespace sorvane::test;

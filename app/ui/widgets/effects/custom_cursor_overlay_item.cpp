@@ -12,6 +12,56 @@
 
 namespace sorvane {
 
+namespace {
+
+quint32 le32(const QByteArray& d, qint64 at) {
+    const auto* b = reinterpret_cast<const uchar*>(d.constData()) + at;
+    return quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24;
+}
+
+// The decoder reads an icon bitmap's colours but not its transparency: a 32-bit one keeps it in the
+// fourth byte of each pixel, which a BMP decoder takes as unused, and the others in the 1-bit mask
+// behind the colours. Without this a cursor is drawn on a black square.
+}  // namespace
+
+QImage CustomCursorOverlayItem::decode(const QByteArray& bytes) {
+    QImage image = QImage::fromData(bytes);
+    if (image.isNull() || !bytes.startsWith("BM") || bytes.size() < 54) return image;
+    const qint64 offset = le32(bytes, 10);
+    const qint32 width = qint32(le32(bytes, 18)), height = qint32(le32(bytes, 22));
+    const int bits = int(le32(bytes, 28) & 0xFFFF);
+    if (width <= 0 || height <= 0 || image.size() != QSize(width, height)) return image;
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    const qint64 colourStride = (qint64(width) * bits + 31) / 32 * 4;
+    const qint64 maskStride = (qint64(width) + 31) / 32 * 4;
+    const qint64 maskStart = offset + colourStride * height;
+    bool anyAlpha = false;
+    if (bits == 32 && offset + colourStride * height <= bytes.size()) {
+        for (int y = 0; y < height && !anyAlpha; ++y)
+            for (int x = 0; x < width; ++x)
+                if (bytes[offset + (height - 1 - y) * colourStride + 4 * x + 3] != 0) {
+                    anyAlpha = true;
+                    break;
+                }
+        if (anyAlpha)
+            for (int y = 0; y < height; ++y) {
+                auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+                for (int x = 0; x < width; ++x)
+                    line[x] = (line[x] & 0x00FFFFFF) |
+                              quint32(uchar(bytes[offset + (height - 1 - y) * colourStride + 4 * x + 3])) << 24;
+            }
+    }
+    if (!anyAlpha && maskStart + maskStride * height <= bytes.size()) {
+        for (int y = 0; y < height; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            const qint64 row = maskStart + (height - 1 - y) * maskStride;
+            for (int x = 0; x < width; ++x)
+                if (uchar(bytes[row + x / 8]) & (0x80 >> (x % 8))) line[x] = 0;
+        }
+    }
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 CustomCursorOverlayItem::CustomCursorOverlayItem(QQuickItem* parent) : QQuickItem(parent) {
     setFlag(ItemHasContents, true);
     setAcceptedMouseButtons(Qt::NoButton);
@@ -59,7 +109,7 @@ void CustomCursorOverlayItem::load(const QString& path) {
         m_problem = result.problem;
         // Decoded once per loaded cursor; bytes no decoder reads leave the system cursor hidden with
         // nothing in its place.
-        m_image = m_cursor ? QImage::fromData(m_cursor->bytes) : QImage();
+        m_image = m_cursor ? decode(m_cursor->bytes) : QImage();
         m_imageDirty = true;
         applyCursorShape();
         update();

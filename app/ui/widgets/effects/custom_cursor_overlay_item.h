@@ -40,6 +40,9 @@ public:
     QRectF drawnRect() const;
     QString problem() const { return m_problem; }
     const std::optional<CurData>& cursor() const { return m_cursor; }
+    // The picture of a cursor's bytes, with an icon bitmap's transparency (its alpha bytes, else its
+    // mask), which the image decoder leaves out.
+    static QImage decode(const QByteArray& bytes);
     // The drawing size (16 .. 64) and the hotspot scaled to it.
     double drawSize() const;
     QPointF scaledHotspot() const;
