@@ -317,7 +317,11 @@ void ParticleOverlayItem::loadPicture(const QString& path) {
     if (path == m_loadingPath) return;
     if (!QFile::exists(path)) return;  // the next layout tries again
     m_loadingPath = path;
-    if (m_pictureLoad) m_pictureLoad->disconnect(this), m_pictureLoad->deleteLater();
+    if (m_pictureLoad) {
+        // A load of an older path: its result is dropped.
+        m_pictureLoad->disconnect(this);
+        m_pictureLoad->deleteLater();
+    }
     m_pictureLoad = new QFutureWatcher<QImage>(this);
     connect(m_pictureLoad, &QFutureWatcher<QImage>::finished, this, [this, path, watcher = m_pictureLoad] {
         const QImage image = watcher->result();
