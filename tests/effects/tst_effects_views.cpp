@@ -11,6 +11,8 @@
 #include <QCoroTask>
 #include <QFile>
 #include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -59,6 +61,8 @@ QString writeCursor(const QString& path, QColor colour) {
 }
 
 }  // namespace
+
+void qml_register_types_Sorvane();
 
 class TestEffectsViews : public QObject {
     Q_OBJECT
@@ -143,6 +147,27 @@ private Q_SLOTS:
             if (resumed[i].y > frozen[i].y)
                 QVERIFY2(std::abs(resumed[i].y - frozen[i].y - (55 * frozen[i].speed + 15) * 0.01) < 1e-6,
                          qPrintable(QString::number(resumed[i].y - frozen[i].y)));
+    }
+
+    // The record stops where it stands while frozen and turns on from that angle.
+    void vinylRecordHoldsItsAngle() {
+        QCoro::waitFor(bg().setPauseAnimationsOnBlur(true));
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Sorvane/ui/screens/now_playing/VinylRecord.qml")));
+        std::unique_ptr<QObject> record(component.createWithInitialProperties({{QStringLiteral("playing"), true}}));
+        QVERIFY2(record, qPrintable(component.errorString()));
+        auto* disc = record->findChild<QQuickItem*>(QStringLiteral("vinylDisc"));
+        QVERIFY(disc);
+        QTRY_VERIFY(disc->rotation() > 5);
+        bg().setWindowState(false, std::nullopt);
+        const double frozen = disc->rotation();
+        QTest::qWait(400);
+        QCOMPARE(disc->rotation(), frozen);
+        bg().setWindowState(true, std::nullopt);
+        QCOMPARE(disc->rotation(), frozen);  // no jump on resume
+        QTRY_VERIFY(disc->rotation() != frozen);
+        QVERIFY(disc->rotation() - frozen < 15);  // 400 ms frozen would be 20 degrees made up
     }
 
     void effectNoneCostsNothing() {

@@ -14,6 +14,7 @@ Item {
 
     Item {
         id: disc
+        objectName: "vinylDisc"
         anchors.fill: parent
         layer.enabled: true
 
