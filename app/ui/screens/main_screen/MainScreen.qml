@@ -404,4 +404,21 @@ Item {
             onSelect: (index) => screen.setIndex(index)
         }
     }
+
+    // The user's particle effect over the whole screen; it takes no input. Preview pages (the theme
+    // preview renderer) draw none.
+    ParticleOverlay {
+        objectName: "particleOverlay"
+        anchors.fill: parent
+        z: 50
+        visible: screen.previewTheme === null
+    }
+    // The custom cursor above everything in the window, dialogs included.
+    Loader {
+        active: screen.previewTheme === null
+        parent: screen.Window.contentItem
+        anchors.fill: parent
+        z: 2000000
+        sourceComponent: CustomCursorOverlay { objectName: "customCursorOverlay" }
+    }
 }

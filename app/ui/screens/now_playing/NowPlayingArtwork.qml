@@ -103,8 +103,7 @@ Item {
         anchors.fill: parent
         visible: root.vinyl
         active: root.vinyl
-        // Frozen, it stands where it was and turns on from there.
-        playing: root.playing && !BackgroundService.animationsFrozen
+        playing: root.playing
         artwork: picture
     }
 

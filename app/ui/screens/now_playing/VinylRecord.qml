@@ -14,6 +14,7 @@ Item {
 
     Item {
         id: disc
+        objectName: "vinylDisc"
         anchors.fill: parent
         layer.enabled: true
 
@@ -73,10 +74,11 @@ Item {
             border.width: 0.7
             border.color: Qt.rgba(1, 1, 1, 0.24)
         }
-        // Paused rather than stopped, so the record resumes from its angle.
+        // Paused rather than stopped, so the record resumes from its angle, after playback stops or
+        // while the background service freezes animations.
         NumberAnimation on rotation {
             running: root.active
-            paused: running && !(root.playing && root.visible)
+            paused: running && !(root.playing && root.visible && !BackgroundService.animationsFrozen)
             from: 0
             to: 360
             duration: 7000

@@ -1,5 +1,6 @@
 #include "audio_visualizer_item.h"
 
+#include "core/appearance/background_service.h"
 #include "core/player/audio_spectrum_service.h"
 #include "core/visualizer/visualizer_geometry.h"
 #include "core/visualizer/visualizer_settings.h"
@@ -21,6 +22,7 @@ AudioVisualizerItem::AudioVisualizerItem(QQuickItem* parent)
         rebuild();
         update();
     });
+    connect(&BackgroundService::instance(), &BackgroundService::animationsFrozenChanged, this, [this] { rebuild(); });
 }
 
 AudioVisualizerItem::~AudioVisualizerItem() { stop(); }
@@ -75,6 +77,8 @@ void AudioVisualizerItem::setAnimationsPaused(bool paused) {
     rebuild();
 }
 
+bool AudioVisualizerItem::frozen() const { return m_paused || BackgroundService::instance().animationsFrozen(); }
+
 QList<double> AudioVisualizerItem::levels() const {
     const auto& v = m_model.levels();
     return QList<double>(v.begin(), v.end());
@@ -89,7 +93,7 @@ void AudioVisualizerItem::itemChange(ItemChange change, const ItemChangeData& va
 }
 
 void AudioVisualizerItem::rebuild() {
-    const bool paused = m_paused || !isVisible() || !window();
+    const bool paused = frozen() || !isVisible() || !window();
     if (paused) {
         stop();
         return;
@@ -153,7 +157,7 @@ void AudioVisualizerItem::onFrame() {
         m_firstFrame = false;
     }
     const bool drawsNothing = visualizer::modeForStyle(effectiveStyle()) == visualizer::Mode::none;
-    if (visualizer::stopsAtTick(m_paused, drawsNothing, playing(), m_model.settled())) {
+    if (visualizer::stopsAtTick(frozen(), drawsNothing, playing(), m_model.settled())) {
         stop();
         update();
         return;

@@ -71,6 +71,8 @@ private:
     void onFrame();
     visualizer::TickInputs inputs() const;
     bool playing() const { return m_player && m_player->isPlaying(); }
+    // The caller's pause or the freeze rule of the background service.
+    bool frozen() const;
 
     visualizer::VisualizerModel m_model;
     QString m_style;

@@ -1,0 +1,399 @@
+#include "particle_overlay_item.h"
+
+#include "core/appearance/background_service.h"
+#include "core/appearance/theme_service.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QRadialGradient>
+#include <QSGGeometryNode>
+#include <QSGImageNode>
+#include <QSGRendererInterface>
+#include <QSGVertexColorMaterial>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorvane {
+
+using particles::Effect;
+using particles::Particle;
+
+namespace {
+
+QColor mix(const QColor& a, const QColor& b, double t) {
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t), 1.0f);
+}
+QColor withAlpha(QColor c, double alpha) {
+    c.setAlphaF(float(std::clamp(alpha, 0.0, 1.0)));
+    return c;
+}
+double clamp(double v, double lo, double hi) { return std::clamp(v, lo, hi); }
+
+const QColor kPaleBlue = QColor::fromRgba(0xFFB0E0E6);
+const QColor kCodeGreen = QColor::fromRgba(0xFF00FF66);
+
+// The colours and sizes of each drawn shape, shared by the painter and the tessellation.
+struct Palette {
+    QColor rain, starCore, codeTail, primary;
+    explicit Palette(const QColor& p)
+        : rain(mix(kPaleBlue, p, 0.2)), starCore(mix(Qt::white, p, 0.4)), codeTail(mix(p, kCodeGreen, 0.7)), primary(p) {}
+};
+double starAlpha(const Particle& p) { return clamp(0.2 + 0.65 * (std::sin(p.phase) + 1) / 2, 0.1, 0.95); }
+
+// Coloured triangles for the scene graph: one vertex-colour node for every particle.
+class Mesh {
+public:
+    std::vector<QSGGeometry::ColoredPoint2D> v;
+    std::vector<quint32> idx;
+
+    quint32 vertex(double x, double y, const QColor& c, double alpha) {
+        const double a = clamp(alpha, 0, 1);
+        QSGGeometry::ColoredPoint2D p;
+        p.set(float(x), float(y), uchar(c.red() * a), uchar(c.green() * a), uchar(c.blue() * a), uchar(255 * a));
+        v.push_back(p);
+        return quint32(v.size() - 1);
+    }
+    void quad(quint32 a, quint32 b, quint32 c, quint32 d) { idx.insert(idx.end(), {a, b, c, a, c, d}); }
+    void rect(double x, double y, double w, double h, const QColor& c, double alpha) {
+        const quint32 a = vertex(x, y, c, alpha), b = vertex(x + w, y, c, alpha), cc = vertex(x + w, y + h, c, alpha),
+                      d = vertex(x, y + h, c, alpha);
+        quad(a, b, cc, d);
+    }
+    // A solid disc whose edge fades over one pixel (the anti-aliasing a painter would give), or, with
+    // `soft`, a glow fading from the centre to `r`.
+    void disc(double cx, double cy, double r, const QColor& c, double alpha, bool soft = false) {
+        const int n = r > 6 ? 20 : 12;
+        const quint32 centre = vertex(cx, cy, c, alpha);
+        const quint32 first = quint32(v.size());
+        const double inner = soft ? r * 0.45 : std::max(r - 0.5, 0.0), outer = soft ? r : r + 0.5;
+        const double innerAlpha = soft ? alpha * 0.55 : alpha;
+        for (int k = 0; k < n; ++k) {
+            const double t = 2 * M_PI * k / n, cs = std::cos(t), sn = std::sin(t);
+            vertex(cx + inner * cs, cy + inner * sn, c, innerAlpha);
+            vertex(cx + outer * cs, cy + outer * sn, c, 0);
+        }
+        for (int k = 0; k < n; ++k) {
+            const quint32 i0 = first + 2 * quint32(k), i1 = first + 2 * quint32((k + 1) % n);
+            idx.insert(idx.end(), {centre, i0, i1});
+            quad(i0, i1, i1 + 1, i0 + 1);
+        }
+    }
+    void ring(double cx, double cy, double rx, double ry, double width, const QColor& c, double alpha) {
+        const int n = 16;
+        const quint32 first = quint32(v.size());
+        for (int k = 0; k < n; ++k) {
+            const double t = 2 * M_PI * k / n, cs = std::cos(t), sn = std::sin(t);
+            vertex(cx + (rx - width / 2) * cs, cy + (ry - width / 2) * sn, c, alpha);
+            vertex(cx + (rx + width / 2) * cs, cy + (ry + width / 2) * sn, c, alpha);
+        }
+        for (int k = 0; k < n; ++k) {
+            const quint32 i0 = first + 2 * quint32(k), i1 = first + 2 * quint32((k + 1) % n);
+            quad(i0, i1, i1 + 1, i0 + 1);
+        }
+    }
+    void line(double x0, double y0, double x1, double y1, double width, const QColor& c, double alpha) {
+        const double dx = x1 - x0, dy = y1 - y0, len = std::hypot(dx, dy);
+        if (len <= 0) return;
+        // Round caps: extended by half the width along the line.
+        const double ux = dx / len * width / 2, uy = dy / len * width / 2, nx = -uy, ny = ux;
+        const quint32 a = vertex(x0 - ux + nx, y0 - uy + ny, c, alpha), b = vertex(x1 + ux + nx, y1 + uy + ny, c, alpha),
+                      cc = vertex(x1 + ux - nx, y1 + uy - ny, c, alpha), d = vertex(x0 - ux - nx, y0 - uy - ny, c, alpha);
+        quad(a, b, cc, d);
+    }
+};
+
+void tessellate(Mesh& m, const particles::ParticleField& f, const Palette& pal, double customSize) {
+    switch (f.effect()) {
+    case Effect::rain:
+        for (const Particle& p : f.particles())
+            m.line(p.x, p.y, p.x + 16 * p.speed * 0.16, p.y + 16 * p.speed, 1.3, pal.rain, clamp(0.7 * p.opacity, 0.1, 0.85));
+        for (const particles::Splash& s : f.splashes()) {
+            const double r = 9 * s.age + 2;
+            m.ring(s.x, s.y, r * 1.1, r * 0.4, 1.0, Qt::white, 0.45 * (1 - s.age));
+        }
+        break;
+    case Effect::snow:
+        for (const Particle& p : f.particles()) m.disc(p.x, p.y, p.size, Qt::white, clamp(0.85 * p.opacity, 0.2, 0.95));
+        break;
+    case Effect::stars:
+        for (const Particle& p : f.particles()) {
+            const double a = starAlpha(p);
+            // The blurred glow (sigma 4) reaches about two sigmas past its disc.
+            m.disc(p.x, p.y, 1.8 * p.size + 8, pal.primary, 0.3 * a, true);
+            m.disc(p.x, p.y, 0.9 * p.size, pal.starCore, a);
+        }
+        break;
+    case Effect::matrix:
+        for (const Particle& p : f.particles())
+            for (int j = 0; j < 5; ++j) {
+                if (p.y - 10 * j < 0) continue;
+                m.rect(p.x, p.y - 10 * j, 3, 7, j == 0 ? QColor(Qt::white) : pal.codeTail,
+                       clamp((1 - j / 5.0) * p.opacity, 0.1, 0.9));
+            }
+        break;
+    case Effect::custom:
+        for (const Particle& p : f.particles()) m.disc(p.x, p.y, customSize / 3, pal.primary, clamp(p.opacity, 0.1, 0.9));
+        break;
+    case Effect::none:
+    case Effect::unknown:
+        break;
+    }
+}
+
+void paintField(QPainter& g, const particles::ParticleField& f, const Palette& pal, double customSize,
+                const QImage& picture) {
+    g.setRenderHint(QPainter::Antialiasing);
+    switch (f.effect()) {
+    case Effect::rain: {
+        QPen pen(pal.rain, 1.3, Qt::SolidLine, Qt::RoundCap);
+        for (const Particle& p : f.particles()) {
+            pen.setColor(withAlpha(pal.rain, clamp(0.7 * p.opacity, 0.1, 0.85)));
+            g.setPen(pen);
+            g.drawLine(QPointF(p.x, p.y), QPointF(p.x + 16 * p.speed * 0.16, p.y + 16 * p.speed));
+        }
+        g.setBrush(Qt::NoBrush);
+        for (const particles::Splash& s : f.splashes()) {
+            const double r = 9 * s.age + 2;
+            g.setPen(QPen(withAlpha(Qt::white, 0.45 * (1 - s.age)), 1.0));
+            g.drawEllipse(QPointF(s.x, s.y), r * 1.1, r * 0.4);
+        }
+        break;
+    }
+    case Effect::snow:
+        g.setPen(Qt::NoPen);
+        for (const Particle& p : f.particles()) {
+            g.setBrush(withAlpha(Qt::white, clamp(0.85 * p.opacity, 0.2, 0.95)));
+            g.drawEllipse(QPointF(p.x, p.y), p.size, p.size);
+        }
+        break;
+    case Effect::stars:
+        g.setPen(Qt::NoPen);
+        for (const Particle& p : f.particles()) {
+            const double a = starAlpha(p), reach = 1.8 * p.size + 8;
+            QRadialGradient glow(QPointF(p.x, p.y), reach);
+            glow.setColorAt(0, withAlpha(pal.primary, 0.3 * a));
+            glow.setColorAt(0.45, withAlpha(pal.primary, 0.3 * a * 0.55));
+            glow.setColorAt(1, withAlpha(pal.primary, 0));
+            g.setBrush(glow);
+            g.drawEllipse(QPointF(p.x, p.y), reach, reach);
+            g.setBrush(withAlpha(pal.starCore, a));
+            g.drawEllipse(QPointF(p.x, p.y), 0.9 * p.size, 0.9 * p.size);
+        }
+        break;
+    case Effect::matrix:
+        g.setRenderHint(QPainter::Antialiasing, false);
+        for (const Particle& p : f.particles())
+            for (int j = 0; j < 5; ++j) {
+                if (p.y - 10 * j < 0) continue;
+                g.fillRect(QRectF(p.x, p.y - 10 * j, 3, 7),
+                           withAlpha(j == 0 ? QColor(Qt::white) : pal.codeTail, clamp((1 - j / 5.0) * p.opacity, 0.1, 0.9)));
+            }
+        break;
+    case Effect::custom:
+        if (picture.isNull()) {
+            g.setPen(Qt::NoPen);
+            for (const Particle& p : f.particles()) {
+                g.setBrush(withAlpha(pal.primary, clamp(p.opacity, 0.1, 0.9)));
+                g.drawEllipse(QPointF(p.x, p.y), customSize / 3, customSize / 3);
+            }
+        } else {
+            g.setRenderHint(QPainter::SmoothPixmapTransform);
+            const QRectF box(-customSize / 2, -customSize / 2, customSize, customSize);
+            for (const Particle& p : f.particles()) {
+                g.save();
+                g.translate(p.x, p.y);
+                if (p.rotation != 0) g.rotate(p.rotation * 180 / M_PI);
+                g.setOpacity(clamp(p.opacity, 0.1, 1.0));
+                g.drawImage(box, picture);
+                g.restore();
+            }
+        }
+        break;
+    case Effect::none:
+    case Effect::unknown:
+        break;
+    }
+}
+
+class ParticleMeshNode : public QSGGeometryNode {
+public:
+    ParticleMeshNode() : m_geometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 0, 0, QSGGeometry::UnsignedIntType) {
+        m_geometry.setDrawingMode(QSGGeometry::DrawTriangles);
+        setGeometry(&m_geometry);
+        setMaterial(&m_material);
+    }
+    void setMesh(const Mesh& mesh) {
+        m_geometry.allocate(int(mesh.v.size()), int(mesh.idx.size()));
+        std::copy(mesh.v.begin(), mesh.v.end(), m_geometry.vertexDataAsColoredPoint2D());
+        std::copy(mesh.idx.begin(), mesh.idx.end(), m_geometry.indexDataAsUInt());
+        markDirty(DirtyGeometry);
+    }
+
+private:
+    QSGGeometry m_geometry;
+    QSGVertexColorMaterial m_material;
+};
+
+}  // namespace
+
+ParticleOverlayItem::ParticleOverlayItem(QQuickItem* parent) : QQuickItem(parent), m_ticker([this] { onFrame(); }) {
+    setFlag(ItemHasContents, true);
+    setAcceptedMouseButtons(Qt::NoButton);
+    setAcceptHoverEvents(false);
+    setEnabled(false);
+    BackgroundService& bg = BackgroundService::instance();
+    connect(&bg, &BackgroundService::changed, this, &ParticleOverlayItem::relayout);
+    connect(&bg, &BackgroundService::animationsFrozenChanged, this, &ParticleOverlayItem::updateRunning);
+    connect(&ThemeService::instance(), &ThemeService::changed, this, [this] {
+        m_primary = ThemeService::instance().primaryColor();
+        update();
+    });
+    m_primary = ThemeService::instance().primaryColor();
+    relayout();
+}
+
+ParticleOverlayItem::~ParticleOverlayItem() {
+    if (m_pictureLoad) m_pictureLoad->disconnect(this);
+}
+
+void ParticleOverlayItem::setRandomSource(particles::RandomSource random) {
+    m_field = particles::ParticleField(std::move(random));
+    relayout();
+}
+
+void ParticleOverlayItem::relayout() {
+    const BackgroundService& bg = BackgroundService::instance();
+    const QString effectId = bg.particleEffect();
+    const Effect effect = particles::effectFromId(effectId);
+    m_field.setMotion(particles::motionFromId(bg.customParticleType()));
+    m_customSize = bg.customParticleSize();
+    if (effect == Effect::custom && !bg.customParticleImagePathText().isEmpty()) loadPicture(bg.customParticleImagePathText());
+    else if (bg.customParticleImagePathText().isEmpty()) {
+        m_picture = QImage();
+        m_picturePath.clear();
+    }
+    const int before = particleCount();
+    const QString beforeEffect = m_effectId;
+    if (width() > 0 && height() > 0) {
+        m_field.layout(width(), height(), effect, particles::particleCount(bg.particleDensity(), width(), height()));
+        m_effectId = effectId;
+    }
+    if (before != particleCount() || beforeEffect != m_effectId) Q_EMIT layoutChanged();
+    updateRunning();
+    update();
+}
+
+void ParticleOverlayItem::updateRunning() {
+    const bool wasRunning = running();
+    // Frozen, the ticker stops: ticks that would be skipped cost a frame each. A restart records its
+    // first frame's time only, so the particles resume where they stood.
+    const bool run = m_field.started() && isVisible() && window() && !BackgroundService::instance().animationsFrozen();
+    if (run && !wasRunning) {
+        m_field.restartClock();
+        m_clock.start();
+    }
+    m_ticker.setRunning(run);
+    if (run != wasRunning) Q_EMIT runningChanged();
+}
+
+void ParticleOverlayItem::onFrame() { frameAt(m_time ? m_time() : m_clock.nsecsElapsed() / 1e9); }
+
+void ParticleOverlayItem::frameAt(double elapsedSeconds) {
+    const BackgroundService& bg = BackgroundService::instance();
+    if (m_field.tick(elapsedSeconds, bg.particleSpeed(), bg.animationsFrozen())) {
+        ++m_moved;
+        Q_EMIT moved();
+        update();
+    }
+}
+
+void ParticleOverlayItem::loadPicture(const QString& path) {
+    if (path == m_picturePath && !m_picture.isNull()) return;
+    if (path == m_loadingPath) return;
+    if (!QFile::exists(path)) return;  // the next layout tries again
+    m_loadingPath = path;
+    if (m_pictureLoad) {
+        // A load of an older path: its result is dropped.
+        m_pictureLoad->disconnect(this);
+        m_pictureLoad->deleteLater();
+    }
+    m_pictureLoad = new QFutureWatcher<QImage>(this);
+    connect(m_pictureLoad, &QFutureWatcher<QImage>::finished, this, [this, path, watcher = m_pictureLoad] {
+        const QImage image = watcher->result();
+        watcher->deleteLater();
+        if (m_pictureLoad == watcher) m_pictureLoad = nullptr;
+        m_loadingPath.clear();
+        if (image.isNull()) return;
+        m_picture = image;
+        m_picturePath = path;
+        update();
+    });
+    m_pictureLoad->setFuture(QtConcurrent::run([path] {
+        QImageReader reader(path);
+        QImage first = reader.read();
+        if (first.isNull())
+            qDebug().noquote() << "[ParticleOverlay] Error decoding custom particle image: " + reader.errorString();
+        return first.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }));
+}
+
+void ParticleOverlayItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) relayout();
+}
+
+void ParticleOverlayItem::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange || change == ItemVisibleHasChanged) updateRunning();
+}
+
+QImage ParticleOverlayItem::paintImage(qreal dpr) const {
+    QImage image(QSize(qCeil(width() * dpr), qCeil(height() * dpr)), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter g(&image);
+    paintField(g, m_field, Palette(m_primary), m_customSize, m_field.effect() == Effect::custom ? m_picture : QImage());
+    return image;
+}
+
+QSGNode* ParticleOverlayItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+    const bool drawsNothing = m_field.particles().empty() || m_field.effect() == Effect::none ||
+                              m_field.effect() == Effect::unknown || width() <= 0 || height() <= 0;
+    if (drawsNothing) {
+        delete old;
+        return nullptr;
+    }
+    const bool software = window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    const bool painted = software || (m_field.effect() == Effect::custom && !m_picture.isNull());
+    if (painted) {
+        // The software renderer draws no custom geometry, and a picture needs a texture per
+        // particle: the layer is painted into one image instead.
+        auto* node = dynamic_cast<QSGImageNode*>(old);
+        if (!node) {
+            delete old;
+            node = window()->createImageNode();
+            node->setOwnsTexture(true);
+            node->setFiltering(QSGTexture::Linear);
+        }
+        const qreal dpr = window()->effectiveDevicePixelRatio();
+        node->setTexture(window()->createTextureFromImage(paintImage(dpr)));
+        node->setRect(QRectF(0, 0, width(), height()));
+        return node;
+    }
+    auto* node = dynamic_cast<ParticleMeshNode*>(old);
+    if (!node) {
+        delete old;
+        node = new ParticleMeshNode;
+    }
+    Mesh mesh;
+    tessellate(mesh, m_field, Palette(m_primary), m_customSize);
+    node->setMesh(mesh);
+    return node;
+}
+
+}  // namespace sorvane
