@@ -146,7 +146,17 @@ QCoro::Task<QStringList> QuickDialogFilePicker::pickFolder(QString title) {
                            {}, true);
 }
 
-QCoro::Task<QStringList> QuickDialogFilePicker::run(QByteArray qml, QString title, QVariantMap properties, bool folder) {
+QCoro::Task<QString> QuickDialogFilePicker::pickSaveFile(QString title, QString suggestedName, QList<Filter> filters) {
+    QStringList nameFilters;
+    for (const Filter& f : filters) nameFilters << f.name + QStringLiteral(" (") + f.patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    QVariantMap properties{{QStringLiteral("nameFilters"), nameFilters}, {QStringLiteral("fileMode"), 1}};  // SaveFile
+    const QStringList paths = co_await run("import QtQuick.Dialogs\nFileDialog { objectName: \"fallbackSaveDialog\" }",
+                                           std::move(title), std::move(properties), false, std::move(suggestedName));
+    co_return paths.isEmpty() ? QString() : paths.first();
+}
+
+QCoro::Task<QStringList> QuickDialogFilePicker::run(QByteArray qml, QString title, QVariantMap properties, bool folder,
+                                                    QString suggestedName) {
     FilePicker::setLastFailure(QString());
     QQmlEngine* engine = nullptr;
     QPointer<QQuickWindow> window = hostWindow(&engine);
@@ -168,6 +178,8 @@ QCoro::Task<QStringList> QuickDialogFilePicker::run(QByteArray qml, QString titl
     dialog->setProperty("parentWindow", QVariant::fromValue(static_cast<QWindow*>(window.data())));
     // Both start in the home folder, never in the program's working directory.
     dialog->setProperty("currentFolder", QUrl::fromLocalFile(QDir::homePath()));
+    if (!suggestedName.isEmpty())
+        dialog->setProperty("selectedFile", QUrl::fromLocalFile(QDir::home().filePath(suggestedName)));
     current() = dialog;
     DialogWaiter waiter(dialog, folder);
     QMetaObject::invokeMethod(dialog, "open");

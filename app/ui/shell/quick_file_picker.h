@@ -15,13 +15,15 @@ class QuickDialogFilePicker : public FilePicker {
 public:
     QCoro::Task<QStringList> pickFiles(QString title, QList<Filter> filters, bool multiple) override;
     QCoro::Task<QStringList> pickFolder(QString title) override;
+    QCoro::Task<QString> pickSaveFile(QString title, QString suggestedName, QList<Filter> filters) override;
 
-    // The dialog shown at the moment (objectName "fallbackFileDialog" or "fallbackFolderDialog"), for
+    // The dialog shown at the moment (objectName "fallbackFileDialog", "fallbackSaveDialog" or "fallbackFolderDialog"), for
     // tests that answer it.
     static QObject* openDialog();
 
 private:
-    QCoro::Task<QStringList> run(QByteArray qml, QString title, QVariantMap properties, bool folder);
+    QCoro::Task<QStringList> run(QByteArray qml, QString title, QVariantMap properties, bool folder,
+                                 QString suggestedName = QString());
 };
 
 }  // namespace sorvane
