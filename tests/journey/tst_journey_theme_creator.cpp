@@ -56,7 +56,7 @@ private Q_SLOTS:
 
         // The account page's "Theme Creator" chip asks for it so (shown only to a signed-in account).
         NavigationService::instance().showThemeCreator();
-        QVERIFY(m_app->waitFor(QStringLiteral("themeCreatorDialog")));
+        QVERIFY(m_app->waitFor(QStringLiteral("themeCreatorFrame")));
         QVERIFY(m_app->waitInWindow(QStringLiteral("uploadFilesButton")));
         QTest::qWait(250);  // the dialog fades in
 
@@ -88,8 +88,8 @@ private Q_SLOTS:
         QVERIFY(m_app->click(QStringLiteral("accentSwatch_7")));
 
         QVERIFY(m_app->click(QStringLiteral("saveThemeButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_app->find(QStringLiteral("themeCreatorDialog"))
-                                     || !m_app->find(QStringLiteral("themeCreatorDialog"))->isVisible(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->find(QStringLiteral("themeCreatorFrame"))
+                                     || !m_app->find(QStringLiteral("themeCreatorFrame"))->isVisible(), 8000);
 
         // Stored once, as the active theme, with its picture copied into its own folder.
         const CustomThemeManager& manager = CustomThemeManager::instance();
@@ -111,10 +111,10 @@ private Q_SLOTS:
 
         // Opened again, the creator starts from the saved theme but is a new one; closing it stores nothing.
         NavigationService::instance().showThemeCreator();
-        QTRY_VERIFY(m_app->find(QStringLiteral("themeCreatorDialog"))->isVisible());
+        QTRY_VERIFY(m_app->find(QStringLiteral("themeCreatorFrame"))->isVisible());
         QTest::qWait(250);
         QVERIFY(m_app->click(QStringLiteral("closeThemeCreator")));
-        QTRY_VERIFY(!m_app->find(QStringLiteral("themeCreatorDialog"))->isVisible());
+        QTRY_VERIFY(!m_app->find(QStringLiteral("themeCreatorFrame"))->isVisible());
         QCOMPARE(manager.userThemes().size(), 1);
     }
 };

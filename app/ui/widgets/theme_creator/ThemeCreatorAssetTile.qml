@@ -5,7 +5,7 @@ import Sorvane
 // in place faded while the dialog's drag tile follows the pointer.
 Rectangle {
     id: tile
-    property ThemeCreatorState state
+    property ThemeCreatorState creator
     property var asset: ({})
     property int entryIndex: 0
     // The dialog's drag tile (ThemeCreatorDragTile).
@@ -32,7 +32,7 @@ Rectangle {
         clip: true
         ThemeCreatorFilePreview {
             anchors.fill: parent
-            state: tile.state
+            creator: tile.creator
             path: tile.asset.path || ""
         }
     }
@@ -95,6 +95,6 @@ Rectangle {
         size: 26
         iconSize: 13
         iconColor: Qt.rgba(1, 1, 1, 0.6)
-        onClicked: tile.state.removeAsset(tile.entryIndex)
+        onClicked: tile.creator.removeAsset(tile.entryIndex)
     }
 }

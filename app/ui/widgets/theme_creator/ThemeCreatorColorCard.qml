@@ -5,20 +5,19 @@ import Sorvane
 // sample button; both choose from the creator's ten-colour palette.
 Rectangle {
     id: card
-    property ThemeCreatorState state
+    property ThemeCreatorState creator
     property bool buttonCard: false
     property string title
 
-    readonly property int revision: state ? state.revision : 0
-    readonly property color shown: buttonCard ? state.effectiveButtonColor : state.accent
-    readonly property bool matchAccent: buttonCard && !state.hasButtonColor
+    readonly property int revision: creator ? creator.revision : 0
+    readonly property color shown: buttonCard ? creator.effectiveButtonColor : creator.accent
+    readonly property bool matchAccent: buttonCard && !creator.hasButtonColor
     function tr(ru, en) { return ShellLanguage.pick(ru, en); }
-    function swatches() {
-        revision;
+    function swatches(rev) {
         const out = [];
-        for (const c of state.palette) {
-            const light = state.isLight(c);
-            const selected = buttonCard ? state.isButtonColor(c) : Qt.colorEqual(c, state.accent);
+        for (const c of creator.palette) {
+            const light = creator.isLight(c);
+            const selected = buttonCard ? creator.isButtonColor(c) : Qt.colorEqual(c, creator.accent);
             out.push({ color: c, selected: selected, light: light, name: c.toString() });
         }
         return out;
@@ -94,7 +93,7 @@ Rectangle {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: card.state.setButtonColor(null)
+                    onClicked: card.creator.setButtonColor(null)
                 }
             }
             SettingsSwatches {
@@ -102,11 +101,11 @@ Rectangle {
                 swatchSize: 32
                 spacing: 8
                 swatchPrefix: card.buttonCard ? "buttonSwatch_" : "accentSwatch_"
-                swatches: card.swatches()
+                swatches: card.swatches(card.revision)
                 onPicked: (index) => {
-                    const c = card.state.palette[index];
-                    if (card.buttonCard) card.state.setButtonColor(c);
-                    else card.state.accent = c;
+                    const c = card.creator.palette[index];
+                    if (card.buttonCard) card.creator.setButtonColor(c);
+                    else card.creator.accent = c;
                 }
             }
         }
@@ -126,13 +125,13 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     name: "bolt"
                     size: 15
-                    color: card.state.contentColorOn(card.shown)
+                    color: card.creator.contentColorOn(card.shown)
                 }
                 Text {
                     objectName: "sampleButtonText"
                     anchors.verticalCenter: parent.verticalCenter
                     text: card.tr("Пример кнопки", "Sample Button")
-                    color: card.state.contentColorOn(card.shown)
+                    color: card.creator.contentColorOn(card.shown)
                     font.family: ShellAppearance.fontFamily
                     font.pixelSize: 13
                     font.weight: Font.DemiBold

@@ -11,19 +11,19 @@ Popup {
 
     // A floating message for the shell; `ok` false is a failure (red).
     signal notice(string text, bool ok, int durationMs)
-    readonly property alias state: creator
-    readonly property color accent: creator.accent
-    readonly property color buttonFill: creator.effectiveButtonColor
-    readonly property color buttonText: creator.contentColorOn(buttonFill)
+    readonly property alias creator: creatorState
+    readonly property color accent: creatorState.accent
+    readonly property color buttonFill: creatorState.effectiveButtonColor
+    readonly property color buttonText: creatorState.contentColorOn(buttonFill)
     readonly property real windowWidth: parent ? parent.width : 1280
     readonly property real windowHeight: parent ? parent.height : 800
 
     function tr(ru, en) { return ShellLanguage.pick(ru, en); }
     function show(themeId) {
-        creator.startWithThemeId(themeId || "");
-        nameField.text = creator.startName;
-        tagsField.text = creator.startTags;
-        descField.text = creator.startDescription;
+        creatorState.startWithThemeId(themeId || "");
+        nameField.text = creatorState.startName;
+        tagsField.text = creatorState.startTags;
+        descField.text = creatorState.startDescription;
         aspects.contentY = 0;
         open();
     }
@@ -37,8 +37,8 @@ Popup {
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    onAboutToShow: creator.shown = true
-    onClosed: creator.shown = false
+    onAboutToShow: creatorState.shown = true
+    onClosed: creatorState.shown = false
 
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.6) }
     enter: Transition {
@@ -50,7 +50,7 @@ Popup {
     exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 140 } }
 
     ThemeCreatorState {
-        id: creator
+        id: creatorState
         onNotice: (text, ok, durationMs) => dialog.notice(text, ok, durationMs)
         onCloseRequested: dialog.close()
     }
@@ -64,6 +64,7 @@ Popup {
 
     contentItem: Item {
         id: frame
+        objectName: "themeCreatorFrame"
 
         // The top bar: badge, title, the four actions and the close button.
         Item {
@@ -86,7 +87,7 @@ Popup {
                     anchors.centerIn: parent
                     name: "wand"
                     size: 20
-                    color: creator.contentColorOn(dialog.accent)
+                    color: creatorState.contentColorOn(dialog.accent)
                 }
             }
             Column {
@@ -127,11 +128,11 @@ Popup {
                     objectName: "saveThemeButton"
                     iconFolder: "qrc:/sorvane/icons/settings/"
                     leadingIcon: "check"
-                    text: actions.compact ? "" : (creator.editing ? dialog.tr("Сохранить изменения", "Save Changes")
+                    text: actions.compact ? "" : (creatorState.editing ? dialog.tr("Сохранить изменения", "Save Changes")
                                                                   : dialog.tr("Сохранить тему", "Save Theme"))
                     fill: dialog.buttonFill
                     fillText: dialog.buttonText
-                    onClicked: creator.saveTheme(nameField.text)
+                    onClicked: creatorState.saveTheme(nameField.text)
                 }
                 ShellTextButton {
                     objectName: "livePreviewButton"
@@ -141,7 +142,7 @@ Popup {
                     text: actions.compact ? "" : dialog.tr("Применить вживую", "Live Preview")
                     outline: dialog.accent
                     textColor: dialog.accent
-                    onClicked: creator.applyLivePreview(nameField.text)
+                    onClicked: creatorState.applyLivePreview(nameField.text)
                 }
                 ShellTextButton {
                     objectName: "exportThemeButton"
@@ -151,7 +152,7 @@ Popup {
                     text: actions.compact ? "" : dialog.tr("Экспорт в файл", "Export to File")
                     outline: Qt.rgba(1, 1, 1, 0.22)
                     textColor: Qt.rgba(1, 1, 1, 0.85)
-                    onClicked: creator.exportThemeToFile(nameField.text)
+                    onClicked: creatorState.exportThemeToFile(nameField.text)
                 }
                 ShellTextButton {
                     objectName: "publishThemeButton"
@@ -160,7 +161,7 @@ Popup {
                     text: actions.compact ? "" : dialog.tr("Опубликовать в Мастерскую", "Publish to Workshop")
                     fill: dialog.buttonFill
                     fillText: dialog.buttonText
-                    onClicked: creator.publishToWorkshop()
+                    onClicked: creatorState.publishToWorkshop()
                 }
             }
             ShellIconButton {
@@ -255,7 +256,7 @@ Popup {
                     ThemeCreatorSlotCard {
                         id: backgroundCard
                         objectName: "slot_background"
-                        state: creator
+                        creator: creatorState
                         slot: ThemeCreatorState.Background
                         iconName: "image"
                         title: dialog.tr("Фон приложения", "App Background")
@@ -265,24 +266,24 @@ Popup {
                             visible: backgroundCard.filled
                             label: dialog.tr("Размытие", "Blur")
                             from: 0; to: 50
-                            value: creator.backgroundBlur
-                            valueDisplay: creator.backgroundBlur.toFixed(1)
-                            onMoved: (v) => creator.backgroundBlur = v
+                            value: creatorState.backgroundBlur
+                            valueDisplay: creatorState.backgroundBlur.toFixed(1)
+                            onMoved: (v) => creatorState.backgroundBlur = v
                         }
                         SettingsLabeledSlider {
                             objectName: "backgroundDim"
                             visible: backgroundCard.filled
                             label: dialog.tr("Затемнение", "Dim")
                             from: 0; to: 0.9
-                            value: creator.backgroundDim
-                            valueDisplay: creator.backgroundDim.toFixed(1)
-                            onMoved: (v) => creator.backgroundDim = v
+                            value: creatorState.backgroundDim
+                            valueDisplay: creatorState.backgroundDim.toFixed(1)
+                            onMoved: (v) => creatorState.backgroundDim = v
                         }
                     }
                     ThemeCreatorSlotCard {
                         id: coverCard
                         objectName: "slot_cover"
-                        state: creator
+                        creator: creatorState
                         slot: ThemeCreatorState.Cover
                         iconName: "note"
                         title: dialog.tr("Обложка трека", "Track Cover")
@@ -290,15 +291,15 @@ Popup {
                         ThemeCreatorSwitchRow {
                             visible: coverCard.filled
                             label: dialog.tr("Заменять обложку всех треков", "Override all track covers")
-                            checked: creator.customCoverOverrideAll
+                            checked: creatorState.customCoverOverrideAll
                             tint: dialog.accent
-                            onToggled: (v) => creator.customCoverOverrideAll = v
+                            onToggled: (v) => creatorState.customCoverOverrideAll = v
                         }
                     }
                     ThemeCreatorSlotCard {
                         id: visualizerCard
                         objectName: "slot_visualizer"
-                        state: creator
+                        creator: creatorState
                         slot: ThemeCreatorState.Visualizer
                         iconName: "wave_path"
                         title: dialog.tr("Спрайт визуализатора", "Visualizer Sprite")
@@ -306,15 +307,15 @@ Popup {
                         ThemeCreatorSwitchRow {
                             visible: visualizerCard.filled
                             label: dialog.tr("Пульсация от баса", "Bass pulse reaction")
-                            checked: creator.visualizerImagePulse
+                            checked: creatorState.visualizerImagePulse
                             tint: dialog.accent
-                            onToggled: (v) => creator.visualizerImagePulse = v
+                            onToggled: (v) => creatorState.visualizerImagePulse = v
                         }
                     }
                     ThemeCreatorSlotCard {
                         id: cursorCard
                         objectName: "slot_cursor"
-                        state: creator
+                        creator: creatorState
                         slot: ThemeCreatorState.Cursor
                         iconName: "cursor"
                         title: dialog.tr("Курсор мыши", "Mouse Cursor")
@@ -323,14 +324,14 @@ Popup {
                             visible: cursorCard.filled
                             label: dialog.tr("Размер курсора", "Cursor Size")
                             from: 16; to: 48
-                            value: creator.cursorSize
-                            valueDisplay: creator.cursorSize.toFixed(1)
-                            onMoved: (v) => creator.cursorSize = v
+                            value: creatorState.cursorSize
+                            valueDisplay: creatorState.cursorSize.toFixed(1)
+                            onMoved: (v) => creatorState.cursorSize = v
                         }
                     }
                     ThemeCreatorSlotCard {
                         objectName: "slot_particles"
-                        state: creator
+                        creator: creatorState
                         slot: ThemeCreatorState.Particles
                         iconName: "sparkles"
                         title: dialog.tr("Кастомные партиклы", "Custom Particles")
@@ -338,14 +339,14 @@ Popup {
                         SettingsLabeledSlider {
                             label: dialog.tr("Размер частиц", "Particle Size")
                             from: 8; to: 64
-                            value: creator.customParticleSize
-                            valueDisplay: creator.customParticleSize.toFixed(1)
-                            onMoved: (v) => creator.customParticleSize = v
+                            value: creatorState.customParticleSize
+                            valueDisplay: creatorState.customParticleSize.toFixed(1)
+                            onMoved: (v) => creatorState.customParticleSize = v
                         }
                         ThemeCreatorChipGroup {
                             label: dialog.tr("Тип поведения частиц:", "Particle physics type:")
                             accent: dialog.accent
-                            current: creator.customParticleType
+                            current: creatorState.customParticleType
                             options: [
                                 { value: "fall", label: dialog.tr("Падение", "Fall") },
                                 { value: "float", label: dialog.tr("Левитация", "Float") },
@@ -353,12 +354,12 @@ Popup {
                                 { value: "orbit", label: dialog.tr("Вихрь", "Orbit") },
                                 { value: "burst", label: dialog.tr("Фейерверк", "Burst") }
                             ]
-                            onChosen: (v) => creator.customParticleType = v
+                            onChosen: (v) => creatorState.customParticleType = v
                         }
                     }
                     ThemeCreatorSlotCard {
                         objectName: "slot_font"
-                        state: creator
+                        creator: creatorState
                         slot: ThemeCreatorState.Font
                         iconName: "type"
                         title: dialog.tr("Кастомный шрифт", "Custom Font")
@@ -366,7 +367,7 @@ Popup {
                         ThemeCreatorChipGroup {
                             label: dialog.tr("Область применения шрифта:", "Font scope:")
                             accent: dialog.accent
-                            current: creator.customFontScope
+                            current: creatorState.customFontScope
                             options: [
                                 { value: "all", label: dialog.tr("Для всего", "All") },
                                 { value: "headings", label: dialog.tr("Заголовки", "Headings") },
@@ -374,18 +375,18 @@ Popup {
                                 { value: "lyrics", label: dialog.tr("Тексты песен", "Lyrics") },
                                 { value: "ui", label: dialog.tr("Интерфейс", "UI") }
                             ]
-                            onChosen: (v) => creator.customFontScope = v
+                            onChosen: (v) => creatorState.customFontScope = v
                         }
                     }
                     ThemeCreatorColorCard {
                         objectName: "accentCard"
-                        state: creator
+                        creator: creatorState
                         buttonCard: false
                         title: dialog.tr("Цветовой акцент", "Color Accent")
                     }
                     ThemeCreatorColorCard {
                         objectName: "buttonColorCard"
-                        state: creator
+                        creator: creatorState
                         buttonCard: true
                         title: dialog.tr("Цвет кнопок", "Button Color")
                     }
@@ -409,13 +410,13 @@ Popup {
             anchors.bottom: parent.bottom
             anchors.right: parent.right
             width: 320
-            state: creator
+            creator: creatorState
             dragTile: creatorDragTile
         }
 
         ThemeCreatorDragTile {
             id: creatorDragTile
-            state: creator
+            creator: creatorState
         }
     }
 }

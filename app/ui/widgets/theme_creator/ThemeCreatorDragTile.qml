@@ -5,7 +5,7 @@ import Sorvane
 // in an accent border, held where the entry was grabbed. The slots read `assetPath` from it.
 Rectangle {
     id: dragTile
-    property ThemeCreatorState state
+    property ThemeCreatorState creator
     property string assetPath
     // Set by the grabbed entry while its mouse area drags this tile.
     property bool dragging: false
@@ -28,7 +28,7 @@ Rectangle {
     radius: 14
     color: "#15151b"
     border.width: 2
-    border.color: state ? state.accent : ShellAppearance.accent
+    border.color: creator ? creator.accent : ShellAppearance.accent
     visible: Drag.active
     z: 100
     Drag.active: dragging
@@ -38,7 +38,7 @@ Rectangle {
     ThemeCreatorFilePreview {
         anchors.fill: parent
         anchors.margins: 2
-        state: dragTile.state
+        creator: dragTile.creator
         path: dragTile.Drag.active ? dragTile.assetPath : ""
     }
 }

@@ -6,17 +6,16 @@ import Sorvane
 // it cannot be decoded, videos included).
 Item {
     id: preview
-    property ThemeCreatorState state
+    property ThemeCreatorState creator
     property string path
-    readonly property string kind: state ? state.previewKind(path) : "image"
+    readonly property string kind: creator ? creator.previewKind(path) : "image"
     readonly property string fileName: path.substring(Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\")) + 1)
     clip: true
 
     AnimatedImage {
         anchors.fill: parent
         visible: preview.kind === "gif"
-        active: visible
-        source: visible ? preview.state.fileUrl(preview.path) : ""
+        source: visible ? preview.creator.fileUrl(preview.path) : ""
         fillMode: Image.PreserveAspectCrop
         playing: visible && !BackgroundService.isBackgroundPaused
         speed: 1
@@ -56,14 +55,14 @@ Item {
         width: 32
         height: 32
         sourceSize: Qt.size(32, 32)
-        source: visible ? preview.state.fileUrl(preview.path) : ""
+        source: visible ? preview.creator.fileUrl(preview.path) : ""
         asynchronous: true
     }
     Image {
         id: picture
         anchors.fill: parent
         visible: preview.kind === "image" && status !== Image.Error
-        source: preview.kind === "image" ? preview.state.fileUrl(preview.path) : ""
+        source: preview.kind === "image" ? preview.creator.fileUrl(preview.path) : ""
         sourceSize: Qt.size(Math.max(64, preview.width * 2), Math.max(64, preview.height * 2))
         fillMode: Image.PreserveAspectCrop
         asynchronous: true

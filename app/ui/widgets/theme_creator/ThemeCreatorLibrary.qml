@@ -6,9 +6,9 @@ import Sorvane
 // Files are added by the upload buttons or dropped here from the desktop.
 Item {
     id: panel
-    property ThemeCreatorState state
+    property ThemeCreatorState creator
     property ThemeCreatorDragTile dragTile
-    readonly property var assets: state ? state.assets : []
+    readonly property var assets: creator ? creator.assets : []
     function tr(ru, en) { return ShellLanguage.pick(ru, en); }
 
     Column {
@@ -25,7 +25,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "folder_open"
                 size: 18
-                color: panel.state ? panel.state.accent : ShellAppearance.accent
+                color: panel.creator ? panel.creator.accent : ShellAppearance.accent
             }
             Text {
                 anchors.left: folderIcon.right
@@ -46,7 +46,7 @@ Item {
                 size: 32
                 iconSize: 17
                 tooltip: panel.tr("Загрузить файл", "Upload file")
-                onClicked: panel.state.pickAndAddAssets()
+                onClicked: panel.creator.pickAndAddAssets()
             }
         }
         Text {
@@ -79,7 +79,7 @@ Item {
         delegate: ThemeCreatorAssetTile {
             objectName: "assetTile_" + index
             width: list.width
-            state: panel.state
+            creator: panel.creator
             asset: modelData
             entryIndex: index
             dragTile: panel.dragTile
@@ -110,9 +110,9 @@ Item {
             iconFolder: "qrc:/sorvane/icons/settings/"
             leadingIcon: "upload"
             text: panel.tr("Загрузить файлы", "Upload files")
-            fill: panel.state ? panel.state.effectiveButtonColor : ShellAppearance.accent
-            fillText: panel.state ? panel.state.contentColorOn(fill) : "white"
-            onClicked: panel.state.pickAndAddAssets()
+            fill: panel.creator ? panel.creator.effectiveButtonColor : ShellAppearance.accent
+            fillText: panel.creator ? panel.creator.contentColorOn(fill) : "white"
+            onClicked: panel.creator.pickAndAddAssets()
         }
     }
 
@@ -122,7 +122,7 @@ Item {
         onEntered: (drag) => { drag.accepted = drag.hasUrls && !(drag.source && drag.source.assetPath !== undefined); }
         onDropped: (drop) => {
             if (!drop.hasUrls) return;
-            panel.state.addDroppedUrls(drop.urls);
+            panel.creator.addDroppedUrls(drop.urls);
             drop.accept(Qt.CopyAction);
         }
     }

@@ -5,18 +5,20 @@ import Sorvane
 // takes, holding one path of the creator's working state. Its extra controls go in as children.
 Rectangle {
     id: card
-    property ThemeCreatorState state
+    property ThemeCreatorState creator
     property int slot: 0
     property string title
     property string subtitle
     property string iconName
     default property alias extras: extrasColumn.data
 
-    readonly property int revision: state ? state.revision : 0
-    readonly property bool filled: { revision; return state ? state.slotFilled(slot) : false; }
-    readonly property string path: { revision; return state ? state.slotPath(slot) : ""; }
-    readonly property bool fileThere: { revision; return filled && state.fileExists(path); }
-    readonly property color accent: state ? state.accent : ShellAppearance.accent
+    readonly property int revision: creator ? creator.revision : 0
+    // Each reads `revision` in its expression, so that it follows every change of the working state
+    // (a bare statement naming it is dropped by the QML compiler, and the binding with it).
+    readonly property bool filled: creator !== null && revision >= 0 && creator.slotFilled(slot)
+    readonly property string path: creator !== null && revision >= 0 ? creator.slotPath(slot) : ""
+    readonly property bool fileThere: filled && revision >= 0 && creator.fileExists(path)
+    readonly property color accent: creator ? creator.accent : ShellAppearance.accent
     property bool hovering: false
 
     function tr(ru, en) { return ShellLanguage.pick(ru, en); }
@@ -94,7 +96,7 @@ Rectangle {
                 iconSize: 17
                 iconColor: card.filled ? "#f87171" : Qt.rgba(1, 1, 1, 0.75)
                 tooltip: card.filled ? card.tr("Очистить слот", "Clear slot") : card.tr("Выбрать файл", "Choose file")
-                onClicked: card.filled ? card.state.clearSlot(card.slot) : card.state.chooseFileForSlot(card.slot)
+                onClicked: card.filled ? card.creator.clearSlot(card.slot) : card.creator.chooseFileForSlot(card.slot)
             }
         }
 
@@ -113,7 +115,7 @@ Rectangle {
                 anchors.fill: parent
                 anchors.margins: 1
                 visible: card.fileThere
-                state: card.state
+                creator: card.creator
                 path: card.fileThere ? card.path : ""
             }
             Column {
@@ -138,7 +140,7 @@ Rectangle {
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onClicked: card.state.chooseFileForSlot(card.slot)
+                onClicked: card.creator.chooseFileForSlot(card.slot)
             }
         }
 
@@ -154,8 +156,8 @@ Rectangle {
         anchors.fill: parent
         onEntered: (drag) => {
             const asset = card.draggedPath(drag);
-            const ok = asset !== "" ? card.state.canAccept(card.slot, asset)
-                                    : drag.hasUrls && card.state.canAcceptUrls(card.slot, drag.urls);
+            const ok = asset !== "" ? card.creator.canAccept(card.slot, asset)
+                                    : drag.hasUrls && card.creator.canAcceptUrls(card.slot, drag.urls);
             drag.accepted = ok;
             card.hovering = ok;
         }
@@ -163,8 +165,8 @@ Rectangle {
         onDropped: (drop) => {
             card.hovering = false;
             const asset = card.draggedPath(drop);
-            const done = asset !== "" ? card.state.dropAsset(card.slot, asset)
-                                      : drop.hasUrls && card.state.dropUrls(card.slot, drop.urls);
+            const done = asset !== "" ? card.creator.dropAsset(card.slot, asset)
+                                      : drop.hasUrls && card.creator.dropUrls(card.slot, drop.urls);
             if (done) drop.accept(Qt.CopyAction);
         }
     }
