@@ -111,10 +111,10 @@ private Q_SLOTS:
 
         // Opened again, the creator starts from the saved theme but is a new one; closing it stores nothing.
         NavigationService::instance().showThemeCreator();
-        QTRY_VERIFY(m_app->find(QStringLiteral("themeCreatorFrame"))->isVisible());
+        QVERIFY(m_app->waitFor(QStringLiteral("themeCreatorFrame")));
         QTest::qWait(250);
         QVERIFY(m_app->click(QStringLiteral("closeThemeCreator")));
-        QTRY_VERIFY(!m_app->find(QStringLiteral("themeCreatorFrame"))->isVisible());
+        QTRY_VERIFY(!m_app->find(QStringLiteral("themeCreatorFrame")) || !m_app->find(QStringLiteral("themeCreatorFrame"))->isVisible());
         QCOMPARE(manager.userThemes().size(), 1);
     }
 };

@@ -11,7 +11,8 @@ Rectangle {
     // The dialog's drag tile (ThemeCreatorDragTile).
     property ThemeCreatorDragTile dragTile
 
-    readonly property bool dragging: grab.drag.active
+    property bool dragging: false
+    property point pressedAt
 
     width: parent ? parent.width : 280
     height: 56
@@ -62,27 +63,32 @@ Rectangle {
         }
     }
 
-    Binding {
-        when: grab.drag.active
-        target: tile.dragTile
-        property: "dragging"
-        value: true
-        restoreMode: Binding.RestoreValue
-    }
+    // The drag tile follows the pointer once it has moved 6 pixels; the release drops it.
     MouseArea {
         id: grab
         objectName: "assetGrab"
         anchors.fill: parent
         hoverEnabled: true
-        cursorShape: drag.active ? Qt.ClosedHandCursor : Qt.OpenHandCursor
-        drag.target: tile.dragTile
-        drag.threshold: 6
+        preventStealing: true
+        cursorShape: tile.dragging ? Qt.ClosedHandCursor : Qt.OpenHandCursor
         onPressed: (mouse) => {
-            if (!tile.dragTile) return;
-            tile.dragTile.start(tile.asset.path, tile, mouse.x, mouse.y);
+            tile.pressedAt = Qt.point(mouse.x, mouse.y);
+            if (tile.dragTile) tile.dragTile.start(tile.asset.path, tile, mouse.x, mouse.y);
         }
-        onReleased: if (tile.dragTile) tile.dragTile.finish()
-        onCanceled: if (tile.dragTile) tile.dragTile.cancel()
+        onPositionChanged: (mouse) => {
+            if (!pressed || !tile.dragTile) return;
+            if (!tile.dragging && Math.abs(mouse.x - tile.pressedAt.x) + Math.abs(mouse.y - tile.pressedAt.y) < 6) return;
+            tile.dragging = true;
+            tile.dragTile.follow(tile, mouse.x, mouse.y);
+        }
+        onReleased: {
+            if (tile.dragging && tile.dragTile) tile.dragTile.finish();
+            tile.dragging = false;
+        }
+        onCanceled: {
+            if (tile.dragTile) tile.dragTile.cancel();
+            tile.dragging = false;
+        }
     }
     ShellIconButton {
         id: remove

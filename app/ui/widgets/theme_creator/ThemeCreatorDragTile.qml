@@ -7,21 +7,33 @@ Rectangle {
     id: dragTile
     property ThemeCreatorState creator
     property string assetPath
-    // Set by the grabbed entry while its mouse area drags this tile.
+    // From the first follow() to finish() or cancel().
     property bool dragging: false
 
+    // The grabbed point of the entry, as far as it lies inside the tile, stays under the pointer.
     function start(path, from, grabX, grabY) {
         assetPath = path;
-        const hx = Math.min(grabX, width - 4);
-        const hy = Math.min(grabY, height - 4);
-        Drag.hotSpot.x = hx;
-        Drag.hotSpot.y = hy;
-        const at = from.mapToItem(parent, grabX, grabY);
-        x = at.x - hx;
-        y = at.y - hy;
+        Drag.hotSpot.x = Math.min(grabX, width - 4);
+        Drag.hotSpot.y = Math.min(grabY, height - 4);
+        place(from, grabX, grabY);
     }
-    function finish() { if (Drag.active) Drag.drop(); }
-    function cancel() { if (Drag.active) Drag.cancel(); }
+    function follow(from, pointerX, pointerY) {
+        place(from, pointerX, pointerY);
+        dragging = true;
+    }
+    function place(from, pointerX, pointerY) {
+        const at = from.mapToItem(parent, pointerX, pointerY);
+        x = at.x - Drag.hotSpot.x;
+        y = at.y - Drag.hotSpot.y;
+    }
+    function finish() {
+        if (Drag.active) Drag.drop();
+        dragging = false;
+    }
+    function cancel() {
+        if (Drag.active) Drag.cancel();
+        dragging = false;
+    }
 
     width: 100
     height: 100
