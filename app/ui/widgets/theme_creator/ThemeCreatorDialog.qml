@@ -122,8 +122,8 @@ Popup {
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 10
-                // On a narrow dialog the buttons keep their icons only.
-                readonly property bool compact: dialog.width < 1060
+                // Where the labelled buttons would squeeze the title below 280 pixels, they keep their icons only.
+                readonly property bool compact: labelled.implicitWidth > topBar.width - 22 - 38 - 14 - 280 - 12 - 50
                 ShellTextButton {
                     objectName: "saveThemeButton"
                     iconFolder: "qrc:/sorvane/icons/settings/"
@@ -162,6 +162,18 @@ Popup {
                     fill: dialog.buttonFill
                     fillText: dialog.buttonText
                     onClicked: creatorState.publishToWorkshop()
+                }
+            }
+            // The labelled buttons' width, measured off screen.
+            Row {
+                id: labelled
+                visible: false
+                spacing: 10
+                Repeater {
+                    model: [creatorState.editing ? dialog.tr("Сохранить изменения", "Save Changes") : dialog.tr("Сохранить тему", "Save Theme"),
+                            dialog.tr("Применить вживую", "Live Preview"), dialog.tr("Экспорт в файл", "Export to File"),
+                            dialog.tr("Опубликовать в Мастерскую", "Publish to Workshop")]
+                    ShellTextButton { leadingIcon: "qrc:/sorvane/icons/settings/check.svg"; text: modelData }
                 }
             }
             ShellIconButton {
