@@ -151,7 +151,11 @@ QColor ThemeCreatorState::contentColorOn(const QColor& colour) {
 
 bool ThemeCreatorState::fileExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
 
-ThemeCreatorState::ThemeCreatorState(QObject* parent) : QObject(parent) { start(std::nullopt); }
+ThemeCreatorState::ThemeCreatorState(QObject* parent) : QObject(parent) {
+    // The library's sizes carry the unit of the language.
+    connect(&ShellLanguage::instance(), &ShellLanguage::changed, this, &ThemeCreatorState::assetsChanged);
+    start(std::nullopt);
+}
 
 void ThemeCreatorState::start(std::optional<CustomThemeModel> initialTheme) {
     m_initial = std::move(initialTheme);
