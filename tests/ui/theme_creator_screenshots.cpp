@@ -1,6 +1,6 @@
 // Renders the theme creator to PNG for review: a new theme with an empty library, and a theme being
 // edited with its files in the library and slots, wide and narrow, in both languages, scrolled to the
-// colour cards.
+// colour cards, and a library entry held over a slot that takes it.
 //   theme_creator_screenshots [output-folder]
 // Run under a display (xvfb-run -a).
 #include "screenshot_util.h"
@@ -22,6 +22,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTextStream>
+#include <QTest>
 
 using sorvane::test::saveShot;
 using sorvane::test::settle;
@@ -65,6 +66,7 @@ struct Shot {
     QSize size;
     bool edit;
     bool scrolled;
+    bool dragging = false;
 };
 
 }  // namespace
@@ -104,6 +106,7 @@ int main(int argc, char** argv) {
         {"wide_ru_edit_colours", false, {1280, 860}, true, true},
         {"narrow_ru_edit_filled", false, {900, 640}, true, false},
         {"narrow_en_new_colours", true, {900, 640}, false, true},
+        {"wide_en_dragging_over_slot", true, {1280, 860}, true, false, true},
     };
     const QByteArray scene =
         "import QtQuick\nimport Sorvane\n"
@@ -138,7 +141,21 @@ int main(int argc, char** argv) {
             if (QQuickItem* column = item(view.contentItem(), QStringLiteral("themeCreatorAspects")))
                 column->setProperty("contentY", column->property("contentHeight").toReal() - column->height());
         settle(800);
+        QQuickItem* tile = item(view.contentItem(), QStringLiteral("assetTile_1"));
+        QQuickItem* slot = item(view.contentItem(), QStringLiteral("slot_background"));
+        QPoint end;
+        if (shot.dragging && tile && slot) {
+            const QPoint start = tile->mapToScene(QPointF(40, tile->height() / 2)).toPoint();
+            end = slot->mapToScene(QPointF(slot->width() / 2, 80)).toPoint();
+            QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, start);
+            for (int i = 1; i <= 12; ++i) {
+                QTest::mouseMove(&view, start + (end - start) * i / 12);
+                settle(20);
+            }
+            settle(400);
+        }
         if (!saveShot(view, out, shot.name, log)) ++failures;
+        if (!end.isNull()) QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, end);
     }
     log.flush();
     return failures == 0 ? 0 : 1;
