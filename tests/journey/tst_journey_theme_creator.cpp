@@ -109,10 +109,23 @@ private Q_SLOTS:
         QCOMPARE(ThemeService::instance().primaryColor().rgba(), kPickedAccent);
         QTRY_VERIFY_WITH_TIMEOUT(redPixels(m_app->view.grabWindow()) > redBefore + 20, 5000);
 
-        // Opened again, the creator starts from the saved theme but is a new one; closing it stores nothing.
+        // Opened again, the creator starts from the saved theme but is a new one: exported through the
+        // application's own save dialog, then closed, it stores nothing.
         NavigationService::instance().showThemeCreator();
         QVERIFY(m_app->waitFor(QStringLiteral("themeCreatorFrame")));
         QTest::qWait(250);
+        const QString exports = m_app->home.file(QStringLiteral("Exports"));
+        QDir().mkpath(exports);
+        QVERIFY(m_app->click(QStringLiteral("exportThemeButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(QuickDialogFilePicker::openDialog() != nullptr, 8000);
+        QObject* save = QuickDialogFilePicker::openDialog();
+        // Its own dialog takes the folder; the file keeps the suggested name.
+        QCOMPARE(save->objectName(), QStringLiteral("fallbackSaveFolderDialog"));
+        save->setProperty("currentFolder", QUrl::fromLocalFile(exports));
+        save->setProperty("selectedFolder", QUrl::fromLocalFile(exports));
+        QTest::qWait(200);
+        QMetaObject::invokeMethod(save, "accept");
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(exports + QStringLiteral("/Моя новая тема.sorvth")).isFile(), 8000);
         QVERIFY(m_app->click(QStringLiteral("closeThemeCreator")));
         QTRY_VERIFY(!m_app->find(QStringLiteral("themeCreatorFrame")) || !m_app->find(QStringLiteral("themeCreatorFrame"))->isVisible());
         QCOMPARE(manager.userThemes().size(), 1);

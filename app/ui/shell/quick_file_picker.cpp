@@ -146,17 +146,17 @@ QCoro::Task<QStringList> QuickDialogFilePicker::pickFolder(QString title) {
                            {}, true);
 }
 
-QCoro::Task<QString> QuickDialogFilePicker::pickSaveFile(QString title, QString suggestedName, QList<Filter> filters) {
-    QStringList nameFilters;
-    for (const Filter& f : filters) nameFilters << f.name + QStringLiteral(" (") + f.patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
-    QVariantMap properties{{QStringLiteral("nameFilters"), nameFilters}, {QStringLiteral("fileMode"), 1}};  // SaveFile
-    const QStringList paths = co_await run("import QtQuick.Dialogs\nFileDialog { objectName: \"fallbackSaveDialog\" }",
-                                           std::move(title), std::move(properties), false, std::move(suggestedName));
-    co_return paths.isEmpty() ? QString() : paths.first();
+// Qt Quick Dialogs' own file dialog (6.4) takes no new file name, so the user chooses the folder and
+// the file keeps the suggested name.
+QCoro::Task<QString> QuickDialogFilePicker::pickSaveFile(QString title, QString suggestedName, QList<Filter>) {
+    const QVariantMap none;
+    const QStringList folders = co_await run("import QtQuick.Dialogs\nFolderDialog { objectName: \"fallbackSaveFolderDialog\" }",
+                                             std::move(title), none, true);
+    if (folders.isEmpty() || suggestedName.isEmpty()) co_return QString();
+    co_return QDir(folders.first()).filePath(suggestedName);
 }
 
-QCoro::Task<QStringList> QuickDialogFilePicker::run(QByteArray qml, QString title, QVariantMap properties, bool folder,
-                                                    QString suggestedName) {
+QCoro::Task<QStringList> QuickDialogFilePicker::run(QByteArray qml, QString title, QVariantMap properties, bool folder) {
     FilePicker::setLastFailure(QString());
     QQmlEngine* engine = nullptr;
     QPointer<QQuickWindow> window = hostWindow(&engine);
@@ -178,8 +178,6 @@ QCoro::Task<QStringList> QuickDialogFilePicker::run(QByteArray qml, QString titl
     dialog->setProperty("parentWindow", QVariant::fromValue(static_cast<QWindow*>(window.data())));
     // Both start in the home folder, never in the program's working directory.
     dialog->setProperty("currentFolder", QUrl::fromLocalFile(QDir::homePath()));
-    if (!suggestedName.isEmpty())
-        dialog->setProperty("selectedFile", QUrl::fromLocalFile(QDir::home().filePath(suggestedName)));
     current() = dialog;
     DialogWaiter waiter(dialog, folder);
     QMetaObject::invokeMethod(dialog, "open");

@@ -17,13 +17,12 @@ public:
     QCoro::Task<QStringList> pickFolder(QString title) override;
     QCoro::Task<QString> pickSaveFile(QString title, QString suggestedName, QList<Filter> filters) override;
 
-    // The dialog shown at the moment (objectName "fallbackFileDialog", "fallbackSaveDialog" or "fallbackFolderDialog"), for
+    // The dialog shown at the moment (objectName "fallbackFileDialog", "fallbackFolderDialog" or, for a file to save, "fallbackSaveFolderDialog"), for
     // tests that answer it.
     static QObject* openDialog();
 
 private:
-    QCoro::Task<QStringList> run(QByteArray qml, QString title, QVariantMap properties, bool folder,
-                                 QString suggestedName = QString());
+    QCoro::Task<QStringList> run(QByteArray qml, QString title, QVariantMap properties, bool folder);
 };
 
 }  // namespace sorvane
