@@ -109,7 +109,7 @@ class TestNavigationService : public QObject {
             {"edit playlist", "NavigationService.showEditPlaylist('offline_1_2')", NavigationService::EditPlaylist,
              "editPlaylistRequested", kOwnView},
             {"theme creator", "NavigationService.showThemeCreator()", NavigationService::ThemeCreator,
-             "themeCreatorRequested", -1},
+             "themeCreatorRequested", kOwnView},
             {"theme workshop", "NavigationService.showThemeWorkshop()", NavigationService::ThemeWorkshop,
              "themeWorkshopRequested", -1},
         };

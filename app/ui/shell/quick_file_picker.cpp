@@ -146,6 +146,16 @@ QCoro::Task<QStringList> QuickDialogFilePicker::pickFolder(QString title) {
                            {}, true);
 }
 
+// Qt Quick Dialogs' own file dialog (6.4) takes no new file name, so the user chooses the folder and
+// the file keeps the suggested name.
+QCoro::Task<QString> QuickDialogFilePicker::pickSaveFile(QString title, QString suggestedName, QList<Filter>) {
+    const QVariantMap none;
+    const QStringList folders = co_await run("import QtQuick.Dialogs\nFolderDialog { objectName: \"fallbackSaveFolderDialog\" }",
+                                             std::move(title), none, true);
+    if (folders.isEmpty() || suggestedName.isEmpty()) co_return QString();
+    co_return QDir(folders.first()).filePath(suggestedName);
+}
+
 QCoro::Task<QStringList> QuickDialogFilePicker::run(QByteArray qml, QString title, QVariantMap properties, bool folder) {
     FilePicker::setLastFailure(QString());
     QQmlEngine* engine = nullptr;

@@ -26,10 +26,11 @@ QtObject {
         return _popup;
     }
     // Opens the popup through its own show(), with the arguments given.
-    function show(first, second) {
+    function show(first, second, third) {
         const target = ensure();
         if (!target) return;
-        if (second !== undefined) target.show(first, second);
+        if (third !== undefined) target.show(first, second, third);
+        else if (second !== undefined) target.show(first, second);
         else if (first !== undefined) target.show(first);
         else target.show();
     }

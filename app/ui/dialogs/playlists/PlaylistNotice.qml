@@ -2,16 +2,18 @@ import QtQuick
 import QtQuick.Controls
 import Sorvane
 
-// The floating message of the playlist dialogs: dark, at the foot of the window, with a green check or a
-// red cross; 2.5 s.
+// The floating message of the playlist dialogs (and the theme creator): dark, at the foot of the window,
+// with a green check or a red cross; 2.5 s unless told otherwise. A failure may be drawn on `failureFill`.
 Popup {
     id: notice
 
     property string message
     property bool ok: true
-    function show(text, success) {
+    property color failureFill: "#1b1b21"
+    function show(text, success, durationMs) {
         message = text;
         ok = success !== false;
+        timer.interval = durationMs > 0 ? durationMs : 2500;
         open();
         timer.restart();
     }
@@ -28,7 +30,7 @@ Popup {
     exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 160 } }
     background: Rectangle {
         radius: 14
-        color: "#1b1b21"
+        color: notice.ok ? "#1b1b21" : notice.failureFill
         border.width: 1
         border.color: Qt.rgba(1, 1, 1, 0.12)
     }
@@ -44,7 +46,7 @@ Popup {
             height: 18
             source: notice.ok ? "qrc:/sorvane/icons/cloud_playlists/check_circle.svg"
                               : "qrc:/sorvane/icons/cloud_playlists/cross_circle.svg"
-            color: notice.ok ? "#4ade80" : "#f87171"
+            color: notice.ok ? "#4ade80" : (Qt.colorEqual(notice.failureFill, "#1b1b21") ? "#f87171" : "white")
         }
         Text {
             objectName: "playlistNoticeText"
@@ -60,7 +62,6 @@ Popup {
     }
     Timer {
         id: timer
-        interval: 2500
         onTriggered: notice.close()
     }
 }

@@ -283,6 +283,20 @@ Item {
     // The playlist dialogs' floating message, built at its first message.
     LazyPopup { id: playlistNotice; host: screen; viewName: "PlaylistNotice" }
 
+    // The theme creator; its messages outlive it (a save closes it), failures in red.
+    LazyPopup {
+        id: themeCreator
+        host: screen
+        viewName: "ThemeCreatorDialog"
+        onCreated: (popup) => popup.notice.connect((text, ok, durationMs) => themeNotice.show(text, ok, durationMs))
+    }
+    LazyPopup {
+        id: themeNotice
+        host: screen
+        viewName: "PlaylistNotice"
+        onCreated: (popup) => popup.failureFill = "#b3261e"
+    }
+
     // Re-finds a track on another service; its note shows here once it has closed.
     LazyPopup {
         id: platformSwitcher
@@ -380,7 +394,7 @@ Item {
         function onImportPlaylistRequested() { createPlaylistDialog.show({ initialTab: "import" }); }
         function onEditPlaylistRequested(playlistId) { createPlaylistDialog.show({ editPlaylistId: playlistId }); }
         function onAddTracksToPlaylistRequested(tracks, defaultTitle) { addToPlaylistDialog.show(tracks, defaultTitle); }
-        function onThemeCreatorRequested(themeId) { screen.notBuilt(NavigationService.ThemeCreator); }
+        function onThemeCreatorRequested(themeId) { themeCreator.show(themeId); }
         function onThemeWorkshopRequested() { screen.notBuilt(NavigationService.ThemeWorkshop); }
     }
 

@@ -8,6 +8,7 @@ Flow {
     property var swatches: []
     property bool glow: false
     property string swatchPrefix: ""
+    property real swatchSize: 28
     signal picked(int index)
     width: parent ? parent.width : implicitWidth
     spacing: 9
@@ -19,9 +20,9 @@ Flow {
             property bool selected: modelData.selected
             Accessible.name: modelData.name
             Accessible.role: Accessible.Button
-            width: 28
-            height: 28
-            radius: 14
+            width: flow.swatchSize
+            height: flow.swatchSize
+            radius: flow.swatchSize / 2
             color: modelData.color
             border.width: selected ? 2.5 : 1
             border.color: selected ? (modelData.light ? "#111111" : "white") : Qt.rgba(1, 1, 1, 0.15)
@@ -30,9 +31,9 @@ Flow {
                 visible: flow.glow && parent.selected
                 anchors.centerIn: parent
                 z: -1
-                width: 38
-                height: 38
-                radius: 19
+                width: flow.swatchSize + 10
+                height: flow.swatchSize + 10
+                radius: width / 2
                 color: Qt.rgba(parent.color.r, parent.color.g, parent.color.b, 0.3)
             }
             SettingsIcon {
