@@ -14,6 +14,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace sorvane;
 using namespace sorvane::test;
 using sorvane::network::NetworkRoutingService;
@@ -38,8 +40,25 @@ class TestJourneyNetworkPage : public QObject {
         auto* page = loader ? loader->property("item").value<QQuickItem*>() : nullptr;
         return page ? page->objectName() : QString();
     }
+    // Scrolls the page so that the item stands near the top of the window, as a user would.
+    void reveal(const QString& name) {
+        QQuickItem* item = m_app->find(name);
+        auto* scroll = m_app->find(QStringLiteral("settingsPageScroll"));
+        QVERIFY(item && scroll);
+        auto* content = scroll->property("contentItem").value<QQuickItem*>();
+        QVERIFY(content);
+        const double y = item->mapToItem(content, QPointF(0, 0)).y();
+        const double range = std::max(0.0, scroll->property("contentHeight").toDouble() - scroll->height());
+        scroll->setProperty("contentY", std::clamp(y - 120, 0.0, range));
+        QVERIFY(m_app->waitInWindow(name));
+        QTest::qWait(100);
+    }
+    bool clickShown(const QString& name) {
+        reveal(name);
+        return m_app->click(name);
+    }
     void choose(const QString& dropdown, const QString& value) {
-        QVERIFY(m_app->click(dropdown + QStringLiteral("Field")));
+        QVERIFY(clickShown(dropdown + QStringLiteral("Field")));
         const QString entry = dropdown + QStringLiteral("_") + value;
         QVERIFY(m_app->waitInWindow(entry));
         QTest::qWait(150);  // the menu opens
@@ -47,6 +66,7 @@ class TestJourneyNetworkPage : public QObject {
         QTRY_VERIFY(!m_app->find(dropdown)->property("open").toBool());
     }
     void typeInto(const QString& name, const QString& value) {
+        reveal(name);
         QQuickItem* field = m_app->find(name);
         QVERIFY(field);
         m_app->clickItem(field);
@@ -62,8 +82,8 @@ private Q_SLOTS:
         QVERIFY(m_subscriptions.listen());
         m_subscriptions.route("GET", QStringLiteral("/sub"), [](const RecordedRequest&) {
             FakeResponse r = FakeResponse::text("trojan://a@h1.example:443#Amsterdam\ntrojan://b@h2.example:443#Helsinki");
-            r.headers.append({"subscription-userinfo", "upload=1073741824; download=536870912; total=10737418240"});
-            r.headers.append({"profile-title", "Journey VPN"});
+            r.headers.append(qMakePair(QByteArray("subscription-userinfo"), QByteArray("upload=1073741824; download=536870912; total=10737418240")));
+            r.headers.append(qMakePair(QByteArray("profile-title"), QByteArray("Journey VPN")));
             return r;
         });
         m_app = std::make_unique<JourneyApp>();
@@ -101,7 +121,7 @@ private Q_SLOTS:
         choose(QStringLiteral("networkModeDropdown"), QStringLiteral("singbox"));
         QTRY_COMPARE(NetworkRoutingService::instance().mode(), QStringLiteral("singbox"));
         QVERIFY(m_app->waitInWindow(QStringLiteral("subscriptionInput")));
-        QVERIFY(m_app->click(QStringLiteral("networkApplyButton")));
+        QVERIFY(clickShown(QStringLiteral("networkApplyButton")));
         QTRY_COMPARE(text(QStringLiteral("networkStatusLine")), QString::fromUtf8("Bad state: Добавьте подписку и выберите сервер"));
         QVERIFY(!shown(QStringLiteral("networkStopButton")));
     }
@@ -110,7 +130,7 @@ private Q_SLOTS:
     void addASubscriptionFromTheServer() {
         const QString address = m_subscriptions.url(QStringLiteral("/sub")).toString();
         typeInto(QStringLiteral("subscriptionInput"), address);
-        QVERIFY(m_app->click(QStringLiteral("subscriptionAddButton")));
+        QVERIFY(clickShown(QStringLiteral("subscriptionAddButton")));
         QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("subscriptionCard_0")), 15000);
         QTRY_COMPARE(text(QStringLiteral("subscriptionTitle_0")), QString::fromUtf8("Journey VPN · 2 серверов"));
         QCOMPARE(text(QStringLiteral("subscriptionUsage_0")), QString::fromUtf8("1.5 / 10.0 ГБ"));
@@ -129,13 +149,13 @@ private Q_SLOTS:
 
     // Apply & Start runs the engine: the badge and Stop appear, the old status goes; Stop ends it.
     void startAndStopTheEngine() {
-        QVERIFY(m_app->click(QStringLiteral("networkApplyButton")));
+        QVERIFY(clickShown(QStringLiteral("networkApplyButton")));
         QTRY_VERIFY_WITH_TIMEOUT(NetworkRoutingService::instance().ready(), 15000);
         QTRY_VERIFY(shown(QStringLiteral("networkActiveBadge")));
         QVERIFY(shown(QStringLiteral("networkStopButton")));
         QCOMPARE(text(QStringLiteral("networkStatusLine")), QString());
         QVERIFY(NetworkRoutingService::instance().engineRunning());
-        QVERIFY(m_app->click(QStringLiteral("networkStopButton")));
+        QVERIFY(clickShown(QStringLiteral("networkStopButton")));
         QTRY_VERIFY(!NetworkRoutingService::instance().ready());
         QTRY_VERIFY(!shown(QStringLiteral("networkActiveBadge")));
         QVERIFY(!shown(QStringLiteral("networkStopButton")));
@@ -148,13 +168,13 @@ private Q_SLOTS:
         QVERIFY(shown(QStringLiteral("networkProxyField")));
         // An address the helper cannot reach still starts it: it forwards each request when it comes.
         typeInto(QStringLiteral("networkProxyFieldInput"), QStringLiteral("socks5://127.0.0.1:1"));
-        QVERIFY(m_app->click(QStringLiteral("networkApplyButton")));
+        QVERIFY(clickShown(QStringLiteral("networkApplyButton")));
         QTRY_VERIFY_WITH_TIMEOUT(NetworkRoutingService::instance().ready(), 20000);
         QVERIFY(NetworkRoutingService::instance().helperProcess());
         QTRY_VERIFY(shown(QStringLiteral("networkActiveBadge")));
         QCOMPARE(NetworkRoutingService::instance().proxyAddress(), QStringLiteral("socks5://127.0.0.1:1"));
         QPointer<QProcess> helper = NetworkRoutingService::instance().helperProcess();
-        QVERIFY(m_app->click(QStringLiteral("networkStopButton")));
+        QVERIFY(clickShown(QStringLiteral("networkStopButton")));
         QTRY_VERIFY(!shown(QStringLiteral("networkActiveBadge")));
         QTRY_VERIFY_WITH_TIMEOUT(!helper || helper->state() == QProcess::NotRunning, 10000);
     }

@@ -21,6 +21,7 @@
 using namespace sorvane;
 using namespace sorvane::network;
 using namespace sorvane::settings;
+using namespace sorvane::test;
 using Usage = QList<QPair<QString, qint64>>;
 
 namespace {
@@ -243,7 +244,7 @@ private slots:
         server.route("GET", QStringLiteral("/sub"), [&](const RecordedRequest&) {
             if (failing) return FakeResponse::withStatus(500);
             FakeResponse r = FakeResponse::text("trojan://a@h1.example#one\ntrojan://b@h2.example#two");
-            r.headers.append({"subscription-userinfo", "upload=1073741824; download=536870912; total=0"});
+            r.headers.append(qMakePair(QByteArray("subscription-userinfo"), QByteArray("upload=1073741824; download=536870912; total=0")));
             return r;
         });
         NetworkSubscriptionsController panel;

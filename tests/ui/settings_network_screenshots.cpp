@@ -30,6 +30,7 @@
 
 using namespace sorvane;
 using namespace sorvane::network;
+using namespace sorvane::test;
 using sorvane::test::saveShot;
 using sorvane::test::settle;
 
@@ -58,9 +59,9 @@ int main(int argc, char** argv) {
         FakeResponse r = FakeResponse::text("trojan://a@nl1.example:443#Amsterdam%20%F0%9F%87%B3%F0%9F%87%B1\n"
                                             "trojan://b@fi1.example:443#Helsinki\n"
                                             "trojan://c@de1.example:443#Frankfurt%20%E2%80%94%20a%20very%20long%20server%20name%20for%20the%20menu");
-        r.headers.append({"subscription-userinfo",
-                          "upload=2147483648; download=5368709120; total=107374182400; expire=" + QByteArray::number(expire)});
-        r.headers.append({"profile-title", "Nordlicht VPN"});
+        r.headers.append(qMakePair(QByteArray("subscription-userinfo"),
+                                    "upload=2147483648; download=5368709120; total=107374182400; expire=" + QByteArray::number(expire)));
+        r.headers.append(qMakePair(QByteArray("profile-title"), QByteArray("Nordlicht VPN")));
         return r;
     });
     server.route("GET", QStringLiteral("/flaky"), [&](const RecordedRequest&) {
