@@ -14,6 +14,7 @@
 #include "core/network/sing_box_engine.h"
 #include "core/network/subscription_manager.h"
 #include "ui/screens/settings_dialog/network_page_controller.h"
+#include "ui/screens/settings_dialog/network_subscriptions_controller.h"
 #include "ui/theme/shell_language.h"
 
 #include <QDir>
@@ -50,13 +51,14 @@ int main(int argc, char** argv) {
     QDir().mkpath(out);
     QTextStream log(stdout);
     SingBoxEngine::setLibraryDirectory(QStringLiteral(SORVANE_TEST_ENGINE_DIR));
+    NetworkRoutingService::instance().setHelperProgram(QStringLiteral(SORVANE_HELPER_STANDIN));
 
     LoopbackHttpServer server;
     if (!server.listen()) return 1;
     bool failing = false;
     const qint64 expire = QDateTime::currentSecsSinceEpoch() + 30 * 86400;
     server.route("GET", QStringLiteral("/good"), [&](const RecordedRequest&) {
-        FakeResponse r = FakeResponse::text("trojan://a@nl1.example:443#Amsterdam%20%F0%9F%87%B3%F0%9F%87%B1\n"
+        FakeResponse r = FakeResponse::text("trojan://a@nl1.example:443#Amsterdam\n"
                                             "trojan://b@fi1.example:443#Helsinki\n"
                                             "trojan://c@de1.example:443#Frankfurt%20%E2%80%94%20a%20very%20long%20server%20name%20for%20the%20menu");
         r.headers.append(qMakePair(QByteArray("subscription-userinfo"),
@@ -78,15 +80,20 @@ int main(int argc, char** argv) {
     const auto flaky = wait(store.importText(server.url(QStringLiteral("/flaky")).toString()));
     wait(store.setInterval(flaky->id, 72));
     failing = true;
-    try {
-        wait(store.refresh(flaky->id));
-    } catch (const std::exception&) {
-    }
+    // The refresh fails; waited for inside a coroutine, where its failure is caught.
+    QCoro::waitFor([&]() -> QCoro::Task<> {
+        try {
+            co_await store.refresh(flaky->id);
+        } catch (const std::exception&) {
+        }
+    }());
+    log << "seeded the downloads\n" << Qt::flush;
     wait(store.importText(QStringLiteral("trojan://e@sg1.example:443?allowInsecure=1#Singapore\n"
                                          "foo://broken-line\nvless://missing-host")));
     // The first subscription's first server stays selected.
     wait(store.select(store.groups().first()->id, store.groups().first()->profiles.first().id));
 
+    log << "seeded\n" << Qt::flush;
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     view.setColor(QColor(0x0b, 0x0b, 0x0d));
@@ -105,7 +112,12 @@ int main(int argc, char** argv) {
     QObject* window = root->findChild<QObject*>(QStringLiteral("shotWindow"));
     if (!window) return 1;
     auto dialog = [window] { return window->property("dialog").value<QQuickItem*>(); };
+    // Each time a new page: another page first, so the network page is made again in the language shown.
     auto show = [&] {
+        QMetaObject::invokeMethod(window, "show", Q_ARG(QVariant, QStringLiteral("storage")));
+        settle(200);
+        QMetaObject::invokeMethod(window, "close");
+        settle(200);
         QMetaObject::invokeMethod(window, "show", Q_ARG(QVariant, QStringLiteral("network")));
         settle(600);
     };
@@ -119,9 +131,19 @@ int main(int argc, char** argv) {
         flick->setProperty("contentY", share * std::max(0.0, flick->property("contentHeight").toDouble() - flick->height()));
         settle(300);
     };
+    // The page shown now (a page left may still wait for its deletion).
+    auto pageItem = [&] {
+        auto* loader = dialog()->findChild<QQuickItem*>(QStringLiteral("settingsPageLoader"));
+        return loader ? loader->property("item").value<QQuickItem*>() : nullptr;
+    };
     auto page = [&] {
-        auto* item = dialog()->findChild<QQuickItem*>(QStringLiteral("settingsNetworkPage"));
+        QQuickItem* item = pageItem();
         return item ? item->property("controller").value<NetworkPageController*>() : nullptr;
+    };
+    auto panel = [&] {
+        QQuickItem* item = pageItem();
+        auto* found = item ? item->findChild<QQuickItem*>(QStringLiteral("networkSubscriptions")) : nullptr;
+        return found ? found->property("controller").value<NetworkSubscriptionsController*>() : nullptr;
     };
     view.resize(1280, 800);
     view.show();
@@ -156,7 +178,7 @@ int main(int argc, char** argv) {
         if (NetworkPageController* ctl = page()) {
             const QString bad = QDir::home().filePath(QStringLiteral("broken.conf"));
             QFile file(bad);
-            if (file.open(QIODevice::WriteOnly)) file.write("[Peer]\nthis is not a tunnel\n");
+            if (file.open(QIODevice::WriteOnly)) file.write("[Peer]\ninvalid key\n");
             file.close();
             wait(ctl->importFrom(bad));
             settle(300);
@@ -170,8 +192,16 @@ int main(int argc, char** argv) {
         shot(prefix + "singbox_top");
         scrollTo(0.5);
         shot(prefix + "singbox_middle");
+        // The pasted group's server that turns certificate checks off, and the panel's error line.
+        const auto pasted = store.groups().last();
+        wait(store.select(pasted->id, pasted->profiles.first().id));
+        if (NetworkSubscriptionsController* ctl = panel()) wait(ctl->add(QStringLiteral("vmess://not-base64")));
+        settle(300);
+        scrollTo(0.3);
+        shot(prefix + "singbox_panel_error");
         scrollTo(1.0);
         shot(prefix + "singbox_end");
+        wait(store.select(store.groups().first()->id, store.groups().first()->profiles.first().id));
         scrollTo(0.0);
         wait(routing.start());
         settle(400);
@@ -185,7 +215,10 @@ int main(int argc, char** argv) {
     view.resize(480, 860);
     settle(400);
     show();
-    settle(300);
+    // Narrow, the window opens on its rail; the page is chosen from it.
+    if (QObject* ctl = dialog()->property("controller").value<QObject*>())
+        QMetaObject::invokeMethod(ctl, "openSection", Q_ARG(QString, QStringLiteral("network")), Q_ARG(bool, true));
+    settle(600);
     shot("narrow_ru_singbox");
     scrollTo(0.6);
     shot("narrow_ru_singbox_cards");

@@ -26,7 +26,7 @@ QList<NetworkModeEntry> networkModes(bool english) {
         {QStringLiteral("http"), pick(english, "HTTP Proxy", "HTTP-прокси"),
          pick(english, "Standard HTTP / HTTPS proxy", "Стандартный HTTP / HTTPS прокси"), QStringLiteral("globe")},
         {QStringLiteral("socks"), pick(english, "SOCKS5 Proxy", "SOCKS5-прокси"),
-         pick(english, "SOCKS5 with optional credentials", "SOCKS5 с поддержкой аутентификации"), QStringLiteral("signal")},
+         pick(english, "SOCKS5 with optional credentials", "SOCKS5 с поддержкой аутентификации"), QStringLiteral("cloud_wave")},
         {QStringLiteral("vpn"), pick(english, "Configuration (.conf)", "Конфигурация (.conf)"),
          pick(english, "WireGuard / AmneziaWG VPN Tunnel", "WireGuard / AmneziaWG VPN-туннель"), QStringLiteral("broadcast")},
         {QStringLiteral("zapret"), QStringLiteral("Zapret (tpws)"),

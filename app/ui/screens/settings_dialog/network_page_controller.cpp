@@ -56,6 +56,12 @@ QString NetworkPageController::statusLine() const {
     return m_routing ? m_routing->statusText() : QString();
 }
 
+void NetworkPageController::leave() {
+    if (!m_pageError) return;
+    m_pageError.reset();
+    Q_EMIT changed();
+}
+
 QCoro::Task<> NetworkPageController::chooseMode(QString value) {
     QPointer<NetworkRoutingService> routing = m_routing;
     if (!routing || routing->busy()) co_return;

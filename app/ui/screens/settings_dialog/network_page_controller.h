@@ -62,6 +62,8 @@ public:
     Q_INVOKABLE void requestService(const QString& key, bool routed) { setServiceRouted(key, routed); }
     Q_INVOKABLE void requestTpws() { pickTpws(); }
     Q_INVOKABLE void requestImport() { importConfig(); }
+    // The page was left (its window closed): the failed import's text is dropped.
+    Q_INVOKABLE void leave();
 
 Q_SIGNALS:
     void changed();

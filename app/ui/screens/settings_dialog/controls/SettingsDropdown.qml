@@ -24,6 +24,8 @@ Column {
     width: parent ? parent.width : 300
     spacing: 6
     opacity: enabled ? 1 : 0.5
+    // A menu left open must not come back with the window or the page that hid it.
+    onVisibleChanged: if (!visible) menu.close()
 
     Text {
         visible: dd.label !== ""

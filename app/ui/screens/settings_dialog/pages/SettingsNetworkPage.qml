@@ -16,6 +16,8 @@ Column {
     spacing: 14
 
     NetworkPageController { id: ctl }
+    // Closing the window leaves the page: its failed import goes with it.
+    onVisibleChanged: if (!visible) ctl.leave()
     Connections {
         target: ctl
         function onMessage(text, ok) { if (page.host) page.host.showMessage(text, ok); }

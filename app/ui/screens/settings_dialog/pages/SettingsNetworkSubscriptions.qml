@@ -225,6 +225,7 @@ Column {
                 SettingsDropdown {
                     objectName: "subscriptionServer_" + card.index
                     label: "Сервер"
+                    placeholder: "Сервер не выбран"
                     entries: card.modelData.profiles
                     current: card.modelData.selectedProfile
                     enabled: !ctl.busy && !ctl.routingBusy
