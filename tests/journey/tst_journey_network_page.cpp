@@ -163,11 +163,21 @@ private Q_SLOTS:
 
     // The SOCKS tunnel through the network helper: the typed address, started and stopped.
     void startAndStopTheSocksTunnel() {
-        choose(QStringLiteral("networkModeDropdown"), QStringLiteral("socks"));
+        // The address typed in mode "http" stays in the one field when the mode becomes "socks"; an
+        // address the helper cannot reach still starts it, as it forwards each request when it comes.
+        choose(QStringLiteral("networkModeDropdown"), QStringLiteral("http"));
         QTRY_VERIFY(!shown(QStringLiteral("networkSubscriptions")));
         QVERIFY(shown(QStringLiteral("networkProxyField")));
-        // An address the helper cannot reach still starts it: it forwards each request when it comes.
+        QCOMPARE(m_app->find(QStringLiteral("networkProxyFieldInput"))->property("placeholderText").toString(),
+                 QStringLiteral("http://127.0.0.1:8080"));
         typeInto(QStringLiteral("networkProxyFieldInput"), QStringLiteral("socks5://127.0.0.1:1"));
+        choose(QStringLiteral("networkModeDropdown"), QStringLiteral("socks"));
+        QTRY_COMPARE(NetworkRoutingService::instance().mode(), QStringLiteral("socks"));
+        QCOMPARE(text(QStringLiteral("networkProxyFieldInput")), QStringLiteral("socks5://127.0.0.1:1"));
+        QCOMPARE(m_app->find(QStringLiteral("networkProxyFieldInput"))->property("placeholderText").toString(),
+                 QStringLiteral("socks5://127.0.0.1:1080"));
+        // Not in effect before Apply & Start.
+        QVERIFY(NetworkRoutingService::instance().proxyAddress() != QStringLiteral("socks5://127.0.0.1:1"));
         QVERIFY(clickShown(QStringLiteral("networkApplyButton")));
         QTRY_VERIFY_WITH_TIMEOUT(NetworkRoutingService::instance().ready(), 20000);
         QVERIFY(NetworkRoutingService::instance().helperProcess());

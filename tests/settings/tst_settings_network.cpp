@@ -142,6 +142,13 @@ private slots:
         // Not started by the choice: no status, and mode "http" never shows the badge.
         QCOMPARE(page.statusLine(), QString());
 
+        // A direct start succeeds without a local proxy: no badge.
+        test::waitOrThrow(page.chooseMode(QStringLiteral("direct")));
+        test::waitOrThrow(page.apply(QStringLiteral("socks5://127.0.0.1:1"), QStringLiteral("--split-pos=2")));
+        QCOMPARE(page.statusLine(), QString());
+        QVERIFY(!page.ready());
+        test::waitOrThrow(page.chooseMode(QStringLiteral("http")));
+
         test::waitOrThrow(page.setServiceRouted(QStringLiteral("spotify"), true));
         test::waitOrThrow(page.setServiceRouted(QStringLiteral("soundCloud"), false));
         restartRouting();

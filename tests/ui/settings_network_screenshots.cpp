@@ -87,13 +87,11 @@ int main(int argc, char** argv) {
         } catch (const std::exception&) {
         }
     }());
-    log << "seeded the downloads\n" << Qt::flush;
     wait(store.importText(QStringLiteral("trojan://e@sg1.example:443?allowInsecure=1#Singapore\n"
                                          "foo://broken-line\nvless://missing-host")));
     // The first subscription's first server stays selected.
     wait(store.select(store.groups().first()->id, store.groups().first()->profiles.first().id));
 
-    log << "seeded\n" << Qt::flush;
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     view.setColor(QColor(0x0b, 0x0b, 0x0d));
