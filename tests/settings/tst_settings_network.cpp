@@ -172,7 +172,6 @@ private slots:
         test::waitOrThrow(page.importConfig());
         QCOMPARE(m_picker->asked.last().first().patterns, QStringList{"*.conf"});
         QVERIFY2(page.statusLine().startsWith(QStringLiteral("FormatException: ")), qPrintable(page.statusLine()));
-        const QString failure = page.statusLine();
         QCOMPARE(routing().mode(), QStringLiteral("direct"));
 
         // While a start runs, an import is refused with the state error's text.
@@ -190,7 +189,6 @@ private slots:
         QCOMPARE(page.mode(), QStringLiteral("vpn"));
         QCOMPARE(page.configName(), QStringLiteral("home.conf"));
         QVERIFY(!page.ready());
-        Q_UNUSED(failure);
     }
 
     // A cancelled pick changes nothing; a chosen tpws is stored.
