@@ -4,7 +4,7 @@ namespace sorvane::settings {
 
 const QList<PageEntry>& pageTable() {
     static const QList<PageEntry> table = {
-        {Section::network, nullptr},
+        {Section::network, "SettingsNetworkPage"},
         {Section::accounts, "SettingsAccountsPage"},
         {Section::plugins, "SettingsPluginsPage"},
         {Section::sorvane, "SettingsAccountsPage"},

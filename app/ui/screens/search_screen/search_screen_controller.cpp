@@ -188,6 +188,6 @@ void SearchScreenController::openUser(int index) {
     NavigationService::instance().showUserProfile(user.value(QStringLiteral("id")).toString(), user);
 }
 
-void SearchScreenController::openSettings() { NavigationService::instance().openSettings(); }
+void SearchScreenController::openSettings() { NavigationService::instance().openSettings(QStringLiteral("network")); }
 
 }  // namespace sorvane
