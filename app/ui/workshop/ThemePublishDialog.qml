@@ -70,22 +70,24 @@ Popup {
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 10
-                    Column {
+                    ColumnLayout {
                         Layout.fillWidth: true
+                        Layout.preferredWidth: 1
                         Caption { text: "Тема" }
                         ComboBox {
                             objectName: "publishTheme"
-                            width: parent.width
+                            Layout.fillWidth: true
                             enabled: !ctl.busy
                             model: ctl.themeNames
                             currentIndex: ctl.themeIndex
                             onActivated: (i) => ctl.selectTheme(i)
                         }
                     }
-                    Column {
+                    ColumnLayout {
                         Layout.fillWidth: true
+                        Layout.preferredWidth: 1
                         Caption { text: "Превью" }
-                        TextField { width: parent.width; readOnly: true; text: "Выбери несколько экранов ниже" }
+                        TextField { Layout.fillWidth: true; readOnly: true; text: "Выбери несколько экранов ниже" }
                     }
                 }
                 Caption { text: "Экраны для превью · до 4" }

@@ -7,18 +7,18 @@ import Sorvane
 // the controller's inputs and calls its actions; it holds no state of its own.
 Rectangle {
     id: card
-    property var data: ({})
+    property var cardData: ({})
     property QtObject controller
-    readonly property int index: data.index !== undefined ? data.index : -1
-    readonly property bool usable: data.usable !== false
+    readonly property int index: cardData.index !== undefined ? cardData.index : -1
+    readonly property bool usable: cardData.usable !== false
     signal openRequested(int index)
 
-    objectName: "themeCard_" + (data.themeId || "")
+    objectName: "themeCard_" + (cardData.themeId || "")
     height: 316
     radius: 16
     color: Qt.rgba(1, 1, 1, 0.04)
-    border.width: data.isActive ? 2 : 1
-    border.color: data.isActive ? ShellAppearance.accent : Qt.rgba(1, 1, 1, 0.1)
+    border.width: cardData.isActive ? 2 : 1
+    border.color: cardData.isActive ? ShellAppearance.accent : Qt.rgba(1, 1, 1, 0.1)
     clip: true
 
     MouseArea {
@@ -35,7 +35,7 @@ Rectangle {
         Item {
             width: parent.width
             height: 136
-            ThemePlayerPreview { anchors.fill: parent; card: card.data }
+            ThemePlayerPreview { anchors.fill: parent; card: card.cardData }
             // "Screenshots": the details dialog too.
             Rectangle {
                 objectName: "screenshotsPill"
@@ -73,7 +73,7 @@ Rectangle {
                 font.pixelSize: 15
                 font.weight: Font.Bold
                 elide: Text.ElideRight
-                text: card.data.name || ""
+                text: card.cardData.name || ""
             }
             ShellIconButton {
                 objectName: "editButton"
@@ -82,7 +82,7 @@ Rectangle {
                 size: 30
                 iconSize: 15
                 enabled: card.usable
-                tooltip: card.data.copyWording ? ShellLanguage.pick("Создать на основе", "Clone & Edit")
+                tooltip: card.cardData.copyWording ? ShellLanguage.pick("Создать на основе", "Clone & Edit")
                                                : ShellLanguage.pick("Редактировать тему", "Edit theme")
                 onClicked: card.controller.edit(card.index)
             }
@@ -99,13 +99,13 @@ Rectangle {
                     MenuItem {
                         objectName: "menuEdit"
                         enabled: card.usable
-                        text: card.data.copyWording ? ShellLanguage.pick("Создать на основе", "Clone & Edit")
+                        text: card.cardData.copyWording ? ShellLanguage.pick("Создать на основе", "Clone & Edit")
                                                     : ShellLanguage.pick("Редактировать", "Edit")
                         onTriggered: card.controller.edit(card.index)
                     }
                     MenuItem {
                         objectName: "menuDelete"
-                        visible: card.data.canDelete === true
+                        visible: card.cardData.canDelete === true
                         height: visible ? implicitHeight : 0
                         text: ShellLanguage.pick("Удалить", "Delete")
                         onTriggered: card.controller.requestDelete(card.index)
@@ -120,13 +120,13 @@ Rectangle {
             height: 20
             spacing: 6
             Rectangle {
-                visible: card.data.hasListing === true && (card.data.authorAvatar || "") !== ""
+                visible: card.cardData.hasListing === true && (card.cardData.authorAvatar || "") !== ""
                 width: 16
                 height: 16
                 radius: 8
                 color: Qt.rgba(1, 1, 1, 0.16)
                 anchors.verticalCenter: parent.verticalCenter
-                NetworkImageView { anchors.fill: parent; radius: 8; source: parent.visible ? card.data.authorAvatar : "" }
+                NetworkImageView { anchors.fill: parent; radius: 8; source: parent.visible ? card.cardData.authorAvatar : "" }
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
@@ -134,14 +134,14 @@ Rectangle {
                 font.family: ShellAppearance.fontFamily
                 font.pixelSize: 12
                 elide: Text.ElideRight
-                text: card.data.hasListing ? (card.data.authorName || "")
-                                           : card.data.isBuiltIn ? ShellLanguage.pick("Встроенная тема", "Built-in theme")
+                text: card.cardData.hasListing ? (card.cardData.authorName || "")
+                                           : card.cardData.isBuiltIn ? ShellLanguage.pick("Встроенная тема", "Built-in theme")
                                                                  : ShellLanguage.pick("В вашей библиотеке", "In your library")
             }
             SorvaneDevBadge {
-                username: card.data.authorUsername
-                displayName: card.data.authorName
-                visible: card.data.hasListing === true && isDev
+                username: card.cardData.authorUsername
+                displayName: card.cardData.authorName
+                visible: card.cardData.hasListing === true && isDev
                 size: 11
                 anchors.verticalCenter: parent.verticalCenter
             }
@@ -158,7 +158,7 @@ Rectangle {
             wrapMode: Text.WordWrap
             maximumLineCount: 2
             elide: Text.ElideRight
-            text: card.usable ? (card.data.description || "")
+            text: card.usable ? (card.cardData.description || "")
                               : ShellLanguage.pick("Эту тему не удалось прочитать", "This theme cannot be read")
         }
 
@@ -172,21 +172,21 @@ Rectangle {
                 objectName: "applyButton"
                 width: parent.width - (likeButton.visible ? likeButton.width + 8 : 0)
                 minHeight: 40
-                enabled: card.data.canApply === true
-                busy: card.data.isApplying === true
-                text: card.data.isActive ? "Применена"
-                                         : (card.data.isInstalled || !card.data.hasListing) ? "Применить" : "Установить"
+                enabled: card.cardData.canApply === true
+                busy: card.cardData.isApplying === true
+                text: card.cardData.isActive ? "Применена"
+                                         : (card.cardData.isInstalled || !card.cardData.hasListing) ? "Применить" : "Установить"
                 onClicked: card.controller.apply(card.index, true)
             }
             ShellIconButton {
                 id: likeButton
                 objectName: "likeButton"
-                visible: card.data.hasListing === true
+                visible: card.cardData.hasListing === true
                 anchors.verticalCenter: parent.verticalCenter
                 size: 40
-                icon: card.data.liked ? "heart_fill" : "heart"
-                iconColor: card.data.liked ? ShellAppearance.accent : ShellAppearance.theme.onSurfaceVariant
-                tooltip: "Нравится · " + (card.data.likesCount || 0)
+                icon: card.cardData.liked ? "heart_fill" : "heart"
+                iconColor: card.cardData.liked ? ShellAppearance.accent : ShellAppearance.theme.onSurfaceVariant
+                tooltip: "Нравится · " + (card.cardData.likesCount || 0)
                 enabled: card.usable
                 onClicked: card.controller.like(card.index)
             }

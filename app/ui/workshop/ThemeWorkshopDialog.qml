@@ -66,13 +66,17 @@ Popup {
                     font.pixelSize: 13
                 }
             }
-            Repeater {
-                model: dialog.windowWidth >= 600 ? actions.model : []
-                ShellIconButton {
-                    objectName: "action_" + modelData.key
-                    icon: modelData.icon
-                    tooltip: modelData.label
-                    onClicked: actions.run(modelData.key)
+            Row {
+                spacing: 4
+                visible: dialog.windowWidth >= 600
+                Repeater {
+                    model: actions.model
+                    ShellIconButton {
+                        objectName: "action_" + modelData.key
+                        icon: modelData.icon
+                        tooltip: modelData.label
+                        onClicked: actions.run(modelData.key)
+                    }
                 }
             }
             ShellIconButton {
@@ -312,7 +316,7 @@ Popup {
                         model: ctl.cards
                         ThemeWorkshopCard {
                             width: grid.cellWidth
-                            data: modelData
+                            cardData: modelData
                             controller: ctl
                             onOpenRequested: (index) => details.show(index)
                         }
