@@ -1,5 +1,7 @@
 #include "gif_writer.h"
 
+#include <QtConcurrent>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -262,10 +264,24 @@ QByteArray GifWriter::encode(const QList<Frame>& frames, int maxColours) {
 
     int bits = 1;
     while ((1 << bits) < std::clamp(maxColours, 2, 256)) ++bits;
-    for (int f = 0; f < frames.size(); ++f) {
+    const int minCodeSize = std::max(bits, 2);
+    // Each frame has a palette of its own, so the frames are reduced and coded side by side.
+    struct Coded {
+        Indexed indexed;
+        QByteArray data;
+    };
+    QList<int> order;
+    for (int f = 0; f < frames.size(); ++f) order << f;
+    const QList<Coded> coded = QtConcurrent::blockingMapped(order, [&frames, size, bits, minCodeSize](int f) {
         QImage image = frames[f].image;
         if (image.size() != size) image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const Indexed indexed = quantise(image, 1 << bits);
+        Coded c;
+        c.indexed = quantise(image, 1 << bits);
+        c.data = lzw(c.indexed.indices, minCodeSize);
+        return c;
+    });
+    for (int f = 0; f < frames.size(); ++f) {
+        const Indexed& indexed = coded[f].indexed;
         // Graphic control: no disposal, no transparency, the frame's time.
         out.append("\x21\xF9\x04", 3);
         out.append(char(0x04));
@@ -285,9 +301,8 @@ QByteArray GifWriter::encode(const QList<Frame>& frames, int maxColours) {
             out.append(char(qGreen(c)));
             out.append(char(qBlue(c)));
         }
-        const int minCodeSize = std::max(bits, 2);
         out.append(char(minCodeSize));
-        const QByteArray data = lzw(indexed.indices, minCodeSize);
+        const QByteArray& data = coded[f].data;
         for (qsizetype at = 0; at < data.size(); at += 255) {
             const qsizetype n = std::min<qsizetype>(255, data.size() - at);
             out.append(char(n));

@@ -203,6 +203,9 @@ Popup {
                     Layout.preferredHeight: 90
                     enabled: !ctl.busy
                     wrapMode: TextEdit.Wrap
+                    color: ShellAppearance.theme.onSurface
+                    placeholderTextColor: ShellAppearance.theme.onSurfaceVariant
+                    background: Rectangle { radius: 10; color: Qt.rgba(1, 1, 1, 0.06); border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.1) }
                     placeholderText: "Подробно расскажи о теме и её настройках"
                     onTextChanged: if (text.length > 5000) text = text.slice(0, 5000)
                 }
