@@ -9,6 +9,10 @@
 #include <QSet>
 #include <QtTest>
 
+#include <gif_lib.h>
+
+#include <cstring>
+
 using namespace sorvane;
 
 namespace {
@@ -60,6 +64,52 @@ Read readGif(const QByteArray& bytes) {
     return out;
 }
 
+// giflib's reading of the same bytes: frames, each frame's time and colour-table size, the loop count.
+struct GiflibRead {
+    int frames = 0;
+    QList<int> centiseconds;
+    int maxTableSize = 0;
+    int loops = -1;
+    bool ok = false;
+};
+GiflibRead readWithGiflib(const QByteArray& bytes) {
+    struct Source {
+        const QByteArray* bytes;
+        qsizetype at = 0;
+    } source{&bytes};
+    auto readFn = [](GifFileType* file, GifByteType* into, int n) -> int {
+        auto* s = static_cast<Source*>(file->UserData);
+        const int count = int(std::min<qsizetype>(n, s->bytes->size() - s->at));
+        std::memcpy(into, s->bytes->constData() + s->at, size_t(count));
+        s->at += count;
+        return count;
+    };
+    GiflibRead out;
+    int error = 0;
+    GifFileType* file = DGifOpen(&source, readFn, &error);
+    if (!file) return out;
+    if (DGifSlurp(file) == GIF_OK) {
+        out.ok = true;
+        out.frames = file->ImageCount;
+        for (int i = 0; i < file->ImageCount; ++i) {
+            const SavedImage& image = file->SavedImages[i];
+            GraphicsControlBlock control;
+            if (DGifSavedExtensionToGCB(file, i, &control) == GIF_OK) out.centiseconds << control.DelayTime;
+            if (image.ImageDesc.ColorMap) out.maxTableSize = std::max(out.maxTableSize, image.ImageDesc.ColorMap->ColorCount);
+            for (int e = 0; e + 1 < image.ExtensionBlockCount; ++e) {
+                const ExtensionBlock& block = image.ExtensionBlocks[e];
+                if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11
+                    && std::memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0) {
+                    const ExtensionBlock& data = image.ExtensionBlocks[e + 1];
+                    if (data.ByteCount >= 3) out.loops = data.Bytes[1] | (data.Bytes[2] << 8);
+                }
+            }
+        }
+    }
+    DGifCloseFile(file, &error);
+    return out;
+}
+
 }  // namespace
 
 class GifWriterTest : public QObject {
@@ -83,6 +133,12 @@ private Q_SLOTS:
             total += d;
         }
         QCOMPARE(total, 1000);
+        const GiflibRead second = readWithGiflib(gif);
+        QVERIFY(second.ok);
+        QCOMPARE(second.frames, 8);
+        QCOMPARE(second.centiseconds, (QList<int>{13, 12, 13, 12, 13, 12, 13, 12}));
+        QVERIFY(second.maxTableSize <= 128);
+        QCOMPARE(second.loops, 0);  // the format's word for "forever"
         // What was drawn comes back: the red bar of frame 3 is where it was, the gradient close by.
         const QColor bar = read.images[3].pixelColor(3 * 30 + 20, 120);
         QVERIFY(bar.red() > 200 && bar.green() < 80);
