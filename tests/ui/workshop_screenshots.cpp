@@ -14,6 +14,7 @@
 #include "core/server_api/sorvane_api_config.h"
 #include "core/server_api/sorvane_http_overrides.h"
 #include "core/workshop/workshop_service.h"
+#include "ui/shell/navigation_service.h"
 
 #include <QBuffer>
 #include <QCoroTask>
@@ -147,6 +148,13 @@ int main(int argc, char** argv) {
              settle(800);
              QMetaObject::invokeMethod(controllerOf(d), "detailsRequested", Q_ARG(int, 1));
          }, 3500},
+        {"catalogue_creator_not_built_en", true, {1200, 800}, [&](QObject* d) {
+             call(d, "show");
+             settle(600);
+             QMetaObject::invokeMethod(controllerOf(d), "create");
+             // As the main screen answers the creator, which is not built.
+             sorvane::NavigationService::instance().answerNotBuilt(sorvane::NavigationService::ThemeCreator);
+         }},
         {"details_published_en", true, {1200, 800}, [&](QObject* d) {
              call(d, "show");
              settle(800);

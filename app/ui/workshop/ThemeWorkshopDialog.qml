@@ -26,6 +26,13 @@ Popup {
         onDetailsRequested: (index) => details.show(index)
     }
 
+    // The shell's "not built yet" answer (the theme creator) would show under this modal dialog.
+    Connections {
+        target: NavigationService
+        enabled: dialog.opened
+        function onNotBuiltAnswered(destination, text) { notice.show(text, false); }
+    }
+
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(1000, windowWidth - 24)
@@ -43,7 +50,11 @@ Popup {
         border.color: Qt.rgba(1, 1, 1, 0.08)
     }
 
-    contentItem: ColumnLayout {
+    contentItem: Item {
+    // Over the dialog's lower edge, above the cards.
+    WorkshopNotice { id: notice }
+    ColumnLayout {
+        anchors.fill: parent
         spacing: 0
         // Header.
         RowLayout {
@@ -326,6 +337,7 @@ Popup {
         }
     }
 
+    }
     // Deleting asks first.
     Dialog {
         id: confirm
@@ -351,8 +363,4 @@ Popup {
     }
     LazyPopup { id: publishDialog; host: dialog.contentItem; viewName: "ThemePublishDialog" }
 
-    WorkshopNotice {
-        id: notice
-        parent: Overlay.overlay
-    }
 }
