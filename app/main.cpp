@@ -21,6 +21,7 @@
 #include "core/appearance/theme_service.h"
 #include "core/appearance/ui_scale_service.h"
 #include "core/custom_themes/custom_theme_manager.h"
+#include "core/workshop/workshop_service.h"
 #include "core/api/client_id_provider.h"
 #include "core/api/hitmo_api.h"
 #include "core/api/soundcloud_api.h"
@@ -439,7 +440,7 @@ QList<StartupStep> startupTable(Startup& s) {
              if (spotify) co_await std::move(*spotify);
          }},
         {"SorvanePlaylistService.init", G::AfterFirstFrame, [] { return SorvanePlaylistService::instance().init(); }},
-        {"WorkshopService.init", G::AfterFirstFrame, {}},
+        {"WorkshopService.init", G::AfterFirstFrame, [] { return WorkshopService::instance().init(); }},
         // The user's two scan switches: folders listed with their sub-folders, new files looked for at launch.
         {"LocalLibraryManager (scan switches)", G::AfterFirstFrame, []() -> QCoro::Task<> {
              PlayerUiService& ui = PlayerUiService::instance();

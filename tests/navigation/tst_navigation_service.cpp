@@ -111,7 +111,7 @@ class TestNavigationService : public QObject {
             {"theme creator", "NavigationService.showThemeCreator()", NavigationService::ThemeCreator,
              "themeCreatorRequested", kOwnView},
             {"theme workshop", "NavigationService.showThemeWorkshop()", NavigationService::ThemeWorkshop,
-             "themeWorkshopRequested", -1},
+             "themeWorkshopRequested", kOwnView},
         };
         for (const Row& r : rows)
             QTest::newRow(r.name) << r.statement << int(r.destination) << QByteArray(r.signal) << r.page;

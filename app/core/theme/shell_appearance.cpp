@@ -13,6 +13,12 @@ ShellAppearance& ShellAppearance::instance() {
 
 ShellAppearance::ShellAppearance() : m_theme(AppTheme::createTheme()) {}
 
+ShellAppearance* ShellAppearance::createDetached(QObject* parent) {
+    auto* appearance = new ShellAppearance;
+    appearance->setParent(parent);
+    return appearance;
+}
+
 QStringList ShellAppearance::developerHandles() const {
     QStringList handles;
     for (const QString& handle :

@@ -32,6 +32,10 @@ public:
     static constexpr const char* kDeveloperHandlesKey = "sorvane_developer_handles";
 
     static ShellAppearance& instance();
+    // A look apart from the services, for a QML engine of its own: set as the engine's property of
+    // this name, the engine's ShellAppearance singleton is that object.
+    static constexpr const char* kEngineOverrideProperty = "sorvaneShellAppearance";
+    static ShellAppearance* createDetached(QObject* parent);
 
     bool solidBackdrop() const { return m_look.solidBackdrop; }
     bool glassEnabled() const { return m_look.glassEnabled; }

@@ -15,7 +15,13 @@ struct ShellAppearanceForeign {
     QML_NAMED_ELEMENT(ShellAppearance)
     QML_SINGLETON
 public:
-    static sorvane::ShellAppearance* create(QQmlEngine*, QJSEngine*) {
+    static sorvane::ShellAppearance* create(QQmlEngine* engine, QJSEngine*) {
+        // An engine of its own may carry another look (the theme previews draw under the previewed
+        // theme without touching the active one).
+        if (engine)
+            if (auto* own = qobject_cast<sorvane::ShellAppearance*>(
+                    engine->property(sorvane::ShellAppearance::kEngineOverrideProperty).value<QObject*>()))
+                return own;
         auto* appearance = &sorvane::ShellAppearance::instance();
         QJSEngine::setObjectOwnership(appearance, QJSEngine::CppOwnership);
         return appearance;

@@ -86,7 +86,8 @@ Item {
     // (built only then: its radial gradient is an effect with two texture layers).
     Loader {
         anchors.fill: parent
-        active: !aura.available
+        // A preview shows the previewed theme's own background under it instead.
+        active: !aura.available && screen.previewTheme === null
         z: -2
         source: active ? ShellMetrics.viewUrl("MainScreenFallbackBackdrop") : ""
     }
@@ -94,6 +95,7 @@ Item {
         id: aura
         anchors.fill: parent
         viewName: "AmbientAuraBackground"
+        visible: screen.previewTheme === null
         z: -1
         // Under everything over the whole window: its base is painted as the window's colour
         // (windowTint, read by the application frame).
@@ -264,6 +266,8 @@ Item {
         viewName: "SettingsWindow"
         onCreated: (popup) => popup.backdrop = screen
     }
+    // The theme catalogue (the workshop's themes and the user's own), with its details and publish dialogs.
+    LazyPopup { id: themeWorkshop; host: screen; viewName: "ThemeWorkshopDialog" }
     // The lyrics panel's settings (source, size, provider, timing, vocal parts, import).
     LazyPopup { id: lyricsSettingsSheet; host: screen; viewName: "LyricsSettingsSheet" }
 
@@ -395,7 +399,7 @@ Item {
         function onEditPlaylistRequested(playlistId) { createPlaylistDialog.show({ editPlaylistId: playlistId }); }
         function onAddTracksToPlaylistRequested(tracks, defaultTitle) { addToPlaylistDialog.show(tracks, defaultTitle); }
         function onThemeCreatorRequested(themeId) { themeCreator.show(themeId); }
-        function onThemeWorkshopRequested() { screen.notBuilt(NavigationService.ThemeWorkshop); }
+        function onThemeWorkshopRequested() { themeWorkshop.show(); }
     }
 
     // The narrow layout's bottom navigation, built when that layout first shows and kept from then on
