@@ -5,6 +5,12 @@
 #include "core/appearance/theme_service.h"
 #include "core/custom_themes/custom_theme_manager.h"
 #include "core/file_picker/file_picker.h"
+#include "core/account/sorvane_account_service.h"
+#include "core/platform/settings_store.h"
+#include "core/server_api/sorvane_api_config.h"
+#include "core/server_api/sorvane_http_overrides.h"
+#include "core/workshop/workshop_service.h"
+#include "loopback_http_server.h"
 #include "temp_home.h"
 #include "ui/shell/navigation_service.h"
 #include "ui/theme/shell_language.h"
@@ -13,6 +19,10 @@
 
 #include <QCoroTask>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScopeGuard>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -453,20 +463,64 @@ private Q_SLOTS:
         QVERIFY(notices.last().at(0).toString().startsWith(QStringLiteral("Ошибка экспорта темы: ")));
     }
 
-    void publishNeedsTheAccountThenGoesToTheWorkshop() {
+    void publishSendsTheThemeToTheWorkshop() {
+        test::LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        SettingsStore::instance().setString(QStringLiteral("sorvane_routing_mode"), QStringLiteral("custom"));
+        SettingsStore::instance().setString(QStringLiteral("sorvane_custom_host"), server.host());
+        SorvaneHttpOverrides::install();
+        SorvaneApiConfig::resetInstance();
+        QCoro::waitFor(SorvaneApiConfig::instance().init());
+        WorkshopService::resetInstance();
+        const auto restore = qScopeGuard([] {
+            ShellServices::instance().setAccount({}, false);
+            WorkshopService::resetInstance();
+            SorvaneAccountService::resetInstance();
+            SorvaneApiConfig::resetInstance();
+        });
+
         ThemeCreatorState state;
         state.setShown(true);
         QSignalSpy notices(&state, &ThemeCreatorState::notice);
-        QSignalSpy workshop(&NavigationService::instance(), &NavigationService::themeWorkshopRequested);
-        state.publishToWorkshop();
-        QCOMPARE(workshop.count(), 0);
+        QSignalSpy closes(&state, &ThemeCreatorState::closeRequested);
+        // Signed out: the message, and nothing is sent.
+        QVERIFY(!QCoro::waitFor(state.publishTask(QStringLiteral("Вечер"), QString(), QString())));
         QCOMPARE(notices.count(), 1);
         QCOMPARE(notices.first().at(0).toString(), QStringLiteral("Для публикации темы необходимо войти в аккаунт Sorvane"));
         QCOMPARE(notices.first().at(2).toInt(), 4000);
-        ShellServices::instance().setAccount({{QStringLiteral("username"), QStringLiteral("neo")}}, true);
-        state.publishToWorkshop();
-        QCOMPARE(workshop.count(), 1);
-        ShellServices::instance().setAccount({}, false);
+        QCOMPARE(server.requestCount(), 0);
+
+        server.route("POST", "/api/v1/auth/login",
+                     test::FakeResponse::json(R"({"success":true,"token":"tok-1","user":{"id":"u1","username":"alice"}})"));
+        QVERIFY(QCoro::waitFor(SorvaneAccountService::instance().login(QStringLiteral("alice"), QStringLiteral("pw"))));
+        ShellServices::instance().setAccount({{QStringLiteral("username"), QStringLiteral("alice")}}, true);
+        const QByteArray themes = "/api/v1/workshop/themes";
+        server.route("GET", themes, test::FakeResponse::json(R"({"themes":[]})"));
+
+        // Refused by the server: the service's own text, in red; the dialog stays.
+        server.route("POST", themes, test::FakeResponse::json(R"({"error":"Слишком много тем"})", 429));
+        QVERIFY(!QCoro::waitFor(state.publishTask(QStringLiteral("Вечер"), QString(), QString())));
+        QVERIFY(!notices.last().at(1).toBool());
+        QVERIFY(!notices.last().at(0).toString().isEmpty());
+        QCOMPARE(closes.count(), 0);
+        QVERIFY(!state.publishing());
+
+        // Accepted: tags split and trimmed, the default description, the dialog closes with the success text.
+        server.clearRequests();
+        server.route("POST", themes, test::FakeResponse::json(R"({"id":"77"})", 201));
+        QVERIFY(QCoro::waitFor(state.publishTask(QStringLiteral("Вечер"), QStringLiteral(" rain, ,oled ,"), QStringLiteral("  "))));
+        const auto posts = server.requestsTo(themes);
+        QVERIFY(!posts.isEmpty());
+        QCOMPARE(posts.first().method, QByteArray("POST"));
+        const QJsonObject sent = QJsonDocument::fromJson(posts.first().body).object();
+        QCOMPARE(sent.value("name").toString(), QStringLiteral("Вечер"));
+        QCOMPARE(sent.value("tags").toArray(), (QJsonArray{QStringLiteral("rain"), QStringLiteral("oled")}));
+        QCOMPARE(sent.value("description").toString(), QStringLiteral("Тема оформления от alice"));
+        QVERIFY(!sent.contains("previewImageBase64") || sent.value("previewImageBase64").isNull());
+        QCOMPARE(closes.count(), 1);
+        QCOMPARE(notices.last().at(0).toString(), QStringLiteral("Тема \"Вечер\" успешно опубликована в Мастерской!"));
+        QVERIFY(notices.last().at(1).toBool());
+        QVERIFY(!state.publishing());
     }
 };
 

@@ -12,7 +12,6 @@ Rectangle {
     readonly property int revision: creator ? creator.revision : 0
     readonly property color shown: buttonCard ? creator.effectiveButtonColor : creator.accent
     readonly property bool matchAccent: buttonCard && !creator.hasButtonColor
-    function tr(ru, en) { return ShellLanguage.pick(ru, en); }
     function swatches(rev) {
         const out = [];
         for (const c of creator.palette) {
@@ -60,8 +59,8 @@ Rectangle {
                 }
                 Text {
                     visible: card.buttonCard
-                    text: card.matchAccent ? card.tr("Используется акцент темы", "Uses theme accent")
-                                           : card.tr("Индивидуальный цвет", "Custom color")
+                    text: card.matchAccent ? ShellLanguage.pick("Используется акцент темы", "Uses theme accent")
+                                           : ShellLanguage.pick("Индивидуальный цвет", "Custom color")
                     color: Qt.rgba(1, 1, 1, 0.5)
                     font.family: ShellAppearance.fontFamily
                     font.pixelSize: 11
@@ -84,7 +83,7 @@ Rectangle {
                 Text {
                     id: matchLabel
                     anchors.centerIn: parent
-                    text: card.tr("Как акцент", "Match Accent")
+                    text: ShellLanguage.pick("Как акцент", "Match Accent")
                     color: card.matchAccent ? "white" : Qt.rgba(1, 1, 1, 0.5)
                     font.family: ShellAppearance.fontFamily
                     font.pixelSize: 12
@@ -130,7 +129,7 @@ Rectangle {
                 Text {
                     objectName: "sampleButtonText"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: card.tr("Пример кнопки", "Sample Button")
+                    text: ShellLanguage.pick("Пример кнопки", "Sample Button")
                     color: card.creator.contentColorOn(card.shown)
                     font.family: ShellAppearance.fontFamily
                     font.pixelSize: 13

@@ -18,7 +18,6 @@ Popup {
     readonly property real windowWidth: parent ? parent.width : 1280
     readonly property real windowHeight: parent ? parent.height : 800
 
-    function tr(ru, en) { return ShellLanguage.pick(ru, en); }
     function show(themeId) {
         creatorState.startWithThemeId(themeId || "");
         nameField.text = creatorState.startName;
@@ -99,7 +98,7 @@ Popup {
                 spacing: 2
                 Text {
                     width: parent.width
-                    text: dialog.tr("Конструктор тем Sorvane", "Sorvane Theme Creator")
+                    text: ShellLanguage.pick("Конструктор тем Sorvane", "Sorvane Theme Creator")
                     color: "white"
                     font.family: ShellAppearance.fontFamily
                     font.pixelSize: 18
@@ -108,7 +107,7 @@ Popup {
                 }
                 Text {
                     width: parent.width
-                    text: dialog.tr("Загружайте ассеты, назначайте аспекты и создавайте уникальный стиль",
+                    text: ShellLanguage.pick("Загружайте ассеты, назначайте аспекты и создавайте уникальный стиль",
                                     "Upload assets, bind aspects, and design your signature theme")
                     color: Qt.rgba(1, 1, 1, 0.5)
                     font.family: ShellAppearance.fontFamily
@@ -128,8 +127,8 @@ Popup {
                     objectName: "saveThemeButton"
                     iconFolder: "qrc:/sorvane/icons/settings/"
                     leadingIcon: "check"
-                    text: actions.compact ? "" : (creatorState.editing ? dialog.tr("Сохранить изменения", "Save Changes")
-                                                                  : dialog.tr("Сохранить тему", "Save Theme"))
+                    text: actions.compact ? "" : (creatorState.editing ? ShellLanguage.pick("Сохранить изменения", "Save Changes")
+                                                                  : ShellLanguage.pick("Сохранить тему", "Save Theme"))
                     fill: dialog.buttonFill
                     fillText: dialog.buttonText
                     onClicked: creatorState.saveTheme(nameField.text)
@@ -139,7 +138,7 @@ Popup {
                     kind: "outlined"
                     iconFolder: "qrc:/sorvane/icons/settings/"
                     leadingIcon: "play"
-                    text: actions.compact ? "" : dialog.tr("Применить вживую", "Live Preview")
+                    text: actions.compact ? "" : ShellLanguage.pick("Применить вживую", "Live Preview")
                     outline: dialog.accent
                     textColor: dialog.accent
                     onClicked: creatorState.applyLivePreview(nameField.text)
@@ -149,7 +148,7 @@ Popup {
                     kind: "outlined"
                     iconFolder: "qrc:/sorvane/icons/settings/"
                     leadingIcon: "storage"
-                    text: actions.compact ? "" : dialog.tr("Экспорт в файл", "Export to File")
+                    text: actions.compact ? "" : ShellLanguage.pick("Экспорт в файл", "Export to File")
                     outline: Qt.rgba(1, 1, 1, 0.22)
                     textColor: Qt.rgba(1, 1, 1, 0.85)
                     onClicked: creatorState.exportThemeToFile(nameField.text)
@@ -158,10 +157,11 @@ Popup {
                     objectName: "publishThemeButton"
                     iconFolder: "qrc:/sorvane/icons/settings/"
                     leadingIcon: "cloud"
-                    text: actions.compact ? "" : dialog.tr("Опубликовать в Мастерскую", "Publish to Workshop")
+                    text: actions.compact ? "" : ShellLanguage.pick("Опубликовать в Мастерскую", "Publish to Workshop")
                     fill: dialog.buttonFill
                     fillText: dialog.buttonText
-                    onClicked: creatorState.publishToWorkshop()
+                    enabled: !creatorState.publishing
+                    onClicked: creatorState.publishToWorkshop(nameField.text, tagsField.text, descField.text)
                 }
             }
             // The labelled buttons' width, measured off screen.
@@ -170,9 +170,9 @@ Popup {
                 visible: false
                 spacing: 10
                 Repeater {
-                    model: [creatorState.editing ? dialog.tr("Сохранить изменения", "Save Changes") : dialog.tr("Сохранить тему", "Save Theme"),
-                            dialog.tr("Применить вживую", "Live Preview"), dialog.tr("Экспорт в файл", "Export to File"),
-                            dialog.tr("Опубликовать в Мастерскую", "Publish to Workshop")]
+                    model: [creatorState.editing ? ShellLanguage.pick("Сохранить изменения", "Save Changes") : ShellLanguage.pick("Сохранить тему", "Save Theme"),
+                            ShellLanguage.pick("Применить вживую", "Live Preview"), ShellLanguage.pick("Экспорт в файл", "Export to File"),
+                            ShellLanguage.pick("Опубликовать в Мастерскую", "Publish to Workshop")]
                     ShellTextButton { leadingIcon: "qrc:/sorvane/icons/settings/check.svg"; text: modelData }
                 }
             }
@@ -225,13 +225,13 @@ Popup {
                         id: nameField
                         objectName: "themeNameField"
                         width: (parent.width - parent.spacing) * 2 / 5
-                        label: dialog.tr("Название темы", "Theme Name")
+                        label: ShellLanguage.pick("Название темы", "Theme Name")
                     }
                     ThemeCreatorField {
                         id: tagsField
                         objectName: "themeTagsField"
                         width: (parent.width - parent.spacing) * 3 / 5
-                        label: dialog.tr("Теги (через запятую)", "Tags (comma separated)")
+                        label: ShellLanguage.pick("Теги (через запятую)", "Tags (comma separated)")
                     }
                 }
                 ThemeCreatorField {
@@ -239,7 +239,7 @@ Popup {
                     objectName: "themeDescriptionField"
                     width: parent.width
                     lines: 2
-                    label: dialog.tr("Описание темы", "Theme Description")
+                    label: ShellLanguage.pick("Описание темы", "Theme Description")
                 }
 
                 Row {
@@ -249,7 +249,7 @@ Popup {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         width: leftColumn.width - 30
-                        text: dialog.tr("Аспекты темы (перетаскивайте ассеты из библиотеки в слоты)",
+                        text: ShellLanguage.pick("Аспекты темы (перетаскивайте ассеты из библиотеки в слоты)",
                                         "Theme Aspects (drag & drop assets from library into slots)")
                         color: "white"
                         font.family: ShellAppearance.fontFamily
@@ -271,12 +271,12 @@ Popup {
                         creator: creatorState
                         slot: ThemeCreatorState.Background
                         iconName: "image"
-                        title: dialog.tr("Фон приложения", "App Background")
-                        subtitle: dialog.tr("Картинка, GIF или видео", "Image, GIF or video")
+                        title: ShellLanguage.pick("Фон приложения", "App Background")
+                        subtitle: ShellLanguage.pick("Картинка, GIF или видео", "Image, GIF or video")
                         SettingsLabeledSlider {
                             objectName: "backgroundBlur"
                             visible: backgroundCard.filled
-                            label: dialog.tr("Размытие", "Blur")
+                            label: ShellLanguage.pick("Размытие", "Blur")
                             from: 0; to: 50
                             value: creatorState.backgroundBlur
                             valueDisplay: creatorState.backgroundBlur.toFixed(1)
@@ -285,7 +285,7 @@ Popup {
                         SettingsLabeledSlider {
                             objectName: "backgroundDim"
                             visible: backgroundCard.filled
-                            label: dialog.tr("Затемнение", "Dim")
+                            label: ShellLanguage.pick("Затемнение", "Dim")
                             from: 0; to: 0.9
                             value: creatorState.backgroundDim
                             valueDisplay: creatorState.backgroundDim.toFixed(1)
@@ -298,11 +298,11 @@ Popup {
                         creator: creatorState
                         slot: ThemeCreatorState.Cover
                         iconName: "note"
-                        title: dialog.tr("Обложка трека", "Track Cover")
-                        subtitle: dialog.tr("Своя обложка плеера (Image/GIF)", "Custom player cover (Image/GIF)")
+                        title: ShellLanguage.pick("Обложка трека", "Track Cover")
+                        subtitle: ShellLanguage.pick("Своя обложка плеера (Image/GIF)", "Custom player cover (Image/GIF)")
                         ThemeCreatorSwitchRow {
                             visible: coverCard.filled
-                            label: dialog.tr("Заменять обложку всех треков", "Override all track covers")
+                            label: ShellLanguage.pick("Заменять обложку всех треков", "Override all track covers")
                             checked: creatorState.customCoverOverrideAll
                             tint: dialog.accent
                             onToggled: (v) => creatorState.customCoverOverrideAll = v
@@ -314,11 +314,11 @@ Popup {
                         creator: creatorState
                         slot: ThemeCreatorState.Visualizer
                         iconName: "wave_path"
-                        title: dialog.tr("Спрайт визуализатора", "Visualizer Sprite")
-                        subtitle: dialog.tr("Пульсирует под бас (Image/GIF)", "Pulses with bass (Image/GIF)")
+                        title: ShellLanguage.pick("Спрайт визуализатора", "Visualizer Sprite")
+                        subtitle: ShellLanguage.pick("Пульсирует под бас (Image/GIF)", "Pulses with bass (Image/GIF)")
                         ThemeCreatorSwitchRow {
                             visible: visualizerCard.filled
-                            label: dialog.tr("Пульсация от баса", "Bass pulse reaction")
+                            label: ShellLanguage.pick("Пульсация от баса", "Bass pulse reaction")
                             checked: creatorState.visualizerImagePulse
                             tint: dialog.accent
                             onToggled: (v) => creatorState.visualizerImagePulse = v
@@ -330,11 +330,11 @@ Popup {
                         creator: creatorState
                         slot: ThemeCreatorState.Cursor
                         iconName: "cursor"
-                        title: dialog.tr("Курсор мыши", "Mouse Cursor")
-                        subtitle: dialog.tr("Файл курсора (.cur, .png, .ico)", "Cursor file (.cur, .png, .ico)")
+                        title: ShellLanguage.pick("Курсор мыши", "Mouse Cursor")
+                        subtitle: ShellLanguage.pick("Файл курсора (.cur, .png, .ico)", "Cursor file (.cur, .png, .ico)")
                         SettingsLabeledSlider {
                             visible: cursorCard.filled
-                            label: dialog.tr("Размер курсора", "Cursor Size")
+                            label: ShellLanguage.pick("Размер курсора", "Cursor Size")
                             from: 16; to: 48
                             value: creatorState.cursorSize
                             valueDisplay: creatorState.cursorSize.toFixed(1)
@@ -346,25 +346,25 @@ Popup {
                         creator: creatorState
                         slot: ThemeCreatorState.Particles
                         iconName: "sparkles"
-                        title: dialog.tr("Кастомные партиклы", "Custom Particles")
-                        subtitle: dialog.tr("Частицы из картинки или GIF", "Particles from image or GIF")
+                        title: ShellLanguage.pick("Кастомные партиклы", "Custom Particles")
+                        subtitle: ShellLanguage.pick("Частицы из картинки или GIF", "Particles from image or GIF")
                         SettingsLabeledSlider {
-                            label: dialog.tr("Размер частиц", "Particle Size")
+                            label: ShellLanguage.pick("Размер частиц", "Particle Size")
                             from: 8; to: 64
                             value: creatorState.customParticleSize
                             valueDisplay: creatorState.customParticleSize.toFixed(1)
                             onMoved: (v) => creatorState.customParticleSize = v
                         }
                         ThemeCreatorChipGroup {
-                            label: dialog.tr("Тип поведения частиц:", "Particle physics type:")
+                            label: ShellLanguage.pick("Тип поведения частиц:", "Particle physics type:")
                             accent: dialog.accent
                             current: creatorState.customParticleType
                             options: [
-                                { value: "fall", label: dialog.tr("Падение", "Fall") },
-                                { value: "float", label: dialog.tr("Левитация", "Float") },
-                                { value: "rise", label: dialog.tr("Всплытие", "Rise") },
-                                { value: "orbit", label: dialog.tr("Вихрь", "Orbit") },
-                                { value: "burst", label: dialog.tr("Фейерверк", "Burst") }
+                                { value: "fall", label: ShellLanguage.pick("Падение", "Fall") },
+                                { value: "float", label: ShellLanguage.pick("Левитация", "Float") },
+                                { value: "rise", label: ShellLanguage.pick("Всплытие", "Rise") },
+                                { value: "orbit", label: ShellLanguage.pick("Вихрь", "Orbit") },
+                                { value: "burst", label: ShellLanguage.pick("Фейерверк", "Burst") }
                             ]
                             onChosen: (v) => creatorState.customParticleType = v
                         }
@@ -374,18 +374,18 @@ Popup {
                         creator: creatorState
                         slot: ThemeCreatorState.Font
                         iconName: "type"
-                        title: dialog.tr("Кастомный шрифт", "Custom Font")
-                        subtitle: dialog.tr("Файл шрифта (.ttf, .otf)", "Font file (.ttf, .otf)")
+                        title: ShellLanguage.pick("Кастомный шрифт", "Custom Font")
+                        subtitle: ShellLanguage.pick("Файл шрифта (.ttf, .otf)", "Font file (.ttf, .otf)")
                         ThemeCreatorChipGroup {
-                            label: dialog.tr("Область применения шрифта:", "Font scope:")
+                            label: ShellLanguage.pick("Область применения шрифта:", "Font scope:")
                             accent: dialog.accent
                             current: creatorState.customFontScope
                             options: [
-                                { value: "all", label: dialog.tr("Для всего", "All") },
-                                { value: "headings", label: dialog.tr("Заголовки", "Headings") },
-                                { value: "mono", label: dialog.tr("Таймкоды", "Timestamps") },
-                                { value: "lyrics", label: dialog.tr("Тексты песен", "Lyrics") },
-                                { value: "ui", label: dialog.tr("Интерфейс", "UI") }
+                                { value: "all", label: ShellLanguage.pick("Для всего", "All") },
+                                { value: "headings", label: ShellLanguage.pick("Заголовки", "Headings") },
+                                { value: "mono", label: ShellLanguage.pick("Таймкоды", "Timestamps") },
+                                { value: "lyrics", label: ShellLanguage.pick("Тексты песен", "Lyrics") },
+                                { value: "ui", label: ShellLanguage.pick("Интерфейс", "UI") }
                             ]
                             onChosen: (v) => creatorState.customFontScope = v
                         }
@@ -394,13 +394,13 @@ Popup {
                         objectName: "accentCard"
                         creator: creatorState
                         buttonCard: false
-                        title: dialog.tr("Цветовой акцент", "Color Accent")
+                        title: ShellLanguage.pick("Цветовой акцент", "Color Accent")
                     }
                     ThemeCreatorColorCard {
                         objectName: "buttonColorCard"
                         creator: creatorState
                         buttonCard: true
-                        title: dialog.tr("Цвет кнопок", "Button Color")
+                        title: ShellLanguage.pick("Цвет кнопок", "Button Color")
                     }
                 }
             }

@@ -9,7 +9,6 @@ Item {
     property ThemeCreatorState creator
     property ThemeCreatorDragTile dragTile
     readonly property var assets: creator ? creator.assets : []
-    function tr(ru, en) { return ShellLanguage.pick(ru, en); }
 
     Column {
         id: header
@@ -31,7 +30,7 @@ Item {
                 anchors.left: folderIcon.right
                 anchors.leftMargin: 10
                 anchors.verticalCenter: parent.verticalCenter
-                text: panel.tr("Библиотека ассетов", "Asset Library")
+                text: ShellLanguage.pick("Библиотека ассетов", "Asset Library")
                 color: "white"
                 font.family: ShellAppearance.fontFamily
                 font.pixelSize: 15
@@ -45,13 +44,13 @@ Item {
                 icon: "upload"
                 size: 32
                 iconSize: 17
-                tooltip: panel.tr("Загрузить файл", "Upload file")
+                tooltip: ShellLanguage.pick("Загрузить файл", "Upload file")
                 onClicked: panel.creator.pickAndAddAssets()
             }
         }
         Text {
             width: parent.width
-            text: panel.tr("Перетаскивайте ассеты мышью в квадраты аспектов", "Drag & drop assets into aspect slots")
+            text: ShellLanguage.pick("Перетаскивайте ассеты мышью в квадраты аспектов", "Drag & drop assets into aspect slots")
             color: Qt.rgba(1, 1, 1, 0.45)
             font.family: ShellAppearance.fontFamily
             font.pixelSize: 12
@@ -99,7 +98,7 @@ Item {
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: panel.tr("Библиотека пуста", "Library is empty")
+            text: ShellLanguage.pick("Библиотека пуста", "Library is empty")
             color: Qt.rgba(1, 1, 1, 0.5)
             font.family: ShellAppearance.fontFamily
             font.pixelSize: 14
@@ -109,7 +108,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             iconFolder: "qrc:/sorvane/icons/settings/"
             leadingIcon: "upload"
-            text: panel.tr("Загрузить файлы", "Upload files")
+            text: ShellLanguage.pick("Загрузить файлы", "Upload files")
             fill: panel.creator ? panel.creator.effectiveButtonColor : ShellAppearance.accent
             fillText: panel.creator ? panel.creator.contentColorOn(fill) : "white"
             onClicked: panel.creator.pickAndAddAssets()

@@ -21,7 +21,6 @@ Rectangle {
     readonly property color accent: creator ? creator.accent : ShellAppearance.accent
     property bool hovering: false
 
-    function tr(ru, en) { return ShellLanguage.pick(ru, en); }
     function draggedPath(drag) { return drag.source && drag.source.assetPath !== undefined ? drag.source.assetPath : ""; }
 
     width: 340
@@ -95,7 +94,7 @@ Rectangle {
                 size: 32
                 iconSize: 17
                 iconColor: card.filled ? "#f87171" : Qt.rgba(1, 1, 1, 0.75)
-                tooltip: card.filled ? card.tr("Очистить слот", "Clear slot") : card.tr("Выбрать файл", "Choose file")
+                tooltip: card.filled ? ShellLanguage.pick("Очистить слот", "Clear slot") : ShellLanguage.pick("Выбрать файл", "Choose file")
                 onClicked: card.filled ? card.creator.clearSlot(card.slot) : card.creator.chooseFileForSlot(card.slot)
             }
         }
@@ -130,8 +129,8 @@ Rectangle {
                 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: card.hovering ? card.tr("Отпустите для назначения", "Release to assign")
-                                        : card.tr("Перетащите ассет сюда или нажмите", "Drop asset here or click")
+                    text: card.hovering ? ShellLanguage.pick("Отпустите для назначения", "Release to assign")
+                                        : ShellLanguage.pick("Перетащите ассет сюда или нажмите", "Drop asset here or click")
                     color: card.hovering ? card.accent : Qt.rgba(1, 1, 1, 0.45)
                     font.family: ShellAppearance.fontFamily
                     font.pixelSize: 12

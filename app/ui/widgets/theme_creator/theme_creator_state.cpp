@@ -3,6 +3,7 @@
 #include "core/appearance/theme_service.h"
 #include "core/custom_themes/custom_theme_manager.h"
 #include "core/file_picker/file_picker.h"
+#include "core/workshop/workshop_service.h"
 #include "ui/shell/navigation_service.h"
 #include "ui/theme/shell_language.h"
 #include "ui/widgets/shell_services.h"
@@ -464,14 +465,52 @@ QCoro::Task<bool> ThemeCreatorState::exportThemeTask(QString name) {
     }
 }
 
-void ThemeCreatorState::publishToWorkshop() {
+void ThemeCreatorState::publishToWorkshop(const QString& name, const QString& tags, const QString& description) {
+    publishTask(name, tags, description);
+}
+
+QCoro::Task<bool> ThemeCreatorState::publishTask(QString name, QString tags, QString description) {
     const ShellServices& account = ShellServices::instance();
     if (!account.hasAccountToken() || account.currentUser().isEmpty()) {
         Q_EMIT notice(QStringLiteral("Для публикации темы необходимо войти в аккаунт Sorvane"), false, 4000);
-        return;
+        co_return false;
     }
-    // Publishing happens in the theme workshop, which takes the theme from here once it exists.
-    NavigationService::instance().showThemeWorkshop();
+    if (m_publishing) co_return false;
+    QPointer<ThemeCreatorState> self(this);
+    m_publishing = true;
+    Q_EMIT publishingChanged();
+    bool published = false;
+    try {
+        const CustomThemeModel model = buildThemeModel(name);
+        QStringList tagList;
+        for (const QString& piece : tags.split(QLatin1Char(','))) {
+            const QString tag = piece.trimmed();
+            if (!tag.isEmpty()) tagList << tag;
+        }
+        QString text = description.trimmed();
+        if (text.isEmpty()) {
+            const QString username = account.currentUser().value(QStringLiteral("username")).toString();
+            text = QStringLiteral("Тема оформления от ") + (username.isEmpty() ? QStringLiteral("пользователя") : username);
+        }
+        WorkshopService& workshop = WorkshopService::instance();
+        published = co_await workshop.publishTheme(text, tagList, model);
+        if (!self) co_return published;
+        if (m_shown) {
+            if (published) {
+                Q_EMIT closeRequested();
+                Q_EMIT notice(QStringLiteral("Тема \"%1\" успешно опубликована в Мастерской!").arg(model.name), true, 3000);
+            } else {
+                const QString error = workshop.error().value_or(QString());
+                Q_EMIT notice(error.isEmpty() ? QStringLiteral("Не удалось опубликовать тему") : error, false, 4000);
+            }
+        }
+    } catch (const std::exception& error) {
+        if (!self) co_return false;
+        if (m_shown) Q_EMIT notice(QStringLiteral("Ошибка при публикации: ") + QString::fromUtf8(error.what()), false, 4000);
+    }
+    m_publishing = false;
+    Q_EMIT publishingChanged();
+    co_return published;
 }
 
 }  // namespace sorvane

@@ -44,6 +44,7 @@ class ThemeCreatorState : public QObject {
     Q_PROPERTY(bool editing READ editing NOTIFY changed)
     Q_PROPERTY(QString startName READ startName NOTIFY changed)
     Q_PROPERTY(QString startTags READ startTags NOTIFY changed)
+    Q_PROPERTY(bool publishing READ publishing NOTIFY publishingChanged)
     Q_PROPERTY(QString startDescription READ startDescription NOTIFY changed)
     Q_PROPERTY(QColor accent READ accent WRITE setAccent NOTIFY changed)
     Q_PROPERTY(bool hasButtonColor READ hasButtonColor NOTIFY changed)
@@ -149,12 +150,14 @@ public:
     Q_INVOKABLE void saveTheme(const QString& name);
     Q_INVOKABLE void applyLivePreview(const QString& name);
     Q_INVOKABLE void exportThemeToFile(const QString& name);
-    // Signed out: the sign-in message. Signed in: the theme workshop, where themes are published.
-    Q_INVOKABLE void publishToWorkshop();
+    // Signed out: the sign-in message. Signed in: the theme goes to the workshop, without a preview picture.
+    Q_INVOKABLE void publishToWorkshop(const QString& name, const QString& tags, const QString& description);
+    bool publishing() const { return m_publishing; }
 
     // The actions as tasks (the view starts them and forgets them; tests wait for them).
     QCoro::Task<bool> saveThemeTask(QString name, bool close);
     QCoro::Task<bool> exportThemeTask(QString name);
+    QCoro::Task<bool> publishTask(QString name, QString tags, QString description);
 
     std::optional<QString> slotValue(Slot slot) const;
     const CustomThemeModel& workingTheme() const { return m_theme; }
@@ -166,6 +169,7 @@ Q_SIGNALS:
     // A floating message at the foot of the window; `ok` false draws it red.
     void notice(const QString& text, bool ok, int durationMs);
     void closeRequested();
+    void publishingChanged();
 
 private:
     QVariantList assetsForView() const;
@@ -182,6 +186,7 @@ private:
     QString m_sessionId;
     QList<ThemeAsset> m_assets;
     bool m_shown = false;
+    bool m_publishing = false;
     int m_revision = 0;
 };
 
