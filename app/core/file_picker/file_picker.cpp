@@ -109,16 +109,44 @@ FilePicker* FilePicker::fallback() { return installedFallback().get(); }
 QString FilePicker::lastFailure() { return failure(); }
 void FilePicker::setLastFailure(QString reason) { failure() = std::move(reason); }
 
-QCoro::Task<QStringList> PortalFilePicker::pickFiles(QString title, QList<Filter> filters, bool multiple) {
+QCoro::Task<QString> FilePicker::saveFile(QString, QList<Filter>, QString) {
+    setLastFailure(QStringLiteral("this picker has no save dialog"));
+    co_return QString();
+}
+
+namespace {
+QList<PortalFilter> portalFiltersOf(const QList<FilePicker::Filter>& filters) {
     qDBusRegisterMetaType<QPair<uint, QString>>();
     qDBusRegisterMetaType<PortalFilter>();
     qDBusRegisterMetaType<QList<PortalFilter>>();
     QList<PortalFilter> portalFilters;
-    for (const Filter& filter : filters) {
+    for (const FilePicker::Filter& filter : filters) {
         PortalFilter f{filter.name, {}};
         for (const QString& pattern : filter.patterns) f.patterns << qMakePair(0u, pattern);
         portalFilters << f;
     }
+    return portalFilters;
+}
+}  // namespace
+
+QCoro::Task<QString> PortalFilePicker::saveFile(QString title, QList<Filter> filters, QString suggestedName) {
+    QVariantMap options;
+    const QList<PortalFilter> portalFilters = portalFiltersOf(filters);
+    if (!portalFilters.isEmpty()) options.insert(QStringLiteral("filters"), QVariant::fromValue(portalFilters));
+    options.insert(QStringLiteral("current_name"), suggestedName);
+    QString why;
+    if (auto paths = co_await open(title, std::move(options), &why, QStringLiteral("SaveFile")))
+        co_return paths->isEmpty() ? QString() : paths->first();
+    if (auto picker = installedFallback()) {
+        qDebug().noquote() << "[FilePicker] " + why + "; showing the application's own dialog";
+        co_return co_await picker->saveFile(std::move(title), std::move(filters), std::move(suggestedName));
+    }
+    setLastFailure(why);
+    co_return QString();
+}
+
+QCoro::Task<QStringList> PortalFilePicker::pickFiles(QString title, QList<Filter> filters, bool multiple) {
+    const QList<PortalFilter> portalFilters = portalFiltersOf(filters);
     QVariantMap options;
     options.insert(QString::fromLatin1("multiple"), multiple);
     if (!portalFilters.isEmpty()) options.insert(QStringLiteral("filters"), QVariant::fromValue(portalFilters));
@@ -145,7 +173,7 @@ QCoro::Task<QStringList> PortalFilePicker::pickFolder(QString title) {
     co_return {};
 }
 
-QCoro::Task<std::optional<QStringList>> PortalFilePicker::open(QString title, QVariantMap options, QString* why) {
+QCoro::Task<std::optional<QStringList>> PortalFilePicker::open(QString title, QVariantMap options, QString* why, QString method) {
     setLastFailure(QString());
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
@@ -167,7 +195,7 @@ QCoro::Task<std::optional<QStringList>> PortalFilePicker::open(QString title, QV
     QDBusInterface chooser(QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
                            QStringLiteral("org.freedesktop.portal.FileChooser"), bus);
     QDBusPendingReply<QDBusObjectPath> reply =
-        chooser.asyncCall(QStringLiteral("OpenFile"), QString(), title, options);
+        chooser.asyncCall(method, QString(), title, options);
     QDBusPendingCallWatcher watcher(reply);
     co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
     if (reply.isError()) {

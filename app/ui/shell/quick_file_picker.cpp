@@ -135,10 +135,23 @@ QObject* QuickDialogFilePicker::openDialog() { return current().data(); }
 QCoro::Task<QStringList> QuickDialogFilePicker::pickFiles(QString title, QList<Filter> filters, bool multiple) {
     QStringList nameFilters;
     for (const Filter& f : filters) nameFilters << f.name + QStringLiteral(" (") + f.patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
-    QVariantMap properties{{QStringLiteral("nameFilters"), nameFilters},
-                           {QStringLiteral("fileMode"), multiple ? 2 : 0}};  // OpenFiles : OpenFile
-    co_return co_await run("import QtQuick.Dialogs\nFileDialog { objectName: \"fallbackFileDialog\" }", std::move(title),
-                           std::move(properties), false);
+    QVariantMap properties{{QStringLiteral("nameFilters"), nameFilters}};
+    // The mode by its QML name: as a number it is easily the save mode by mistake.
+    co_return co_await run(multiple ? "import QtQuick.Dialogs\nFileDialog { objectName: \"fallbackFileDialog\"; fileMode: FileDialog.OpenFiles }"
+                                    : "import QtQuick.Dialogs\nFileDialog { objectName: \"fallbackFileDialog\"; fileMode: FileDialog.OpenFile }",
+                           std::move(title), std::move(properties), false);
+}
+
+QCoro::Task<QString> QuickDialogFilePicker::saveFile(QString title, QList<Filter> filters, QString suggestedName) {
+    QStringList nameFilters;
+    for (const Filter& f : filters) nameFilters << f.name + QStringLiteral(" (") + f.patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    QVariantMap properties{{QStringLiteral("nameFilters"), nameFilters}};
+    if (!suggestedName.isEmpty())
+        properties.insert(QStringLiteral("selectedFile"), QUrl::fromLocalFile(QDir::homePath() + QLatin1Char('/') + suggestedName));
+    const QStringList paths = co_await run(
+        "import QtQuick.Dialogs\nFileDialog { objectName: \"fallbackSaveDialog\"; fileMode: FileDialog.SaveFile }", std::move(title),
+        std::move(properties), false);
+    co_return paths.isEmpty() ? QString() : paths.first();
 }
 
 QCoro::Task<QStringList> QuickDialogFilePicker::pickFolder(QString title) {

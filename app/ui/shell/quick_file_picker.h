@@ -15,8 +15,9 @@ class QuickDialogFilePicker : public FilePicker {
 public:
     QCoro::Task<QStringList> pickFiles(QString title, QList<Filter> filters, bool multiple) override;
     QCoro::Task<QStringList> pickFolder(QString title) override;
+    QCoro::Task<QString> saveFile(QString title, QList<Filter> filters, QString suggestedName) override;
 
-    // The dialog shown at the moment (objectName "fallbackFileDialog" or "fallbackFolderDialog"), for
+    // The dialog shown at the moment (objectName "fallbackFileDialog", "fallbackSaveDialog" or "fallbackFolderDialog"), for
     // tests that answer it.
     static QObject* openDialog();
 
