@@ -182,9 +182,13 @@ QCoro::Task<QStringList> QuickDialogFilePicker::run(QByteArray qml, QString titl
     // Both start in the home folder, never in the program's working directory.
     dialog->setProperty("currentFolder", QUrl::fromLocalFile(QDir::homePath()));
     current() = dialog;
+    // The dialog takes the keyboard; once it closes, the control that opened it has it back (so
+    // Escape still closes the window the user came from).
+    const QPointer<QQuickItem> focused = window->activeFocusItem();
     DialogWaiter waiter(dialog, folder);
     QMetaObject::invokeMethod(dialog, "open");
     if (!waiter.done) co_await qCoro(&waiter, &DialogWaiter::finished);
+    if (focused && focused->isVisible()) focused->forceActiveFocus();
     QStringList paths;
     if (dialog && waiter.accepted) paths = localPaths(waiter.choice());
     if (dialog) dialog->deleteLater();

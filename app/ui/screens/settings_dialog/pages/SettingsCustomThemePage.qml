@@ -15,6 +15,9 @@ Column {
     spacing: 0
 
     function say(text, ok, ms) { if (page.host) page.host.showMessage(text, ok, ms); }
+    // A closing popup leaves the keyboard with the window's root; the settings window takes it back
+    // so Escape still closes it.
+    function returnFocus() { Qt.callLater(() => { if (page.host) page.host.forceActiveFocus(); }); }
     function confirmDelete(id, name) {
         confirmDialog.themeId = id;
         confirmDialog.themeName = name;
@@ -896,6 +899,7 @@ Column {
     SignInDialogFrame {
         id: confirmDialog
         objectName: "confirmDeleteDialog"
+        onDismissed: page.returnFocus()
         property string themeId
         property string themeName
         title: ShellLanguage.pick("Удалить тему?", "Delete theme?")
@@ -930,6 +934,7 @@ Column {
     SignInDialogFrame {
         id: jsonDialog
         objectName: "jsonExportDialog"
+        onDismissed: page.returnFocus()
         property var info: ({ name: "", json: "", hasAssets: false, assetLines: [] })
         function begin() { info = ctl.openJsonExport(); open(); }
         title: "Экспорт темы \"" + info.name + "\""
@@ -1003,6 +1008,7 @@ Column {
     SignInDialogFrame {
         id: importDialog
         objectName: "importThemeDialog"
+        onDismissed: page.returnFocus()
         function begin() { importField.text = ""; open(); }
         title: "Импорт темы"
         iconSource: "qrc:/sorvane/icons/settings/folder_open.svg"
@@ -1061,6 +1067,7 @@ Column {
     SignInDialogFrame {
         id: savePresetDialog
         objectName: "savePresetDialog"
+        onDismissed: page.returnFocus()
         function begin() { presetField.text = "Моя тема"; open(); presetField.forceActiveFocus(); }
         title: "Сохранить тему как пресет"
         iconSource: "qrc:/sorvane/icons/settings/palette.svg"
