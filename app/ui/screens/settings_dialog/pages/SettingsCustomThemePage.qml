@@ -14,6 +14,8 @@ Column {
     readonly property color accent: ctl.accent
     spacing: 0
 
+    // The language read here, so every text binding follows a switch while the page is shown.
+    function pick(russian, english) { return ShellLanguage.isEn ? english : russian; }
     function say(text, ok, ms) { if (page.host) page.host.showMessage(text, ok, ms); }
     // A closing popup leaves the keyboard with the window's root; the settings window takes it back
     // so Escape still closes it.
@@ -152,12 +154,31 @@ Column {
             }
         }
         Slider {
+            id: ssSlider
             objectName: ss.objectName + "Slider"
             width: parent.width
+            height: 22
             from: 0
             to: 1
             value: Math.max(0, Math.min(1, ss.value))
             onMoved: ss.moved(value)
+            background: Rectangle {
+                x: ssSlider.leftPadding
+                y: ssSlider.topPadding + ssSlider.availableHeight / 2 - height / 2
+                width: ssSlider.availableWidth
+                height: 4
+                radius: 2
+                color: Qt.rgba(1, 1, 1, 0.12)
+                Rectangle { width: ssSlider.visualPosition * parent.width; height: parent.height; radius: 2; color: page.accent }
+            }
+            handle: Rectangle {
+                x: ssSlider.leftPadding + ssSlider.visualPosition * (ssSlider.availableWidth - width)
+                y: ssSlider.topPadding + ssSlider.availableHeight / 2 - height / 2
+                width: 14
+                height: 14
+                radius: 7
+                color: page.accent
+            }
         }
     }
     component Tile: Rectangle {
@@ -239,7 +260,7 @@ Column {
                 anchors.centerIn: parent
                 spacing: 2
                 Repeater {
-                    model: [ShellLanguage.pick("Библиотека", "Library"), ShellLanguage.pick("Пресеты", "Presets")]
+                    model: [page.pick("Библиотека", "Library"), page.pick("Пресеты", "Presets")]
                     Rectangle {
                         objectName: "studioTab_" + index
                         readonly property bool selected: ctl.studioTab === index
@@ -269,19 +290,19 @@ Column {
             ShellIconButton {
                 objectName: "studioCreator"
                 icon: "brush"; iconFolder: "qrc:/sorvane/icons/settings/"
-                tooltip: ShellLanguage.pick("Конструктор тем", "Theme Creator")
+                tooltip: page.pick("Конструктор тем", "Theme Creator")
                 onClicked: ctl.openCreator()
             }
             ShellIconButton {
                 objectName: "studioWorkshop"
                 icon: "globe"; iconFolder: "qrc:/sorvane/icons/settings/"
-                tooltip: ShellLanguage.pick("Мастерская Sorvane Workshop", "Sorvane Workshop")
+                tooltip: page.pick("Мастерская Sorvane Workshop", "Sorvane Workshop")
                 onClicked: ctl.openWorkshop()
             }
             ShellIconButton {
                 objectName: "studioPlus"
                 label: "+"
-                tooltip: ctl.studioTab === 1 ? ShellLanguage.pick("Сохранить пресет", "Save preset") : ShellLanguage.pick("Добавить фон", "Add background")
+                tooltip: ctl.studioTab === 1 ? page.pick("Сохранить пресет", "Save preset") : page.pick("Добавить фон", "Add background")
                 onClicked: ctl.studioTab === 1 ? savePresetDialog.begin() : ctl.requestAddBackground()
             }
         }
@@ -318,17 +339,24 @@ Column {
                     fillMode: Image.PreserveAspectCrop
                     playing: visible
                 }
-                Rectangle {
+                Item {
                     visible: modelData.preview === ""
                     anchors.fill: parent
-                    radius: 14
-                    gradient: Gradient {
-                        orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: modelData.background }
-                        GradientStop { position: 0.55; color: modelData.middle }
-                        GradientStop { position: 1; color: modelData.secondary }
+                    clip: true
+                    // Top left to bottom right: a horizontal gradient turned by 45 degrees over a square
+                    // large enough to cover the tile.
+                    Rectangle {
+                        anchors.centerIn: parent
+                        width: parent.width * 1.42
+                        height: width
+                        rotation: 45
+                        gradient: Gradient {
+                            orientation: Gradient.Horizontal
+                            GradientStop { position: 0.15; color: modelData.background }
+                            GradientStop { position: 0.5; color: modelData.middle }
+                            GradientStop { position: 0.85; color: modelData.secondary }
+                        }
                     }
-                    rotation: 0
                     Rectangle {
                         anchors.centerIn: parent
                         anchors.verticalCenterOffset: -8
@@ -343,14 +371,14 @@ Column {
                     TileAction {
                         objectName: "presetExport_" + modelData.id
                         icon: "open_external"
-                        tooltip: ShellLanguage.pick("Экспорт .sorvth", "Export .sorvth")
+                        tooltip: page.pick("Экспорт .sorvth", "Export .sorvth")
                         onClicked: ctl.requestExportPreset(modelData.id)
                     },
                     TileAction {
                         objectName: "presetDelete_" + modelData.id
                         visible: !modelData.builtIn
                         icon: "trash"
-                        tooltip: ShellLanguage.pick("Удалить", "Delete")
+                        tooltip: page.pick("Удалить", "Delete")
                         onClicked: page.confirmDelete(modelData.id, modelData.name)
                     }
                 ]
@@ -398,13 +426,13 @@ Column {
                         objectName: "libraryApply_" + index
                         icon: "check_circle"
                         iconColor: modelData.current ? page.accent : Qt.rgba(1, 1, 1, 0.7)
-                        tooltip: ShellLanguage.pick("Применить", "Apply")
+                        tooltip: page.pick("Применить", "Apply")
                         onClicked: ctl.requestUseBackground(modelData.path)
                     },
                     TileAction {
                         objectName: "libraryDelete_" + index
                         icon: "trash"
-                        tooltip: ShellLanguage.pick("Удалить", "Delete")
+                        tooltip: page.pick("Удалить", "Delete")
                         onClicked: ctl.requestRemoveBackground(modelData.path)
                     }
                 ]
@@ -464,16 +492,16 @@ Column {
         spacing: 14
         StudioSlider {
             objectName: "studioDim"
-            title: ShellLanguage.pick("Затемнение", "Dimming")
-            caption: ShellLanguage.pick("Регулировка затемнения фона подложкой", "Adjust background underlay dimming")
+            title: page.pick("Затемнение", "Dimming")
+            caption: page.pick("Регулировка затемнения фона подложкой", "Adjust background underlay dimming")
             valueText: Math.trunc(ctl.dim * 100) + "%"
             value: ctl.dim
             onMoved: (v) => ctl.setDim(v)
         }
         StudioSlider {
             objectName: "studioOpacity"
-            title: ShellLanguage.pick("Плотность фона (непрозрачность)", "Background Opacity")
-            caption: ShellLanguage.pick("Больше % — плотнее и непрозрачнее. Меньше % — прозрачнее.", "Higher % — denser and more opaque. Lower % — more transparent.")
+            title: page.pick("Плотность фона (непрозрачность)", "Background Opacity")
+            caption: page.pick("Больше % — плотнее и непрозрачнее. Меньше % — прозрачнее.", "Higher % — denser and more opaque. Lower % — more transparent.")
             valueText: Math.trunc(ctl.backgroundOpacity * 100) + "%"
             value: ctl.backgroundOpacity
             onMoved: (v) => ctl.setBackgroundOpacity(v)
@@ -485,27 +513,27 @@ Column {
     Flow {
         width: parent.width
         spacing: 8
-        ShellTextButton { objectName: "importThemeButton"; kind: "outlined"; height: 32; leadingIcon: "settings/folder_open"; text: ShellLanguage.pick("Импорт темы", "Import theme"); onClicked: importDialog.begin() }
-        ShellTextButton { objectName: "exportThemeButton"; kind: "outlined"; height: 32; leadingIcon: "settings/open_external"; text: ShellLanguage.pick("Экспорт .sorvth", "Export .sorvth"); onClicked: ctl.requestExportLive() }
-        ShellTextButton { objectName: "jsonThemeButton"; kind: "outlined"; height: 32; leadingIcon: "settings/copy"; text: ShellLanguage.pick("Код JSON", "JSON Code"); onClicked: jsonDialog.begin() }
+        ShellTextButton { objectName: "importThemeButton"; kind: "outlined"; height: 32; leadingIcon: "settings/folder_open"; text: page.pick("Импорт темы", "Import theme"); onClicked: importDialog.begin() }
+        ShellTextButton { objectName: "exportThemeButton"; kind: "outlined"; height: 32; leadingIcon: "settings/open_external"; text: page.pick("Экспорт .sorvth", "Export .sorvth"); onClicked: ctl.requestExportLive() }
+        ShellTextButton { objectName: "jsonThemeButton"; kind: "outlined"; height: 32; leadingIcon: "settings/copy"; text: page.pick("Код JSON", "JSON Code"); onClicked: jsonDialog.begin() }
     }
 
     // ---- 5. theme colours
     SettingsGroup {
-        title: ShellLanguage.pick("Цвета темы", "Theme Colors")
-        description: ShellLanguage.pick("Основной акцент интерфейса и подсветка", "Primary accent and interface highlights")
+        title: page.pick("Цвета темы", "Theme Colors")
+        description: page.pick("Основной акцент интерфейса и подсветка", "Primary accent and interface highlights")
         Column {
             width: parent.width
             spacing: 10
-            SettingsSectionTitle { title: ShellLanguage.pick("Основной акцент (Primary)", "Primary Accent") }
+            SettingsSectionTitle { title: page.pick("Основной акцент (Primary)", "Primary Accent") }
             SettingsSwatches { swatches: ctl.accentSwatches; swatchPrefix: "accentSwatch_"; onPicked: (i) => ctl.requestPickAccent(i) }
-            SettingsSectionTitle { title: ShellLanguage.pick("Цвет кнопок (Buttons)", "Button Color") }
+            SettingsSectionTitle { title: page.pick("Цвет кнопок (Buttons)", "Button Color") }
             Flow {
                 width: parent.width
                 spacing: 8
                 Chip {
                     objectName: "customMatchTheme"
-                    label: ShellLanguage.pick("Как в теме", "Match theme")
+                    label: page.pick("Как в теме", "Match theme")
                     selected: ctl.matchTheme
                     onTapped: ctl.requestMatchTheme()
                 }
@@ -525,7 +553,7 @@ Column {
                     anchors.centerIn: parent
                     spacing: 6
                     SettingsIcon { name: "play"; size: 14; color: ctl.sampleLight ? "black" : "white"; anchors.verticalCenter: parent.verticalCenter }
-                    Text { text: ShellLanguage.pick("Пример кнопки", "Sample button"); color: ctl.sampleLight ? "black" : "white"; font.family: ShellAppearance.fontFamily; font.pixelSize: 12; font.weight: Font.DemiBold; anchors.verticalCenter: parent.verticalCenter }
+                    Text { text: page.pick("Пример кнопки", "Sample button"); color: ctl.sampleLight ? "black" : "white"; font.family: ShellAppearance.fontFamily; font.pixelSize: 12; font.weight: Font.DemiBold; anchors.verticalCenter: parent.verticalCenter }
                 }
             }
         }
@@ -533,16 +561,16 @@ Column {
 
     // ---- 6. backdrop
     SettingsGroup {
-        title: ShellLanguage.pick("Фон и скорость воспроизведения GIF", "Background & GIF Playback Speed")
-        description: ShellLanguage.pick("Фон из фото, анимированного GIF или видео со слайдером скорости", "Background photo, animated GIF or video with granular playback speed control")
+        title: page.pick("Фон и скорость воспроизведения GIF", "Background & GIF Playback Speed")
+        description: page.pick("Фон из фото, анимированного GIF или видео со слайдером скорости", "Background photo, animated GIF or video with granular playback speed control")
         Column {
             width: parent.width
             spacing: 8
             PathLine {
                 baseName: "ctBackdrop"
-                text: ctl.imagePath !== "" ? ctl.imagePath : ShellLanguage.pick("Фон не выбран (используется сплошной цвет)", "No background chosen (solid color)")
-                actionText: ShellLanguage.pick("Выбрать файл", "Choose File")
-                clearTip: ShellLanguage.pick("Очистить фон", "Clear background")
+                text: ctl.imagePath !== "" ? ctl.imagePath : page.pick("Фон не выбран (используется сплошной цвет)", "No background chosen (solid color)")
+                actionText: page.pick("Выбрать файл", "Choose File")
+                clearTip: page.pick("Очистить фон", "Clear background")
                 clearable: ctl.imagePath !== ""
                 onAct: ctl.requestChooseBackdrop()
                 onClear: ctl.requestClearBackdrop()
@@ -570,7 +598,7 @@ Column {
                     SettingsIcon { name: "video_collection"; size: 18; color: Qt.rgba(1, 1, 1, 0.7); anchors.verticalCenter: parent.verticalCenter }
                     Text {
                         objectName: "ctBackdropVideoName"
-                        text: ShellLanguage.pick("Видеофон: ", "Video background: ") + ctl.imagePath.substring(ctl.imagePath.lastIndexOf("/") + 1)
+                        text: page.pick("Видеофон: ", "Video background: ") + ctl.imagePath.substring(ctl.imagePath.lastIndexOf("/") + 1)
                         color: Qt.rgba(1, 1, 1, 0.75); font.family: ShellAppearance.fontFamily; font.pixelSize: 12
                     }
                 }
@@ -587,8 +615,8 @@ Column {
                 objectName: "ctBackdropFreeze"
                 visible: ctl.imagePath !== "" && (ctl.imageIsGif || ctl.imageIsVideo)
                 height: visible ? implicitHeight : 0
-                title: ShellLanguage.pick("Заморозить анимацию на одном кадре", "Freeze animation on single frame")
-                subtitle: ShellLanguage.pick("Останавливает анимацию для использования как статичной картинки", "Pauses the GIF / video on current frame to use as static image")
+                title: page.pick("Заморозить анимацию на одном кадре", "Freeze animation on single frame")
+                subtitle: page.pick("Останавливает анимацию для использования как статичной картинки", "Pauses the GIF / video on current frame to use as static image")
                 value: ctl.paused
                 onChanged: (v) => ctl.setPaused(v)
             }
@@ -606,7 +634,7 @@ Column {
                 objectName: "ctBackdropBlur"
                 visible: ctl.imagePath !== ""
                 height: visible ? implicitHeight : 0
-                label: ShellLanguage.pick("Размытие фона (Blur)", "Background Blur")
+                label: page.pick("Размытие фона (Blur)", "Background Blur")
                 from: 0; to: 60
                 value: ctl.blur
                 valueDisplay: Math.trunc(ctl.blur) + " px"
@@ -616,7 +644,7 @@ Column {
                 objectName: "ctBackdropDim"
                 visible: ctl.imagePath !== ""
                 height: visible ? implicitHeight : 0
-                label: ShellLanguage.pick("Затемнение фона: ", "Background dimming: ") + Math.trunc(ctl.dim * 100) + "%"
+                label: page.pick("Затемнение фона: ", "Background dimming: ") + Math.trunc(ctl.dim * 100) + "%"
                 from: 0; to: 0.9
                 value: ctl.dim
                 valueDisplay: Math.trunc(ctl.dim * 100) + "%"
@@ -627,8 +655,8 @@ Column {
 
     // ---- 7. particles
     SettingsGroup {
-        title: ShellLanguage.pick("Эффекты частиц поверх всего", "Particle Overlays")
-        description: ShellLanguage.pick("Атмосферный дождь, снег, звёзды или матрица поверх приложения", "Atmospheric rain, snow, stars or digital matrix on top of the UI")
+        title: page.pick("Эффекты частиц поверх всего", "Particle Overlays")
+        description: page.pick("Атмосферный дождь, снег, звёзды или матрица поверх приложения", "Atmospheric rain, snow, stars or digital matrix on top of the UI")
         Column {
             width: parent.width
             spacing: 8
@@ -648,7 +676,7 @@ Column {
                 objectName: "particleDensity"
                 visible: ctl.particleEffect !== "none"
                 height: visible ? implicitHeight : 0
-                label: ShellLanguage.pick("Количество / плотность частиц: ", "Particle count / density: ") + ctl.particleDensity
+                label: page.pick("Количество / плотность частиц: ", "Particle count / density: ") + ctl.particleDensity
                 from: 20; to: 240
                 value: ctl.particleDensity
                 valueDisplay: "" + ctl.particleDensity
@@ -658,7 +686,7 @@ Column {
                 objectName: "particleSpeed"
                 visible: ctl.particleEffect !== "none"
                 height: visible ? implicitHeight : 0
-                label: ShellLanguage.pick("Скорость падения частиц: ", "Particle speed: ") + ctl.particleSpeed.toFixed(1) + "x"
+                label: page.pick("Скорость падения частиц: ", "Particle speed: ") + ctl.particleSpeed.toFixed(1) + "x"
                 from: 0.3; to: 3
                 value: ctl.particleSpeed
                 valueDisplay: ctl.particleSpeed.toFixed(1) + "x"
@@ -669,8 +697,8 @@ Column {
                 visible: ctl.particleEffect !== "none"
                 height: visible ? implicitHeight : 0
                 tint: page.accent
-                title: ShellLanguage.pick("Поверх всех окон и панелей", "Render over all UI panels")
-                subtitle: ShellLanguage.pick("Частицы падают поверх всех карточек, списков и элементов управления", "Particles float above cards, tracklists and controls")
+                title: page.pick("Поверх всех окон и панелей", "Render over all UI panels")
+                subtitle: page.pick("Частицы падают поверх всех карточек, списков и элементов управления", "Particles float above cards, tracklists and controls")
                 value: ctl.particleOverlayAll
                 onChanged: (v) => ctl.setParticleOverlayAll(v)
             }
@@ -679,17 +707,17 @@ Column {
 
     // ---- 8. cursor
     SettingsGroup {
-        title: ShellLanguage.pick("Кастомный курсор мыши", "Custom Mouse Cursor")
-        description: ShellLanguage.pick("Поддержка файлов Windows (.cur с точкой нажатия) и картинок (.png, .ico)", "Support for Windows cursors (.cur with hot-spots) and custom images (.png, .ico)")
+        title: page.pick("Кастомный курсор мыши", "Custom Mouse Cursor")
+        description: page.pick("Поддержка файлов Windows (.cur с точкой нажатия) и картинок (.png, .ico)", "Support for Windows cursors (.cur with hot-spots) and custom images (.png, .ico)")
         Column {
             width: parent.width
             spacing: 8
             PathLine {
                 baseName: "cursor"
                 icon: "desktop"
-                text: ctl.cursorPath !== "" ? ctl.cursorPath : ShellLanguage.pick("Системный курсор OS", "System OS Cursor")
-                actionText: ShellLanguage.pick("Выбрать .cur / .png", "Choose .cur / .png")
-                clearTip: ShellLanguage.pick("Сбросить на системный курсор", "Reset to system cursor")
+                text: ctl.cursorPath !== "" ? ctl.cursorPath : page.pick("Системный курсор OS", "System OS Cursor")
+                actionText: page.pick("Выбрать .cur / .png", "Choose .cur / .png")
+                clearTip: page.pick("Сбросить на системный курсор", "Reset to system cursor")
                 clearable: ctl.cursorPath !== ""
                 onAct: ctl.requestChooseCursor()
                 onClear: ctl.requestResetCursor()
@@ -698,7 +726,7 @@ Column {
                 objectName: "cursorSize"
                 visible: ctl.cursorPath !== ""
                 height: visible ? implicitHeight : 0
-                label: ShellLanguage.pick("Размер курсора: ", "Cursor size: ") + Math.trunc(ctl.cursorSize) + " px"
+                label: page.pick("Размер курсора: ", "Cursor size: ") + Math.trunc(ctl.cursorSize) + " px"
                 from: 16; to: 48
                 value: ctl.cursorSize
                 valueDisplay: Math.trunc(ctl.cursorSize) + " px"
@@ -709,16 +737,16 @@ Column {
 
     // ---- 9. covers
     SettingsGroup {
-        title: ShellLanguage.pick("Кастомные обложки треков и GIF", "Custom Track Covers & GIF")
-        description: ShellLanguage.pick("Замена обложек треков своей картинкой или анимированным GIF с контролем скорости", "Replace track covers with your own image or animated GIF with speed control")
+        title: page.pick("Кастомные обложки треков и GIF", "Custom Track Covers & GIF")
+        description: page.pick("Замена обложек треков своей картинкой или анимированным GIF с контролем скорости", "Replace track covers with your own image or animated GIF with speed control")
         Column {
             width: parent.width
             spacing: 8
             PathLine {
                 baseName: "cover"
-                text: ctl.coverPath !== "" ? ctl.coverPath : ShellLanguage.pick("Обложки по умолчанию из каталогов", "Default covers from catalogs")
-                actionText: ShellLanguage.pick("Выбрать обложку", "Choose cover")
-                clearTip: ShellLanguage.pick("Очистить кастомную обложку", "Clear custom cover")
+                text: ctl.coverPath !== "" ? ctl.coverPath : page.pick("Обложки по умолчанию из каталогов", "Default covers from catalogs")
+                actionText: page.pick("Выбрать обложку", "Choose cover")
+                clearTip: page.pick("Очистить кастомную обложку", "Clear custom cover")
                 clearable: ctl.coverPath !== ""
                 onAct: ctl.requestChooseCover()
                 onClear: ctl.requestClearCover()
@@ -738,9 +766,9 @@ Column {
                     objectName: "coverOverrideRow"
                     width: parent.width - 84
                     anchors.verticalCenter: parent.verticalCenter
-                    title: ShellLanguage.pick("Заменять все обложки", "Override all covers")
-                    subtitle: ctl.coverOverrideAll ? ShellLanguage.pick("Кастомная обложка/GIF отображается на ВСЕХ треках", "Custom cover/GIF is shown on ALL tracks")
-                                                   : ShellLanguage.pick("Отображается только у треков без собственной обложки", "Shown only on tracks without cover art")
+                    title: page.pick("Заменять все обложки", "Override all covers")
+                    subtitle: ctl.coverOverrideAll ? page.pick("Кастомная обложка/GIF отображается на ВСЕХ треках", "Custom cover/GIF is shown on ALL tracks")
+                                                   : page.pick("Отображается только у треков без собственной обложки", "Shown only on tracks without cover art")
                     value: ctl.coverOverrideAll
                     onChanged: (v) => ctl.setCoverOverrideAll(v)
                 }
@@ -760,8 +788,8 @@ Column {
 
     // ---- 10. visualiser
     SettingsGroup {
-        title: ShellLanguage.pick("Визуализатор звука в плеере", "Player Audio Visualizer")
-        description: ShellLanguage.pick("Реагирует на воспроизведение в реальном времени или отображает кастомную картинку/GIF", "Reacts to real-time playback or displays a custom image / animated GIF")
+        title: page.pick("Визуализатор звука в плеере", "Player Audio Visualizer")
+        description: page.pick("Реагирует на воспроизведение в реальном времени или отображает кастомную картинку/GIF", "Reacts to real-time playback or displays a custom image / animated GIF")
         Column {
             width: parent.width
             spacing: 10
@@ -796,12 +824,12 @@ Column {
                             id: visText
                             width: parent.width - 40
                             spacing: 2
-                            Text { width: parent.width; wrapMode: Text.WordWrap; text: ShellLanguage.pick("Кастомная картинка/GIF вместо визуализатора:", "Custom image/GIF visualizer replacement:"); color: Qt.rgba(1, 1, 1, 0.8); font.family: ShellAppearance.fontFamily; font.pixelSize: 12 }
+                            Text { width: parent.width; wrapMode: Text.WordWrap; text: page.pick("Кастомная картинка/GIF вместо визуализатора:", "Custom image/GIF visualizer replacement:"); color: Qt.rgba(1, 1, 1, 0.8); font.family: ShellAppearance.fontFamily; font.pixelSize: 12 }
                             Text {
                                 objectName: "visImageName"
                                 width: parent.width; elide: Text.ElideMiddle
                                 text: ctl.visualizerImage !== "" ? ctl.visualizerImage.substring(ctl.visualizerImage.lastIndexOf("/") + 1)
-                                                                 : ShellLanguage.pick("Не выбрано (используется процедурный эквалайзер)", "None selected (using procedural equalizer)")
+                                                                 : page.pick("Не выбрано (используется процедурный эквалайзер)", "None selected (using procedural equalizer)")
                                 color: Qt.rgba(1, 1, 1, 0.5); font.family: ShellAppearance.fontFamily; font.pixelSize: 11
                             }
                         }
@@ -810,14 +838,14 @@ Column {
                             visible: ctl.visualizerImage !== ""
                             anchors.right: parent.right
                             icon: "close"; iconFolder: "qrc:/sorvane/icons/settings/"; size: 28; iconSize: 14
-                            tooltip: ShellLanguage.pick("Сбросить картинку", "Reset image")
+                            tooltip: page.pick("Сбросить картинку", "Reset image")
                             onClicked: ctl.clearVisualizerImage()
                         }
                     }
                     ShellTextButton {
                         objectName: "visImageChoose"
                         kind: "outlined"; height: 32
-                        text: ctl.visualizerImage === "" ? ShellLanguage.pick("Выбрать GIF/фото...", "Choose GIF/photo...") : ShellLanguage.pick("Заменить...", "Replace...")
+                        text: ctl.visualizerImage === "" ? page.pick("Выбрать GIF/фото...", "Choose GIF/photo...") : page.pick("Заменить...", "Replace...")
                         onClicked: ctl.requestChooseVisualizerImage()
                     }
                     SettingsToggleRow {
@@ -825,14 +853,14 @@ Column {
                         visible: ctl.visualizerImage !== ""
                         height: visible ? implicitHeight : 0
                         tint: page.accent
-                        title: ShellLanguage.pick("Пульсация в такт музыки", "Pulse to music rhythm")
-                        subtitle: ShellLanguage.pick("Картинка мягко пружинит в такт баса при воспроизведении", "Image softly springs to bass beats during playback")
+                        title: page.pick("Пульсация в такт музыки", "Pulse to music rhythm")
+                        subtitle: page.pick("Картинка мягко пружинит в такт баса при воспроизведении", "Image softly springs to bass beats during playback")
                         value: ctl.visualizerPulse
                         onChanged: (v) => ctl.setVisualizerPulse(v)
                     }
                 }
             }
-            Text { text: ShellLanguage.pick("Предпросмотр:", "Preview:"); color: Qt.rgba(1, 1, 1, 0.6); font.family: ShellAppearance.fontFamily; font.pixelSize: 11 }
+            Text { text: page.pick("Предпросмотр:", "Preview:"); color: Qt.rgba(1, 1, 1, 0.6); font.family: ShellAppearance.fontFamily; font.pixelSize: 11 }
             AudioVisualizer {
                 objectName: "visPreview"
                 width: parent.width
@@ -846,8 +874,8 @@ Column {
 
     // ---- 11. save to presets
     SettingsGroup {
-        title: ShellLanguage.pick("Сохранение темы в пресеты", "Save Theme to Presets")
-        description: ShellLanguage.pick("Сохраните текущую конфигурацию как отдельную тему для быстрого переключения", "Save current configuration as a preset for fast switching")
+        title: page.pick("Сохранение темы в пресеты", "Save Theme to Presets")
+        description: page.pick("Сохраните текущую конфигурацию как отдельную тему для быстрого переключения", "Save current configuration as a preset for fast switching")
         Column {
             width: parent.width
             spacing: 8
@@ -861,7 +889,7 @@ Column {
                     height: 40
                     text: ctl.themeName
                     onTextEdited: ctl.themeName = text
-                    placeholderText: ShellLanguage.pick("Например: Кибер Неон 2026", "e.g. Cyber Neon 2026")
+                    placeholderText: page.pick("Например: Кибер Неон 2026", "e.g. Cyber Neon 2026")
                     color: "white"
                     font.family: ShellAppearance.fontFamily
                     font.pixelSize: 13
@@ -870,7 +898,7 @@ Column {
                     background: Rectangle { radius: 8; color: "transparent"; border.width: 1; border.color: nameField.activeFocus ? page.accent : Qt.rgba(1, 1, 1, 0.2) }
                     Text {
                         x: 10; y: 2
-                        text: ShellLanguage.pick("Название темы", "Theme Name")
+                        text: page.pick("Название темы", "Theme Name")
                         color: Qt.rgba(1, 1, 1, 0.5); font.family: ShellAppearance.fontFamily; font.pixelSize: 9
                     }
                 }
@@ -879,7 +907,7 @@ Column {
                     objectName: "saveThemeButton"
                     anchors.right: parent.right
                     height: 40
-                    text: ShellLanguage.pick("Сохранить тему", "Save Theme")
+                    text: page.pick("Сохранить тему", "Save Theme")
                     onClicked: ctl.requestSaveTheme()
                 }
             }
@@ -889,7 +917,7 @@ Column {
                 kind: "text"
                 leadingIcon: "settings/trash"
                 textColor: "#FF5A5F"
-                text: ShellLanguage.pick("Удалить этот пресет", "Delete this preset")
+                text: page.pick("Удалить этот пресет", "Delete this preset")
                 onClicked: page.confirmDelete("", ctl.activeName)
             }
         }
@@ -902,7 +930,7 @@ Column {
         onDismissed: page.returnFocus()
         property string themeId
         property string themeName
-        title: ShellLanguage.pick("Удалить тему?", "Delete theme?")
+        title: page.pick("Удалить тему?", "Delete theme?")
         iconSource: "qrc:/sorvane/icons/settings/trash.svg"
         accent: "#FF5A5F"
         Column {
@@ -910,17 +938,17 @@ Column {
             spacing: 16
             Text {
                 width: parent.width; wrapMode: Text.WordWrap; color: confirmDialog.mutedColor; font.family: ShellAppearance.fontFamily; font.pixelSize: 13
-                text: ShellLanguage.pick("Тема «" + confirmDialog.themeName + "» и её файлы будут удалены. Это нельзя отменить.",
+                text: page.pick("Тема «" + confirmDialog.themeName + "» и её файлы будут удалены. Это нельзя отменить.",
                                          "The theme “" + confirmDialog.themeName + "” and its files will be deleted. This cannot be undone.")
             }
             Row {
                 anchors.right: parent.right
                 spacing: 8
-                ShellTextButton { objectName: "confirmDeleteNo"; kind: "outlined"; text: ShellLanguage.pick("Отмена", "Cancel"); onClicked: confirmDialog.close() }
+                ShellTextButton { objectName: "confirmDeleteNo"; kind: "outlined"; text: page.pick("Отмена", "Cancel"); onClicked: confirmDialog.close() }
                 ShellTextButton {
                     objectName: "confirmDeleteYes"
                     fill: "#E5484D"
-                    text: ShellLanguage.pick("Удалить", "Delete")
+                    text: page.pick("Удалить", "Delete")
                     onClicked: {
                         confirmDialog.close();
                         if (confirmDialog.themeId === "") ctl.requestDeleteActivePreset();
