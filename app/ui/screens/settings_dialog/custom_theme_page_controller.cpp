@@ -259,6 +259,8 @@ QString CustomThemePageController::activeName() const {
 double CustomThemePageController::dim() const { return backdrop().dimOpacity(); }
 double CustomThemePageController::backgroundOpacity() const { return backdrop().backgroundOpacity(); }
 QString CustomThemePageController::imagePath() const { return backdrop().customImagePathText(); }
+QString CustomThemePageController::imageUrl() const { return urlOf(imagePath()); }
+QString CustomThemePageController::coverUrl() const { return urlOf(coverPath()); }
 bool CustomThemePageController::imageIsGif() const { return backdrop().isCustomMediaGif(); }
 bool CustomThemePageController::imageIsVideo() const { return backdrop().isCustomMediaVideo(); }
 bool CustomThemePageController::paused() const { return backdrop().isBackgroundPaused(); }

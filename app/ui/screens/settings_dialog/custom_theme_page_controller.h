@@ -67,6 +67,9 @@ class CustomThemePageController : public QObject {
     Q_PROPERTY(double dim READ dim NOTIFY changed)
     Q_PROPERTY(double backgroundOpacity READ backgroundOpacity NOTIFY changed)
     Q_PROPERTY(QString imagePath READ imagePath NOTIFY changed)
+    // Local paths as addresses the views load (a path may hold "#" or spaces).
+    Q_PROPERTY(QString imageUrl READ imageUrl NOTIFY changed)
+    Q_PROPERTY(QString coverUrl READ coverUrl NOTIFY changed)
     Q_PROPERTY(bool imageIsGif READ imageIsGif NOTIFY changed)
     Q_PROPERTY(bool imageIsVideo READ imageIsVideo NOTIFY changed)
     Q_PROPERTY(bool paused READ paused NOTIFY changed)
@@ -113,6 +116,8 @@ public:
     double dim() const;
     double backgroundOpacity() const;
     QString imagePath() const;
+    QString imageUrl() const;
+    QString coverUrl() const;
     bool imageIsGif() const;
     bool imageIsVideo() const;
     bool paused() const;

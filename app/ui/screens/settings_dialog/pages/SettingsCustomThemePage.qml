@@ -586,7 +586,7 @@ Column {
                 AnimatedImage {
                     visible: ctl.imageIsGif
                     anchors.fill: parent
-                    source: visible ? "file://" + ctl.imagePath : ""
+                    source: visible ? ctl.imageUrl : ""
                     fillMode: Image.PreserveAspectCrop
                     speed: ctl.backgroundSpeed
                     playing: visible && !ctl.paused
@@ -605,7 +605,7 @@ Column {
                 Image {
                     visible: !ctl.imageIsGif && !ctl.imageIsVideo
                     anchors.fill: parent
-                    source: visible && ctl.imagePath !== "" ? "file://" + ctl.imagePath : ""
+                    source: visible ? ctl.imageUrl : ""
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true
                     sourceSize.width: 640
@@ -759,8 +759,8 @@ Column {
                 Rectangle {
                     width: 72; height: 72; radius: 10; clip: true; color: "#121216"
                     readonly property bool gif: ctl.coverPath.toLowerCase().endsWith(".gif")
-                    AnimatedImage { visible: parent.gif; anchors.fill: parent; source: visible ? "file://" + ctl.coverPath : ""; speed: ctl.coverSpeed; fillMode: Image.PreserveAspectCrop }
-                    Image { visible: !parent.gif; anchors.fill: parent; source: visible && ctl.coverPath !== "" ? "file://" + ctl.coverPath : ""; fillMode: Image.PreserveAspectCrop; sourceSize.width: 144 }
+                    AnimatedImage { visible: parent.gif; anchors.fill: parent; source: visible ? ctl.coverUrl : ""; speed: ctl.coverSpeed; fillMode: Image.PreserveAspectCrop }
+                    Image { visible: !parent.gif; anchors.fill: parent; source: visible ? ctl.coverUrl : ""; fillMode: Image.PreserveAspectCrop; sourceSize.width: 144 }
                 }
                 SettingsToggleRow {
                     objectName: "coverOverrideRow"
@@ -865,6 +865,8 @@ Column {
                 objectName: "visPreview"
                 width: parent.width
                 height: 48
+                // Bars as wide as the player's, across the whole box.
+                barCount: Math.max(16, Math.round(width / 21))
                 style: ctl.visualizerStyle
                 primaryColor: ctl.accent
                 secondaryColor: ctl.secondary
