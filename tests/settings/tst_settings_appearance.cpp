@@ -555,8 +555,13 @@ private Q_SLOTS:
         QTRY_VERIFY(find("particleDensity"));
         QVERIFY(click("particleOverlayRowSwitch"));
         QTRY_COMPARE(BackgroundService::instance().particleOverlayAll(), true);
+        // A style chip while a visualiser image is set removes the image and selects the style.
+        QCoro::waitFor(BackgroundService::instance().setVisualizerImage(m_home->file(QStringLiteral("pulse.png"))));
+        QTRY_VERIFY(find("visPulseRow"));
+        QVERIFY(!find("visChip_bars")->property("selected").toBool());
         QVERIFY(click("visChip_wave"));
         QTRY_COMPARE(BackgroundService::instance().visualizerStyle(), QStringLiteral("wave"));
+        QTRY_VERIFY(BackgroundService::instance().visualizerImagePathText().isEmpty());
         QTRY_VERIFY(find("visChip_wave")->property("selected").toBool());
 
         // A cursor file: chosen, then its size slider keeps the file.
@@ -688,6 +693,21 @@ private Q_SLOTS:
         QTRY_VERIFY(find("settingsAppearancePage"));
         controller()->openSection(QStringLiteral("customTheme"), false);
         QTRY_VERIFY(find("libraryTile_0"));
+        // A video file in the ".avi" ending is tried as a picture and shows the broken-picture tile;
+        // removing it from the library leaves the backdrop in force alone.
+        const QString clip = m_home->file(QStringLiteral("walls/old.avi"));
+        QFile avi(clip);
+        QVERIFY(avi.open(QIODevice::WriteOnly) && avi.write("RIFF") == 4);
+        avi.close();
+        QCoro::waitFor(BackgroundService::instance().setCustomImagePath(clip));
+        QCoro::waitFor(BackgroundService::instance().setCustomImagePath(wall));
+        QTRY_VERIFY(find("libraryTile_1"));
+        QCOMPARE(find("libraryTile_0")->property("title").toString(), QStringLiteral("old.avi"));
+        QTRY_VERIFY(test::findVisibleItem(find("libraryTile_0"), QStringLiteral("libraryBroken")));
+        QVERIFY(click("libraryDelete_0"));
+        QTRY_VERIFY(!find("libraryTile_1"));
+        QCOMPARE(BackgroundService::instance().customImagePathText(), wall);
+        QCOMPARE(BackgroundService::instance().modeName(), QStringLiteral("customImage"));
         QVERIFY(click("libraryDelete_0"));
         QTRY_COMPARE(BackgroundService::instance().modeName(), QStringLiteral("solid"));
         QVERIFY(BackgroundService::instance().customImagePathText().isEmpty());
