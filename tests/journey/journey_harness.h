@@ -353,6 +353,32 @@ public:
         return true;
     }
 
+    // The application's own file dialog (no desktop portal here) once it shows: the user walks to the
+    // file's folder and opens `file`. False when no open dialog came.
+    bool chooseInFileDialog(const QString& file) { return answerFileDialog(QStringLiteral("fallbackFileDialog"), file); }
+    // The application's own save dialog: the user saves into `folder` (the file keeps the suggested
+    // name). False when no save dialog came.
+    bool saveInFolder(const QString& folder) {
+        if (!QTest::qWaitFor([] { return QuickDialogFilePicker::openDialog() != nullptr; }, 8000)) return false;
+        QObject* dialog = QuickDialogFilePicker::openDialog();
+        if (dialog->objectName() != QLatin1String("fallbackSaveFolderDialog")) return false;
+        dialog->setProperty("currentFolder", QUrl::fromLocalFile(folder));
+        dialog->setProperty("selectedFolder", QUrl::fromLocalFile(folder));
+        QTest::qWait(200);
+        QMetaObject::invokeMethod(dialog, "accept");
+        return true;
+    }
+    bool answerFileDialog(const QString& kind, const QString& file) {
+        if (!QTest::qWaitFor([] { return QuickDialogFilePicker::openDialog() != nullptr; }, 8000)) return false;
+        QObject* dialog = QuickDialogFilePicker::openDialog();
+        if (dialog->objectName() != kind) return false;
+        dialog->setProperty("currentFolder", QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+        dialog->setProperty("selectedFile", QUrl::fromLocalFile(file));
+        QTest::qWait(200);
+        QMetaObject::invokeMethod(dialog, "accept");
+        return true;
+    }
+
     // The first visible item of that name (popups live in the window's overlay, so walk from there).
     QQuickItem* find(const QString& name) const { return findIn(view.contentItem(), name); }
     static QQuickItem* findIn(QQuickItem* item, const QString& name) {

@@ -84,6 +84,50 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(finished, 5000);
         QCOMPARE(paths, close == "accept" ? QStringList{file} : QStringList{});
     }
+    // Each pick shows the dialog of its kind (a pick of several files is no save dialog); a save takes
+    // the folder the user chose and keeps the suggested name (the toolkit's dialog takes no new name).
+    void eachPickShowsItsKindOfDialog_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<int>("mode");  // FileDialog.OpenFile, OpenFiles; -1 for the folder of a save
+        QTest::newRow("one file") << "one" << "fallbackFileDialog" << 0;
+        QTest::newRow("several files") << "several" << "fallbackFileDialog" << 1;
+        QTest::newRow("save") << "save" << "fallbackSaveFolderDialog" << -1;
+    }
+    void eachPickShowsItsKindOfDialog() {
+        QFETCH(QString, kind);
+        QFETCH(QString, object);
+        QFETCH(int, mode);
+        test::TempHome home;
+        const QString file = QDir(home.path()).filePath(QStringLiteral("theme.sorvth"));
+        QQuickView view;
+        view.resize(640, 480);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        bool finished = false;
+        QStringList paths;
+        const QString title = QStringLiteral("t");
+        const QList<FilePicker::Filter> filters{{QStringLiteral("Themes"), {QStringLiteral("*.sorvth")}}};
+        auto pick = [&]() -> QCoro::Task<> {
+            if (kind == u"save") {
+                const QString path = co_await FilePicker::instance().saveFile(title, filters, QStringLiteral("theme.sorvth"));
+                if (!path.isEmpty()) paths << path;
+            } else {
+                paths = co_await FilePicker::instance().pickFiles(title, filters, kind == u"several");
+            }
+            finished = true;
+        };
+        auto task = pick();
+        QTRY_VERIFY_WITH_TIMEOUT(QuickDialogFilePicker::openDialog() != nullptr, 5000);
+        QObject* dialog = QuickDialogFilePicker::openDialog();
+        QCOMPARE(dialog->objectName(), object);
+        if (mode >= 0) QCOMPARE(dialog->property("fileMode").toInt(), mode);
+        dialog->setProperty("currentFolder", QUrl::fromLocalFile(home.path()));
+        dialog->setProperty(mode >= 0 ? "selectedFile" : "selectedFolder", QUrl::fromLocalFile(mode >= 0 ? file : home.path()));
+        QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 5000);
+        if (kind == u"save") QCOMPARE(paths, QStringList{file});
+    }
 };
 
 QTEST_MAIN(TestFilePickerFallback)

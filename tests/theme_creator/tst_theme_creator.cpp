@@ -57,8 +57,8 @@ public:
         co_return answer;
     }
     QCoro::Task<QStringList> pickFolder(QString) override { co_return {}; }
-    QCoro::Task<QString> pickSaveFile(QString title, QString suggestedName, QList<Filter> filters) override {
-        if (!hasSaveDialog) co_return co_await FilePicker::pickSaveFile(title, suggestedName, filters);
+    QCoro::Task<QString> saveFile(QString title, QList<Filter> filters, QString suggestedName) override {
+        if (!hasSaveDialog) co_return co_await FilePicker::saveFile(title, filters, suggestedName);
         FilePicker::setLastFailure(QString());
         savedSuggestion = suggestedName;
         for (const Filter& f : filters) saveExtensions += f.patterns;

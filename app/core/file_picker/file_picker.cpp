@@ -109,27 +109,41 @@ FilePicker* FilePicker::fallback() { return installedFallback().get(); }
 QString FilePicker::lastFailure() { return failure(); }
 void FilePicker::setLastFailure(QString reason) { failure() = std::move(reason); }
 
-QCoro::Task<QString> FilePicker::pickSaveFile(QString, QString, QList<Filter>) {
-    setLastFailure(QStringLiteral("this file picker has no save dialog"));
+QCoro::Task<QString> FilePicker::saveFile(QString, QList<Filter>, QString) {
+    setLastFailure(QStringLiteral("this picker has no save dialog"));
     co_return QString();
 }
 
 namespace {
-
-QList<PortalFilter> portalFiltersOf(const QList<sorvane::FilePicker::Filter>& filters) {
+QList<PortalFilter> portalFiltersOf(const QList<FilePicker::Filter>& filters) {
     qDBusRegisterMetaType<QPair<uint, QString>>();
     qDBusRegisterMetaType<PortalFilter>();
     qDBusRegisterMetaType<QList<PortalFilter>>();
     QList<PortalFilter> portalFilters;
-    for (const auto& filter : filters) {
+    for (const FilePicker::Filter& filter : filters) {
         PortalFilter f{filter.name, {}};
         for (const QString& pattern : filter.patterns) f.patterns << qMakePair(0u, pattern);
         portalFilters << f;
     }
     return portalFilters;
 }
-
 }  // namespace
+
+QCoro::Task<QString> PortalFilePicker::saveFile(QString title, QList<Filter> filters, QString suggestedName) {
+    QVariantMap options;
+    const QList<PortalFilter> portalFilters = portalFiltersOf(filters);
+    if (!portalFilters.isEmpty()) options.insert(QStringLiteral("filters"), QVariant::fromValue(portalFilters));
+    options.insert(QStringLiteral("current_name"), suggestedName);
+    QString why;
+    if (auto paths = co_await open(title, std::move(options), &why, QStringLiteral("SaveFile")))
+        co_return paths->isEmpty() ? QString() : paths->first();
+    if (auto picker = installedFallback()) {
+        qDebug().noquote() << "[FilePicker] " + why + "; showing the application's own dialog";
+        co_return co_await picker->saveFile(std::move(title), std::move(filters), std::move(suggestedName));
+    }
+    setLastFailure(why);
+    co_return QString();
+}
 
 QCoro::Task<QStringList> PortalFilePicker::pickFiles(QString title, QList<Filter> filters, bool multiple) {
     const QList<PortalFilter> portalFilters = portalFiltersOf(filters);
@@ -159,24 +173,7 @@ QCoro::Task<QStringList> PortalFilePicker::pickFolder(QString title) {
     co_return {};
 }
 
-QCoro::Task<QString> PortalFilePicker::pickSaveFile(QString title, QString suggestedName, QList<Filter> filters) {
-    const QList<PortalFilter> portalFilters = portalFiltersOf(filters);
-    QVariantMap options;
-    options.insert(QStringLiteral("current_name"), suggestedName);
-    if (!portalFilters.isEmpty()) options.insert(QStringLiteral("filters"), QVariant::fromValue(portalFilters));
-    QString why;
-    if (auto paths = co_await open(title, std::move(options), &why, QStringLiteral("SaveFile")))
-        co_return paths->isEmpty() ? QString() : paths->first();
-    if (auto picker = installedFallback()) {
-        qDebug().noquote() << "[FilePicker] " + why + "; showing the application's own dialog";
-        co_return co_await picker->pickSaveFile(std::move(title), std::move(suggestedName), std::move(filters));
-    }
-    setLastFailure(why);
-    co_return QString();
-}
-
-QCoro::Task<std::optional<QStringList>> PortalFilePicker::open(QString title, QVariantMap options, QString* why,
-                                                               QString method) {
+QCoro::Task<std::optional<QStringList>> PortalFilePicker::open(QString title, QVariantMap options, QString* why, QString method) {
     setLastFailure(QString());
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {

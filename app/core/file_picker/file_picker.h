@@ -22,8 +22,8 @@ public:
     virtual QCoro::Task<QStringList> pickFiles(QString title, QList<Filter> filters, bool multiple) = 0;
     virtual QCoro::Task<QStringList> pickFolder(QString title) = 0;
     // Where to save a new file: the chosen path, or empty when the user cancelled or no dialog could be
-    // shown (lastFailure() says why). A picker without a save dialog answers that it has none.
-    virtual QCoro::Task<QString> pickSaveFile(QString title, QString suggestedName, QList<Filter> filters);
+    // shown (lastFailure() says why). A picker without a save dialog answers the latter.
+    virtual QCoro::Task<QString> saveFile(QString title, QList<Filter> filters, QString suggestedName);
 
     // The process-wide picker: the desktop portal's unless one was installed (tests install fakes).
     static FilePicker& instance();
@@ -44,10 +44,10 @@ class PortalFilePicker : public FilePicker {
 public:
     QCoro::Task<QStringList> pickFiles(QString title, QList<Filter> filters, bool multiple) override;
     QCoro::Task<QStringList> pickFolder(QString title) override;
-    QCoro::Task<QString> pickSaveFile(QString title, QString suggestedName, QList<Filter> filters) override;
+    QCoro::Task<QString> saveFile(QString title, QList<Filter> filters, QString suggestedName) override;
 
 private:
-    // std::nullopt: no portal answered (`why` says what failed). `method` is "OpenFile" or "SaveFile".
+    // std::nullopt: no portal answered (`why` says what failed).
     QCoro::Task<std::optional<QStringList>> open(QString title, QVariantMap options, QString* why,
                                                  QString method = QStringLiteral("OpenFile"));
 };

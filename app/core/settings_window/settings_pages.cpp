@@ -14,7 +14,7 @@ const QList<PageEntry>& pageTable() {
         {Section::appearance, "SettingsAppearancePage"},
         {Section::language, "SettingsLanguagePage"},
         {Section::glyph, "SettingsGlyphPage"},
-        {Section::customTheme, nullptr},
+        {Section::customTheme, "SettingsCustomThemePage"},
         {Section::background, "SettingsBackgroundPage"},
         {Section::font, "SettingsFontPage"},
         {Section::youtube, "SettingsYouTubePage"},

@@ -135,10 +135,11 @@ QObject* QuickDialogFilePicker::openDialog() { return current().data(); }
 QCoro::Task<QStringList> QuickDialogFilePicker::pickFiles(QString title, QList<Filter> filters, bool multiple) {
     QStringList nameFilters;
     for (const Filter& f : filters) nameFilters << f.name + QStringLiteral(" (") + f.patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
-    QVariantMap properties{{QStringLiteral("nameFilters"), nameFilters},
-                           {QStringLiteral("fileMode"), multiple ? 2 : 0}};  // OpenFiles : OpenFile
-    co_return co_await run("import QtQuick.Dialogs\nFileDialog { objectName: \"fallbackFileDialog\" }", std::move(title),
-                           std::move(properties), false);
+    QVariantMap properties{{QStringLiteral("nameFilters"), nameFilters}};
+    // The mode by its QML name: as a number it is easily the save mode by mistake.
+    co_return co_await run(multiple ? "import QtQuick.Dialogs\nFileDialog { objectName: \"fallbackFileDialog\"; fileMode: FileDialog.OpenFiles }"
+                                    : "import QtQuick.Dialogs\nFileDialog { objectName: \"fallbackFileDialog\"; fileMode: FileDialog.OpenFile }",
+                           std::move(title), std::move(properties), false);
 }
 
 QCoro::Task<QStringList> QuickDialogFilePicker::pickFolder(QString title) {
@@ -148,7 +149,7 @@ QCoro::Task<QStringList> QuickDialogFilePicker::pickFolder(QString title) {
 
 // Qt Quick Dialogs' own file dialog (6.4) takes no new file name, so the user chooses the folder and
 // the file keeps the suggested name.
-QCoro::Task<QString> QuickDialogFilePicker::pickSaveFile(QString title, QString suggestedName, QList<Filter>) {
+QCoro::Task<QString> QuickDialogFilePicker::saveFile(QString title, QList<Filter>, QString suggestedName) {
     const QVariantMap none;
     const QStringList folders = co_await run("import QtQuick.Dialogs\nFolderDialog { objectName: \"fallbackSaveFolderDialog\" }",
                                              std::move(title), none, true);
@@ -179,9 +180,13 @@ QCoro::Task<QStringList> QuickDialogFilePicker::run(QByteArray qml, QString titl
     // Both start in the home folder, never in the program's working directory.
     dialog->setProperty("currentFolder", QUrl::fromLocalFile(QDir::homePath()));
     current() = dialog;
+    // The dialog takes the keyboard; once it closes, the control that opened it has it back (so
+    // Escape still closes the window the user came from).
+    const QPointer<QQuickItem> focused = window->activeFocusItem();
     DialogWaiter waiter(dialog, folder);
     QMetaObject::invokeMethod(dialog, "open");
     if (!waiter.done) co_await qCoro(&waiter, &DialogWaiter::finished);
+    if (focused && focused->isVisible()) focused->forceActiveFocus();
     QStringList paths;
     if (dialog && waiter.accepted) paths = localPaths(waiter.choice());
     if (dialog) dialog->deleteLater();

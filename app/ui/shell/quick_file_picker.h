@@ -15,7 +15,7 @@ class QuickDialogFilePicker : public FilePicker {
 public:
     QCoro::Task<QStringList> pickFiles(QString title, QList<Filter> filters, bool multiple) override;
     QCoro::Task<QStringList> pickFolder(QString title) override;
-    QCoro::Task<QString> pickSaveFile(QString title, QString suggestedName, QList<Filter> filters) override;
+    QCoro::Task<QString> saveFile(QString title, QList<Filter> filters, QString suggestedName) override;
 
     // The dialog shown at the moment (objectName "fallbackFileDialog", "fallbackFolderDialog" or, for a file to save, "fallbackSaveFolderDialog"), for
     // tests that answer it.

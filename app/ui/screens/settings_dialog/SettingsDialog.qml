@@ -16,6 +16,9 @@ Rectangle {
     property real screenWidth: width
     // The font page's category filter lives as long as the window, not as the page.
     property string fontCategory: "system"
+    // The custom theme page's studio tab (1 Presets) and the theme name typed there.
+    property int studioTab: 1
+    property string themeName: "Моя тема"
     readonly property bool narrow: SettingsRules.isNarrow(screenWidth)
     readonly property alias controller: ctl
     signal closeRequested()

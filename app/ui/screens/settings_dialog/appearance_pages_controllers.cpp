@@ -6,6 +6,7 @@
 #include "core/appearance/player_ui_service.h"
 #include "core/appearance/theme_service.h"
 #include "core/appearance/ui_scale_service.h"
+#include "core/custom_themes/custom_theme_manager.h"
 #include "core/file_picker/file_picker.h"
 #include "core/settings_window/appearance_pages.h"
 #include "ui/theme/shell_language.h"
@@ -233,22 +234,31 @@ bool BackgroundPageController::glassEnabled() const { return backdrop().glassEna
 double BackgroundPageController::glassOpacity() const { return backdrop().glassOpacity(); }
 bool BackgroundPageController::pauseOnBlur() const { return backdrop().pauseAnimationsOnBlur(); }
 
+QCoro::Task<QString> pickOneFile(QString title, QString filterName, QStringList extensions) {
+    QStringList patterns;
+    for (const QString& extension : extensions) patterns << QStringLiteral("*.") + extension;
+    const QList<FilePicker::Filter> filters{{filterName, patterns}};
+    const QStringList chosen = co_await FilePicker::instance().pickFiles(title, filters, false);
+    co_return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+QCoro::Task<QString> pickBackdropFile() {
+    const bool en = english();
+    co_return co_await pickOneFile(en ? QStringLiteral("Choose a background") : QStringLiteral("Выберите фон"),
+                                   en ? QStringLiteral("Images and videos") : QStringLiteral("Изображения и видео"),
+                                   backdropExtensions());
+}
+
+QString filePickerFailureText() {
+    return english() ? QStringLiteral("Could not open the file picker") : QStringLiteral("Не удалось открыть окно выбора файлов");
+}
+
 QCoro::Task<QString> BackgroundPageController::pickBackdrop() {
     QPointer<BackgroundPageController> self(this);
-    const bool en = english();
-    QStringList patterns;
-    for (const QString& extension : backdropExtensions()) patterns << QStringLiteral("*.") + extension;
-    const QList<FilePicker::Filter> filters{{en ? QStringLiteral("Images and videos") : QStringLiteral("Изображения и видео"), patterns}};
-    const QStringList chosen = co_await FilePicker::instance().pickFiles(
-        en ? QStringLiteral("Choose a background") : QStringLiteral("Выберите фон"), filters, false);
+    const QString chosen = co_await pickBackdropFile();
     if (!self) co_return QString();
-    if (chosen.isEmpty() || chosen.first().isEmpty()) {
-        if (!FilePicker::lastFailure().isEmpty())
-            Q_EMIT message(en ? QStringLiteral("Could not open the file picker") : QStringLiteral("Не удалось открыть окно выбора файлов"),
-                           false);
-        co_return QString();
-    }
-    co_return chosen.first();
+    if (chosen.isEmpty() && !FilePicker::lastFailure().isEmpty()) Q_EMIT message(filePickerFailureText(), false);
+    co_return chosen;
 }
 
 QCoro::Task<> BackgroundPageController::chooseMode(QString name) {
@@ -258,11 +268,11 @@ QCoro::Task<> BackgroundPageController::chooseMode(QString name) {
         start(backdrop().setMode(target), "setMode");
         co_return;
     }
-    // The active custom theme's background takes part once custom themes are managed; until
-    // then there is none to offer.
     const QStringList saved = backdrop().savedBackgrounds();
+    const auto& active = CustomThemeManager::instance().activeTheme();
+    const QString themeBackdrop = active ? active->backgroundPath.value_or(QString()) : QString();
     const BackdropCandidate candidate =
-        customBackdropCandidate(backdrop().customImagePathText(), QString(), saved.isEmpty() ? QString() : saved.first());
+        customBackdropCandidate(backdrop().customImagePathText(), themeBackdrop, saved.isEmpty() ? QString() : saved.first());
     try {
         if (!candidate.path) {
             const QString picked = co_await pickBackdrop();

@@ -8,6 +8,13 @@
 
 namespace sorvane {
 
+// One local file of the given extensions from the file picker; empty when the user cancelled or no
+// picker could be shown (then filePickerFailureText() is what the user is told).
+QCoro::Task<QString> pickOneFile(QString title, QString filterName, QStringList extensions);
+// The backdrop picker the background and custom theme pages share.
+QCoro::Task<QString> pickBackdropFile();
+QString filePickerFailureText();
+
 // The appearance page: interface scale, colour theme, automatic accent, palette, button colour and
 // the three opacities; each control reaches the appearance service that owns the value.
 class AppearancePageController : public QObject {

@@ -443,7 +443,7 @@ QCoro::Task<bool> ThemeCreatorState::exportThemeTask(QString name) {
         const QString suggested = exportFileName(model.name);
         QList<FilePicker::Filter> filters;
         filters << extensionFilter(QStringLiteral("Sorvane theme"), QStringList{QStringLiteral("sorvth"), QStringLiteral("zip")});
-        const QString chosen = co_await FilePicker::instance().pickSaveFile(title, suggested, filters);
+        const QString chosen = co_await FilePicker::instance().saveFile(title, filters, suggested);
         if (!self) co_return false;
         if (chosen.isEmpty()) {
             // A cancel ends quietly; a dialog that could not be shown is a failure the user sees.
