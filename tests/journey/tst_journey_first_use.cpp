@@ -180,10 +180,8 @@ private Q_SLOTS:
     // failure instead of a typo.
     void artistOfALocalTrackOffline() {
         routeEverythingTo(m_closedPort);
+        // Right after the last dialog closed, while it still slides away: one click is enough.
         QVERIFY(m_app->click(QStringLiteral("playerBarMoreMenu")));
-        // A click that lands while the last dialog's closing animation still holds the pointer is
-        // the user's first click that did nothing: they click again.
-        if (!m_app->waitFor(QStringLiteral("menuItem_artist"), 2000)) QVERIFY(m_app->click(QStringLiteral("playerBarMoreMenu")));
         QVERIFY(m_app->waitFor(QStringLiteral("menuItem_artist")));
         QVERIFY(m_app->click(QStringLiteral("menuItem_artist")));
         QVERIFY(m_app->waitFor(QStringLiteral("artistRetry"), 20000));

@@ -1,5 +1,8 @@
 #include "quick_file_picker.h"
 
+#include "core/theme/color_scheme.h"
+#include "core/theme/shell_appearance.h"
+
 #include <QCoroSignal>
 #include <QDir>
 #include <QDebug>
@@ -121,6 +124,45 @@ private:
     bool m_folder;
 };
 
+// The dialogs come in the controls style's colours, whose selected row puts the highlighted-text
+// colour on a fill that is mostly `light` (white on a pale blue): they wear the window theme's colours
+// instead, the selection in the accent with the text colour that reads on it.
+void applyThemePalette(QObject* popup) {
+    auto* palette = popup->property("palette").value<QObject*>();
+    if (!palette) return;
+    const SorvaneTheme theme = ShellAppearance::instance().theme();
+    // Black or white, whichever stands further from the accent (they part at a luminance of 0.18).
+    const QColor onAccent = relativeLuminance(theme.accent) > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
+    const std::pair<const char*, QColor> colours[] = {
+        {"window", theme.surface},
+        {"windowText", theme.onSurface},
+        {"base", theme.surfaceContainer},
+        {"alternateBase", theme.surfaceContainerHigh},
+        {"text", theme.onSurface},
+        {"placeholderText", theme.onSurfaceVariant},
+        {"button", theme.surfaceContainerHigh},
+        {"buttonText", theme.onSurface},
+        // Some styles fill the selected row with `light` tinted by `highlight`: both are the accent.
+        {"light", theme.accent},
+        {"midlight", theme.accent.darker(115)},
+        {"mid", theme.outline},
+        {"dark", theme.surface},
+        {"highlight", theme.accent},
+        {"highlightedText", onAccent},
+        {"toolTipBase", theme.surfaceContainerHigh},
+        {"toolTipText", theme.onSurface},
+    };
+    for (const auto& [role, colour] : colours)
+        if (colour.isValid()) palette->setProperty(role, colour);
+}
+
+void themeDialogPopups(QObject* dialog, QQuickWindow* window) {
+    QList<QObject*> found = dialog->findChildren<QObject*>();
+    if (window) found += window->findChildren<QObject*>();
+    for (QObject* object : found)
+        if (object->inherits("QQuickFileDialogImpl") || object->inherits("QQuickFolderDialogImpl")) applyThemePalette(object);
+}
+
 QStringList localPaths(const QList<QUrl>& urls) {
     QStringList out;
     for (const QUrl& url : urls)
@@ -171,6 +213,7 @@ QCoro::Task<QStringList> QuickDialogFilePicker::run(QByteArray qml, QString titl
     current() = dialog;
     DialogWaiter waiter(dialog, folder);
     QMetaObject::invokeMethod(dialog, "open");
+    if (dialog) themeDialogPopups(dialog, window);
     if (!waiter.done) co_await qCoro(&waiter, &DialogWaiter::finished);
     QStringList paths;
     if (dialog && waiter.accepted) paths = localPaths(waiter.choice());
