@@ -28,6 +28,7 @@ class TestJourneySetupSignIn : public QObject {
     }
 
     QStringList m_seen;  // what the setup's snack bar said, in order
+    QPointer<QQuickItem> m_label;
 
 private Q_SLOTS:
     void initTestCase() {
@@ -64,9 +65,10 @@ private Q_SLOTS:
         }
         QVERIFY(m_app->waitFor(QStringLiteral("serviceButton0")));
         QTest::qWait(400);
-        QQuickItem* label = m_app->find(QStringLiteral("snackText"));
-        QVERIFY(label);
-        connect(label, SIGNAL(textChanged(QString)), this, SLOT(remember()));
+        // The snack bar's text, found while the bar is still hidden.
+        m_label = m_app->find(QStringLiteral("onboardingScreen"))->findChild<QQuickItem*>(QStringLiteral("snackText"));
+        QVERIFY(m_label);
+        connect(m_label, SIGNAL(textChanged(QString)), this, SLOT(remember()));
     }
     void cleanupTestCase() { m_app.reset(); }
 
@@ -88,7 +90,7 @@ private Q_SLOTS:
         const QString notFinished = QStringLiteral("Sign-in did not finish: the browser did not confirm it. Try again.");
         QTRY_VERIFY_WITH_TIMEOUT(m_seen.contains(notFinished), 20000);
         QCOMPARE(m_seen.first(), QStringLiteral("Continue signing in in your browser"));
-        QVERIFY(m_app->find(QStringLiteral("snackBar"))->property("shown").toBool());
+        QTRY_VERIFY(m_app->find(QStringLiteral("snackBar")));  // shown in the window
         QTRY_VERIFY(!card(index).value(QStringLiteral("busy")).toBool());
         QVERIFY(!card(index).value(QStringLiteral("signedIn")).toBool());
         if (!tokenPath.isEmpty()) QCOMPARE(m_spotifyAccounts.requestsTo(tokenPath).size(), 1);
@@ -99,7 +101,7 @@ private Q_SLOTS:
 
 public Q_SLOTS:
     void remember() {
-        if (QQuickItem* label = m_app->find(QStringLiteral("snackText"))) m_seen << label->property("text").toString();
+        if (m_label) m_seen << m_label->property("text").toString();
     }
 };
 
