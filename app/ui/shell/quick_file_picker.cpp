@@ -13,6 +13,8 @@
 #include <QQuickWindow>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace sorvane {
 namespace {
 
@@ -124,32 +126,44 @@ private:
     bool m_folder;
 };
 
+double contrast(const QColor& a, const QColor& b) {
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 // The dialogs come in the controls style's colours, whose selected row puts the highlighted-text
 // colour on a fill that is mostly `light` (white on a pale blue): they wear the window theme's colours
-// instead, the selection in the accent with the text colour that reads on it.
+// instead. The selection is a tint of the accent; its text is the one that reads both on the tint and
+// on the little of it some styles mix into `light`. The buttons stay light with dark text, as the
+// path bar's field is white whatever the palette.
 void applyThemePalette(QObject* popup) {
     auto* palette = popup->property("palette").value<QObject*>();
     if (!palette) return;
     const SorvaneTheme theme = ShellAppearance::instance().theme();
-    // Black or white, whichever stands further from the accent (they part at a luminance of 0.18).
-    const QColor onAccent = relativeLuminance(theme.accent) > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
+    const QColor light = theme.surfaceContainerHigh.isValid() ? theme.surfaceContainerHigh : theme.surface;
+    const QColor selection = lerpColor(light, theme.accent, 0.5);
+    const QColor mixed = lerpColor(light, selection, 0.15);
+    QColor onSelection = theme.onSurface;
+    for (const QColor& candidate : {QColor(Qt::white), QColor(Qt::black)})
+        if (std::min(contrast(candidate, selection), contrast(candidate, mixed)) >
+            std::min(contrast(onSelection, selection), contrast(onSelection, mixed)))
+            onSelection = candidate;
     const std::pair<const char*, QColor> colours[] = {
         {"window", theme.surface},
         {"windowText", theme.onSurface},
         {"base", theme.surfaceContainer},
-        {"alternateBase", theme.surfaceContainerHigh},
+        {"alternateBase", light},
         {"text", theme.onSurface},
         {"placeholderText", theme.onSurfaceVariant},
-        {"button", theme.surfaceContainerHigh},
-        {"buttonText", theme.onSurface},
-        // Some styles fill the selected row with `light` tinted by `highlight`: both are the accent.
-        {"light", theme.accent},
-        {"midlight", theme.accent.darker(115)},
+        {"button", QColor(0xe6, 0xe6, 0xe9)},
+        {"buttonText", QColor(0x14, 0x14, 0x16)},
+        {"light", light},
+        {"midlight", theme.surfaceContainer},
         {"mid", theme.outline},
-        {"dark", theme.surface},
-        {"highlight", theme.accent},
-        {"highlightedText", onAccent},
-        {"toolTipBase", theme.surfaceContainerHigh},
+        {"dark", theme.outline},
+        {"highlight", selection},
+        {"highlightedText", onSelection},
+        {"toolTipBase", light},
         {"toolTipText", theme.onSurface},
     };
     for (const auto& [role, colour] : colours)
