@@ -661,6 +661,7 @@ private Q_SLOTS:
         QCOMPARE(behind->property("clicks").toInt(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(!popup->property("visible").toBool(), 4000);
         QVERIFY(popup->property("modal").toBool());
+        QVERIFY(popup->property("dim").toBool());
 
         // Opened again, also while it was still closing.
         QVERIFY(QMetaObject::invokeMethod(popup, "open"));

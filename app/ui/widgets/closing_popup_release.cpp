@@ -59,6 +59,10 @@ void ClosingPopupRelease::popupClosing() {
     QObject* popup = sender();
     if (!popup || !popup->property("modal").toBool()) return;
     popup->setProperty("sorvaneModalWhileShown", true);
+    popup->setProperty("sorvaneDimWhileShown", popup->property("dim"));
+    // The dimming goes first: a dimmed popup that is not modal would get the lighter modeless veil
+    // for the rest of its exit.
+    popup->setProperty("dim", false);
     popup->setProperty("modal", false);
 }
 
@@ -67,6 +71,7 @@ void ClosingPopupRelease::restoreModal() {
     if (!popup || !popup->property("sorvaneModalWhileShown").toBool()) return;
     popup->setProperty("sorvaneModalWhileShown", false);
     popup->setProperty("modal", true);
+    popup->setProperty("dim", popup->property("sorvaneDimWhileShown").toBool());
 }
 
 }  // namespace sorvane
