@@ -42,6 +42,7 @@ void ClosingPopupRelease::watchShownPopups() {
         if (!m_overlay) return;
         connect(m_overlay, &QQuickItem::childrenChanged, this, &ClosingPopupRelease::watchShownPopups);
     }
+    m_watched.removeAll(nullptr);  // popups since destroyed
     for (QQuickItem* item : m_overlay->childItems()) {
         // A shown popup's own item lies in the layer; the item's owner is the popup.
         QObject* popup = item->parent();
@@ -51,7 +52,6 @@ void ClosingPopupRelease::watchShownPopups() {
         // Hidden, or opened again before its exit transition ended: modal again.
         connect(popup, SIGNAL(closed()), this, SLOT(restoreModal()));
         connect(popup, SIGNAL(aboutToShow()), this, SLOT(restoreModal()));
-        connect(popup, &QObject::destroyed, this, [this, popup] { m_watched.removeAll(popup); });
     }
 }
 
