@@ -94,12 +94,12 @@ private Q_SLOTS:
         QFETCH(int, skipped);
         const auto parsed = YoutubeCookieService::parseNetscapeCookies(QString::fromUtf8(text), QDateTime::currentSecsSinceEpoch());
         QStringList got;
-        for (const auto& cookie : parsed.cookies) got.append(cookie.first);
+        for (const auto& cookie : parsed.cookies) got.append(cookie.name);
         QCOMPARE(got, names);
         QCOMPARE(parsed.skippedLines, skipped);
         if (names.contains("LSID")) {
-            QCOMPARE(parsed.cookies[0].second, QStringLiteral("second"));  // the later line wins, in the first's place
-            QCOMPARE(parsed.cookies[1].second, QStringLiteral("g"));
+            QCOMPARE(parsed.cookies[0].value, QStringLiteral("second"));  // the later line wins, in the first's place
+            QCOMPARE(parsed.cookies[1].value, QStringLiteral("g"));
         }
     }
 
@@ -170,7 +170,6 @@ private Q_SLOTS:
         const QByteArray file = readFile(YoutubeCookieService::getDefaultCookieFilePath());
         QCOMPARE(file, QByteArray("# Netscape HTTP Cookie File\n# Exported automatically by Sorvane\n"
                                   ".youtube.com\tTRUE\t/\tTRUE\t2147483647\tSID\tc\n"
-                                  ".google.com\tTRUE\t/\tTRUE\t2147483647\tSID\tc\n"
                                   ".youtube.com\tTRUE\t/\tTRUE\t2147483647\tPREF\tb\n"));
         // What it wrote it reads back.
         const auto parsed = YoutubeCookieService::parseNetscapeCookies(QString::fromUtf8(file), QDateTime::currentSecsSinceEpoch());

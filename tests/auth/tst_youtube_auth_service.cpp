@@ -620,7 +620,11 @@ private Q_SLOTS:
         cookies.close();
         QVERIFY(waitFor([&] { return auth().isInnerTubeAuthenticated() && !auth().browserRunning() && !auth().cdpPort(); }, 10000));
         const CookieList jar = YoutubeCookieService::instance().cookies();
-        QCOMPARE(jar, CookieList({{"SID", "youtube-sid"}, {"LSID", "lsid"}, {"SAPISID", "sapisid"}}));
+        QCOMPARE(jar, CookieList({{"SID", "google-sid", "google.com"},
+                                  {"LSID", "lsid", "accounts.google.com"},
+                                  {"SID", "youtube-sid", "youtube.com"},
+                                  {"SAPISID", "sapisid", "youtube.com"}}));
+        QCOMPARE(YoutubeCookieService::instance().cookieHeader(), std::optional<QString>("SID=youtube-sid; LSID=lsid; SAPISID=sapisid"));
         QVERIFY(!YoutubeCookieService::instance().cookieHeader()->contains("evil"));
         QVERIFY(waitFor([&] { return auth().userPlaylists().size() == 1; }));
         QCOMPARE(auth().userPlaylists().first().id, QStringLiteral("PLcap"));
@@ -669,8 +673,9 @@ private Q_SLOTS:
                                                                 {"NID", "e", "www.google.com"},
                                                                 {"SID", "f", "youtube.com.evil.example"},
                                                                 {"", "g", ".youtube.com"}});
-        // Google's first, so the video site's value of a shared name is the one the jar keeps.
-        QCOMPARE(jar, CookieList({{"SID", "c"}, {"NID", "e"}, {"SID", "d"}, {"SID", "b"}}));
+        // Each site's cookie of a shared name is kept; a later one of the same domain and name wins.
+        QCOMPARE(jar, CookieList({{"SID", "c", "google.com"}, {"NID", "e", "www.google.com"}, {"SID", "d", "youtube.com"},
+                                  {"SID", "b", "music.youtube.com"}}));
         QVERIFY(YouTubeAuthService::hasAuthTokens(jar));
         QVERIFY(!YouTubeAuthService::hasAuthTokens({{"PREF", "x"}}));
     }
@@ -728,7 +733,8 @@ private Q_SLOTS:
                  qPrintable(logLines().join('\n') + QStringLiteral("\nrequests: %1").arg(sites.requestCount())));
         CookieList jar = YoutubeCookieService::instance().cookies();
         std::sort(jar.begin(), jar.end());
-        QCOMPARE(jar, CookieList({{"HSID", "google-hsid"}, {"NID", "google-nid"}, {"PREF", "f6"}, {"SID", "youtube-sid"}}));
+        QCOMPARE(jar, CookieList({{"HSID", "google-hsid", "googfake.test"}, {"NID", "google-nid", "googfake.test"},
+                                  {"PREF", "f6", "ytfake.test"}, {"SID", "youtube-sid", "ytfake.test"}}));
         QVERIFY(!sites.requestsTo("/done").isEmpty());
     }
 };

@@ -920,11 +920,17 @@ private Q_SLOTS:
         QVERIFY(m_app->waitFor(QStringLiteral("commentTile0"), 10000));
         QVERIFY(m_app->world.requestsStartingWith(QStringLiteral("/tracks/")) >= 1);
         QVERIFY(m_app->waitInWindow(QStringLiteral("commentsClose")));
+        // The sheet slides in; as a user does, the tap comes once it stands (a tap on the moving button
+        // is released beside it). One tap then closes it, its exit slide holding nothing.
+        QPointF last(-1, -1);
+        QTRY_VERIFY([&] {
+            QQuickItem* close = m_app->find(QStringLiteral("commentsClose"));
+            const QPointF now = close ? close->mapToScene(QPointF(0, 0)) : QPointF(-2, -2);
+            const bool still = now == last;
+            last = now;
+            return still;
+        }());
         QVERIFY(m_app->click(QStringLiteral("commentsClose")));
-        // Under a loaded machine the first tap can land while the sheet is still settling: tap again.
-        if (!QTest::qWaitFor([this] { return !m_app->find(QStringLiteral("commentsTitle")); }, 3000) &&
-            m_app->find(QStringLiteral("commentsClose")))
-            m_app->click(QStringLiteral("commentsClose"));
         QTRY_VERIFY_WITH_TIMEOUT(!m_app->find(QStringLiteral("commentsTitle")), 10000);
 
         // A download from the bar: its bubble flies to the title bar's queue, where it is listed.

@@ -124,6 +124,16 @@ private Q_SLOTS:
         QQuickItem* download = JourneyApp::findIn(barItem, QStringLiteral("miniDownloadButton"));
         QVERIFY(download);
         QVERIFY2(!download->isEnabled(), "a local file offers no download");
+
+        // A floating note of the window stands above the bar, its buttons uncovered.
+        QQuickItem* snack = m_app->root()->findChild<QQuickItem*>(QStringLiteral("shellSnackBar"));
+        QVERIFY(snack && snack->parentItem());
+        QMetaObject::invokeMethod(snack->parentItem(), "show", Q_ARG(QVariant, QStringLiteral("A short note")), Q_ARG(QVariant, 3000));
+        QTRY_VERIFY(snack->isVisible());
+        QQuickTest::qWaitForPolish(&m_app->view, 2000);
+        const QRectF note = snack->mapRectToScene(QRectF(0, 0, snack->width(), snack->height()));
+        const QRectF bar = barItem->mapRectToScene(QRectF(0, 0, barItem->width(), barItem->height()));
+        QVERIFY2(note.bottom() <= bar.top(), qPrintable(QStringLiteral("note ends at %1, bar starts at %2").arg(note.bottom()).arg(bar.top())));
     }
 
     // A file put in the folder later is found by the local tab's Refresh, which says so.
@@ -180,10 +190,8 @@ private Q_SLOTS:
     // failure instead of a typo.
     void artistOfALocalTrackOffline() {
         routeEverythingTo(m_closedPort);
+        // Right after the last dialog closed, while it still slides away: one click is enough.
         QVERIFY(m_app->click(QStringLiteral("playerBarMoreMenu")));
-        // A click that lands while the last dialog's closing animation still holds the pointer is
-        // the user's first click that did nothing: they click again.
-        if (!m_app->waitFor(QStringLiteral("menuItem_artist"), 2000)) QVERIFY(m_app->click(QStringLiteral("playerBarMoreMenu")));
         QVERIFY(m_app->waitFor(QStringLiteral("menuItem_artist")));
         QVERIFY(m_app->click(QStringLiteral("menuItem_artist")));
         QVERIFY(m_app->waitFor(QStringLiteral("artistRetry"), 20000));

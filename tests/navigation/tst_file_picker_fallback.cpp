@@ -3,6 +3,8 @@
 // why, and the setup's button shows it.
 #include "core/file_picker/file_picker.h"
 #include "core/onboarding/onboarding_actions.h"
+#include "core/theme/color_scheme.h"
+#include "core/theme/shell_appearance.h"
 #include "temp_home.h"
 #include "ui/shell/quick_file_picker.h"
 #include "ui/theme/shell_language.h"
@@ -16,6 +18,8 @@
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <functional>
 
 using namespace sorvane;
 
@@ -127,6 +131,95 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
         QTRY_VERIFY_WITH_TIMEOUT(finished, 5000);
         if (kind == u"save") QCOMPARE(paths, QStringList{file});
+    }
+
+    // The selected row reads in every theme: its name and details stand apart from its fill.
+    void selectedRowIsReadable_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("surface");
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("accent");
+        QTest::newRow("the default dark") << true << QColor() << QColor() << QColor();
+        QTest::newRow("light, pale accent") << false << QColor("#fafafa") << QColor("#111111") << QColor("#ffd54f");
+        QTest::newRow("dark, deep accent") << true << QColor("#101010") << QColor("#eeeeee") << QColor("#1a237e");
+    }
+    void selectedRowIsReadable() {
+        QFETCH(bool, dark);
+        QFETCH(QColor, surface);
+        QFETCH(QColor, text);
+        QFETCH(QColor, accent);
+        ColorScheme scheme = ColorScheme::defaultPalette();
+        if (surface.isValid()) {
+            scheme.dark = dark;
+            scheme.surface = surface;
+            scheme.surfaceContainer = surface.darker(104);
+            scheme.surfaceContainerHigh = surface.darker(108);
+            scheme.onSurface = text;
+            scheme.onSurfaceVariant = text;
+            scheme.primary = accent;
+        }
+        ShellAppearance::instance().setTheme(std::nullopt, scheme);
+
+        test::TempHome home;
+        for (const char* name : {"a.png", "b.png"}) {
+            QFile f(QDir(home.path()).filePath(QLatin1String(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QQuickView view;
+        view.resize(900, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        bool finished = false;
+        const QString title = QStringLiteral("t");
+        const QList<FilePicker::Filter> filters{{QStringLiteral("Images"), {QStringLiteral("*.png")}}};
+        auto pick = [&]() -> QCoro::Task<> {
+            co_await FilePicker::instance().pickFiles(title, filters, false);
+            finished = true;
+        };
+        auto task = pick();
+        QTRY_VERIFY_WITH_TIMEOUT(QuickDialogFilePicker::openDialog() != nullptr, 5000);
+        QObject* dialog = QuickDialogFilePicker::openDialog();
+        dialog->setProperty("currentFolder", QUrl::fromLocalFile(home.path()));
+
+        // The user clicks the first file's row.
+        // The dialog's rows, walked through the item tree (the popup layer owns them, not the view).
+        std::function<void(QQuickItem*, QList<QQuickItem*>&)> collect = [&collect](QQuickItem* item, QList<QQuickItem*>& out) {
+            if (!item->isVisible()) return;
+            if (item->property("fileName").toString().endsWith(QLatin1String(".png"))) out << item;
+            for (QQuickItem* child : item->childItems()) collect(child, out);
+        };
+        auto rows = [&] {
+            QList<QQuickItem*> out;
+            collect(view.contentItem(), out);
+            return out;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(rows().size() == 2, 5000);
+        QQuickItem* row = rows().first();
+        QTest::qWait(300);  // the dialog's opening transition
+        QTest::mouseClick(&view, Qt::LeftButton, {}, row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+        QTRY_VERIFY(row->property("highlighted").toBool());
+
+        auto contrast = [](const QColor& a, const QColor& b) {
+            const double la = relativeLuminance(a), lb = relativeLuminance(b);
+            return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+        };
+        const auto* background = row->property("background").value<QQuickItem*>();
+        auto* content = row->property("contentItem").value<QQuickItem*>();
+        QVERIFY(background && content);
+        const QColor fill = background->property("color").value<QColor>();
+        QList<QColor> texts{content->property("fileDetailRowTextColor").value<QColor>()};
+        std::function<void(QQuickItem*)> labels = [&](QQuickItem* item) {
+            if (item->inherits("QQuickText") && item->isVisible()) texts << item->property("color").value<QColor>();
+            for (QQuickItem* child : item->childItems()) labels(child);
+        };
+        labels(content);
+        QVERIFY(texts.size() > 1);
+        for (const QColor& c : texts)
+            QVERIFY2(contrast(c, fill) >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3").arg(c.name(), fill.name()).arg(contrast(c, fill))));
+
+        QVERIFY(QMetaObject::invokeMethod(dialog, "reject"));
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 5000);
+        ShellAppearance::instance().setTheme(std::nullopt, ColorScheme::defaultPalette());
     }
 };
 

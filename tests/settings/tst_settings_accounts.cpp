@@ -1,7 +1,8 @@
 // The accounts pages over the real sign-in and account services pointed at loopback fakes: a reload
 // that reports what happened, the backup and restore (failure reported, a stale Spotify token tried
 // before it replaces a working one, no secret in the settings file, a value of the wrong kind named),
-// the Spotify client dialog's save rules, and the cookie file import on the real recorded files.
+// the Spotify client dialog's save rules, the cookie file import on the real recorded files, and the
+// cookie jar keyed by domain, path and name (reading the older name-only form).
 #include "core/account/sorvane_account_service.h"
 #include "core/api/service_http.h"
 #include "core/api/spotify_api.h"
@@ -20,7 +21,9 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
@@ -45,6 +48,17 @@ struct Messages {
     }
     QString last() const { return texts.isEmpty() ? QString() : texts.last(); }
 };
+
+}  // namespace
+
+namespace sorvane {
+// A cookie as a failed comparison names it.
+char* toString(const JarCookie& c) {
+    return QTest::toString(c.domain + QLatin1Char(' ') + c.path + QLatin1Char(' ') + c.name + QLatin1Char('=') + c.value);
+}
+}  // namespace sorvane
+
+namespace {
 
 QString settingsFileText() {
     QFile file(SettingsStore::instance().filePath());
@@ -244,6 +258,78 @@ private Q_SLOTS:
 
         QCoro::waitFor(page.importCookies(QDir(home->path()).filePath(QStringLiteral("missing.txt"))));
         QVERIFY(messages.last().startsWith(QStringLiteral("Не удалось прочитать файл: ")));
+    }
+
+    // YouTube's and Google's cookies of one name are two cookies: both are kept, stored and written
+    // back for yt-dlp; the video site's own is the one sent to it.
+    void jarKeysByDomainPathAndName() {
+        const QString picked = QDir(home->path()).filePath(QStringLiteral("cookies.txt"));
+        QFile out(picked);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("# Netscape HTTP Cookie File\n"
+                  ".google.com\tTRUE\t/\tTRUE\t0\tSID\tgoogle-sid\n"
+                  ".youtube.com\tTRUE\t/\tTRUE\t0\tSID\tyoutube-sid\n"
+                  ".youtube.com\tTRUE\t/embed\tTRUE\t0\tSID\tembed-sid\n"
+                  "accounts.google.com\tFALSE\t/\tTRUE\t0\t__Secure-3PAPISID\tgoogle-papisid\n"
+                  ".youtube.com\tTRUE\t/\tTRUE\t0\tSID\tyoutube-sid-2\n");
+        out.close();
+        AccountsPageController page;
+        Messages messages(&page);
+        auto& jar = YoutubeCookieService::instance();
+        QCoro::waitFor(jar.init());
+        QCoro::waitFor(page.importCookies(picked));
+        QCOMPARE(messages.last(), QStringLiteral("Импортировано куки: 4"));  // the later line of one cookie wins
+        const CookieList expected{{"SID", "google-sid", "google.com"},
+                                  {"SID", "youtube-sid-2", "youtube.com"},
+                                  {"SID", "embed-sid", "youtube.com", "/embed"},
+                                  {"__Secure-3PAPISID", "google-papisid", "accounts.google.com"}};
+        QCOMPARE(jar.cookies(), expected);
+        QCOMPARE(jar.cookieHeader(), std::optional<QString>("SID=youtube-sid-2; __Secure-3PAPISID=google-papisid"));
+        const QByteArray written = YoutubeCookieService::toNetscapeCookieFile(jar.cookies());
+        QVERIFY(written.contains(".google.com\tTRUE\t/\tTRUE\t2147483647\tSID\tgoogle-sid\n"));
+        QVERIFY(written.contains(".youtube.com\tTRUE\t/embed\tTRUE\t2147483647\tSID\tembed-sid\n"));
+        QCOMPARE(YoutubeCookieService::parseNetscapeCookies(QString::fromUtf8(written), 0).cookies, expected);
+
+        // A restart reads all four back from the secret store.
+        YoutubeCookieService::resetInstance();
+        QCoro::waitFor(YoutubeCookieService::instance().init());
+        QCOMPARE(YoutubeCookieService::instance().cookies(), expected);
+        QVERIFY(!settingsFileText().contains(QLatin1String("youtube-sid")));
+    }
+
+    // The older release's jar, names only, reads as the video site's cookies and is rewritten keyed.
+    void olderNameOnlyJarIsRead() {
+        const QString key = QString::fromLatin1(YoutubeCookieService::kCookieMapKey);
+        QVERIFY(QCoro::waitFor(SecretStore::instance().write(key, QStringLiteral(R"({"SID":"old-sid","SAPISID":"old-sapisid"})"))));
+        YoutubeCookieService::resetInstance();
+        auto* jar = &YoutubeCookieService::instance();
+        QCoro::waitFor(jar->init());
+        // (The older form was a JSON object, which reads back in name order.)
+        const CookieList expected{{"SAPISID", "old-sapisid", "youtube.com", "/"}, {"SID", "old-sid", "youtube.com", "/"}};
+        QCOMPARE(jar->cookies(), expected);
+        QVERIFY(jar->hasAuthCookies());
+        QVERIFY(jar->authorizationHeader(1700000000).has_value());
+        const QJsonDocument stored = QJsonDocument::fromJson(QCoro::waitFor(SecretStore::instance().read(key)).value_or(QString()).toUtf8());
+        QVERIFY(stored.isArray());
+        QCOMPARE(stored.array().size(), 2);
+        QCOMPARE(stored.array().first().toObject().value("domain").toString(), QStringLiteral("youtube.com"));
+
+        // A later same-named Google cookie stands beside it instead of replacing it.
+        CookieList more = jar->cookies();
+        more.append({"SID", "google-sid", ".google.com"});
+        QCOMPARE(QCoro::waitFor(jar->importCookieMap(more)), 3);
+        YoutubeCookieService::resetInstance();
+        QCoro::waitFor(YoutubeCookieService::instance().init());
+        QCOMPARE(YoutubeCookieService::instance().cookieCount(), 3);
+        QCOMPARE(YoutubeCookieService::instance().cookieHeader(), std::optional<QString>("SAPISID=old-sapisid; SID=old-sid"));
+
+        // A stored value that is no jar at all is dropped, not half-read.
+        QVERIFY(QFile::remove(YoutubeCookieService::getDefaultCookieFilePath()));  // nor found again in the file
+        QVERIFY(QCoro::waitFor(SecretStore::instance().write(key, QStringLiteral("[1,"))));
+        YoutubeCookieService::resetInstance();
+        QTest::ignoreMessage(QtDebugMsg, "[YoutubeCookieService] Stored cookie map is not readable");
+        QCoro::waitFor(YoutubeCookieService::instance().init());
+        QVERIFY(!YoutubeCookieService::instance().hasCookies());
     }
 };
 

@@ -633,6 +633,47 @@ private Q_SLOTS:
         QTRY_VERIFY(list->property("contentY").toDouble() > 50);
     }
 
+    // A tap while a modal sheet slides away reaches the window under it; opened again, the sheet is
+    // modal as before, and its barrier keeps taps from the window.
+    void tapWhileAModalPopupCloses() {
+        Scene s("import QtQuick.Controls\nItem {\n"
+                "  width: 400; height: 300\n"
+                "  MouseArea { objectName: 'behind'; anchors.fill: parent; property int clicks: 0; onClicked: clicks++ }\n"
+                "  Item { objectName: 'holder'; property alias popup: sheet\n"
+                "    Popup { id: sheet; parent: Overlay.overlay; x: 250; y: 0; width: 150; height: 300; modal: true\n"
+                "            closePolicy: Popup.CloseOnEscape\n"
+                "            exit: Transition { NumberAnimation { property: 'opacity'; from: 1; to: 0; duration: 1500 } } }\n"
+                "  }\n"
+                "}", {400, 300});
+        QVERIFY(s.ok);
+        SorvaneScrollBehavior::instance().install(&s.view);
+        auto* behind = s.find("behind");
+        auto* popup = s.find("holder")->property("popup").value<QObject*>();
+        QVERIFY(behind && popup);
+        QVERIFY(QMetaObject::invokeMethod(popup, "open"));
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QTest::mouseClick(&s.view, Qt::LeftButton, {}, {60, 150});
+        QCOMPARE(behind->property("clicks").toInt(), 0);  // the barrier holds while it is open
+
+        QVERIFY(QMetaObject::invokeMethod(popup, "close"));
+        QVERIFY(popup->property("visible").toBool());  // sliding away
+        QTest::mouseClick(&s.view, Qt::LeftButton, {}, {60, 150});
+        QCOMPARE(behind->property("clicks").toInt(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!popup->property("visible").toBool(), 4000);
+        QVERIFY(popup->property("modal").toBool());
+        QVERIFY(popup->property("dim").toBool());
+
+        // Opened again, also while it was still closing.
+        QVERIFY(QMetaObject::invokeMethod(popup, "open"));
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QVERIFY(QMetaObject::invokeMethod(popup, "close"));
+        QVERIFY(QMetaObject::invokeMethod(popup, "open"));
+        QVERIFY(popup->property("modal").toBool());
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QTest::mouseClick(&s.view, Qt::LeftButton, {}, {60, 150});
+        QCOMPARE(behind->property("clicks").toInt(), 1);
+    }
+
     void bottomBarTapsReportEveryIndex() {
         ShellLanguage::instance().setOverride(QStringLiteral("en"));
         Scene s("            SorvaneBottomBar {\n"

@@ -6,6 +6,7 @@
 // Run under a display (xvfb-run -a) so shadows and blurs are drawn.
 #include "quick_items.h"
 #include "artist_rig.h"
+#include "core/localization/locale_service.h"
 #include "screenshot_util.h"
 #include "core/platform/http_client.h"
 #include "core/platform/window_manager.h"
@@ -91,6 +92,9 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (const Shot& shot : shots) {
         ShellLanguage::instance().setOverride(QString::fromLatin1(shot.language));
+        // The shared texts follow the language service itself, as in the application.
+        QCoro::waitFor(sorvane::LocaleService::instance().setLanguage(
+            QByteArray(shot.language) == "en" ? sorvane::AppLanguage::en : sorvane::AppLanguage::ru));
         ArtistServices s(true, shot.kind != Kind::Error);
         FavoriteArtistsManager::resetInstance();
         QCoro::waitFor(FavoriteArtistsManager::instance().init());

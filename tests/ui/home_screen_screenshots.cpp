@@ -3,6 +3,7 @@
 // platform switcher over the page; the main screen's first frame, as it was swapped.
 //   home_screen_screenshots [output-folder]
 // Run under a display (xvfb-run -a) so glows and blurs are drawn.
+#include "core/localization/locale_service.h"
 #include "screenshot_util.h"
 #include "home_rig.h"
 #include "core/platform/http_client.h"
@@ -100,6 +101,9 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (const Shot& shot : shots) {
         ShellLanguage::instance().setOverride(QString::fromLatin1(shot.language));
+        // The shared texts follow the language service itself, as in the application.
+        QCoro::waitFor(sorvane::LocaleService::instance().setLanguage(
+            QByteArray(shot.language) == "en" ? sorvane::AppLanguage::en : sorvane::AppLanguage::ru));
         HomeScreenRig rig;
         rig.empty = shot.empty;
         if (!shot.empty) rig.withHistory();

@@ -6,6 +6,7 @@
 //   jam_rooms_screenshots [output-folder]
 // Run under a display (xvfb-run -a).
 #include "quick_items.h"
+#include "core/localization/locale_service.h"
 #include "screenshot_util.h"
 #include "jam_room_server.h"
 
@@ -13,6 +14,7 @@
 #include "core/shell/service_tree.h"
 #include "ui/theme/shell_language.h"
 
+#include <QCoroTask>
 #include <QDir>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -95,6 +97,9 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (const char* language : {"ru", "en"}) {
         ShellLanguage::instance().setOverride(QString::fromLatin1(language));
+        // The shared texts follow the language service itself, as in the application.
+        QCoro::waitFor(sorvane::LocaleService::instance().setLanguage(
+            QByteArray(language) == "en" ? sorvane::AppLanguage::en : sorvane::AppLanguage::ru));
         const QString lang = QString::fromLatin1(language);
         QQuickView view;
         view.setResizeMode(QQuickView::SizeRootObjectToView);

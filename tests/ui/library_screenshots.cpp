@@ -5,6 +5,7 @@
 #include "audio_fixtures.h"
 #include "fake_library_sources.h"
 #include "loopback_http_server.h"
+#include "core/localization/locale_service.h"
 #include "screenshot_util.h"
 #include "temp_home.h"
 
@@ -151,6 +152,9 @@ int main(int argc, char** argv) {
         }
         for (const char* lang : {"ru", "en"}) {
             ShellLanguage::instance().setOverride(QString::fromLatin1(lang));
+            // The shared texts follow the language service itself, as in the application.
+            QCoro::waitFor(sorvane::LocaleService::instance().setLanguage(
+                QByteArray(lang) == "en" ? sorvane::AppLanguage::en : sorvane::AppLanguage::ru));
             for (const auto& [width, layout] : {std::pair{1180, "wide"}, std::pair{620, "narrow"}}) {
                 view.resize(width, 780);
                 for (int tab = 0; tab < 5; ++tab) {

@@ -2,6 +2,7 @@
 // word-timed TTML mid-word, a recorded duet with the second singer on the right, the compact card
 // and the empty state, and the settings sheet, in both languages.
 //   lyrics_screenshots [output-folder]
+#include "core/localization/locale_service.h"
 #include "screenshot_util.h"
 #include "fake_lyrics_clock.h"
 #include "real_fixtures.h"
@@ -14,6 +15,7 @@
 #include "lyrics_settings_controller.h"
 #include "ui/theme/shell_language.h"
 
+#include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -82,6 +84,9 @@ int main(int argc, char** argv) {
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     for (const char* lang : {"ru", "en"}) {
         ShellLanguage::instance().setOverride(QString::fromLatin1(lang));
+        // The shared texts follow the language service itself, as in the application.
+        QCoro::waitFor(sorvane::LocaleService::instance().setLanguage(
+            QByteArray(lang) == "en" ? sorvane::AppLanguage::en : sorvane::AppLanguage::ru));
         for (const Doc& doc : docs) {
             if (doc.text.isEmpty()) lyrics.updateTrack(Track(QStringLiteral("sc_2"), QStringLiteral("2"), TrackSource::soundCloud,
                                                               QStringLiteral("Тишина"), QStringLiteral("Сорвань"), 200000));

@@ -4,6 +4,7 @@
 //   now_playing_screenshots [output-folder]
 // Run under a display (xvfb-run -a) so glows and blurs are drawn.
 #include "quick_items.h"
+#include "core/localization/locale_service.h"
 #include "screenshot_util.h"
 #include "player_test_util.h"
 #include "temp_home.h"
@@ -14,6 +15,7 @@
 #include "ui/theme/shell_language.h"
 #include "ui/widgets/player_bar/player_bar_services.h"
 
+#include <QCoroTask>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -126,6 +128,9 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (const Shot& shot : shots) {
         ShellLanguage::instance().setOverride(QString::fromLatin1(shot.language));
+        // The shared texts follow the language service itself, as in the application.
+        QCoro::waitFor(sorvane::LocaleService::instance().setLanguage(
+            QByteArray(shot.language) == "en" ? sorvane::AppLanguage::en : sorvane::AppLanguage::ru));
         VisualizerSettings::instance().setStyle(QString::fromLatin1(shot.style));
 
         QQuickView view;
@@ -182,6 +187,9 @@ Item {
     };
     for (const Shot& shot : screens) {
         ShellLanguage::instance().setOverride(QString::fromLatin1(shot.language));
+        // The shared texts follow the language service itself, as in the application.
+        QCoro::waitFor(sorvane::LocaleService::instance().setLanguage(
+            QByteArray(shot.language) == "en" ? sorvane::AppLanguage::en : sorvane::AppLanguage::ru));
         VisualizerSettings::instance().setStyle(QString::fromLatin1(shot.style));
         QQuickView view;
         view.setColor(QColor::fromRgba(0xFF080809));

@@ -3,6 +3,7 @@
 //   player_bar_screenshots [output-folder]
 // Run under a display (xvfb-run -a) so glows and blurs are drawn.
 #include "quick_items.h"
+#include "core/localization/locale_service.h"
 #include "screenshot_util.h"
 #include "player_test_util.h"
 #include "temp_home.h"
@@ -12,6 +13,7 @@
 #include "ui/theme/shell_language.h"
 #include "ui/widgets/player_bar/player_bar_services.h"
 
+#include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -113,6 +115,9 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (const Shot& shot : shots) {
         ShellLanguage::instance().setOverride(QString::fromLatin1(shot.language));
+        // The shared texts follow the language service itself, as in the application.
+        QCoro::waitFor(sorvane::LocaleService::instance().setLanguage(
+            QByteArray(shot.language) == "en" ? sorvane::AppLanguage::en : sorvane::AppLanguage::ru));
         PlayerUiSettings::instance().setOverrides({}, QString::fromLatin1(shot.style));
         if (std::abs(player.positionMs() - shot.positionMs) > 1500) {
             player.seek(shot.positionMs);
@@ -179,6 +184,9 @@ Item {
     };
     for (const Shot& shot : screens) {
         ShellLanguage::instance().setOverride(QString::fromLatin1(shot.language));
+        // The shared texts follow the language service itself, as in the application.
+        QCoro::waitFor(sorvane::LocaleService::instance().setLanguage(
+            QByteArray(shot.language) == "en" ? sorvane::AppLanguage::en : sorvane::AppLanguage::ru));
         PlayerUiSettings::instance().setOverrides({}, QString::fromLatin1(shot.style));
         QQuickView view;
         view.setColor(QColor::fromRgba(0xFF080809));

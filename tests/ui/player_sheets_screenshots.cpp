@@ -6,6 +6,7 @@
 // Run under a display (xvfb-run -a) so glows and blurs are drawn.
 #include "loopback_http_server.h"
 #include "player_test_util.h"
+#include "core/localization/locale_service.h"
 #include "screenshot_util.h"
 #include "temp_home.h"
 
@@ -19,6 +20,7 @@
 #include "ui/widgets/sheets/player_sheet_controllers.h"
 
 #include <QCoroTimer>
+#include <QCoroTask>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -181,6 +183,9 @@ int main(int argc, char** argv) {
     for (const auto& size : sizes) {
         for (const char* language : {"ru", "en"}) {
             ShellLanguage::instance().setOverride(QString::fromLatin1(language));
+            // The shared texts follow the language service itself, as in the application.
+            QCoro::waitFor(sorvane::LocaleService::instance().setLanguage(
+                QByteArray(language) == "en" ? sorvane::AppLanguage::en : sorvane::AppLanguage::ru));
             QQuickView view;
             view.setColor(QColor::fromRgba(0xFF080809));
             view.setResizeMode(QQuickView::SizeRootObjectToView);

@@ -6,6 +6,7 @@
 // Run under a display (xvfb-run -a).
 #include "loopback_http_server.h"
 #include "real_fixtures.h"
+#include "core/localization/locale_service.h"
 #include "screenshot_util.h"
 #include "temp_home.h"
 
@@ -15,6 +16,7 @@
 #include "ui/theme/shell_language.h"
 
 #include <QBuffer>
+#include <QCoroTask>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -143,6 +145,9 @@ int main(int argc, char** argv) {
                      int waitMs) {
         for (const char* lang : {"ru", "en"}) {
             ShellLanguage::instance().setOverride(QString::fromLatin1(lang));
+            // The shared texts follow the language service itself, as in the application.
+            QCoro::waitFor(sorvane::LocaleService::instance().setLanguage(
+                QByteArray(lang) == "en" ? sorvane::AppLanguage::en : sorvane::AppLanguage::ru));
             for (const auto& [width, layout] : {std::pair{1180, "wide"}, std::pair{620, "narrow"}}) {
                 QQmlComponent component(view.engine());
                 component.setData("import QtQuick\nimport Sorvane\nPlaylistScreen {}", QUrl("qrc:/shots/Playlist.qml"));

@@ -2,6 +2,7 @@
 // badge, artwork square and wide (cropped), artist lines of one and several names (one cut at the
 // edge), a hovered card, a hovered artist link, both languages, wide and narrow. Run it under
 // xvfb-run -a; the first argument is the output folder.
+#include "core/localization/locale_service.h"
 #include "core/search/search_backend.h"
 #include "screenshot_util.h"
 #include "temp_home.h"
@@ -9,6 +10,7 @@
 #include "ui/screens/search_screen/search_screen_controller.h"
 
 #include <QCoroTimer>
+#include <QCoroTask>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -134,6 +136,8 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (const Shot& shot : shots) {
         ShellLanguage::instance().setOverride(QString::fromLatin1(shot.language));
+        // The shared texts follow the language service itself, as in the application.
+        QCoro::waitFor(LocaleService::instance().setLanguage(QByteArray(shot.language) == "en" ? AppLanguage::en : AppLanguage::ru));
         QQuickView view;
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         view.setColor(QColor::fromRgba(0xFF080809));

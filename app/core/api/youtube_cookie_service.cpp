@@ -21,8 +21,10 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QUrl>
 
 #include <memory>
+#include <tuple>
 
 namespace sorvane {
 
@@ -43,32 +45,26 @@ QString legacyRoamingPath(const QString& name) {
     return parent.filePath(QStringLiteral("tavrine/") + name);
 }
 
-// A JSON string literal, escaped as JSON writes it.
-QByteArray jsonString(const QString& text) {
-    QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
+QString normalDomain(QString domain) {
+    domain = domain.trimmed().toLower();
+    while (domain.startsWith(QLatin1Char('.'))) domain.remove(0, 1);
+    return domain;
 }
 
-// The jar as a JSON object whose members keep the jar's order.
-QString encodeJar(const CookieList& cookies) {
-    QByteArray text = "{";
-    for (qsizetype i = 0; i < cookies.size(); ++i) {
-        if (i > 0) text += ',';
-        text += jsonString(cookies[i].first) + ':' + jsonString(cookies[i].second);
+bool onDomain(const QString& domain, const QString& site) {
+    return !site.isEmpty() && (domain == site || domain.endsWith(QLatin1Char('.') + site));
+}
+
+// The video site: youtube.com, and the sites the music and video hosts are set to.
+bool onVideoSite(const QString& domain) {
+    if (onDomain(domain, kYouTubeDomain)) return true;
+    for (const QString& base : {WebServiceHosts::youTubeMusic(), WebServiceHosts::youTube()}) {
+        const QString host = QUrl(base).host().toLower();
+        const QStringList labels = host.split(QLatin1Char('.'));
+        const QString site = labels.size() > 2 ? labels.mid(labels.size() - 2).join(QLatin1Char('.')) : host;
+        if (onDomain(domain, site)) return true;
     }
-    text += '}';
-    return QString::fromUtf8(text);
-}
-
-std::optional<CookieList> decodeJar(const QString& text) {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
-    CookieList cookies;
-    const QJsonObject object = doc.object();
-    for (auto it = object.begin(); it != object.end(); ++it)
-        if (!it.key().isEmpty() && it.value().isString()) cookies.append({it.key(), it.value().toString()});
-    return cookies;
+    return false;
 }
 
 bool sameFile(const QString& a, const QString& b) {
@@ -79,7 +75,60 @@ bool sameFile(const QString& a, const QString& b) {
 
 }  // namespace
 
+JarCookie::JarCookie(QString name, QString value, QString domain, QString path)
+    : name(std::move(name)), value(std::move(value)), domain(normalDomain(domain)), path(path.isEmpty() ? QStringLiteral("/") : path) {}
+
+bool JarCookie::operator<(const JarCookie& other) const {
+    return std::tie(name, domain, path, value) < std::tie(other.name, other.domain, other.path, other.value);
+}
+
 YoutubeCookieService::YoutubeCookieService(QObject* parent) : QObject(parent) {}
+
+QString YoutubeCookieService::encodeJar(const CookieList& cookies) {
+    QJsonArray array;
+    for (const JarCookie& cookie : cookies)
+        array.append(QJsonObject{{QStringLiteral("domain"), cookie.domain},
+                                 {QStringLiteral("path"), cookie.path},
+                                 {QStringLiteral("name"), cookie.name},
+                                 {QStringLiteral("value"), cookie.value}});
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+std::optional<CookieList> YoutubeCookieService::decodeJar(const QString& text, bool* olderForm) {
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !(doc.isObject() || doc.isArray())) return std::nullopt;
+    if (olderForm) *olderForm = doc.isObject();
+    CookieList cookies;
+    if (doc.isObject()) {
+        // The older form kept names only; its cookies were the video site's (its cookie file put them there).
+        const QJsonObject object = doc.object();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            if (!it.key().isEmpty() && it.value().isString()) cookies.append({it.key(), it.value().toString()});
+        return cookies;
+    }
+    for (const QJsonValue& value : doc.array()) {
+        const QJsonObject o = value.toObject();
+        const QString name = o.value(QLatin1String("name")).toString();
+        const QString domain = o.value(QLatin1String("domain")).toString();
+        if (name.isEmpty() || normalDomain(domain).isEmpty() || !o.value(QLatin1String("value")).isString()) continue;
+        cookies.append({name, o.value(QLatin1String("value")).toString(), domain, o.value(QLatin1String("path")).toString()});
+    }
+    return cookies;
+}
+
+CookieList YoutubeCookieService::headerCookies() const {
+    // Of one name, the video site's own before Google's, and one for the whole site before one for a
+    // sub-path (the API's paths lie outside those); among equals the later.
+    auto rank = [](const JarCookie& c) { return (onVideoSite(c.domain) ? 2 : 0) + (c.path == QLatin1String("/") ? 1 : 0); };
+    CookieList sent;
+    for (const JarCookie& cookie : m_cookies) {
+        auto same = std::find_if(sent.begin(), sent.end(), [&](const JarCookie& c) { return c.name == cookie.name; });
+        if (same == sent.end()) sent.append(cookie);
+        else if (rank(cookie) >= rank(*same)) *same = cookie;
+    }
+    return sent;
+}
 
 YoutubeCookieService& YoutubeCookieService::instance() {
     auto& service = globalService();
@@ -93,22 +142,23 @@ bool YoutubeCookieService::hasAuthCookies() const {
     static const QStringList names = {QStringLiteral("SAPISID"), QStringLiteral("__Secure-3PAPISID"),
                                       QStringLiteral("__Secure-1PAPISID"), QStringLiteral("LOGIN_INFO"),
                                       QStringLiteral("SID")};
-    for (const auto& [name, value] : m_cookies)
-        if (names.contains(name)) return true;
+    for (const JarCookie& cookie : m_cookies)
+        if (names.contains(cookie.name)) return true;
     return false;
 }
 
 std::optional<QString> YoutubeCookieService::cookieHeader() const {
     if (m_cookies.isEmpty()) return std::nullopt;
     QStringList parts;
-    for (const auto& [name, value] : m_cookies) parts.append(name + QLatin1Char('=') + value);
+    for (const JarCookie& cookie : headerCookies()) parts.append(cookie.name + QLatin1Char('=') + cookie.value);
     return parts.join(QStringLiteral("; "));
 }
 
 std::optional<QString> YoutubeCookieService::authorizationHeader(qint64 nowSecs, const QString& origin) const {
-    auto valueOf = [this](const QString& name) -> QString {
-        for (const auto& [key, value] : m_cookies)
-            if (key == name) return value;
+    const CookieList sent = headerCookies();
+    auto valueOf = [&sent](const QString& name) -> QString {
+        for (const JarCookie& cookie : sent)
+            if (cookie.name == name) return cookie.value;
         return {};
     };
     QString sapisid = valueOf(QStringLiteral("__Secure-3PAPISID"));
@@ -170,7 +220,7 @@ YoutubeCookieService::ParsedCookieFile YoutubeCookieService::parseNetscapeCookie
             ++result.skippedLines;
             continue;
         }
-        cookies.append({name, fields[6].trimmed()});
+        cookies.append({name, fields[6].trimmed(), domain, fields[2].trimmed()});
     }
     result.cookies = withoutDuplicates(cookies);
     return result;
@@ -178,16 +228,14 @@ YoutubeCookieService::ParsedCookieFile YoutubeCookieService::parseNetscapeCookie
 
 QByteArray YoutubeCookieService::toNetscapeCookieFile(const CookieList& cookies) {
     QByteArray text = "# Netscape HTTP Cookie File\n# Exported automatically by Sorvane\n";
-    auto line = [&text](const char* domain, const QString& name, const QString& value) {
-        text += QByteArray(domain) + "\tTRUE\t/\tTRUE\t2147483647\t" + name.toUtf8() + '\t' + value.toUtf8() + '\n';
+    auto breaks = [](const QString& field) {
+        return field.contains(QLatin1Char('\t')) || field.contains(QLatin1Char('\n')) || field.contains(QLatin1Char('\r'));
     };
-    for (const auto& [name, value] : cookies) {
+    for (const JarCookie& cookie : cookies) {
         // Tabs and line breaks would break the line apart.
-        if (name.contains(QLatin1Char('\t')) || name.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\t')) ||
-            value.contains(QLatin1Char('\n')))
-            continue;
-        line(".youtube.com", name, value);
-        if (name.contains(QLatin1String("SID"))) line(".google.com", name, value);
+        if (breaks(cookie.name) || breaks(cookie.value) || breaks(cookie.domain) || breaks(cookie.path)) continue;
+        text += '.' + cookie.domain.toUtf8() + "\tTRUE\t" + cookie.path.toUtf8() + "\tTRUE\t2147483647\t" + cookie.name.toUtf8() +
+                '\t' + cookie.value.toUtf8() + '\n';
     }
     return text;
 }
@@ -195,9 +243,9 @@ QByteArray YoutubeCookieService::toNetscapeCookieFile(const CookieList& cookies)
 CookieList YoutubeCookieService::withoutDuplicates(const CookieList& cookies) {
     CookieList result;
     for (const auto& cookie : cookies) {
-        if (cookie.first.isEmpty()) continue;
-        auto it = std::find_if(result.begin(), result.end(), [&](const auto& c) { return c.first == cookie.first; });
-        if (it != result.end()) it->second = cookie.second;
+        if (cookie.name.isEmpty()) continue;
+        auto it = std::find_if(result.begin(), result.end(), [&](const JarCookie& c) { return c.sameCookie(cookie); });
+        if (it != result.end()) it->value = cookie.value;
         else result.append(cookie);
     }
     return result;
@@ -219,9 +267,18 @@ bool YoutubeCookieService::writeSystemCookieFile(QString* error) const {
 QCoro::Task<CookieList> YoutubeCookieService::loadStoredJar() {
     const QString key = QString::fromLatin1(kCookieMapKey);
     if (const auto stored = co_await SecretStore::instance().read(key)) {
-        if (auto jar = decodeJar(*stored)) co_return *jar;
-        qDebug().noquote() << "[YoutubeCookieService] Stored cookie map is not readable";
-        co_return CookieList();
+        bool olderForm = false;
+        auto jar = decodeJar(*stored, &olderForm);
+        if (!jar) {
+            qDebug().noquote() << "[YoutubeCookieService] Stored cookie map is not readable";
+            co_return CookieList();
+        }
+        if (olderForm && !jar->isEmpty()) {
+            // Rewritten keyed by domain, path and name; the older form stays where the rewrite fails.
+            if (!co_await SecretStore::instance().write(key, encodeJar(*jar)))
+                qDebug().noquote() << "[YoutubeCookieService] could not rewrite the stored cookie map";
+        }
+        co_return *jar;
     }
     // An older release kept the jar in the settings file in the clear: move it to the secret store.
     auto& settings = SettingsStore::instance();

@@ -11,8 +11,27 @@
 
 namespace sorvane {
 
-// Cookies as name and value, in the order they were taken in.
-using CookieList = QList<QPair<QString, QString>>;
+// A cookie of the jar. Two cookies are the same one when their domain, path and name all match: the
+// video site and Google set cookies of the same name, which are different cookies.
+struct JarCookie {
+    QString name;
+    QString value;
+    QString domain;  // lower case, without the leading dot
+    QString path;
+
+    JarCookie() = default;
+    // Without a domain, a cookie of the video site (what the jar held before it kept domains).
+    JarCookie(QString name, QString value, QString domain = QStringLiteral("youtube.com"), QString path = QStringLiteral("/"));
+
+    bool sameCookie(const JarCookie& other) const {
+        return name == other.name && domain == other.domain && path == other.path;
+    }
+    bool operator==(const JarCookie& other) const { return sameCookie(other) && value == other.value; }
+    bool operator<(const JarCookie& other) const;
+};
+
+// The jar's cookies in the order they were taken in.
+using CookieList = QList<JarCookie>;
 
 // The outcome of importing a cookie file the user picked. A file that cannot be read or holds no cookie
 // of the video site is refused with `message` as the text to show; the jar then stays as it was.
@@ -30,7 +49,8 @@ struct CookieImportResult {
 // API, and lets the outside program yt-dlp look a video's audio stream up with the same cookies.
 //
 // The jar itself is a secret and lives in the SecretStore under "sorvane_youtube_cookie_map" (a JSON
-// object); the import time (ms) and the picked file's path are settings
+// array of {domain, path, name, value}; an older release stored a {name: value} object, read as the
+// video site's cookies and rewritten); the import time (ms) and the picked file's path are settings
 // ("sorvane_youtube_cookie_imported_at", "sorvane_youtube_cookie_file_path"). The system's own cookie
 // file, which yt-dlp reads, is written readable by the user only.
 class YoutubeCookieService : public QObject {
@@ -66,14 +86,15 @@ public:
     QString cookieFilePath() const { return m_filePath.value_or(QString()); }
     QDateTime importedAt() const { return m_importedAt.value_or(QDateTime()); }
 
-    // "name=value; name=value" in the jar's order; none for an empty jar.
+    // "name=value; name=value" in the jar's order, one value per name (the video site's own cookie
+    // before Google's of the same name); none for an empty jar.
     std::optional<QString> cookieHeader() const;
     // "SAPISIDHASH <t>_<sha1(t + ' ' + v + ' ' + origin)>" from "__Secure-3PAPISID", else "SAPISID"; none
     // without either. `nowSecs` is the Unix time to sign with (tests); -1 means now. `origin` is the
     // site the request goes to; empty means the video site.
     std::optional<QString> authorizationHeader(qint64 nowSecs = -1, const QString& origin = {}) const;
 
-    // Replaces the jar with `cookies` (a later duplicate name wins) and rewrites the system cookie file;
+    // Replaces the jar with `cookies` (a later duplicate of domain, path and name wins) and rewrites the system cookie file;
     // answers the number of cookies held afterwards. An empty list answers 0 and changes nothing.
     QCoro::Task<int> importCookieMap(CookieList cookies);
     // Replaces the jar with the file's cookies of the video site and Google and copies the file to the
@@ -122,6 +143,11 @@ private:
     friend struct std::default_delete<YoutubeCookieService>;
 
     static CookieList withoutDuplicates(const CookieList& cookies);
+    // The stored form of the jar, and back; `olderForm` tells a {name: value} object of an older release.
+    static QString encodeJar(const CookieList& cookies);
+    static std::optional<CookieList> decodeJar(const QString& text, bool* olderForm = nullptr);
+    // One cookie per name as the video site is sent them.
+    CookieList headerCookies() const;
     bool writeSystemCookieFile(QString* error) const;
     QCoro::Task<> persist();
     QCoro::Task<CookieList> loadStoredJar();

@@ -16,6 +16,7 @@ struct Cookie {
     QString name;
     QString value;
     QString domain;
+    QString path;  // empty: "/"
 };
 
 // What one address of the Yandex page says: a token, an error code (decoded), or nothing yet.

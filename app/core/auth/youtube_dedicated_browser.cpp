@@ -111,32 +111,30 @@ QStringList ytDlpArguments(const QString& spec, const QString& cookieFile) {
 int YouTubeAuthService::devToolsCallsInFlight() { return g_exchangesInFlight; }
 
 CookieList YouTubeAuthService::siteCookies(const QList<websignin::Cookie>& cookies) {
-    // Keyed by domain and name: the same name on two sites are two cookies.
+    // Keyed by domain, path and name: the same name on two sites are two cookies.
     const QStringList sites = cookieSites();
     const QStringList video = videoSites();
-    QList<websignin::Cookie> kept;
+    CookieList kept;
     for (const websignin::Cookie& cookie : cookies) {
         if (cookie.name.isEmpty() || !websignin::onSite(cookie.domain, sites)) continue;
-        const QString domain = cookie.domain.startsWith(QLatin1Char('.')) ? cookie.domain.mid(1).toLower() : cookie.domain.toLower();
-        auto same = std::find_if(kept.begin(), kept.end(), [&](const websignin::Cookie& c) {
-            return c.name == cookie.name && c.domain == domain;
-        });
-        if (same != kept.end()) same->value = cookie.value;
-        else kept.append({cookie.name, cookie.value, domain});
+        const JarCookie taken(cookie.name, cookie.value, cookie.domain, cookie.path);
+        auto same = std::find_if(kept.begin(), kept.end(), [&](const JarCookie& c) { return c.sameCookie(taken); });
+        if (same != kept.end()) same->value = taken.value;
+        else kept.append(taken);
     }
-    // The jar is keyed by name and sent to the music site: Google's go first so the video site's win.
+    // Google's first, then the video site's.
     CookieList jar;
     for (bool videoSite : {false, true})
-        for (const websignin::Cookie& cookie : kept)
-            if (websignin::onSite(cookie.domain, video) == videoSite) jar.append({cookie.name, cookie.value});
+        for (const JarCookie& cookie : kept)
+            if (websignin::onSite(cookie.domain, video) == videoSite) jar.append(cookie);
     return jar;
 }
 
 bool YouTubeAuthService::hasAuthTokens(const CookieList& cookies) {
     static const QStringList names{QStringLiteral("SAPISID"), QStringLiteral("__Secure-3PAPISID"), QStringLiteral("__Secure-1PAPISID"),
                                    QStringLiteral("LOGIN_INFO"), QStringLiteral("SID")};
-    for (const auto& [name, value] : cookies)
-        if (names.contains(name)) return true;
+    for (const JarCookie& cookie : cookies)
+        if (names.contains(cookie.name)) return true;
     return false;
 }
 
@@ -386,7 +384,8 @@ QCoro::Task<std::optional<CookieList>> YouTubeAuthService::extractCookiesViaCdp(
         if (!value.isObject()) continue;
         const QJsonObject object = value.toObject();
         cookies.append({object.value(QLatin1String("name")).toVariant().toString(), object.value(QLatin1String("value")).toVariant().toString(),
-                        object.value(QLatin1String("domain")).toVariant().toString()});
+                        object.value(QLatin1String("domain")).toVariant().toString(),
+                        object.value(QLatin1String("path")).toVariant().toString()});
     }
     if (total) *total = int(cookies.size());
     co_return siteCookies(cookies);

@@ -1,5 +1,8 @@
 #include "quick_file_picker.h"
 
+#include "core/theme/color_scheme.h"
+#include "core/theme/shell_appearance.h"
+
 #include <QCoroSignal>
 #include <QDir>
 #include <QDebug>
@@ -9,6 +12,8 @@
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace sorvane {
 namespace {
@@ -121,6 +126,57 @@ private:
     bool m_folder;
 };
 
+double contrast(const QColor& a, const QColor& b) {
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The dialogs come in the controls style's colours, whose selected row puts the highlighted-text
+// colour on a fill that is mostly `light` (white on a pale blue): they wear the window theme's colours
+// instead. The selection is a tint of the accent; its text is the one that reads both on the tint and
+// on the little of it some styles mix into `light`. The buttons stay light with dark text, as the
+// path bar's field is white whatever the palette.
+void applyThemePalette(QObject* popup) {
+    auto* palette = popup->property("palette").value<QObject*>();
+    if (!palette) return;
+    const SorvaneTheme theme = ShellAppearance::instance().theme();
+    const QColor light = theme.surfaceContainerHigh.isValid() ? theme.surfaceContainerHigh : theme.surface;
+    const QColor selection = lerpColor(light, theme.accent, 0.5);
+    const QColor mixed = lerpColor(light, selection, 0.15);
+    QColor onSelection = theme.onSurface;
+    for (const QColor& candidate : {QColor(Qt::white), QColor(Qt::black)})
+        if (std::min(contrast(candidate, selection), contrast(candidate, mixed)) >
+            std::min(contrast(onSelection, selection), contrast(onSelection, mixed)))
+            onSelection = candidate;
+    const std::pair<const char*, QColor> colours[] = {
+        {"window", theme.surface},
+        {"windowText", theme.onSurface},
+        {"base", theme.surfaceContainer},
+        {"alternateBase", light},
+        {"text", theme.onSurface},
+        {"placeholderText", theme.onSurfaceVariant},
+        {"button", QColor(0xe6, 0xe6, 0xe9)},
+        {"buttonText", QColor(0x14, 0x14, 0x16)},
+        {"light", light},
+        {"midlight", theme.surfaceContainer},
+        {"mid", theme.outline},
+        {"dark", theme.outline},
+        {"highlight", selection},
+        {"highlightedText", onSelection},
+        {"toolTipBase", light},
+        {"toolTipText", theme.onSurface},
+    };
+    for (const auto& [role, colour] : colours)
+        if (colour.isValid()) palette->setProperty(role, colour);
+}
+
+void themeDialogPopups(QObject* dialog, QQuickWindow* window) {
+    QList<QObject*> found = dialog->findChildren<QObject*>();
+    if (window) found += window->findChildren<QObject*>();
+    for (QObject* object : found)
+        if (object->inherits("QQuickFileDialogImpl") || object->inherits("QQuickFolderDialogImpl")) applyThemePalette(object);
+}
+
 QStringList localPaths(const QList<QUrl>& urls) {
     QStringList out;
     for (const QUrl& url : urls)
@@ -185,6 +241,7 @@ QCoro::Task<QStringList> QuickDialogFilePicker::run(QByteArray qml, QString titl
     const QPointer<QQuickItem> focused = window->activeFocusItem();
     DialogWaiter waiter(dialog, folder);
     QMetaObject::invokeMethod(dialog, "open");
+    if (dialog) themeDialogPopups(dialog, window);
     if (!waiter.done) co_await qCoro(&waiter, &DialogWaiter::finished);
     if (focused && focused->isVisible()) focused->forceActiveFocus();
     QStringList paths;

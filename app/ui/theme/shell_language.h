@@ -7,10 +7,11 @@
 namespace sorvane {
 
 // The interface language as the shell's views read it: the language service's choice, followed
-// live. Russian while no language service is part of the build.
+// live. Russian while no language service is part of the build. Views reach it through the QML
+// singleton ShellLanguage (ShellLanguage.qml), whose pick() a binding follows when the language changes.
 class ShellLanguage : public QObject {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(ShellLanguageCore)
     QML_SINGLETON
     Q_PROPERTY(bool isEn READ isEn NOTIFY changed)
 

@@ -15,9 +15,19 @@ class ShellMetrics : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    // How far above the window's foot the player bar (or the bottom navigation) reaches: the main
+    // screen keeps it, and the window's floating notes stand above it, clear of the bar's buttons.
+    Q_PROPERTY(double bottomControlsHeight READ bottomControlsHeight WRITE setBottomControlsHeight NOTIFY bottomControlsHeightChanged)
 
 public:
     explicit ShellMetrics(QObject* parent = nullptr) : QObject(parent) {}
+
+    double bottomControlsHeight() const { return m_bottomControlsHeight; }
+    void setBottomControlsHeight(double height) {
+        if (qFuzzyCompare(height + 1, m_bottomControlsHeight + 1)) return;
+        m_bottomControlsHeight = height;
+        Q_EMIT bottomControlsHeightChanged();
+    }
 
     // 800 logical pixels and wider is the wide layout.
     Q_INVOKABLE bool isWideWidth(double logicalWidth) const { return MainScreenController::isWideWidth(logicalWidth); }
@@ -37,6 +47,12 @@ public:
         const auto target = shell::wheelScrollTarget(offset, minExtent, maxExtent, deltaY, deltaX);
         return target ? QVariant(*target) : QVariant();
     }
+
+Q_SIGNALS:
+    void bottomControlsHeightChanged();
+
+private:
+    double m_bottomControlsHeight = 0;
 };
 
 }  // namespace sorvane

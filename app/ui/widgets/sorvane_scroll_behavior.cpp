@@ -1,5 +1,7 @@
 #include "sorvane_scroll_behavior.h"
 
+#include "closing_popup_release.h"
+
 #include <QJSEngine>
 #include <QMouseEvent>
 #include <QTouchEvent>
@@ -55,6 +57,8 @@ void SorvaneScrollBehavior::install(QQuickWindow* window) {
         if (known == window) return;
     m_windows.append(window);
     window->installEventFilter(this);
+    // The window's other input rule: a closing sheet or dialog no longer holds the pointer.
+    ClosingPopupRelease::install(window);
 }
 
 void SorvaneScrollBehavior::apply(QQuickItem* flickable) {

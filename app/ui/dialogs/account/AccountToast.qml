@@ -15,7 +15,8 @@ Popup {
 
     parent: Overlay.overlay
     x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height - 40 : 0
+    // Above the player bar, never over its buttons.
+    y: parent ? parent.height - height - Math.max(40, ShellMetrics.bottomControlsHeight + 16) : 0
     padding: 0
     modal: false
     focus: false

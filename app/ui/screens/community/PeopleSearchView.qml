@@ -119,7 +119,7 @@ Item {
                     const u = modelData.username !== undefined && modelData.username !== null ? String(modelData.username) : "";
                     return u.charAt(0) === "@" ? u.substring(1) : u;
                 }
-                readonly property string shownName: modelData.displayName ? String(modelData.displayName) : (username.length > 0 ? username : "Пользователь")
+                readonly property string shownName: modelData.displayName ? String(modelData.displayName) : (username.length > 0 ? username : view.t("Пользователь", "User"))
                 readonly property string state_: { search.results; return search.cardState(modelData); }
                 width: ListView.view.width
                 height: 76

@@ -376,13 +376,13 @@ Item {
                 LibraryPill {
                     objectName: "emptyAddFolder"
                     icon: "library/folder_plus"
-                    label: "Добавить папку"
+                    label: screen.english ? "Add Folder" : "Добавить папку"
                     onTapped: ctl.addLocalFolder()
                 }
                 LibraryPill {
                     objectName: "emptyAddFiles"
                     icon: "library/file_plus"
-                    label: "Добавить файлы"
+                    label: screen.english ? "Add Files" : "Добавить файлы"
                     onTapped: ctl.addLocalFiles()
                 }
             }

@@ -241,9 +241,16 @@ Item {
                  && screen.Window.window.visibility !== Window.FullScreen
     }
 
+    // The window's foot the player bar and the bottom navigation take: notes float above it.
+    Binding {
+        target: ShellMetrics
+        property: "bottomControlsHeight"
+        value: Math.max(0, screen.height - body.y - (screen.playerBarShown ? playerBar.y : body.height))
+    }
     ShellSnackBar {
         id: shellSnack
         z: 4
+        bottomMargin: ShellMetrics.bottomControlsHeight + 16
     }
     function notBuilt(destination) {
         NavigationService.answerNotBuilt(destination);

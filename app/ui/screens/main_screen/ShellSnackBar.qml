@@ -7,6 +7,8 @@ Item {
     anchors.fill: parent
 
     property string text
+    // Where it floats above the host's foot; the main screen lifts it over the player bar.
+    property real bottomMargin: 96
     readonly property bool shown: bar.opacity > 0
 
     function show(message, durationMs) {
@@ -24,7 +26,7 @@ Item {
         property alias text: label.text
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 96
+        anchors.bottomMargin: host.bottomMargin
         width: Math.min(label.implicitWidth + 36, host.width - 48)
         height: label.implicitHeight + 24
         radius: 10
