@@ -72,7 +72,8 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { m_app.reset(); }
 
-    // The browser approves; the token host answers (Spotify: an error) or not at all (Google).
+    // The browser approves; the token host answers (Spotify: an error) or not at all (Google): the
+    // window says the service did not answer, not that the browser failed.
     void signInTellsItDidNotFinish_data() {
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("tokenPath");
@@ -87,8 +88,8 @@ private Q_SLOTS:
         QVERIFY(!card(index).value(QStringLiteral("signedIn")).toBool());
         QVERIFY(m_app->click(QStringLiteral("serviceButton%1").arg(index)));
         QTRY_VERIFY_WITH_TIMEOUT(m_app->browser->done, 15000);
-        const QString notFinished = QStringLiteral("Sign-in did not finish: the browser did not confirm it. Try again.");
-        QTRY_VERIFY_WITH_TIMEOUT(m_seen.contains(notFinished), 20000);
+        const QString noAnswer = QStringLiteral("The service did not answer. Check your internet connection and try again.");
+        QTRY_VERIFY_WITH_TIMEOUT(m_seen.contains(noAnswer), 20000);
         QCOMPARE(m_seen.first(), QStringLiteral("Continue signing in in your browser"));
         QTRY_VERIFY(m_app->find(QStringLiteral("snackBar")));  // shown in the window
         QTRY_VERIFY(!card(index).value(QStringLiteral("busy")).toBool());

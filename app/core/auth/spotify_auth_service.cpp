@@ -254,6 +254,7 @@ QCoro::Task<bool> SpotifyAuthService::loginWithBrowser() {
     setLoading(true);
     OAuthLoopbackServer receiver;
     bool signedIn = false;
+    m_signInNetworkFailure = false;
     const QString id = clientId(false);
     const bool ncspot = id == QLatin1String(kNcspotClientId);
     const quint16 port = ncspot ? 8989 : 8898;
@@ -315,6 +316,7 @@ QCoro::Task<bool> SpotifyAuthService::exchangeCodeForTokens(QString clientId, QS
         co_await httpRequest(m_network, servicehttp::joinUrl(accountsHost(), QStringLiteral("/api/token")), options);
     if (!self) co_return false;
     if (response.status != 200) {
+        m_signInNetworkFailure = response.status == 0 || response.status >= 500;
         log(QStringLiteral("Exchange code error (%1): %2").arg(response.status).arg(failureText(response)));
         co_return false;
     }

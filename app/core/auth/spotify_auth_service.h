@@ -93,6 +93,8 @@ public:
     QString serverClientId() const { return m_serverClientId; }
     SpotifyClientPreset preset() const { return m_preset; }
     bool isLoading() const { return m_loading; }
+    // The last browser sign-in ended because the token host could not be reached or failed (not the user's doing).
+    bool signInFailedOnNetwork() const { return m_signInNetworkFailure; }
     // The server's client id is being asked for (started by a validating init).
     bool isFetchingServerConfig() const { return m_fetchingServerConfig; }
 
@@ -129,6 +131,7 @@ private:
     QString m_serverClientId = QString::fromLatin1(kServerClientId);
     SpotifyClientPreset m_preset = SpotifyClientPreset::ncspot;
     bool m_loading = false;
+    bool m_signInNetworkFailure = false;
     bool m_trialRefresh = false;  // a candidate token is being tried: a refusal does not sign out
     bool m_fetchingServerConfig = false;
     // Bumped whenever the tokens are replaced or forgotten: a refresh started before applies nothing.

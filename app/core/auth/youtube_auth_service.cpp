@@ -247,6 +247,7 @@ QCoro::Task<> YouTubeAuthService::init() {
 QCoro::Task<bool> YouTubeAuthService::loginWithBrowser() {
     QPointer<YouTubeAuthService> self(this);
     setLoading(true);
+    m_signInNetworkFailure = false;
     auto receiver = std::make_unique<OAuthLoopbackServer>();
     bool signedIn = false;
     try {
@@ -292,6 +293,7 @@ QCoro::Task<bool> YouTubeAuthService::loginWithBrowser() {
                 co_await httpRequest(network(), servicehttp::joinUrl(tokenHost(), QStringLiteral("/token")), options);
             if (!self) co_return false;
             if (response.status != 200) {
+                m_signInNetworkFailure = response.status == 0 || response.status >= 500;
                 log(QStringLiteral("Token exchange failed: ") + failureBody(response));
             } else {
                 QString parseError;

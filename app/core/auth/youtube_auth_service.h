@@ -115,6 +115,8 @@ public:
     bool isInnerTubeAuthenticated() const;
     bool isAuthenticated() const { return isOAuthAuthenticated() || isInnerTubeAuthenticated(); }
     bool isLoading() const { return m_loading; }
+    // The last browser sign-in ended because the token host could not be reached or failed (not the user's doing).
+    bool signInFailedOnNetwork() const { return m_signInNetworkFailure; }
     bool innerTubeLoggedIn() const { return m_innerTubeLoggedIn; }
     std::optional<QString> accessToken() const { return m_accessToken; }
     std::optional<QString> refreshToken() const { return m_refreshToken; }
@@ -209,6 +211,7 @@ private:
     std::optional<QString> m_customClientId;
     std::optional<QString> m_customClientSecret;
     bool m_loading = false;
+    bool m_signInNetworkFailure = false;
     QList<YouTubePlaylistItem> m_userPlaylists;
     QList<YouTubePlaylistItem> m_importedPlaylists;
 };

@@ -72,7 +72,8 @@ QCoro::Task<bool> OnboardingActions::runServiceAction(int card) {
         co_return true;
     }
     // The browser sign-ins run outside the window: the setup says where the user goes on and, when
-    // the browser never came back (cancelled, or the wait ran out), that it did not finish.
+    // the browser never came back (cancelled, or the wait ran out), that it did not finish; a token
+    // host that could not be reached is a network failure, not the browser's.
     QPointer<OnboardingActions> self(this);
     const bool inBrowser = card == YouTubeMusic || card == Spotify;
     const bool en = LocaleService::instance().isEn();
@@ -82,7 +83,9 @@ QCoro::Task<bool> OnboardingActions::runServiceAction(int card) {
     co_await service->signIn();
     if (!self || !service || !inBrowser) co_return true;
     if (!service->isSignedIn())
-        Q_EMIT self->snackBar(AppStrings::browserSignInNotFinished(), kResultSnackMs * 2);
+        Q_EMIT self->snackBar(service->lastSignInFailedOnNetwork() ? AppStrings::networkFailure()
+                                                                 : AppStrings::browserSignInNotFinished(),
+                              kResultSnackMs * 2);
     co_return true;
 }
 

@@ -82,6 +82,8 @@ QCoro::Task<> SpotifySignIn::signIn() {
     if (auth) co_await auth->loginWithBrowser();
 }
 
+bool SpotifySignIn::lastSignInFailedOnNetwork() const { return m_auth && m_auth->signInFailedOnNetwork(); }
+
 QCoro::Task<> SpotifySignIn::signOut() {
     QPointer<SpotifyAuthService> auth = m_auth;
     if (auth) co_await auth->logout();
@@ -129,6 +131,8 @@ QCoro::Task<> YouTubeSignIn::signIn() {
     QPointer<YouTubeAuthService> auth = m_auth;
     if (auth) co_await auth->loginWithBrowser();
 }
+
+bool YouTubeSignIn::lastSignInFailedOnNetwork() const { return m_auth && m_auth->signInFailedOnNetwork(); }
 
 QCoro::Task<> YouTubeSignIn::signOut() {
     QPointer<YouTubeAuthService> auth = m_auth;

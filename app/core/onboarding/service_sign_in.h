@@ -30,6 +30,8 @@ public:
     // Completes when the sign-in flow has ended, signed in or not. Never throws.
     virtual QCoro::Task<> signIn() = 0;
     virtual QCoro::Task<> signOut() = 0;
+    // Whether the last sign-in that did not finish failed on the network rather than in the browser.
+    virtual bool lastSignInFailedOnNetwork() const { return false; }
 
 Q_SIGNALS:
     void changed();
@@ -81,6 +83,7 @@ public:
     QString accountLine() const override;
     QCoro::Task<> signIn() override;
     QCoro::Task<> signOut() override;
+    bool lastSignInFailedOnNetwork() const override;
 
 private:
     QPointer<SpotifyAuthService> m_auth;
@@ -117,6 +120,7 @@ public:
     QString accountLine() const override;
     QCoro::Task<> signIn() override;
     QCoro::Task<> signOut() override;
+    bool lastSignInFailedOnNetwork() const override;
 
 private:
     QPointer<YouTubeAuthService> m_auth;
