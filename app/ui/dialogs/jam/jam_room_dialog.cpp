@@ -16,7 +16,7 @@ namespace {
 
 SorvaneSocialService& roomsSocial() {
     if (ServiceTree* tree = ServiceTree::current()) {
-        if (auto* service = tree->get<SorvaneSocialService>(QStringLiteral("SorvaneSocialService"))) return *service;
+        if (auto* service = tree->get<SorvaneSocialService>()) return *service;
     }
     return SorvaneSocialService::instance();
 }
@@ -49,7 +49,7 @@ QString friendName(const QJsonObject& record) {
 
 JamService& roomsJam() {
     if (ServiceTree* tree = ServiceTree::current()) {
-        if (auto* service = tree->get<JamService>(QStringLiteral("JamService"))) return *service;
+        if (auto* service = tree->get<JamService>()) return *service;
     }
     return JamService::instance();
 }

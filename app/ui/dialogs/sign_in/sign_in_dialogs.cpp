@@ -53,12 +53,12 @@ SignInDialogs* SignInDialogs::create(QQmlEngine*, QJSEngine*) {
 
 YandexAuthService* SignInDialogs::yandex() {
     ServiceTree* tree = ServiceTree::current();
-    return tree ? tree->get<YandexAuthService>(QStringLiteral("YandexAuthService")) : nullptr;
+    return tree ? tree->get<YandexAuthService>() : nullptr;
 }
 
 AuthService* SignInDialogs::soundCloud() {
     ServiceTree* tree = ServiceTree::current();
-    return tree ? tree->get<AuthService>(QStringLiteral("AuthService")) : nullptr;
+    return tree ? tree->get<AuthService>() : nullptr;
 }
 
 void SignInDialogs::showYandexLogin() { Q_EMIT yandexLoginRequested(); }
@@ -66,7 +66,7 @@ void SignInDialogs::showSoundCloudAccount() { Q_EMIT soundCloudAccountRequested(
 
 void SignInDialogs::startSpotifySignIn() {
     ServiceTree* tree = ServiceTree::current();
-    auto* spotify = tree ? tree->get<SpotifyAuthService>(QStringLiteral("SpotifyAuthService")) : nullptr;
+    auto* spotify = tree ? tree->get<SpotifyAuthService>() : nullptr;
     if (!spotify) return;
     [](QPointer<SpotifyAuthService> service) -> QCoro::Task<> {
         if (service) co_await service->loginWithBrowser();
