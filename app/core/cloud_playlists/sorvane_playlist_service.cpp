@@ -4,6 +4,7 @@
 #include "core/api/service_http.h"
 #include "core/platform/http_client.h"
 #include "core/platform/multipart_upload.h"
+#include "core/platform/service_instance.h"
 #include "core/platform/settings_store.h"
 #include "core/server_api/sorvane_api_config.h"
 #include "core/storage/offline_manager.h"
@@ -29,11 +30,6 @@ namespace sorvane {
 namespace {
 
 const QString kLog = QStringLiteral("[SorvanePlaylistService] ");
-
-std::unique_ptr<SorvanePlaylistService>& globalService() {
-    static std::unique_ptr<SorvanePlaylistService> service;
-    return service;
-}
 
 bool english() { return TrackSourceExtension::isEnglish(); }
 QString pick(const char* russian, const char* english_) {
@@ -71,7 +67,7 @@ std::optional<QJsonObject> replyObject(const HttpResponse& response, QString* wh
         *why = servicehttp::describeFailure(response);
         return std::nullopt;
     }
-    return servicehttp::parseObject(response.body, why);
+    return parseJsonObject(response.body, why);
 }
 
 bool succeeded(const QJsonObject& reply) { return reply.value(QStringLiteral("success")).toBool(false); }
@@ -104,12 +100,10 @@ QString localCoverKey(const QString& playlistId) {
 }  // namespace
 
 SorvanePlaylistService& SorvanePlaylistService::instance() {
-    auto& service = globalService();
-    if (!service) service.reset(new SorvanePlaylistService);
-    return *service;
+    return ServiceInstance<SorvanePlaylistService>::get([] { return new SorvanePlaylistService; });
 }
 
-void SorvanePlaylistService::resetInstance() { globalService().reset(); }
+void SorvanePlaylistService::resetInstance() { ServiceInstance<SorvanePlaylistService>::reset(); }
 
 SorvanePlaylistService::SorvanePlaylistService() : m_client(HttpClientFactory::create(this)) {}
 
@@ -924,7 +918,7 @@ QCoro::Task<std::optional<QString>> SorvanePlaylistService::uploadLocalAudioFile
         co_return std::nullopt;
     }
     QString why;
-    const std::optional<QJsonObject> reply = servicehttp::parseObject(response.body, &why);
+    const std::optional<QJsonObject> reply = parseJsonObject(response.body, &why);
     if (!reply) {
         log(QStringLiteral("uploadLocalAudioFile error: ") + why);
         co_return std::nullopt;

@@ -86,9 +86,7 @@ QString text(const QJsonValue& value)
 
 QJsonObject parseObject(const QByteArray& bytes)
 {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    return doc.isObject() ? doc.object() : QJsonObject();
+    return parseJsonObject(bytes).value_or(QJsonObject());
 }
 
 // Character references in attribute values and page texts: the named ones pages use, and numeric ones.

@@ -4,6 +4,7 @@
 #include "core/platform/json_file.h"
 #include "core/platform/log.h"
 #include "core/platform/settings_store.h"
+#include "core/platform/web_address.h"
 
 #include <QCoroNetworkReply>
 #include <QDebug>
@@ -132,12 +133,6 @@ QByteArray readHead(const QString& path, qint64 bytes)
     return file.open(QIODevice::ReadOnly) ? file.read(bytes) : QByteArray();
 }
 
-bool sameOrigin(const QUrl& a, const QUrl& b)
-{
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
-        && a.port(a.scheme() == QLatin1String("https") ? 443 : 80) == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
-}
-
 // One HLS playlist: the variants of a master playlist, or the segments of a media playlist.
 struct HlsPlaylist {
     QList<QUrl> variants;
@@ -170,12 +165,6 @@ HlsPlaylist parseHls(const QString& text, const QUrl& base)
         }
     }
     return playlist;
-}
-
-bool isWebAddress(const QUrl& url)
-{
-    return url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
-        && !url.host().isEmpty();
 }
 
 }  // namespace
@@ -486,7 +475,8 @@ QCoro::Task<OfflineManager::TransferResult> OfflineManager::transfer(QUrl url, H
         co_return result;
     }
     QNetworkRequest request(url);
-    // Redirects are followed here: Qt would carry the service's cookie and token to any host.
+    // Redirects are followed here, by the HTTP client's rules: Qt would carry the service's cookie and
+    // token to any host.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
@@ -529,29 +519,22 @@ QCoro::Task<OfflineManager::TransferResult> OfflineManager::transfer(QUrl url, H
 
     if (reply && !token->isCancelled() && !stalled && !writeFailed) {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-        if (status >= 300 && status < 400 && location.isValid()) {
+        const QByteArray location = reply->rawHeader("Location");
+        if (status >= 300 && status < 400 && !location.isEmpty()) {
             reply->deleteLater();
             file.close();
             file.resize(sizeBefore);  // the redirect's own body is not audio
-            const QUrl next = url.resolved(location);
             if (redirectsLeft <= 0) {
                 result.error = QStringLiteral("too many redirects");
                 co_return result;
             }
-            if (!isWebAddress(next) || (url.scheme() == QLatin1String("https") && next.scheme() != QLatin1String("https"))) {
+            const QUrl next = redirectTarget(url, status, location);
+            if (!next.isValid()) {
                 result.error = QStringLiteral("redirect to an address that is not safe");
                 co_return result;
             }
-            HttpHeaders kept = headers;
-            if (!sameOrigin(next, url)) {
-                kept.removeIf([](const auto& header) {
-                    return header.first.compare("Cookie", Qt::CaseInsensitive) == 0
-                        || header.first.compare("Authorization", Qt::CaseInsensitive) == 0;
-                });
-            }
-            co_return co_await transfer(next, kept, partPath, progressKey, token, append, progressFrom, progressSpan,
-                                        redirectsLeft - 1);
+            co_return co_await transfer(next, headersForRedirect(url, next, headers), partPath, progressKey, token,
+                                        append, progressFrom, progressSpan, redirectsLeft - 1);
         }
     }
     result.finalUrl = url;
@@ -605,7 +588,7 @@ QCoro::Task<OfflineManager::TransferResult> OfflineManager::transferHls(QUrl pla
     QByteArray text = readHead(partPath, 4 * 1024 * 1024);
     HlsPlaylist playlist = parseHls(QString::fromUtf8(text), playlistUrl);
     // The service's headers go only to the host that gave the playlist.
-    auto headersFor = [&](const QUrl& url) { return sameOrigin(url, playlistUrl) ? headers : HttpHeaders{}; };
+    auto headersFor = [&](const QUrl& url) { return isSameOrigin(url, playlistUrl) ? headers : HttpHeaders{}; };
     if (playlist.segments.isEmpty() && !playlist.variants.isEmpty()) {
         const QUrl variant = playlist.variants.first();
         if (!isWebAddress(variant)) {
