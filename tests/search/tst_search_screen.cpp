@@ -301,7 +301,7 @@ private Q_SLOTS:
             SoundCloudApi* api = tree.plain<SoundCloudApi>(QStringLiteral("SoundCloudApi"));
             const std::optional<QString> url = co_await api->getStreamUrl(std::move(track));
             if (!url) co_return std::nullopt;
-            co_return StreamChoice{QUrl(*url), {}, QStringLiteral("own")};
+            co_return StreamChoice{QUrl(*url), {}, StreamOrigin::own};
         });
         AudioPlayerService player(options, resolver);
         server.clearRequests();
