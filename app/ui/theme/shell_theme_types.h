@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/qml_singleton.h"
 #include "core/theme/shell_appearance.h"
 #include "core/theme/sorvane_theme.h"
 
@@ -16,9 +17,7 @@ struct ShellAppearanceForeign {
     QML_SINGLETON
 public:
     static sorvane::ShellAppearance* create(QQmlEngine*, QJSEngine*) {
-        auto* appearance = &sorvane::ShellAppearance::instance();
-        QJSEngine::setObjectOwnership(appearance, QJSEngine::CppOwnership);
-        return appearance;
+        return qmlSingleton<sorvane::ShellAppearance>();
     }
 };
 
@@ -36,9 +35,7 @@ struct DownloadQueueNotifierForeign {
     QML_SINGLETON
 public:
     static sorvane::DownloadQueueNotifier* create(QQmlEngine*, QJSEngine*) {
-        auto* notifier = &sorvane::DownloadQueueNotifier::instance();
-        QJSEngine::setObjectOwnership(notifier, QJSEngine::CppOwnership);
-        return notifier;
+        return qmlSingleton<sorvane::DownloadQueueNotifier>();
     }
 };
 

@@ -1,5 +1,6 @@
 #include "shell_services.h"
 
+#include "core/platform/qml_singleton.h"
 #include "core/player/audio_player_service.h"
 #include "core/server_api/sorvane_api_config.h"
 #include "core/storage/offline_manager.h"
@@ -19,8 +20,7 @@ ShellServices& ShellServices::instance() {
 }
 
 ShellServices* ShellServices::create(QQmlEngine*, QJSEngine*) {
-    auto* services = &instance();
-    QJSEngine::setObjectOwnership(services, QJSEngine::CppOwnership);
+    auto* services = qmlSingleton(&instance());
     services->refreshPlayer();
     return services;
 }

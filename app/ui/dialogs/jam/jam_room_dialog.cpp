@@ -2,6 +2,7 @@
 
 #include "core/account/sorvane_account_service.h"
 #include "core/jam/jam_service.h"
+#include "core/platform/qml_singleton.h"
 #include "core/shell/service_tree.h"
 #include "core/social/social_profile.h"
 #include "core/social/sorvane_social_service.h"
@@ -55,9 +56,7 @@ JamService& roomsJam() {
 }
 
 JamService* JamServiceForeign::create(QQmlEngine*, QJSEngine*) {
-    JamService* service = &roomsJam();
-    QJSEngine::setObjectOwnership(service, QJSEngine::CppOwnership);
-    return service;
+    return qmlSingleton(&roomsJam());
 }
 
 // ---- the player bar's status

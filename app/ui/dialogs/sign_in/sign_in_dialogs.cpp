@@ -15,6 +15,7 @@
 #include "core/onboarding/service_sign_in.h"
 #include "core/shell/service_tree.h"
 #include "core/web_sign_in/web_sign_in_profile.h"
+#include "core/platform/qml_singleton.h"
 #include "ui/theme/shell_language.h"
 
 #include <QClipboard>
@@ -46,9 +47,7 @@ SignInDialogs& SignInDialogs::instance() {
 }
 
 SignInDialogs* SignInDialogs::create(QQmlEngine*, QJSEngine*) {
-    SignInDialogs* dialogs = &instance();
-    QJSEngine::setObjectOwnership(dialogs, QJSEngine::CppOwnership);
-    return dialogs;
+    return qmlSingleton(&instance());
 }
 
 YandexAuthService* SignInDialogs::yandex() {

@@ -10,6 +10,7 @@
 #include "core/shell/service_tree.h"
 #include "core/player_ui/player_ui_settings.h"
 #include "core/player_ui/seek_math.h"
+#include "core/platform/qml_singleton.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -24,8 +25,7 @@ PlayerBarServices& PlayerBarServices::instance() {
 }
 
 PlayerBarServices* PlayerBarServices::create(QQmlEngine*, QJSEngine*) {
-    auto* services = &instance();
-    QJSEngine::setObjectOwnership(services, QJSEngine::CppOwnership);
+    auto* services = qmlSingleton(&instance());
     services->refreshPlayer();
     return services;
 }
