@@ -3,6 +3,7 @@
 #include "core/platform/app_paths.h"
 #include "core/platform/json_file.h"
 #include "core/platform/log.h"
+#include "core/platform/service_instance.h"
 #include "core/platform/settings_store.h"
 #include "core/platform/web_address.h"
 
@@ -27,12 +28,6 @@
 namespace sorvane {
 
 namespace {
-
-std::unique_ptr<OfflineManager>& slot()
-{
-    static std::unique_ptr<OfflineManager> instance;
-    return instance;
-}
 
 constexpr int kManifestVersion = 1;
 const QString kManifestName = QStringLiteral("manifest.json");
@@ -179,15 +174,12 @@ OfflineManager::~OfflineManager()
 
 OfflineManager& OfflineManager::instance()
 {
-    auto& instance = slot();
-    if (!instance)
-        instance = std::make_unique<OfflineManager>();
-    return *instance;
+    return ServiceInstance<OfflineManager>::get([] { return new OfflineManager(); });
 }
 
 void OfflineManager::resetInstance()
 {
-    slot().reset();
+    ServiceInstance<OfflineManager>::reset();
 }
 
 QString OfflineManager::fileSafeId(const QString& id)
