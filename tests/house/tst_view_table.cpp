@@ -54,8 +54,7 @@ private Q_SLOTS:
 
     // Names written in the views (a page's or lazy type's viewName, a viewUrl call) come from the table.
     void everyNameTheViewsUseIsInTheTable() {
-        static const QRegularExpression use(
-            QStringLiteral(R"re(viewName:\s*"(\w+)"|viewUrl\(([^)]*)\))re"));
+        static const QRegularExpression use(QStringLiteral(R"re(viewName:\s*"(\w+)"|viewUrl\(([^)]*)\))re"));
         static const QRegularExpression literal(QStringLiteral(R"re("(\w+)")re"));
         int names = 0;
         QDirIterator it(QStringLiteral(":/qt/qml/Sorvane"), {QStringLiteral("*.qml")}, QDir::Files,

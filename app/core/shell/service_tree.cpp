@@ -11,9 +11,8 @@ using K = ServiceTree::Kind;
 #define SORVANE_SERVICE_TREE_SOURCE(Entry) int(ServiceEntry::Entry)
 #define SORVANE_SERVICE_TREE_DECLARATION(Type, EntryKind, First, Second) \
     {#Type, K::EntryKind, {SORVANE_SERVICE_TREE_SOURCE(First), SORVANE_SERVICE_TREE_SOURCE(Second)}},
-const std::array<ServiceTree::Declaration, ServiceTree::kEntryCount> kDeclarations{{
-    SORVANE_SERVICE_TREE_ENTRIES(SORVANE_SERVICE_TREE_DECLARATION)
-}};
+const std::array<ServiceTree::Declaration, ServiceTree::kEntryCount> kDeclarations{
+    {SORVANE_SERVICE_TREE_ENTRIES(SORVANE_SERVICE_TREE_DECLARATION)}};
 #undef SORVANE_SERVICE_TREE_DECLARATION
 #undef SORVANE_SERVICE_TREE_SOURCE
 
@@ -43,7 +42,8 @@ void ServiceTree::setCurrent(ServiceTree* tree) { g_current = tree; }
 
 int ServiceTree::checkedIndex(const QString& type, const char* where) const {
     const int index = indexOf(type);
-    if (index < 0) qWarning().noquote() << QStringLiteral("[ServiceTree] %1: no entry named %2").arg(QLatin1String(where), type);
+    if (index < 0)
+        qWarning().noquote() << QStringLiteral("[ServiceTree] %1: no entry named %2").arg(QLatin1String(where), type);
     return index;
 }
 

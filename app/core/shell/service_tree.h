@@ -18,47 +18,47 @@ namespace sorvane {
 
 // The entries, outermost first: the service type, its kind, and the entries a derived one is made
 // from. A derived entry lies inside the entries it reads.
-#define SORVANE_SERVICE_TREE_ENTRIES(X) \
-    X(LocaleService, ObservableValue, None, None) \
-    X(ListeningStatsService, ObservableValue, None, None) \
-    X(PlaylistVisibilityService, ObservableValue, None, None) \
+#define SORVANE_SERVICE_TREE_ENTRIES(X)                            \
+    X(LocaleService, ObservableValue, None, None)                  \
+    X(ListeningStatsService, ObservableValue, None, None)          \
+    X(PlaylistVisibilityService, ObservableValue, None, None)      \
     X(UniversalPlaylistImportService, ObservableValue, None, None) \
-    X(SorvaneApiConfig, ObservableValue, None, None) \
-    X(SorvaneAccountService, ObservableValue, None, None) \
-    X(SorvanePlaylistService, ObservableValue, None, None) \
-    X(SorvaneSpeakerService, ObservableValue, None, None) \
-    X(SorvaneSocialService, ObservableValue, None, None) \
-    X(WorkshopService, ObservableValue, None, None) \
-    X(JamService, ObservableValue, None, None) \
-    X(ClientIdProvider, PlainValue, None, None) \
-    X(AuthService, ObservableValue, None, None) \
-    X(YandexAuthService, ObservableValue, None, None) \
-    X(YandexMusicApi, PlainValue, None, None) \
-    X(HitmoApi, PlainValue, None, None) \
-    X(YouTubeMusicApi, PlainValue, None, None) \
-    X(YouTubeAuthService, ObservableValue, None, None) \
-    X(SpotifyAuthService, ObservableValue, None, None) \
-    X(SpotifyApi, PlainValue, None, None) \
-    X(PluginManager, ObservableValue, None, None) \
-    X(OfflineManager, ObservableValue, None, None) \
-    X(LocalLibraryManager, ObservableValue, None, None) \
-    X(FavoritesManager, ObservableValue, None, None) \
-    X(FavoriteArtistsManager, ObservableValue, None, None) \
-    X(ThemeService, ObservableValue, None, None) \
-    X(FontService, ObservableValue, None, None) \
-    X(BackgroundService, ObservableValue, None, None) \
-    X(CustomThemeManager, ObservableValue, None, None) \
-    X(YoutubeCookieService, ObservableValue, None, None) \
-    X(KaraokeService, ObservableValue, None, None) \
-    X(PlayerUiService, ObservableValue, None, None) \
-    X(UiScaleService, ObservableValue, None, None) \
-    X(GlyphService, ObservableValue, None, None) \
-    X(EqualizerService, ObservableValue, None, None) \
-    X(ObsWidgetService, ObservableValue, None, None) \
-    X(OnboardingService, ObservableValue, None, None) \
-    X(SoundCloudApi, DerivedPlain, ClientIdProvider, AuthService) \
-    X(AudioPlayerService, DerivedObservable, SoundCloudApi, None) \
-    X(LyricsService, DerivedObservable, AudioPlayerService, None) \
+    X(SorvaneApiConfig, ObservableValue, None, None)               \
+    X(SorvaneAccountService, ObservableValue, None, None)          \
+    X(SorvanePlaylistService, ObservableValue, None, None)         \
+    X(SorvaneSpeakerService, ObservableValue, None, None)          \
+    X(SorvaneSocialService, ObservableValue, None, None)           \
+    X(WorkshopService, ObservableValue, None, None)                \
+    X(JamService, ObservableValue, None, None)                     \
+    X(ClientIdProvider, PlainValue, None, None)                    \
+    X(AuthService, ObservableValue, None, None)                    \
+    X(YandexAuthService, ObservableValue, None, None)              \
+    X(YandexMusicApi, PlainValue, None, None)                      \
+    X(HitmoApi, PlainValue, None, None)                            \
+    X(YouTubeMusicApi, PlainValue, None, None)                     \
+    X(YouTubeAuthService, ObservableValue, None, None)             \
+    X(SpotifyAuthService, ObservableValue, None, None)             \
+    X(SpotifyApi, PlainValue, None, None)                          \
+    X(PluginManager, ObservableValue, None, None)                  \
+    X(OfflineManager, ObservableValue, None, None)                 \
+    X(LocalLibraryManager, ObservableValue, None, None)            \
+    X(FavoritesManager, ObservableValue, None, None)               \
+    X(FavoriteArtistsManager, ObservableValue, None, None)         \
+    X(ThemeService, ObservableValue, None, None)                   \
+    X(FontService, ObservableValue, None, None)                    \
+    X(BackgroundService, ObservableValue, None, None)              \
+    X(CustomThemeManager, ObservableValue, None, None)             \
+    X(YoutubeCookieService, ObservableValue, None, None)           \
+    X(KaraokeService, ObservableValue, None, None)                 \
+    X(PlayerUiService, ObservableValue, None, None)                \
+    X(UiScaleService, ObservableValue, None, None)                 \
+    X(GlyphService, ObservableValue, None, None)                   \
+    X(EqualizerService, ObservableValue, None, None)               \
+    X(ObsWidgetService, ObservableValue, None, None)               \
+    X(OnboardingService, ObservableValue, None, None)              \
+    X(SoundCloudApi, DerivedPlain, ClientIdProvider, AuthService)  \
+    X(AudioPlayerService, DerivedObservable, SoundCloudApi, None)  \
+    X(LyricsService, DerivedObservable, AudioPlayerService, None)  \
     X(HomeRecommendationsService, DerivedObservable, SoundCloudApi, None)
 
 #define SORVANE_SERVICE_TREE_DECLARE(Type, Kind, First, Second) class Type;
@@ -77,10 +77,10 @@ enum class ServiceEntry : int {
 // it up fails at build.
 template <class T>
 struct ServiceKey;
-#define SORVANE_SERVICE_TREE_KEY(Type, Kind, First, Second) \
-    template <>                                                \
-    struct ServiceKey<Type> {                                  \
-        static constexpr int index = int(ServiceEntry::Type);  \
+#define SORVANE_SERVICE_TREE_KEY(Type, Kind, First, Second)   \
+    template <>                                               \
+    struct ServiceKey<Type> {                                 \
+        static constexpr int index = int(ServiceEntry::Type); \
     };
 SORVANE_SERVICE_TREE_ENTRIES(SORVANE_SERVICE_TREE_KEY)
 #undef SORVANE_SERVICE_TREE_KEY
@@ -125,19 +125,27 @@ public:
 
     // ---- by type
     template <class T>
-    static constexpr int entryOf() { return ServiceKey<T>::index; }
+    static constexpr int entryOf() {
+        return ServiceKey<T>::index;
+    }
     template <class T>
-    static QString nameOf() { return QString::fromLatin1(declarations()[entryOf<T>()].type); }
+    static QString nameOf() {
+        return QString::fromLatin1(declarations()[entryOf<T>()].type);
+    }
 
     // A value entry (a QObject entry, or a plain entry holding an object that is no QObject).
     template <class T>
     void set(T* object) {
-        if constexpr (std::is_base_of_v<QObject, T>) setValueAt(entryOf<T>(), object);
-        else setPlainAt(entryOf<T>(), object, std::type_index(typeid(T)));
+        if constexpr (std::is_base_of_v<QObject, T>)
+            setValueAt(entryOf<T>(), object);
+        else
+            setPlainAt(entryOf<T>(), object, std::type_index(typeid(T)));
     }
     // A derived observable entry.
     template <class T>
-    void setRulesFor(MakeRule make, UpdateRule update = {}) { setRulesAt(entryOf<T>(), std::move(make), std::move(update)); }
+    void setRulesFor(MakeRule make, UpdateRule update = {}) {
+        setRulesAt(entryOf<T>(), std::move(make), std::move(update));
+    }
     // A derived plain entry: made again at the next read after one of its sources changed; the tree
     // keeps every object it made (never disposed while the tree lives), so holders of an older one
     // stay valid.
@@ -163,7 +171,9 @@ public:
     }
     // The held QObject without a cast (for callers that only see the type declared).
     template <class T>
-    QObject* object() { return read(entryOf<T>()); }
+    QObject* object() {
+        return read(entryOf<T>());
+    }
     // The held object without making anything.
     template <class T>
     T* peek() const {
@@ -174,7 +184,9 @@ public:
         return typed;
     }
     template <class T>
-    bool isMade() const { return m_entries[entryOf<T>()].made; }
+    bool isMade() const {
+        return m_entries[entryOf<T>()].made;
+    }
 
     // ---- by name
     void setValue(const QString& type, QObject* object);
