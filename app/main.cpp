@@ -219,14 +219,14 @@ void prepareWindow(Startup& s) {
 
 void declareTreeEntries(Startup& s) {
     ServiceTree& tree = *s.tree;
-    tree.setValue(QStringLiteral("LocaleService"), &LocaleService::instance());
-    tree.setValue(QStringLiteral("ListeningStatsService"), &ListeningStatsService::instance());
-    tree.setValue(QStringLiteral("PlaylistVisibilityService"), &PlaylistVisibilityService::instance());
-    tree.setValue(QStringLiteral("UniversalPlaylistImportService"), &UniversalPlaylistImportService::instance());
-    tree.setValue(QStringLiteral("SorvaneApiConfig"), &SorvaneApiConfig::instance());
-    tree.setValue(QStringLiteral("SorvaneAccountService"), &SorvaneAccountService::instance());
-    tree.setValue(QStringLiteral("JamService"), &JamService::instance());
-    tree.setValue(QStringLiteral("SorvanePlaylistService"), &SorvanePlaylistService::instance());
+    tree.set<LocaleService>(&LocaleService::instance());
+    tree.set<ListeningStatsService>(&ListeningStatsService::instance());
+    tree.set<PlaylistVisibilityService>(&PlaylistVisibilityService::instance());
+    tree.set<UniversalPlaylistImportService>(&UniversalPlaylistImportService::instance());
+    tree.set<SorvaneApiConfig>(&SorvaneApiConfig::instance());
+    tree.set<SorvaneAccountService>(&SorvaneAccountService::instance());
+    tree.set<JamService>(&JamService::instance());
+    tree.set<SorvanePlaylistService>(&SorvanePlaylistService::instance());
     // The rail shows the signed-in account (made here, once the tree exists for the shell's services).
     const auto pushAccount = [] {
         const SorvaneAccountService& account = SorvaneAccountService::instance();
@@ -235,51 +235,50 @@ void declareTreeEntries(Startup& s) {
     QObject::connect(&SorvaneAccountService::instance(), &SorvaneAccountService::changed, &ShellServices::instance(),
                      pushAccount);
     pushAccount();
-    tree.setValue(QStringLiteral("ClientIdProvider"), s.clientIdProvider);
-    tree.setValue(QStringLiteral("AuthService"), s.authService);
-    tree.setValue(QStringLiteral("YandexAuthService"), s.yandexAuthService);
-    tree.setValue(QStringLiteral("YandexMusicApi"), s.yandexMusicApi);
-    tree.setPlainValue(QStringLiteral("HitmoApi"), s.hitmoApi.get());
-    tree.setPlainValue(QStringLiteral("YouTubeMusicApi"), s.youTubeMusicApi.get());
-    tree.setValue(QStringLiteral("SpotifyAuthService"), s.spotifyAuthService);
-    tree.setValue(QStringLiteral("YouTubeAuthService"), &YouTubeAuthService::instance());
-    tree.setValue(QStringLiteral("SpotifyApi"), s.spotifyApi);
-    tree.setValue(QStringLiteral("OfflineManager"), &OfflineManager::instance());
-    tree.setValue(QStringLiteral("LocalLibraryManager"), &LocalLibraryManager::instance());
-    tree.setValue(QStringLiteral("FavoritesManager"), &FavoritesManager::instance());
-    tree.setValue(QStringLiteral("FavoriteArtistsManager"), &FavoriteArtistsManager::instance());
-    tree.setValue(QStringLiteral("YoutubeCookieService"), &YoutubeCookieService::instance());
-    tree.setValue(QStringLiteral("EqualizerService"), &EqualizerService::instance());
-    tree.setValue(QStringLiteral("ThemeService"), &ThemeService::instance());
-    tree.setValue(QStringLiteral("FontService"), &FontService::instance());
-    tree.setValue(QStringLiteral("CustomThemeManager"), &CustomThemeManager::instance());
-    tree.setValue(QStringLiteral("PlayerUiService"), &PlayerUiService::instance());
-    tree.setValue(QStringLiteral("BackgroundService"), &BackgroundService::instance());
-    tree.setValue(QStringLiteral("UiScaleService"), &UiScaleService::instance());
-    tree.setValue(QStringLiteral("KaraokeService"), &KaraokeService::instance());
-    tree.setValue(QStringLiteral("OnboardingService"), &OnboardingService::instance());
-    tree.setValue(QStringLiteral("SorvaneSpeakerService"), &SorvaneSpeakerService::instance());
-    tree.setValue(QStringLiteral("SorvaneSocialService"), &SorvaneSocialService::instance());
-    tree.setValue(QStringLiteral("ObsWidgetService"), &ObsWidgetService::instance());
-    tree.setValue(QStringLiteral("PluginManager"), &PluginManager::instance());
-    tree.setValue(QStringLiteral("GlyphService"), &GlyphService::instance());
+    tree.set<ClientIdProvider>(s.clientIdProvider);
+    tree.set<AuthService>(s.authService);
+    tree.set<YandexAuthService>(s.yandexAuthService);
+    tree.set<YandexMusicApi>(s.yandexMusicApi);
+    tree.set<HitmoApi>(s.hitmoApi.get());
+    tree.set<YouTubeMusicApi>(s.youTubeMusicApi.get());
+    tree.set<SpotifyAuthService>(s.spotifyAuthService);
+    tree.set<YouTubeAuthService>(&YouTubeAuthService::instance());
+    tree.set<SpotifyApi>(s.spotifyApi);
+    tree.set<OfflineManager>(&OfflineManager::instance());
+    tree.set<LocalLibraryManager>(&LocalLibraryManager::instance());
+    tree.set<FavoritesManager>(&FavoritesManager::instance());
+    tree.set<FavoriteArtistsManager>(&FavoriteArtistsManager::instance());
+    tree.set<YoutubeCookieService>(&YoutubeCookieService::instance());
+    tree.set<EqualizerService>(&EqualizerService::instance());
+    tree.set<ThemeService>(&ThemeService::instance());
+    tree.set<FontService>(&FontService::instance());
+    tree.set<CustomThemeManager>(&CustomThemeManager::instance());
+    tree.set<PlayerUiService>(&PlayerUiService::instance());
+    tree.set<BackgroundService>(&BackgroundService::instance());
+    tree.set<UiScaleService>(&UiScaleService::instance());
+    tree.set<KaraokeService>(&KaraokeService::instance());
+    tree.set<OnboardingService>(&OnboardingService::instance());
+    tree.set<SorvaneSpeakerService>(&SorvaneSpeakerService::instance());
+    tree.set<SorvaneSocialService>(&SorvaneSocialService::instance());
+    tree.set<ObsWidgetService>(&ObsWidgetService::instance());
+    tree.set<PluginManager>(&PluginManager::instance());
+    tree.set<GlyphService>(&GlyphService::instance());
     // The chat and the friend views invite into and join from the listening room through it.
     JamServiceRoomLink::install();
 
     // A new client at every sign-in change, all sharing the one client-id provider and sign-in state.
-    tree.setPlainRule<SoundCloudApi>(QStringLiteral("SoundCloudApi"), [&s](ServiceTree&) {
+    tree.setPlainRule<SoundCloudApi>([&s](ServiceTree&) {
         return std::make_shared<SoundCloudApi>(s.clientIdProvider, s.authService);
     });
 
     // One player per process; a newer SoundCloud client is not handed to it.
-    tree.setRules(
-        QStringLiteral("AudioPlayerService"),
+    tree.setRulesFor<AudioPlayerService>(
         [&s](ServiceTree&) -> QObject* {
             // One chain for playing and downloading; the SoundCloud client is the one the tree holds
             // when a track is played.
             QPointer<ServiceTree> tree = s.tree;
             StreamChainClients clients;
-            clients.soundCloud = [tree] { return tree ? tree->plain<SoundCloudApi>(QStringLiteral("SoundCloudApi")) : nullptr; };
+            clients.soundCloud = [tree] { return tree ? tree->get<SoundCloudApi>() : nullptr; };
             clients.hitmo = [&s] { return s.hitmoApi.get(); };
             clients.youTube = [&s] { return s.youTubeMusicApi.get(); };
             clients.yandex = [&s]() -> YandexMusicApi* { return s.yandexMusicApi; };
@@ -290,15 +289,15 @@ void declareTreeEntries(Startup& s) {
             StreamChain::attachOffline(OfflineManager::instance(), resolver, player);
             // My Wave searches through the same clients; the SoundCloud one follows the sign-in.
             auto catalog = std::make_shared<ServiceWaveCatalog>();
-            if (SoundCloudApi* soundCloud = s.tree->plain<SoundCloudApi>(QStringLiteral("SoundCloudApi")))
+            if (SoundCloudApi* soundCloud = s.tree->get<SoundCloudApi>())
                 catalog->setSoundCloud(*soundCloud);
             catalog->setYandex(s.yandexMusicApi);
             catalog->setSpotify(s.spotifyApi);
             catalog->setYouTube(s.youTubeMusicApi.get());
             catalog->setHitmo(s.hitmoApi.get());
             QObject::connect(s.tree, &ServiceTree::entryChanged, player, [&s, catalog](const QString& type) {
-                if (type != QLatin1String("SoundCloudApi")) return;
-                if (SoundCloudApi* soundCloud = s.tree->plain<SoundCloudApi>(type)) catalog->setSoundCloud(*soundCloud);
+                if (type != ServiceTree::nameOf<SoundCloudApi>()) return;
+                if (SoundCloudApi* soundCloud = s.tree->get<SoundCloudApi>()) catalog->setSoundCloud(*soundCloud);
             });
             // Not a child of the player: it detaches from the player when it goes, after the player.
             auto* wave = new WaveController(catalog, s.yandexMusicApi, processParent());
@@ -320,22 +319,20 @@ void declareTreeEntries(Startup& s) {
 
     // Made when a view first reads it; follows every notification of the player (a new track clears the
     // old lyrics at once and starts their lookup). A failure there is logged, never passed on.
-    tree.setRules(
-        QStringLiteral("LyricsService"),
+    tree.setRulesFor<LyricsService>(
         [&s](ServiceTree& t) -> QObject* { return new LyricsService(s.spotifyApi, s.yandexMusicApi, &t); },
         [](ServiceTree& t, QObject* current) -> QObject* {
             auto* lyrics = qobject_cast<LyricsService*>(current);
-            auto* player = t.get<AudioPlayerService>(QStringLiteral("AudioPlayerService"));
+            auto* player = t.get<AudioPlayerService>();
             if (lyrics && player) lyrics->followPlayer(player->currentTrack(), player->positionMs());
             return current;
         });
 
     // Made when the home screen first reads it; keeps its object when the SoundCloud client changes.
-    tree.setRules(
-        QStringLiteral("HomeRecommendationsService"),
+    tree.setRulesFor<HomeRecommendationsService>(
         [&s](ServiceTree& t) -> QObject* {
             std::optional<SoundCloudApi> soundCloud;
-            if (SoundCloudApi* current = t.plain<SoundCloudApi>(QStringLiteral("SoundCloudApi"))) soundCloud = *current;
+            if (SoundCloudApi* current = t.get<SoundCloudApi>()) soundCloud = *current;
             return new HomeRecommendationsService(s.hitmoApi.get(), soundCloud, s.spotifyApi, s.yandexMusicApi,
                                                   s.youTubeMusicApi.get(), &t);
         },

@@ -49,7 +49,7 @@ double playerStartMs(const Track& track, const QUrl& streamUrl, bool cold = fals
     AudioPlayerService player(options);
     if (!streamUrl.isEmpty()) {
         player.defaultResolver()->setOwnStreamProvider(track.source, [streamUrl](Track) -> QCoro::Task<std::optional<StreamChoice>> {
-            co_return StreamChoice{streamUrl, {}, {}};
+            co_return StreamChoice{streamUrl, {}, StreamOrigin::unknown};
         });
     }
     QEventLoop loop;

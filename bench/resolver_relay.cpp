@@ -206,7 +206,7 @@ public:
     TrackSource source() const override { return m_real->source(); }
     QCoro::Task<QList<Track>> search(QString query, int limit) override { return m_real->search(std::move(query), limit); }
     QCoro::Task<std::optional<StreamChoice>> stream(Track c) override {
-        co_return StreamChoice{QUrl(QStringLiteral("http://127.0.0.1:9/media/") + c.sourceId), {}, QStringLiteral("own")};
+        co_return StreamChoice{QUrl(QStringLiteral("http://127.0.0.1:9/media/") + c.sourceId), {}, StreamOrigin::own};
     }
 
 private:

@@ -277,7 +277,7 @@ private Q_SLOTS:
     void playlistWithLocalFileKeepsOnlyServiceTracks() {
         SORVANE_REQUIRE_REAL_FIXTURE("spotify/playlist_with_local_file.json");
         const QJsonObject playlist =
-            servicehttp::parseObject(test::readRealFixture("spotify/playlist_with_local_file.json"), nullptr).value();
+            parseJsonObject(test::readRealFixture("spotify/playlist_with_local_file.json"), nullptr).value();
         int kept = 0;
         for (const QJsonValue& item : playlist.value("tracks").toObject().value("items").toArray())
             if (SpotifyApi::trackFromJson(item.toObject().value("track").toObject())) ++kept;

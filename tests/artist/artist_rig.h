@@ -66,16 +66,16 @@ struct ArtistServices {
         settings.setString(QLatin1String(SpotifyApi::kApiHostKey), base);
         settings.setString(QString::fromLatin1(ClientIdProvider::kSettingsKey), QStringLiteral("CkCiIyf14rHi27fhk7HxhPOzc85okfSJ"));
         clientIds = std::make_unique<ClientIdProvider>();
-        tree.setPlainRule<SoundCloudApi>(QStringLiteral("SoundCloudApi"), [this](ServiceTree&) {
+        tree.setPlainRule<SoundCloudApi>([this](ServiceTree&) {
             return std::make_shared<SoundCloudApi>(clientIds.get(), nullptr);
         });
         if (withYandex) {
             yandex = std::make_unique<YandexMusicApi>(nullptr);
-            tree.setValue(QStringLiteral("YandexMusicApi"), yandex.get());
+            tree.set<YandexMusicApi>(yandex.get());
         }
         if (withSpotify) {
             spotify = std::make_unique<SpotifyApi>(&spotifyTokens);
-            tree.setValue(QStringLiteral("SpotifyApi"), spotify.get());
+            tree.set<SpotifyApi>(spotify.get());
         }
         ServiceTree::setCurrent(&tree);
     }

@@ -423,7 +423,7 @@ private Q_SLOTS:
 
         ShellLanguage::instance().setOverride(QStringLiteral("ru"));
         s->spotify = std::make_unique<SpotifyApi>(&s->spotifyTokens);
-        s->tree.setValue(QStringLiteral("SpotifyApi"), s->spotify.get());
+        s->tree.set<SpotifyApi>(s->spotify.get());
         s->server.route("GET", "/v1/search", FakeResponse::fromFile(realFixture("spotify/search_tracks.json")));
         ctl.retry();
         QVERIFY(ctl.isLoading());

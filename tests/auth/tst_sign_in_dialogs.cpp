@@ -143,8 +143,8 @@ private Q_SLOTS:
         soundCloud = std::make_unique<AuthService>(clientIds.get());
         yandex = std::make_unique<YandexAuthService>();
         tree = std::make_unique<ServiceTree>();
-        tree->setValue(QStringLiteral("AuthService"), soundCloud.get());
-        tree->setValue(QStringLiteral("YandexAuthService"), yandex.get());
+        tree->set<AuthService>(soundCloud.get());
+        tree->set<YandexAuthService>(yandex.get());
         ServiceTree::setCurrent(tree.get());
         QVERIFY(loadHost());
     }

@@ -46,7 +46,7 @@ QByteArray fixture(const QString& relative) { return test::readRealFixture(relat
 
 QString jsonString(const QByteArray& body, const char* key) {
     QString ignored;
-    return servicehttp::parseObject(body, &ignored).value_or(QJsonObject()).value(QLatin1String(key)).toString();
+    return parseJsonObject(body, &ignored).value_or(QJsonObject()).value(QLatin1String(key)).toString();
 }
 
 // Spotify's accounts host and Web API on one loopback server. The authorization page approves at
@@ -607,7 +607,7 @@ private Q_SLOTS:
     void profileFields() {
         QFETCH(QByteArray, json);
         QString error;
-        const SpotifyUser user = SpotifyUser::fromJson(*servicehttp::parseObject(json, &error));
+        const SpotifyUser user = SpotifyUser::fromJson(*parseJsonObject(json, &error));
         QTEST(user.displayName, "name");
         QFETCH(QString, image);
         QCOMPARE(user.imageUrl.value_or(QString()), image);
@@ -630,7 +630,7 @@ private Q_SLOTS:
         QCoro::waitFor(auth->init(false));
         ServiceTree tree;
         ServiceTree::setCurrent(&tree);
-        tree.setValue(QStringLiteral("SpotifyAuthService"), auth.get());
+        tree.set<SpotifyAuthService>(auth.get());
         std::unique_ptr<ServiceSignIn> card(service_sign_ins::make(1, nullptr));
         ServiceTree::setCurrent(nullptr);
         QVERIFY(qobject_cast<SpotifySignIn*>(card.get()));
@@ -645,7 +645,7 @@ private Q_SLOTS:
         QCoro::waitFor(card->signOut());
         QVERIFY(!card->isSignedIn());
         QVERIFY(!secret(kAccess));
-        tree.setValue(QStringLiteral("SpotifyAuthService"), nullptr);
+        tree.set<SpotifyAuthService>(nullptr);
     }
 };
 

@@ -67,10 +67,10 @@ struct Services {
         // Both read their hosts and the client id when made.
         clientIds = std::make_unique<ClientIdProvider>();
         youTube = std::make_unique<YouTubeMusicApi>();
-        tree.setPlainRule<SoundCloudApi>(QStringLiteral("SoundCloudApi"), [this](ServiceTree&) {
+        tree.setPlainRule<SoundCloudApi>([this](ServiceTree&) {
             return std::make_shared<SoundCloudApi>(clientIds.get(), nullptr);
         });
-        tree.setPlainValue(QStringLiteral("YouTubeMusicApi"), youTube.get());
+        tree.set<YouTubeMusicApi>(youTube.get());
         ServiceTree::setCurrent(&tree);
     }
     ~Services() { ServiceTree::setCurrent(nullptr); }

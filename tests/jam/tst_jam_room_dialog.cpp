@@ -109,7 +109,7 @@ private Q_SLOTS:
         ServiceTree::setCurrent(m_tree.get());
         m_jam = makeService(account(QStringLiteral("t-ann"), QStringLiteral("u-ann"), QStringLiteral("ann")));
         m_other = makeService(account(QStringLiteral("t-bob"), QStringLiteral("u-bob"), QStringLiteral("bob")));
-        m_tree->setValue(QStringLiteral("JamService"), m_jam.get());
+        m_tree->set<JamService>(m_jam.get());
     }
     void cleanup() {
         m_view.reset();

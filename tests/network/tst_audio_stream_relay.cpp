@@ -505,7 +505,7 @@ private Q_SLOTS:
             std::optional<StreamChoice> cached(const QString&) const override { return choice; }
         };
         auto inner = std::make_shared<Fixed>();
-        inner->choice = StreamChoice{f.origin.url("/audio.mp3"), {{"Referer", "https://site.example/"}}, QStringLiteral("fallback")};
+        inner->choice = StreamChoice{f.origin.url("/audio.mp3"), {{"Referer", "https://site.example/"}}, StreamOrigin::fallback};
         RoutedStreamResolver routed(inner, f.relay);
 
         f.route->isReady = false;

@@ -40,7 +40,7 @@ void serveOwnStream(AudioPlayerService& player, TrackSource source, const QUrl& 
                                {{"Referer", "https://music.example/"},
                                 {"X-Sorvane-Test", "token-123"},
                                 {"User-Agent", "SorvaneTest/1.0"}},
-                               {}};
+                               StreamOrigin::unknown};
     });
 }
 
@@ -209,7 +209,7 @@ private Q_SLOTS:
         options.fromJam = room->inRoom;  // a room's own command
         QStringList opened;
         connect(&player, &AudioPlayerService::streamOpened, this,
-                [&opened](const Track&, const StreamChoice& choice) { opened << choice.origin; });
+                [&opened](const Track&, const StreamChoice& choice) { opened << streamOriginName(choice.origin); });
         player.playTrack(track, options);
         QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 12000);
         QCOMPARE(opened, QStringList{"own"});
@@ -726,7 +726,7 @@ private:
         const int resolveMs = phase == QLatin1String("resolve") ? 700 : 0;
         player.defaultResolver()->setOwnStreamProvider(TrackSource::hitmo, [url, resolveMs](Track) -> QCoro::Task<std::optional<StreamChoice>> {
             if (resolveMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(resolveMs));
-            co_return StreamChoice{url, {}, {}};
+            co_return StreamChoice{url, {}, StreamOrigin::unknown};
         });
         if (phase != QLatin1String("fade")) return true;
         player.playTrack(wavTrack(m_home->path(), "before", 10.0));

@@ -54,7 +54,7 @@ public:
         if (broken.contains(c.id)) co_return std::nullopt;
         QUrl url = m_media;
         url.setPath(QStringLiteral("/media/") + c.sourceId + QStringLiteral(".wav"));
-        co_return StreamChoice{url, {{"Referer", "https://media.example/"}}, QStringLiteral("own")};
+        co_return StreamChoice{url, {{"Referer", "https://media.example/"}}, StreamOrigin::own};
     }
     StreamHeaders requestHeaders() const override { return {{"Referer", "https://media.example/"}}; }
 
@@ -79,7 +79,7 @@ public:
         ++streamCalls;
         const auto it = urls.constFind(c.id);
         if (it == urls.constEnd()) co_return std::nullopt;
-        co_return StreamChoice{*it, {}, QStringLiteral("own")};
+        co_return StreamChoice{*it, {}, StreamOrigin::own};
     }
     QList<Track> results;
     QHash<QString, QUrl> urls;
@@ -250,7 +250,7 @@ private Q_SLOTS:
         const auto angel = resolve(resolver, kAngel);
         QVERIFY(angel);
         QCOMPARE(angel->url.path(), QStringLiteral("/media/354093.wav"));
-        QCOMPARE(angel->origin, QStringLiteral("fallback"));
+        QCOMPARE(angel->origin, StreamOrigin::fallback);
         QCOMPARE(services.youTubeSearches(), 1);  // asked first, nothing like it
         QCOMPARE(services.yandexSearches(), 1);
         QVERIFY(services.server.requestsTo("/search").first().query.queryItemValue("text").contains("Massive Attack Angel"));

@@ -33,7 +33,7 @@ public:
         ++calls;
         lastPreferred = preferred;
         if (answer.isEmpty()) co_return std::nullopt;
-        co_return StreamChoice{answer, {}, {}};
+        co_return StreamChoice{answer, {}, StreamOrigin::unknown};
     }
 };
 
@@ -197,7 +197,7 @@ private Q_SLOTS:
         // A local track plays its own file.
         auto choice = QCoro::waitFor(resolver->resolve(m_tracks[0], {}));
         QVERIFY(choice);
-        QCOMPARE(choice->origin, QStringLiteral("local"));
+        QCOMPARE(choice->origin, StreamOrigin::local);
         QCOMPARE(choice->url.toLocalFile(), m_tracks[0].sourceId);
 
         // A missing local file with a cloud copy plays the cloud address.
@@ -211,31 +211,31 @@ private Q_SLOTS:
         Track remote("sc:7", "7", TrackSource::soundCloud, "Remote", "Artist", 1000);
         fallback->answer = QUrl("https://fallback.example/7.mp3");
         choice = QCoro::waitFor(resolver->resolve(remote, {}));
-        QCOMPARE(choice->origin, QStringLiteral("fallback"));
+        QCOMPARE(choice->origin, StreamOrigin::fallback);
         resolver->forget(remote.id);
         resolver->setOwnStreamProvider(TrackSource::soundCloud, [](Track) -> QCoro::Task<std::optional<StreamChoice>> {
-            co_return StreamChoice{QUrl("https://own.example/7.mp3"), {}, {}};
+            co_return StreamChoice{QUrl("https://own.example/7.mp3"), {}, StreamOrigin::unknown};
         });
         choice = QCoro::waitFor(resolver->resolve(remote, {}));
-        QCOMPARE(choice->origin, QStringLiteral("own"));
+        QCOMPARE(choice->origin, StreamOrigin::own);
         QCOMPARE(choice->url, QUrl("https://own.example/7.mp3"));
         // Cached for the run, but a download stored since comes first.
         QCOMPARE(resolver->cached(remote.id)->url, QUrl("https://own.example/7.mp3"));
         offline->files.insert(remote.id, m_tracks[1].sourceId);
         choice = QCoro::waitFor(resolver->resolve(remote, {}));
-        QCOMPARE(choice->origin, QStringLiteral("offline"));
+        QCOMPARE(choice->origin, StreamOrigin::offline);
         offline->files.clear();
         choice = QCoro::waitFor(resolver->resolve(remote, {}));
-        QCOMPARE(choice->origin, QStringLiteral("own"));
+        QCOMPARE(choice->origin, StreamOrigin::own);
 
         // The relay source sends every track through the fallback with that source preferred.
         choice = QCoro::waitFor(resolver->resolve(remote, StreamRequest{false, TrackSource::yandex, 0}));
-        QCOMPARE(choice->origin, QStringLiteral("fallback"));
+        QCOMPARE(choice->origin, StreamOrigin::fallback);
         QCOMPARE(*fallback->lastPreferred, TrackSource::yandex);
 
         // Addresses other than files and http(s) are never opened.
         resolver->setOwnStreamProvider(TrackSource::soundCloud, [](Track) -> QCoro::Task<std::optional<StreamChoice>> {
-            co_return StreamChoice{QUrl("ftp://own.example/7.mp3"), {}, {}};
+            co_return StreamChoice{QUrl("ftp://own.example/7.mp3"), {}, StreamOrigin::unknown};
         });
         fallback->answer = QUrl();
         resolver->forget(remote.id);
@@ -278,7 +278,7 @@ private Q_SLOTS:
         auto jam = std::make_shared<FakeJam>();
         player.setJamBridge(jam);
         player.defaultResolver()->setOwnStreamProvider(TrackSource::soundCloud, [](Track) -> QCoro::Task<std::optional<StreamChoice>> {
-            co_return StreamChoice{QUrl("https://own.example/7.mp3"), {}, {}};
+            co_return StreamChoice{QUrl("https://own.example/7.mp3"), {}, StreamOrigin::unknown};
         });
         Track remote("sc:7", "7", TrackSource::soundCloud, "Remote", "Artist", 1000);
         PlayOptions options;
@@ -328,7 +328,7 @@ private Q_SLOTS:
         fallback->answer = QUrl::fromLocalFile(m_tracks[1].sourceId);
         player.defaultResolver()->setFallbackResolver(fallback);
         player.defaultResolver()->setOwnStreamProvider(TrackSource::soundCloud, [this](Track) -> QCoro::Task<std::optional<StreamChoice>> {
-            co_return StreamChoice{QUrl::fromLocalFile(m_tracks[0].sourceId), {}, {}};
+            co_return StreamChoice{QUrl::fromLocalFile(m_tracks[0].sourceId), {}, StreamOrigin::unknown};
         });
         Track remote("sc:7", "7", TrackSource::soundCloud, "Remote", "Artist", 6000);
         player.playTrack(remote);
@@ -354,8 +354,8 @@ private Q_SLOTS:
         Track remote("sc:9", "9", TrackSource::soundCloud, "Remote", "Artist", 6000);
         player.defaultResolver()->setOwnStreamProvider(TrackSource::soundCloud, [&](Track) -> QCoro::Task<std::optional<StreamChoice>> {
             ++resolutions;
-            if (resolutions == 1) co_return StreamChoice{QUrl("http://127.0.0.1:1/expired.mp3"), {}, {}};
-            co_return StreamChoice{QUrl::fromLocalFile(m_tracks[0].sourceId), {}, {}};
+            if (resolutions == 1) co_return StreamChoice{QUrl("http://127.0.0.1:1/expired.mp3"), {}, StreamOrigin::unknown};
+            co_return StreamChoice{QUrl::fromLocalFile(m_tracks[0].sourceId), {}, StreamOrigin::unknown};
         });
         QVERIFY(QCoro::waitFor(player.resolver()->resolve(remote, {})));
         QCOMPARE(resolutions, 1);

@@ -69,7 +69,7 @@ private Q_SLOTS:
 
         const auto choice = QCoro::waitFor(m_chain->resolve(track, StreamRequest{}));
         QVERIFY(choice.has_value());
-        QCOMPARE(choice->origin, QStringLiteral("own"));
+        QCOMPARE(choice->origin, StreamOrigin::own);
 
         player.playTrack(track);
         QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 8000);

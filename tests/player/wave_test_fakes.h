@@ -40,7 +40,7 @@ public:
         writeBytes(m_file, makeWav(spec));
     }
     QCoro::Task<std::optional<StreamChoice>> resolve(Track, StreamRequest) override {
-        co_return StreamChoice{QUrl::fromLocalFile(m_file), {}, QStringLiteral("local")};
+        co_return StreamChoice{QUrl::fromLocalFile(m_file), {}, StreamOrigin::local};
     }
     void forget(const QString&) override {}
     std::optional<StreamChoice> cached(const QString&) const override { return std::nullopt; }

@@ -288,20 +288,20 @@ private Q_SLOTS:
         ServiceTree::setCurrent(&tree);
         ClientIdProvider clientIds;
         YouTubeMusicApi youTube;
-        tree.setPlainRule<SoundCloudApi>(QStringLiteral("SoundCloudApi"), [&clientIds](ServiceTree&) {
+        tree.setPlainRule<SoundCloudApi>([&clientIds](ServiceTree&) {
             return std::make_shared<SoundCloudApi>(&clientIds, nullptr);
         });
-        tree.setPlainValue(QStringLiteral("YouTubeMusicApi"), &youTube);
+        tree.set<YouTubeMusicApi>(&youTube);
 
         std::setlocale(LC_NUMERIC, "C");
         AudioPlayerService::Options options;
         options.engine.audioOutput = QStringLiteral("null");
         auto resolver = std::make_shared<DefaultStreamResolver>();
         resolver->setOwnStreamProvider(TrackSource::soundCloud, [&tree](Track track) -> QCoro::Task<std::optional<StreamChoice>> {
-            SoundCloudApi* api = tree.plain<SoundCloudApi>(QStringLiteral("SoundCloudApi"));
+            SoundCloudApi* api = tree.get<SoundCloudApi>();
             const std::optional<QString> url = co_await api->getStreamUrl(std::move(track));
             if (!url) co_return std::nullopt;
-            co_return StreamChoice{QUrl(*url), {}, QStringLiteral("own")};
+            co_return StreamChoice{QUrl(*url), {}, StreamOrigin::own};
         });
         AudioPlayerService player(options, resolver);
         server.clearRequests();

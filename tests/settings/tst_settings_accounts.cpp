@@ -114,7 +114,7 @@ private Q_SLOTS:
                       [this](const RecordedRequest&) { return FakeResponse::json("{}", preferencesStatus); });
         spotify = std::make_unique<SpotifyAuthService>();
         tree = std::make_unique<ServiceTree>();
-        tree->setValue(QStringLiteral("SpotifyAuthService"), spotify.get());
+        tree->set<SpotifyAuthService>(spotify.get());
         ServiceTree::setCurrent(tree.get());
     }
     void cleanup() {

@@ -93,6 +93,10 @@ private Q_SLOTS:
             for (int source : entries[i].sources) QVERIFY(source < i);
         QCOMPARE(ServiceTree::indexOf("SoundCloudApi"), 37);
         QCOMPARE(ServiceTree::indexOf("NoSuchService"), -1);
+        // Looked up by type: the type's entry is the one of its name.
+        QCOMPARE(ServiceTree::entryOf<SoundCloudApi>(), 37);
+        QCOMPARE(ServiceTree::nameOf<LyricsService>(), QString("LyricsService"));
+        QCOMPARE(ServiceTree::entryOf<HomeRecommendationsService>(), ServiceTree::kEntryCount - 1);
     }
 
     void derivedEntriesAreMadeOnceAtFirstRead() {

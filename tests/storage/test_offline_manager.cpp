@@ -315,7 +315,8 @@ void TestOfflineManager::hlsIsFetchedIntoOneFile()
     QVERIFY(cdn.requestsTo("/seg/3.mp3").value(0).header("X-Service").isEmpty());
 }
 
-// A stream address that redirects to another host gets there without the service's cookie or token.
+// A stream address that redirects to another host gets there without the service's cookie, token or
+// proxy credentials.
 void TestOfflineManager::redirectElsewhereDropsCredentials()
 {
     test::LoopbackHttpServer elsewhere;
@@ -324,12 +325,17 @@ void TestOfflineManager::redirectElsewhereDropsCredentials()
     m_server_->route("GET", "/get", FakeResponse::redirect(elsewhere.url("/file.mp3").toEncoded()));
     auto& offline = OfflineManager::instance();
     QCoro::waitFor(offline.init());
-    const HttpHeaders headers{{"Cookie", "sid=secret"}, {"Authorization", "OAuth secret"}, {"Referer", "https://site.example/"}};
+    const HttpHeaders headers{{"Cookie", "sid=secret"},
+                              {"Authorization", "OAuth secret"},
+                              {"Proxy-Authorization", "Basic c2VjcmV0"},
+                              {"Referer", "https://site.example/"}};
     QVERIFY(QCoro::waitFor(offline.downloadTrack(track("sc:6"), m_server_->url("/get").toString(), headers)));
     QCOMPARE(m_server_->requestsTo("/get").value(0).header("Cookie"), QByteArray("sid=secret"));
+    QCOMPARE(m_server_->requestsTo("/get").value(0).header("Proxy-Authorization"), QByteArray("Basic c2VjcmV0"));
     const auto arrived = elsewhere.requestsTo("/file.mp3").value(0);
     QVERIFY(arrived.header("Cookie").isEmpty());
     QVERIFY(arrived.header("Authorization").isEmpty());
+    QVERIFY(arrived.header("Proxy-Authorization").isEmpty());
     QCOMPARE(arrived.header("Referer"), QByteArray("https://site.example/"));
 }
 

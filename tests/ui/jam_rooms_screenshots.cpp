@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     JamService jam(options);
     ServiceTree tree;
     ServiceTree::setCurrent(&tree);
-    tree.setValue(QStringLiteral("JamService"), &jam);
+    tree.set<JamService>(&jam);
 
     bool ok = true;
     for (const char* language : {"ru", "en"}) {

@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
     ServiceTree tree;
     SpotifyAuthService spotify;
     YandexAuthService yandex;
-    tree.setValue(QStringLiteral("SpotifyAuthService"), &spotify);
-    tree.setValue(QStringLiteral("YandexAuthService"), &yandex);
+    tree.set<SpotifyAuthService>(&spotify);
+    tree.set<YandexAuthService>(&yandex);
     ServiceTree::setCurrent(&tree);
 
     QQuickView view;

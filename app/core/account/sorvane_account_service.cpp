@@ -4,6 +4,7 @@
 #include "core/api/service_http.h"
 #include "core/platform/multipart_upload.h"
 #include "core/platform/secret_store.h"
+#include "core/platform/service_instance.h"
 #include "core/platform/settings_store.h"
 #include "core/server_api/device_id_service.h"
 #include "core/server_api/sorvane_api_config.h"
@@ -28,11 +29,6 @@ namespace {
 
 const QString kLog = QStringLiteral("[SorvaneAccountService] ");
 
-std::unique_ptr<SorvaneAccountService>& globalService() {
-    static std::unique_ptr<SorvaneAccountService> service;
-    return service;
-}
-
 QString key(const char* name) { return QString::fromLatin1(name); }
 
 QJsonValue optionalText(const std::optional<QString>& text) { return text ? QJsonValue(*text) : QJsonValue(); }
@@ -43,7 +39,7 @@ std::optional<QJsonObject> replyObject(const HttpResponse& response, QString* wh
         *why = response.errorString.isEmpty() ? servicehttp::describeFailure(response) : response.errorString;
         return std::nullopt;
     }
-    return servicehttp::parseObject(response.body, why);
+    return parseJsonObject(response.body, why);
 }
 
 bool succeeded(const QJsonObject& reply) { return reply.value(QStringLiteral("success")).toBool(false); }
@@ -63,12 +59,10 @@ std::optional<QString> replyError(const QJsonObject& reply) {
 }  // namespace
 
 SorvaneAccountService& SorvaneAccountService::instance() {
-    auto& service = globalService();
-    if (!service) service.reset(new SorvaneAccountService);
-    return *service;
+    return ServiceInstance<SorvaneAccountService>::get([] { return new SorvaneAccountService; });
 }
 
-void SorvaneAccountService::resetInstance() { globalService().reset(); }
+void SorvaneAccountService::resetInstance() { ServiceInstance<SorvaneAccountService>::reset(); }
 
 SorvaneAccountService::SorvaneAccountService() : m_client(HttpClientFactory::create(this)) {}
 
@@ -100,15 +94,9 @@ void SorvaneAccountService::storeUser() {
         settings.remove(key(kUserKey));
 }
 
+// A value kept in the clear under the same key is still accepted, and moved to the secret store.
 QCoro::Task<std::optional<QString>> SorvaneAccountService::readSecret(const QString& name) {
-    std::optional<QString> value = co_await SecretStore::instance().read(name);
-    if (value) co_return value;
-    // A value kept in the clear under the same key is still accepted, and moved to the secret store.
-    auto& settings = SettingsStore::instance();
-    const std::optional<QString> plain = settings.getString(name);
-    if (!plain) co_return std::nullopt;
-    if (co_await SecretStore::instance().write(name, *plain)) settings.remove(name);
-    co_return plain;
+    return readSecretMovingFromSettings(name);
 }
 
 QCoro::Task<HttpResponse> SorvaneAccountService::send(QByteArray method, QString path, HttpHeaders headers,
@@ -386,7 +374,7 @@ QCoro::Task<std::optional<QJsonObject>> SorvaneAccountService::restoreFromCloud(
         co_await send("GET", QStringLiteral("/users/preferences"), std::move(headers), {}, kPreferencesTimeoutMs, true);
     if (response.status == 200) {
         QString why;
-        if (const auto object = servicehttp::parseObject(response.body, &why)) {
+        if (const auto object = parseJsonObject(response.body, &why)) {
             const QJsonValue inner = object->value(QStringLiteral("preferences"));
             if (inner.isObject()) co_return inner.toObject();
             if (inner.isUndefined() || inner.isNull()) co_return *object;

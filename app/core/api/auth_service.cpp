@@ -52,15 +52,9 @@ void AuthService::setLoading(bool loading) {
     Q_EMIT changed();
 }
 
+// An older release kept the value in the settings file; it is moved to the secret store.
 QCoro::Task<std::optional<QString>> AuthService::readStored(const QString& key) {
-    std::optional<QString> value = co_await SecretStore::instance().read(key);
-    if (value) co_return value;
-    // An older release kept the value in the settings file; move it to the secret store.
-    auto& settings = SettingsStore::instance();
-    const auto legacy = settings.getString(key);
-    if (!legacy || legacy->isEmpty()) co_return std::nullopt;
-    if (co_await SecretStore::instance().write(key, *legacy)) settings.remove(key);
-    co_return legacy;
+    return readSecretMovingFromSettings(key);
 }
 
 QCoro::Task<AuthService::ProfileAnswer> AuthService::fetchProfile(QString token, std::optional<QString> datadome,
@@ -96,7 +90,7 @@ QCoro::Task<AuthService::ProfileAnswer> AuthService::fetchProfile(QString token,
             co_return answer;
         }
         QString error;
-        const auto object = servicehttp::parseObject(response.body, &error);
+        const auto object = parseJsonObject(response.body, &error);
         if (!object) {
             answer.status = 0;
             answer.error = error;

@@ -87,7 +87,7 @@ QStringList ClientIdProvider::scriptAddresses(const QString& html, const QUrl& p
     auto it = scriptTag.globalMatch(html);
     while (it.hasNext()) {
         const QUrl url = page.resolved(QUrl(it.next().captured(1).trimmed()));
-        if (!servicehttp::isWebAddress(url)) continue;
+        if (!isWebAddress(url)) continue;
         const QString text = url.toString();
         if (seen.contains(text)) continue;
         seen.insert(text);

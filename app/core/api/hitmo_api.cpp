@@ -86,7 +86,7 @@ QString elementWithClass(const QString& html, const QString& className) {
 QString absolute(const QString& address, const QUrl& page) {
     if (address.isEmpty()) return {};
     const QUrl url = page.resolved(QUrl(htmlText(address)));
-    return servicehttp::isWebAddress(url) ? url.toString(QUrl::FullyEncoded) : QString();
+    return isWebAddress(url) ? url.toString(QUrl::FullyEncoded) : QString();
 }
 
 QString firstMp3Link(const QString& html, const QUrl& page) {
@@ -242,7 +242,7 @@ QCoro::Task<std::optional<QString>> HitmoApi::getStreamUrl(Track track) const {
     QNetworkAccessManager* client = m_client;
     const int timeoutMs = m_timeoutMs;
     const QUrl direct(track.extra.value(QStringLiteral("directUrl")).toString());
-    if (servicehttp::isWebAddress(direct)) co_return direct.toString(QUrl::FullyEncoded);
+    if (isWebAddress(direct)) co_return direct.toString(QUrl::FullyEncoded);
     static const QRegularExpression digits(QStringLiteral("^\\d+$"));
     if (track.source != TrackSource::hitmo || !digits.match(track.sourceId).hasMatch()) co_return std::nullopt;
     const QUrl url = servicehttp::joinUrl(WebServiceHosts::hitmo(), QStringLiteral("/song/") + track.sourceId);

@@ -16,16 +16,6 @@ std::function<qint64()>& clock() {
     return instance;
 }
 
-std::optional<QJsonDocument> parseDocument(const QByteArray& body, QString* error) {
-    QJsonParseError parseError{};
-    QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        if (error) *error = QStringLiteral("invalid JSON: ") + parseError.errorString();
-        return std::nullopt;
-    }
-    return document;
-}
-
 }  // namespace
 
 QString configuredBaseUrl(const QString& settingsKey, const QString& fallback) {
@@ -58,26 +48,6 @@ QUrl joinUrl(const QString& base, const QString& path, const QUrlQuery& query) {
 
 QString pathSegment(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
 
-std::optional<QJsonObject> parseObject(const QByteArray& body, QString* error) {
-    const auto document = parseDocument(body, error);
-    if (!document) return std::nullopt;
-    if (!document->isObject()) {
-        if (error) *error = QStringLiteral("unexpected JSON: not an object");
-        return std::nullopt;
-    }
-    return document->object();
-}
-
-std::optional<QJsonArray> parseArray(const QByteArray& body, QString* error) {
-    const auto document = parseDocument(body, error);
-    if (!document) return std::nullopt;
-    if (!document->isArray()) {
-        if (error) *error = QStringLiteral("unexpected JSON: not an array");
-        return std::nullopt;
-    }
-    return document->array();
-}
-
 QString describeFailure(const HttpResponse& response) {
     if (response.timedOut) return QStringLiteral("timed out");
     // A body cut short after a good status: the transport's text says how much arrived.
@@ -94,12 +64,6 @@ int retryAfterSeconds(const HttpResponse& response, int fallbackSeconds) {
     bool ok = false;
     const int seconds = response.header("Retry-After").trimmed().toInt(&ok);
     return ok && seconds >= 0 ? seconds : fallbackSeconds;
-}
-
-bool isWebAddress(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.isRelative() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
 }
 
 namespace {

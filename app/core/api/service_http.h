@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/platform/http_client.h"
+#include "core/platform/json_body.h"
+#include "core/platform/web_address.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -38,9 +40,7 @@ QByteArray encodeForm(const QueryItems& items);
 // One path segment from outside input, percent-encoded so that it cannot add segments or a query.
 QString pathSegment(const QString& value);
 
-// The body as one JSON object or array, or std::nullopt with `error` saying why.
-std::optional<QJsonObject> parseObject(const QByteArray& body, QString* error);
-std::optional<QJsonArray> parseArray(const QByteArray& body, QString* error);
+// A JSON body: parseJsonObject / parseJsonArray (platform).
 
 // Why an answer failed, for the log: the status, the time-out or the transport error. Never the address.
 QString describeFailure(const HttpResponse& response);
@@ -48,8 +48,7 @@ QString describeFailure(const HttpResponse& response);
 // Seconds of a "Retry-After" header; `fallbackSeconds` when it is missing or not a number.
 int retryAfterSeconds(const HttpResponse& response, int fallbackSeconds);
 
-// Only absolute http(s) addresses from a service are fetched or handed on.
-bool isWebAddress(const QUrl& url);
+// Only absolute http(s) addresses from a service are fetched or handed on: isWebAddress (platform).
 
 // Credentials (tokens, cookies) go only to the hosts they belong to. True when `url` has the scheme,
 // host and port of the configured base address `base`.

@@ -229,7 +229,7 @@ QCoro::Task<std::optional<QString>> streamUrlOf(Context ctx, SoundCloudTrack tra
             continue;
         }
         const QUrl stream(answer.json.toObject().value(QStringLiteral("url")).toString());
-        if (servicehttp::isWebAddress(stream)) co_return stream.toString(QUrl::FullyEncoded);
+        if (isWebAddress(stream)) co_return stream.toString(QUrl::FullyEncoded);
     }
     co_return std::nullopt;
 }
@@ -506,7 +506,7 @@ QStringList SoundCloudApi::playableTranscodings(const QJsonObject& trackJson) {
         const QString protocol = format.value(QStringLiteral("protocol")).toString();
         const QString mime = format.value(QStringLiteral("mime_type")).toString();
         const QUrl url(t.value(QStringLiteral("url")).toString());
-        if (!servicehttp::isWebAddress(url)) continue;
+        if (!isWebAddress(url)) continue;
         int rank = -1;
         const bool mp3 = mime == QLatin1String("audio/mpeg");
         if (protocol == QLatin1String("progressive") && mp3) rank = 0;

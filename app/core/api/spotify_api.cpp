@@ -137,7 +137,7 @@ QCoro::Task<SpotifyApi::Answer> SpotifyApi::send(QByteArray method, QString path
         answer.json = QJsonObject();
         co_return answer;
     }
-    answer.json = servicehttp::parseObject(response.body, &answer.error);
+    answer.json = parseJsonObject(response.body, &answer.error);
     co_return answer;
 }
 

@@ -161,7 +161,7 @@ QCoro::Task<YandexMusicApi::Answer> YandexMusicApi::send(QByteArray method, QStr
         answer.error = servicehttp::describeFailure(response);
         co_return answer;
     }
-    answer.json = servicehttp::parseObject(response.body, &answer.error);
+    answer.json = parseJsonObject(response.body, &answer.error);
     co_return answer;
 }
 

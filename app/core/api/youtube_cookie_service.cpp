@@ -6,6 +6,7 @@
 #include "core/platform/json_file.h"
 #include "core/platform/log.h"
 #include "core/platform/secret_store.h"
+#include "core/platform/service_instance.h"
 #include "core/platform/settings_store.h"
 
 #include <QCoroProcess>
@@ -32,11 +33,6 @@ namespace {
 
 const QString kYouTubeDomain = QStringLiteral("youtube.com");
 const QString kGoogleDomain = QStringLiteral("google.com");
-
-std::unique_ptr<YoutubeCookieService>& globalService() {
-    static std::unique_ptr<YoutubeCookieService> service;
-    return service;
-}
 
 // The folder beside ours where the former release kept its files.
 QString legacyRoamingPath(const QString& name) {
@@ -131,12 +127,10 @@ CookieList YoutubeCookieService::headerCookies() const {
 }
 
 YoutubeCookieService& YoutubeCookieService::instance() {
-    auto& service = globalService();
-    if (!service) service.reset(new YoutubeCookieService);
-    return *service;
+    return ServiceInstance<YoutubeCookieService>::get([] { return new YoutubeCookieService; });
 }
 
-void YoutubeCookieService::resetInstance() { globalService().reset(); }
+void YoutubeCookieService::resetInstance() { ServiceInstance<YoutubeCookieService>::reset(); }
 
 bool YoutubeCookieService::hasAuthCookies() const {
     static const QStringList names = {QStringLiteral("SAPISID"), QStringLiteral("__Secure-3PAPISID"),
@@ -467,7 +461,7 @@ QCoro::Task<std::optional<QString>> YoutubeCookieService::resolveStreamUrl(QStri
     const QString output = QString::fromUtf8(run.standardOutput);
     for (const QString& line : output.split(QLatin1Char('\n'))) {
         const QUrl url(line.trimmed(), QUrl::StrictMode);
-        if (servicehttp::isWebAddress(url)) co_return url.toString(QUrl::FullyEncoded);
+        if (isWebAddress(url)) co_return url.toString(QUrl::FullyEncoded);
     }
     qDebug().noquote() << "[YoutubeCookieService] yt-dlp printed no stream address";
     co_return std::nullopt;

@@ -250,7 +250,7 @@ QCoro::Task<std::optional<QJsonObject>> YouTubeWebClient::post(QString base, QSt
         if (error) *error = servicehttp::describeFailure(response);
         co_return std::nullopt;
     }
-    co_return servicehttp::parseObject(response.body, error);
+    co_return parseJsonObject(response.body, error);
 }
 
 QCoro::Task<std::optional<YouTubePage>> YouTubeWebClient::searchMusicSongs(QString query, int timeoutMs, QString* error) const {
@@ -287,7 +287,7 @@ QCoro::Task<std::optional<YouTubePage>> YouTubeWebClient::searchMusicContinuatio
         if (error) *error = servicehttp::describeFailure(response);
         co_return std::nullopt;
     }
-    const auto answer = servicehttp::parseObject(response.body, error);
+    const auto answer = parseJsonObject(response.body, error);
     if (!answer) co_return std::nullopt;
     co_return parseMusicSearch(*answer);
 }
@@ -477,13 +477,13 @@ std::optional<YouTubePlayerInfo> YouTubeWebClient::parsePlayer(const QJsonObject
     const QJsonObject streaming = player.value(QStringLiteral("streamingData")).toObject();
     info.expiresInSeconds = streaming.value(QStringLiteral("expiresInSeconds")).toVariant().toLongLong();
     const QUrl hls(streaming.value(QStringLiteral("hlsManifestUrl")).toString());
-    if (servicehttp::isWebAddress(hls)) info.hlsManifestUrl = hls.toString(QUrl::FullyEncoded);
+    if (isWebAddress(hls)) info.hlsManifestUrl = hls.toString(QUrl::FullyEncoded);
     for (const char* key : {"formats", "adaptiveFormats"}) {
         for (const QJsonValue& value : streaming.value(QLatin1String(key)).toArray()) {
             const QJsonObject f = value.toObject();
             // Formats behind a signature cipher need the site's player script; they are left out.
             const QUrl url(f.value(QStringLiteral("url")).toString());
-            if (!servicehttp::isWebAddress(url)) continue;
+            if (!isWebAddress(url)) continue;
             YouTubeStreamFormat format;
             format.itag = f.value(QStringLiteral("itag")).toInt();
             format.url = url.toString(QUrl::FullyEncoded);

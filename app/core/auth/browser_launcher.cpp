@@ -1,5 +1,7 @@
 #include "browser_launcher.h"
 
+#include "core/platform/web_address.h"
+
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QProcess>
@@ -10,11 +12,6 @@ namespace {
 std::shared_ptr<BrowserLauncher>& installed() {
     static std::shared_ptr<BrowserLauncher> launcher;
     return launcher;
-}
-
-bool isWebAddress(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http")) && !url.host().isEmpty();
 }
 
 }  // namespace

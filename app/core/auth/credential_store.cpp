@@ -5,15 +5,7 @@
 
 namespace sorvane::credentials {
 
-QCoro::Task<std::optional<QString>> read(QString key) {
-    std::optional<QString> value = co_await SecretStore::instance().read(key);
-    if (value && !value->isEmpty()) co_return value;
-    SettingsStore& settings = SettingsStore::instance();
-    const std::optional<QString> plain = settings.getString(key);
-    if (!plain || plain->isEmpty()) co_return std::nullopt;
-    if (co_await SecretStore::instance().write(key, *plain)) SettingsStore::instance().remove(key);
-    co_return plain;
-}
+QCoro::Task<std::optional<QString>> read(QString key) { return readSecretMovingFromSettings(std::move(key)); }
 
 QCoro::Task<bool> write(QString key, QString value) {
     const bool kept = co_await SecretStore::instance().write(key, value);

@@ -3,11 +3,11 @@
 #include "core/api/service_http.h"
 #include "core/api/spotify_api.h"
 #include "core/auth/browser_launcher.h"
-#include "core/auth/completion_latch.h"
 #include "core/auth/credential_store.h"
 #include "core/auth/oauth_loopback_server.h"
 #include "core/auth/pkce.h"
 #include "core/platform/http_client.h"
+#include "core/platform/latch.h"
 #include "core/platform/settings_store.h"
 #include "core/server_api/sorvane_api_config.h"
 
@@ -56,7 +56,7 @@ QString failureText(const HttpResponse& response) {
 template <typename T>
 struct Race {
     std::optional<T> value;
-    CompletionLatch latch;
+    Latch latch;
 };
 
 template <typename T>
@@ -71,7 +71,7 @@ QCoro::Task<std::optional<T>> within(QCoro::Task<T> task, int limitMs) {
     auto race = std::make_shared<Race<T>>();
     finishInto<T>(std::move(task), race);
     if (!race->latch.isDone())
-        co_await qCoro(&race->latch, &CompletionLatch::done, std::chrono::milliseconds(limitMs));
+        co_await qCoro(&race->latch, &Latch::done, std::chrono::milliseconds(limitMs));
     co_return race->value;
 }
 
@@ -136,7 +136,7 @@ private:
 
 struct SpotifyAuthService::PendingRefresh {
     std::optional<bool> result;
-    CompletionLatch latch;
+    Latch latch;
 };
 
 SpotifyAuthService::SpotifyAuthService(QNetworkAccessManager* network, QObject* parent)
@@ -193,7 +193,7 @@ QCoro::Task<> SpotifyAuthService::fetchServerSpotifyConfig() {
     m_fetchingServerConfig = false;
     if (response.status != 200) co_return;
     QString ignored;
-    const std::optional<QJsonObject> json = servicehttp::parseObject(response.body, &ignored);
+    const std::optional<QJsonObject> json = parseJsonObject(response.body, &ignored);
     if (!json) co_return;
     const QJsonValue id = json->value(QLatin1String("spotifyClientId"));
     if (!id.isString() || id.toString().trimmed().isEmpty()) co_return;
@@ -321,7 +321,7 @@ QCoro::Task<bool> SpotifyAuthService::exchangeCodeForTokens(QString clientId, QS
         co_return false;
     }
     QString parseError;
-    const std::optional<QJsonObject> json = servicehttp::parseObject(response.body, &parseError);
+    const std::optional<QJsonObject> json = parseJsonObject(response.body, &parseError);
     const QString access = json ? json->value(QLatin1String("access_token")).toString() : QString();
     if (access.isEmpty()) {
         log(QStringLiteral("Exchange code exception: ") +
@@ -367,7 +367,7 @@ QCoro::Task<bool> SpotifyAuthService::refreshAccessToken() {
             state->latch.release();
         }(self, pending);
     }
-    if (!pending->latch.isDone()) co_await qCoro(&pending->latch, &CompletionLatch::done);
+    if (!pending->latch.isDone()) co_await qCoro(&pending->latch, &Latch::done);
     co_return pending->result.value_or(false);
 }
 
@@ -394,7 +394,7 @@ QCoro::Task<bool> SpotifyAuthService::refreshAccessTokenInternal() {
         // The refresh token was revoked or has run out: no later call can succeed, so the sign-in ends
         // here instead of being shown as live. Other refusals keep the tokens for a later try.
         QString ignored;
-        const auto json = servicehttp::parseObject(response.body, &ignored);
+        const auto json = parseJsonObject(response.body, &ignored);
         if (!m_trialRefresh && json && json->value(QLatin1String("error")).toString() == QLatin1String("invalid_grant")) {
             log(QStringLiteral("The refresh token was refused (invalid_grant); signed out"));
             co_await logout();
@@ -406,7 +406,7 @@ QCoro::Task<bool> SpotifyAuthService::refreshAccessTokenInternal() {
         co_return false;
     }
     QString parseError;
-    const std::optional<QJsonObject> json = servicehttp::parseObject(response.body, &parseError);
+    const std::optional<QJsonObject> json = parseJsonObject(response.body, &parseError);
     const QString access = json ? json->value(QLatin1String("access_token")).toString() : QString();
     if (access.isEmpty()) {
         log(QStringLiteral("Token refresh error: ") + (json ? QStringLiteral("the answer has no access_token") : parseError));
@@ -450,7 +450,7 @@ QCoro::Task<std::optional<SpotifyUser>> SpotifyAuthService::fetchProfile(QString
         co_return std::nullopt;
     }
     QString parseError;
-    const std::optional<QJsonObject> json = servicehttp::parseObject(response.body, &parseError);
+    const std::optional<QJsonObject> json = parseJsonObject(response.body, &parseError);
     if (!json) {
         log(QStringLiteral("Fetch profile error: ") + parseError);
         co_return std::nullopt;

@@ -193,7 +193,7 @@ QCoro::Task<YandexAuthService::ProfileResult> YandexAuthService::fetchProfile(QS
     if (response.status == 401 || response.status == 403) co_return result;
     if (response.status == 200) {
         QString error;
-        const std::optional<QJsonObject> json = servicehttp::parseObject(response.body, &error);
+        const std::optional<QJsonObject> json = parseJsonObject(response.body, &error);
         if (json) {
             result.user = YandexUser::fromJson(json->value(QLatin1String("result")).toObject());
             co_return result;
@@ -312,7 +312,7 @@ QCoro::Task<std::optional<YandexDeviceCode>> YandexAuthService::requestDeviceCod
         co_return std::nullopt;
     }
     QString error;
-    const std::optional<QJsonObject> json = servicehttp::parseObject(response.body, &error);
+    const std::optional<QJsonObject> json = parseJsonObject(response.body, &error);
     if (!json) {
         log(QStringLiteral("requestDeviceCode exception: ") + error);
         co_return std::nullopt;
@@ -357,7 +357,7 @@ QCoro::Task<bool> YandexAuthService::pollDeviceToken(YandexDeviceCode code, std:
         }
         if (response.status == 200) {
             QString error;
-            const std::optional<QJsonObject> json = servicehttp::parseObject(response.body, &error);
+            const std::optional<QJsonObject> json = parseJsonObject(response.body, &error);
             if (!json) {
                 log(QStringLiteral("Polling exception: ") + error);
                 continue;
@@ -452,7 +452,7 @@ QCoro::Task<bool> YandexAuthService::exchangeCodeForToken(QString code, QString 
         co_return false;
     }
     QString error;
-    const std::optional<QJsonObject> json = servicehttp::parseObject(response.body, &error);
+    const std::optional<QJsonObject> json = parseJsonObject(response.body, &error);
     if (!json) {
         log(QStringLiteral("Token exchange exception: ") + error);
         co_return false;

@@ -292,7 +292,7 @@ QCoro::Task<YouTubeAuthService::InnerTubeAnswer> YouTubeAuthService::innerTubePo
     }
     if (response.status == 200) {
         QString parseError;
-        const auto json = servicehttp::parseObject(response.body, &parseError);
+        const auto json = parseJsonObject(response.body, &parseError);
         if (!json) answer.error = parseError;
         else answer.json = *json;
     }
@@ -330,7 +330,7 @@ QCoro::Task<QList<YouTubePlaylistItem>> YouTubeAuthService::fetchUserPlaylistsVi
     if (response.status == 200) {
         try {
             QString parseError;
-            const auto json = servicehttp::parseObject(response.body, &parseError);
+            const auto json = parseJsonObject(response.body, &parseError);
             if (!json) throw std::runtime_error(parseError.toStdString());
             m_userPlaylists = parseDataApiPlaylists(*json);
             saveUserPlaylistsCache();
@@ -437,7 +437,7 @@ QCoro::Task<TrackList> YouTubeAuthService::fetchPlaylistTracksViaGoogleApi(QStri
     }
     if (response.status != 200) co_return {};
     QString parseError;
-    const auto json = servicehttp::parseObject(response.body, &parseError);
+    const auto json = parseJsonObject(response.body, &parseError);
     if (!json) {
         log(QStringLiteral("OAuth fetchPlaylistTracks error: ") + parseError);
         co_return {};

@@ -7,6 +7,7 @@
 #include "core/auth/oauth_loopback_server.h"
 #include "core/auth/pkce.h"
 #include "core/platform/http_client.h"
+#include "core/platform/service_instance.h"
 #include "core/platform/settings_store.h"
 
 #include <QDebug>
@@ -19,11 +20,6 @@ namespace sorvane {
 namespace {
 
 void log(const QString& line) { qDebug().noquote() << QStringLiteral("[YouTubeAuthService] ") + line; }
-
-std::unique_ptr<YouTubeAuthService>& globalService() {
-    static std::unique_ptr<YouTubeAuthService> service;
-    return service;
-}
 
 std::optional<QString> trimmedOrNone(const std::optional<QString>& value) {
     if (!value) return std::nullopt;
@@ -105,7 +101,7 @@ struct TokenAnswer {
 };
 
 std::optional<TokenAnswer> readTokenAnswer(const QByteArray& body, QString* error) {
-    const auto json = servicehttp::parseObject(body, error);
+    const auto json = parseJsonObject(body, error);
     if (!json) return std::nullopt;
     TokenAnswer answer;
     if (const QJsonValue v = json->value(QLatin1String("access_token")); v.isString()) answer.access = v.toString();
@@ -131,12 +127,10 @@ YouTubeAuthService::YouTubeAuthService() = default;
 YouTubeAuthService::~YouTubeAuthService() { endBrowserNow(); }
 
 YouTubeAuthService& YouTubeAuthService::instance() {
-    auto& service = globalService();
-    if (!service) service.reset(new YouTubeAuthService);
-    return *service;
+    return ServiceInstance<YouTubeAuthService>::get([] { return new YouTubeAuthService; });
 }
 
-void YouTubeAuthService::resetInstance() { globalService().reset(); }
+void YouTubeAuthService::resetInstance() { ServiceInstance<YouTubeAuthService>::reset(); }
 
 void YouTubeAuthService::setNetworkForTesting(QNetworkAccessManager* network) { m_network = network; }
 
@@ -376,7 +370,7 @@ QCoro::Task<bool> YouTubeAuthService::fetchChannelProfile() {
         const HttpResponse response = co_await httpRequest(network(), channelsUrl(apiHost()), bearerGet(*token, kDataApiMs));
         if (!self || response.status != 200) co_return false;
         QString parseError;
-        const auto json = servicehttp::parseObject(response.body, &parseError);
+        const auto json = parseJsonObject(response.body, &parseError);
         if (!json) throw std::runtime_error(parseError.toStdString());
         const QJsonArray items = json->value(QLatin1String("items")).toArray();
         if (items.isEmpty()) co_return false;

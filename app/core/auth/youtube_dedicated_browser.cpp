@@ -11,8 +11,8 @@
 
 #include "core/api/service_http.h"
 #include "core/api/web_service_hosts.h"
-#include "core/auth/completion_latch.h"
 #include "core/platform/http_client.h"
+#include "core/platform/latch.h"
 #include "core/platform/settings_store.h"
 
 #include <QCoroProcess>
@@ -91,7 +91,7 @@ struct InFlight {
 };
 
 struct SocketExchange {
-    CompletionLatch latch;
+    Latch latch;
     std::optional<QJsonObject> answer;  // the message with the awaited id
     QString error;
 };
@@ -287,7 +287,7 @@ QCoro::Task<std::optional<QString>> YouTubeAuthService::devToolsAddress(quint16 
         }
         if (response.status != 200) continue;
         QString ignored;
-        const auto json = servicehttp::parseObject(response.body, &ignored);
+        const auto json = parseJsonObject(response.body, &ignored);
         const QString address = json ? json->value(QLatin1String("webSocketDebuggerUrl")).toString() : QString();
         if (address.isEmpty()) continue;
         if (!isOwnDevToolsSocket(QUrl(address), port)) {
@@ -321,13 +321,13 @@ QCoro::Task<std::shared_ptr<SocketExchange>> exchange(QUrl address, QByteArray m
         state->latch.release();
     });
     socket.open(address);
-    if (!state->latch.isDone()) co_await qCoro(&state->latch, &CompletionLatch::done, std::chrono::milliseconds(connectMs));
+    if (!state->latch.isDone()) co_await qCoro(&state->latch, &Latch::done, std::chrono::milliseconds(connectMs));
     if (!connected) {
         if (state->error.isEmpty()) state->error = QStringLiteral("connecting to DevTools timed out");
         socket.abort();
         co_return state;
     }
-    auto answered = std::make_shared<CompletionLatch>();
+    auto answered = std::make_shared<Latch>();
     QObject::disconnect(&socket, &QWebSocket::disconnected, nullptr, nullptr);
     QObject::connect(&socket, &QWebSocket::disconnected, &socket, [state, answered] {
         if (state->error.isEmpty() && !state->answer) state->error = QStringLiteral("the DevTools socket closed");
@@ -354,7 +354,7 @@ QCoro::Task<std::shared_ptr<SocketExchange>> exchange(QUrl address, QByteArray m
     if (id == 0) {
         co_await sleepFor(answerMs);
     } else if (!answered->isDone()) {
-        co_await qCoro(answered.get(), &CompletionLatch::done, std::chrono::milliseconds(answerMs));
+        co_await qCoro(answered.get(), &Latch::done, std::chrono::milliseconds(answerMs));
         if (!answered->isDone() && state->error.isEmpty()) state->error = QStringLiteral("no DevTools answer within 4 s");
     }
     QObject::disconnect(&socket, nullptr, nullptr, nullptr);

@@ -9,6 +9,7 @@
 #include "core/platform/detached_task.h"
 #include "core/platform/http_client.h"
 #include "core/platform/settings_store.h"
+#include "core/platform/web_address.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -54,10 +55,6 @@ CustomThemeModel preset(const char* id, const char* name, quint32 primary, quint
     theme.particleOverlayAll = overlayAll;
     theme.visualizerStyle = QString::fromLatin1(visualizer);
     return theme;
-}
-
-bool isWebAddress(const QString& path) {
-    return path.startsWith(QLatin1String("http://")) || path.startsWith(QLatin1String("https://"));
 }
 
 bool hasText(const std::optional<QString>& path) { return path && !path->trimmed().isEmpty(); }

@@ -1,5 +1,6 @@
 #include "glyph_service.h"
 
+#include "core/platform/service_instance.h"
 #include "core/platform/settings_store.h"
 
 #include <memory>
@@ -7,19 +8,14 @@
 namespace sorvane {
 
 namespace {
-std::unique_ptr<GlyphService>& slot() {
-    static std::unique_ptr<GlyphService> s;
-    return s;
-}
 const QStringList kZoneIds{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E")};
 }  // namespace
 
 GlyphService& GlyphService::instance() {
-    if (!slot()) slot().reset(new GlyphService());
-    return *slot();
+    return ServiceInstance<GlyphService>::get([] { return new GlyphService(); });
 }
 
-void GlyphService::resetInstance() { slot().reset(); }
+void GlyphService::resetInstance() { ServiceInstance<GlyphService>::reset(); }
 
 // Nothing on the desktop registers a handler: each call ends unanswered.
 GlyphService::GlyphService() : m_channel([](const QString&) { return std::optional<QVariant>(); }) {}

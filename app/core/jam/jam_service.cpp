@@ -1,8 +1,8 @@
 #include "jam_service.h"
 
 #include "core/account/sorvane_account_service.h"
-#include "core/jam/jam_latch.h"
 #include "core/jam/jam_sync.h"
+#include "core/platform/latch.h"
 #include "core/platform/outside_number.h"
 #include "core/player/audio_player_service.h"
 #include "core/player/stream_resolver.h"
@@ -60,12 +60,12 @@ std::optional<QString> nonBlank(const std::optional<QString>& text) {
 // Runs `task` and waits at most `limitMs` for it; true when it finished in time. A task that runs over
 // goes on by itself.
 QCoro::Task<bool> finishWithin(QCoro::Task<> task, int limitMs) {
-    auto latch = std::make_shared<JamLatch>();
-    [](QCoro::Task<> running, std::shared_ptr<JamLatch> done) -> QCoro::Task<> {
+    auto latch = std::make_shared<Latch>();
+    [](QCoro::Task<> running, std::shared_ptr<Latch> done) -> QCoro::Task<> {
         co_await std::move(running);
         done->release(true);
     }(std::move(task), latch);
-    if (!latch->isDone()) co_await qCoro(latch.get(), &JamLatch::done, std::chrono::milliseconds(limitMs));
+    if (!latch->isDone()) co_await qCoro(latch.get(), &Latch::done, std::chrono::milliseconds(limitMs));
     co_return latch->isDone();
 }
 
@@ -250,10 +250,10 @@ QCoro::Task<bool> JamService::ensureConnected() {
     const auto alive = m_alive;
     if (auto attempt = m_connectLatch) {
         // One connection at a time: a second caller shares the attempt under way.
-        if (!attempt->isDone()) co_await qCoro(attempt.get(), &JamLatch::done);
+        if (!attempt->isDone()) co_await qCoro(attempt.get(), &Latch::done);
         co_return *alive && isConnected();
     }
-    auto attempt = std::make_shared<JamLatch>();
+    auto attempt = std::make_shared<Latch>();
     m_connectLatch = attempt;
     const bool ok = co_await openSocket();
     if (!*alive) co_return false;
@@ -286,12 +286,12 @@ QCoro::Task<bool> JamService::openSocket() {
     socket->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
     socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
     struct Outcome {
-        JamLatch latch;
+        Latch latch;
         QString failure;
         QStringList early;
     };
     auto outcome = std::make_shared<Outcome>();
-    JamLatch* latch = &outcome->latch;
+    Latch* latch = &outcome->latch;
     // The server greets at once: its first frames can come with the handshake's answer, before the
     // socket is taken on; they are handled once it is.
     connect(socket, &QWebSocket::textMessageReceived, latch,
@@ -306,7 +306,7 @@ QCoro::Task<bool> JamService::openSocket() {
         latch->release(false);
     });
     socket->open(request);
-    if (!latch->isDone()) co_await qCoro(latch, &JamLatch::done, std::chrono::milliseconds(m_options.connectTimeoutMs));
+    if (!latch->isDone()) co_await qCoro(latch, &Latch::done, std::chrono::milliseconds(m_options.connectTimeoutMs));
     if (!*alive) co_return false;
     socket->disconnect(latch);
     const bool ok = latch->isDone() && latch->result() && socket->state() == QAbstractSocket::ConnectedState;
@@ -590,14 +590,14 @@ QCoro::Task<bool> JamService::joinFromInvite(QString code, std::optional<QString
     setError(std::nullopt);
     const std::optional<QString> secret = nonBlank(password);
     m_roomPassword = secret;
-    auto pending = std::make_shared<JamLatch>();
+    auto pending = std::make_shared<Latch>();
     m_pendingJoin = pending;
     m_pendingJoinCode = code;
     QJsonObject payload{{QStringLiteral("code"), code}};
     if (secret) payload.insert(QStringLiteral("password"), *secret);
     send(QStringLiteral("JOIN_ROOM"), payload);
     if (!pending->isDone())
-        co_await qCoro(pending.get(), &JamLatch::done, std::chrono::milliseconds(m_options.inviteWaitMs));
+        co_await qCoro(pending.get(), &Latch::done, std::chrono::milliseconds(m_options.inviteWaitMs));
     if (!*alive) co_return false;
     if (m_pendingJoin == pending) m_pendingJoin.reset();
     if (m_pendingJoinCode == code) m_pendingJoinCode.reset();

@@ -23,7 +23,7 @@ class QWebSocket;
 namespace sorvane {
 
 class AudioPlayerService;
-class JamLatch;
+class Latch;
 
 // The signed-in account as the room server sees it.
 struct JamAccount {
@@ -229,7 +229,7 @@ private:
     JamServiceOptions m_options;
     QWebSocket* m_socket = nullptr;
     bool m_connecting = false;
-    std::shared_ptr<JamLatch> m_connectLatch;
+    std::shared_ptr<Latch> m_connectLatch;
 
     QTimer m_pingTimer;
     QTimer m_driftTimer;
@@ -251,7 +251,7 @@ private:
     qint64 m_anchorPositionMs = 0;
     bool m_syncing = false;
     std::optional<QString> m_roomPassword;
-    std::shared_ptr<JamLatch> m_pendingJoin;
+    std::shared_ptr<Latch> m_pendingJoin;
     std::optional<QString> m_pendingJoinCode;
     std::optional<qint64> m_lastPlayCommandAt;
     std::optional<QString> m_connectedUserId;

@@ -1,5 +1,6 @@
 #include "core/library_services/playlist_visibility_service.h"
 
+#include "core/platform/service_instance.h"
 #include "core/platform/settings_store.h"
 
 #include <QDebug>
@@ -9,12 +10,6 @@
 namespace sorvane {
 
 namespace {
-std::unique_ptr<PlaylistVisibilityService>& slot()
-{
-    static std::unique_ptr<PlaylistVisibilityService> instance;
-    return instance;
-}
-
 QString titleKey(TrackSource source, const QString& title)
 {
     return TrackSourceExtension::name(source) + QStringLiteral(":title:") + title.trimmed().toLower();
@@ -25,15 +20,12 @@ PlaylistVisibilityService::PlaylistVisibilityService(QObject* parent) : QObject(
 
 PlaylistVisibilityService& PlaylistVisibilityService::instance()
 {
-    auto& instance = slot();
-    if (!instance)
-        instance = std::make_unique<PlaylistVisibilityService>();
-    return *instance;
+    return ServiceInstance<PlaylistVisibilityService>::get([] { return new PlaylistVisibilityService(); });
 }
 
 void PlaylistVisibilityService::resetInstance()
 {
-    slot().reset();
+    ServiceInstance<PlaylistVisibilityService>::reset();
 }
 
 QCoro::Task<> PlaylistVisibilityService::init()

@@ -3,8 +3,9 @@
 #include "core/api/service_http.h"
 #include "core/api/youtube_web_client.h"
 #include "core/models/soundcloud_playlist.h"
-#include "core/platform/http_client.h"
 #include "core/platform/collection_file.h"
+#include "core/platform/http_client.h"
+#include "core/platform/service_instance.h"
 #include "core/platform/settings_store.h"
 
 #include <QDebug>
@@ -19,12 +20,6 @@
 namespace sorvane {
 
 namespace {
-
-std::unique_ptr<UniversalPlaylistImportService>& slot()
-{
-    static std::unique_ptr<UniversalPlaylistImportService> instance;
-    return instance;
-}
 
 const QByteArray kBrowserAgent =
     "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/124.0.0.0 Safari/537.36";
@@ -86,9 +81,7 @@ QString text(const QJsonValue& value)
 
 QJsonObject parseObject(const QByteArray& bytes)
 {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    return doc.isObject() ? doc.object() : QJsonObject();
+    return parseJsonObject(bytes).value_or(QJsonObject());
 }
 
 // Character references in attribute values and page texts: the named ones pages use, and numeric ones.
@@ -208,15 +201,12 @@ UniversalPlaylistImportService::~UniversalPlaylistImportService() = default;
 
 UniversalPlaylistImportService& UniversalPlaylistImportService::instance()
 {
-    auto& instance = slot();
-    if (!instance)
-        instance = std::make_unique<UniversalPlaylistImportService>();
-    return *instance;
+    return ServiceInstance<UniversalPlaylistImportService>::get([] { return new UniversalPlaylistImportService(); });
 }
 
 void UniversalPlaylistImportService::resetInstance()
 {
-    slot().reset();
+    ServiceInstance<UniversalPlaylistImportService>::reset();
 }
 
 QNetworkAccessManager* UniversalPlaylistImportService::client()

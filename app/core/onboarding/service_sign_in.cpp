@@ -158,19 +158,19 @@ ServiceSignIn* make(int card, QObject* parent) {
     case 0: return new YouTubeSignIn(&YouTubeAuthService::instance(), parent);
     case 1: {
         ServiceTree* tree = ServiceTree::current();
-        if (auto* spotify = tree ? tree->get<SpotifyAuthService>(QString::fromUtf8("SpotifyAuthService")) : nullptr)
+        if (auto* spotify = tree ? tree->get<SpotifyAuthService>() : nullptr)
             return new SpotifySignIn(spotify, parent);
         return new UnavailableSignIn(QString::fromUtf8("Spotify"), parent);
     }
     case 2: {
         ServiceTree* tree = ServiceTree::current();
-        if (auto* yandex = tree ? tree->get<YandexAuthService>(QString::fromUtf8("YandexAuthService")) : nullptr)
+        if (auto* yandex = tree ? tree->get<YandexAuthService>() : nullptr)
             return new YandexSignIn(yandex, parent);
         return new UnavailableSignIn(QString::fromUtf8("Yandex Music"), parent);
     }
     default: {
         ServiceTree* tree = ServiceTree::current();
-        return new SoundCloudSignIn(tree ? tree->get<AuthService>(QString::fromUtf8("AuthService")) : nullptr, parent);
+        return new SoundCloudSignIn(tree ? tree->get<AuthService>() : nullptr, parent);
     }
     }
 }

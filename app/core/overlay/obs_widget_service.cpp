@@ -3,11 +3,12 @@
 #include "core/account/ordered_json.h"
 #include "core/appearance/theme_service.h"
 #include "core/models/track_source.h"
+#include "core/network/network_image_cache.h"
 #include "core/platform/http_client.h"
 #include "core/platform/loopback_http.h"
+#include "core/platform/service_instance.h"
 #include "core/platform/settings_store.h"
 #include "core/player/audio_player_service.h"
-#include "core/network/network_image_cache.h"
 #include "core/server_api/sorvane_api_config.h"
 #include "core/storage/local_library_manager.h"
 #include "core/storage/offline_manager.h"
@@ -33,11 +34,6 @@ namespace {
 constexpr const char* kLog = "[ObsWidgetService] ";
 
 void log(const QString& line) { qDebug().noquote() << QString::fromLatin1(kLog) + line; }
-
-std::unique_ptr<ObsWidgetService>& slot() {
-    static std::unique_ptr<ObsWidgetService> service;
-    return service;
-}
 
 QString key(const char* name) { return QString::fromLatin1(name); }
 
@@ -81,15 +77,13 @@ ObsWidgetService::ObsWidgetService() {
 }
 
 ObsWidgetService& ObsWidgetService::instance() {
-    auto& service = slot();
-    if (!service) service.reset(new ObsWidgetService());
-    return *service;
+    return ServiceInstance<ObsWidgetService>::get([] { return new ObsWidgetService(); });
 }
 
 void ObsWidgetService::resetInstance() {
-    if (auto& service = slot()) {
+    if (ObsWidgetService* service = ServiceInstance<ObsWidgetService>::peek()) {
         service->stopNow();
-        service.reset();
+        ServiceInstance<ObsWidgetService>::reset();
     }
 }
 

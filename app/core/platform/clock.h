@@ -91,6 +91,15 @@ QCoro::Task<BoundedResult<T>> awaitWithin(Clock& clock, qint64 ms, QCoro::Task<T
     co_return co_await slot;
 }
 
+// Waits for `task` at most `ms` of the system clock: its value, or nothing when the time ran out (the
+// task runs on and its late answer is dropped). A failure the task throws reaches the caller.
+template <class T>
+QCoro::Task<std::optional<T>> awaitWithin(QCoro::Task<T> task, qint64 ms) {
+    BoundedResult<T> result = co_await awaitWithin(Clock::system(), ms > 0 ? ms : 1, std::move(task));
+    if (result.error) std::rethrow_exception(result.error);
+    co_return std::move(result.value);
+}
+
 // Sleeps `ms` on `clock`.
 inline QCoro::Task<> sleepFor(Clock& clock, qint64 ms) {
     OnceSlot<bool> slot;

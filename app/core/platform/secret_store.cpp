@@ -2,6 +2,8 @@
 
 #include "app_paths.h"
 #include "json_file.h"
+#include "service_instance.h"
+#include "settings_store.h"
 
 #include <QCoroSignal>
 #include <QDebug>
@@ -15,11 +17,6 @@ namespace sorvane {
 namespace {
 
 const QString kComponent = QStringLiteral("[SecretStore]");
-
-std::unique_ptr<SecretStore>& globalStore() {
-    static std::unique_ptr<SecretStore> store;
-    return store;
-}
 
 // A keychain error that means the keychain could not serve the call (as opposed to "no such entry").
 bool isUnavailable(QKeychain::Error error) {
@@ -51,12 +48,11 @@ SecretStore::SecretStore(QString fallbackFilePath, Backend backend, QObject* par
     : QObject(parent), m_filePath(std::move(fallbackFilePath)), m_backend(backend) {}
 
 SecretStore& SecretStore::instance() {
-    auto& store = globalStore();
-    if (!store) store = std::make_unique<SecretStore>(AppPaths::roamingAppData() + QStringLiteral("/secrets.json"));
-    return *store;
+    return ServiceInstance<SecretStore>::get(
+        [] { return new SecretStore(AppPaths::roamingAppData() + QStringLiteral("/secrets.json")); });
 }
 
-void SecretStore::resetInstance() { globalStore().reset(); }
+void SecretStore::resetInstance() { ServiceInstance<SecretStore>::reset(); }
 
 bool SecretStore::useKeychain() const { return m_backend != Backend::File && !m_keychainAbsent; }
 
@@ -200,6 +196,16 @@ bool SecretStore::saveFile() {
     if (!ok) qWarning().noquote() << kComponent << "Cannot write the private secrets file";
     else m_fileObject = object;
     return ok;
+}
+
+QCoro::Task<std::optional<QString>> readSecretMovingFromSettings(QString key) {
+    std::optional<QString> value = co_await SecretStore::instance().read(key);
+    if (value && !value->isEmpty()) co_return value;
+    SettingsStore& settings = SettingsStore::instance();
+    const std::optional<QString> plain = settings.getString(key);
+    if (!plain || plain->isEmpty()) co_return std::nullopt;
+    if (co_await SecretStore::instance().write(key, *plain)) settings.remove(key);
+    co_return plain;
 }
 
 }  // namespace sorvane

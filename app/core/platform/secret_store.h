@@ -56,4 +56,9 @@ private:
     QHash<QString, QString> m_fileValues;
 };
 
+// The secret under `key`. A value an older release left in the clear in the settings file under the same
+// key is still read, and moved to the secret store (the plain copy goes once the store kept it). An
+// empty value counts as none.
+QCoro::Task<std::optional<QString>> readSecretMovingFromSettings(QString key);
+
 }  // namespace sorvane

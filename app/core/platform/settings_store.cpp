@@ -3,6 +3,7 @@
 #include "app_paths.h"
 #include "deferred_file_writer.h"
 #include "json_file.h"
+#include "service_instance.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -13,11 +14,6 @@
 
 namespace sorvane {
 namespace {
-
-std::unique_ptr<SettingsStore>& globalStore() {
-    static std::unique_ptr<SettingsStore> store;
-    return store;
-}
 
 const QString kComponent = QStringLiteral("[SettingsStore]");
 
@@ -44,12 +40,11 @@ SettingsStore::SettingsStore(QString filePath, QObject* parent)
 SettingsStore::~SettingsStore() = default;
 
 SettingsStore& SettingsStore::instance() {
-    auto& store = globalStore();
-    if (!store) store = std::make_unique<SettingsStore>(AppPaths::roamingAppData() + QStringLiteral("/settings.json"));
-    return *store;
+    return ServiceInstance<SettingsStore>::get(
+        [] { return new SettingsStore(AppPaths::roamingAppData() + QStringLiteral("/settings.json")); });
 }
 
-void SettingsStore::resetInstance() { globalStore().reset(); }
+void SettingsStore::resetInstance() { ServiceInstance<SettingsStore>::reset(); }
 
 bool SettingsStore::contains(const QString& key) const { return m_values.contains(key); }
 

@@ -398,7 +398,7 @@ QCoro::Task<> AudioPlayerService::startPlayback(Track track, PlayOptions options
         failPlayback(QStringLiteral("No playable stream for ") + describeTrack(track));
         co_return;
     }
-    qDebug().noquote() << "[AudioPlayer] Opening" << choice->origin << "stream:"
+    qDebug().noquote() << "[AudioPlayer] Opening" << streamOriginName(choice->origin) << "stream:"
                        << redactStreamUrls(choice->url.isLocalFile() ? QStringLiteral("<local file>") : choice->url.toString());
 
     // A pause pressed while this start was on its way holds: the stream opens paused.
@@ -408,7 +408,7 @@ QCoro::Task<> AudioPlayerService::startPlayback(Track track, PlayOptions options
     m_fadeFactor = fade ? 0.0 : 1.0;
     applyEngineVolume();
     const bool remote = !choice->url.isLocalFile();
-    m_retryAllowed = options.allowStreamRetry && !options.forceFallback && remote && choice->origin != QLatin1String("jam");
+    m_retryAllowed = options.allowStreamRetry && !options.forceFallback && remote && choice->origin != StreamOrigin::jam;
     const qint64 startMs = m_seekGeneration == generation ? m_positionUs / 1000 : options.initialPositionMs.value_or(0);
     const double start = static_cast<double>(boundedMediaMs(startMs)) / 1000.0;
     if (!MpvLibrary::isLoaded()) {
@@ -433,7 +433,7 @@ QCoro::Task<> AudioPlayerService::startPlayback(Track track, PlayOptions options
     const QString error = opened.error;
     if (!ok) {
         m_engine->stop();
-        if (choice->origin == QLatin1String("jam")) {
+        if (choice->origin == StreamOrigin::jam) {
             // The room's address is gone (the room ended, the host went): the track's usual chain plays it.
             qDebug().noquote() << "[AudioPlayer] Room stream failed (" + redactStreamUrls(error) + "), using the track's own";
             track.extra.remove(QStringLiteral("jamStreamUrl"));

@@ -1,9 +1,8 @@
 #include "stream_resolver.h"
 
+#include "core/platform/clock.h"
 #include "core/server_api/sorvane_api_config.h"
 
-#include <QCoroTimer>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHostAddress>
 
@@ -83,6 +82,19 @@ bool DefaultStreamResolver::isFromPeer(const Track& track) {
     return track.extra.contains(QLatin1String(kPeerExtra));
 }
 
+QString streamOriginName(StreamOrigin origin) {
+    switch (origin) {
+    case StreamOrigin::offline: return QStringLiteral("offline");
+    case StreamOrigin::local: return QStringLiteral("local");
+    case StreamOrigin::jam: return QStringLiteral("jam");
+    case StreamOrigin::own: return QStringLiteral("own");
+    case StreamOrigin::cloud: return QStringLiteral("cloud");
+    case StreamOrigin::fallback: return QStringLiteral("fallback");
+    case StreamOrigin::unknown: break;
+    }
+    return QString();
+}
+
 bool DefaultStreamResolver::mayOpen(const Track& track, const std::optional<StreamChoice>& choice) {
     if (!choice || !isPlayableUrl(choice->url)) return false;
     return !isFromPeer(track) || isPublicStreamUrl(choice->url);
@@ -99,7 +111,7 @@ std::optional<StreamChoice> DefaultStreamResolver::cloudAddress(const Track& tra
         const QString value = track.extra.value(QLatin1String(key)).toString().trimmed();
         if (value.isEmpty()) continue;
         const QUrl url(m_resolveUrl ? m_resolveUrl(value) : value);
-        StreamChoice choice{url, {}, QStringLiteral("cloud")};
+        StreamChoice choice{url, {}, StreamOrigin::cloud};
         if (!url.isLocalFile() && mayOpen(track, choice)) return choice;
     }
     return std::nullopt;
@@ -108,14 +120,14 @@ std::optional<StreamChoice> DefaultStreamResolver::cloudAddress(const Track& tra
 std::optional<StreamChoice> DefaultStreamResolver::roomAddress(const Track& track, const StreamRequest& request) {
     if (!request.inRoom) return std::nullopt;
     const QUrl jamUrl(track.extra.value(QStringLiteral("jamStreamUrl")).toString());
-    if (isShareableStreamUrl(jamUrl)) return StreamChoice{jamUrl, {}, QStringLiteral("jam")};
+    if (isShareableStreamUrl(jamUrl)) return StreamChoice{jamUrl, {}, StreamOrigin::jam};
     return std::nullopt;
 }
 
 std::optional<StreamChoice> DefaultStreamResolver::offlineFile(const Track& track) const {
     if (!m_offline) return std::nullopt;
     if (auto file = m_offline->offlineFile(track); file && QFileInfo(*file).isFile())
-        return StreamChoice{QUrl::fromLocalFile(*file), {}, QStringLiteral("offline")};
+        return StreamChoice{QUrl::fromLocalFile(*file), {}, StreamOrigin::offline};
     return std::nullopt;
 }
 
@@ -127,21 +139,14 @@ QCoro::Task<std::optional<StreamChoice>> DefaultStreamResolver::resolve(Track tr
     }
     std::optional<StreamChoice> choice;
     if (request.timeoutMs > 0) {
-        // The caller waits at most this long; a late answer is dropped.
-        auto shared = std::make_shared<std::optional<std::optional<StreamChoice>>>();
-        // Runs on by itself when the caller stops waiting; its result is then only cached.
-        [](DefaultStreamResolver* self, Track t, StreamRequest r, decltype(shared) out) -> QCoro::Task<> {
-            *out = co_await self->resolveUncached(std::move(t), r);
-        }(this, track, request, shared);
-        QElapsedTimer waited;
-        waited.start();
-        while (!shared->has_value() && waited.elapsed() < request.timeoutMs)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
-        if (shared->has_value()) choice = **shared;
+        // The caller waits at most this long; the lookup runs on by itself and its late answer is dropped.
+        if (std::optional<std::optional<StreamChoice>> answered =
+                co_await awaitWithin(resolveUncached(track, request), request.timeoutMs))
+            choice = std::move(*answered);
     } else {
         choice = co_await resolveUncached(track, request);
     }
-    if (choice && choice->origin != QLatin1String("jam") && !choice->url.isLocalFile())
+    if (choice && choice->origin != StreamOrigin::jam && !choice->url.isLocalFile())
         m_cache.insert(track.id, *choice);
     co_return choice;
 }
@@ -153,7 +158,7 @@ QCoro::Task<std::optional<StreamChoice>> DefaultStreamResolver::resolveUncached(
         // The path of a peer's track names a file on the sender's disk, never one to open here.
         const QFileInfo info(track.sourceId);
         if (!isFromPeer(track) && !track.sourceId.isEmpty() && info.isFile())
-            co_return StreamChoice{QUrl::fromLocalFile(info.absoluteFilePath()), {}, QStringLiteral("local")};
+            co_return StreamChoice{QUrl::fromLocalFile(info.absoluteFilePath()), {}, StreamOrigin::local};
         if (auto cloud = cloudAddress(track)) co_return cloud;
         co_return std::nullopt;
     }
@@ -164,7 +169,7 @@ QCoro::Task<std::optional<StreamChoice>> DefaultStreamResolver::resolveUncached(
         if (it != m_own.constEnd()) {
             std::optional<StreamChoice> own = co_await (*it)(track);
             if (mayOpen(track, own)) {
-                own->origin = QStringLiteral("own");
+                own->origin = StreamOrigin::own;
                 co_return own;
             }
         }
@@ -173,7 +178,7 @@ QCoro::Task<std::optional<StreamChoice>> DefaultStreamResolver::resolveUncached(
     if (m_fallback) {
         std::optional<StreamChoice> found = co_await m_fallback->resolveFallback(track, request.overrideSource);
         if (mayOpen(track, found)) {
-            found->origin = QStringLiteral("fallback");
+            found->origin = StreamOrigin::fallback;
             co_return found;
         }
     }

@@ -14,12 +14,16 @@
 
 namespace sorvane {
 
+// Where a playable address came from; unknown for one a caller made up.
+enum class StreamOrigin { unknown, offline, local, jam, own, cloud, fallback };
+// Its name in log lines: "offline", "local", "jam", "own", "cloud" or "fallback" (empty for unknown).
+QString streamOriginName(StreamOrigin origin);
+
 // A playable address for one track and the request headers it needs.
 struct StreamChoice {
     QUrl url;
     StreamHeaders headers;
-    // Where it came from: "offline", "local", "jam", "own", "cloud" or "fallback" (for log lines).
-    QString origin;
+    StreamOrigin origin = StreamOrigin::unknown;
 };
 
 struct StreamRequest {

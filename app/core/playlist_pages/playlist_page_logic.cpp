@@ -1,5 +1,7 @@
 #include "playlist_page_logic.h"
 
+#include "core/platform/web_address.h"
+
 #include <QFileInfo>
 #include <QStringList>
 
@@ -49,10 +51,6 @@ QString coverKey(const QString& title) {
         }
     }
     return key;
-}
-
-bool isWebAddress(const QString& address) {
-    return address.startsWith(QLatin1String("http://")) || address.startsWith(QLatin1String("https://"));
 }
 
 bool isLocalImageFile(const QString& address) {

@@ -22,8 +22,6 @@ QString metaLine(qint64 count, const QString& totalDuration, bool english);
 // titles never share a key.
 QString coverKey(const QString& title);
 
-// "http://…" or "https://…" (lower-case schemes only).
-bool isWebAddress(const QString& address);
 // A path (not a web address) naming an existing file.
 bool isLocalImageFile(const QString& address);
 

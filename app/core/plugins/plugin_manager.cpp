@@ -1,6 +1,7 @@
 #include "plugin_manager.h"
 
 #include "core/platform/app_paths.h"
+#include "core/platform/service_instance.h"
 #include "core/platform/settings_store.h"
 
 #include <QCoroFuture>
@@ -21,11 +22,6 @@
 namespace sorvane {
 
 namespace {
-
-std::unique_ptr<PluginManager>& slot() {
-    static std::unique_ptr<PluginManager> s;
-    return s;
-}
 
 void log(const QString& line) { qDebug().noquote() << QStringLiteral("[PluginManager] ") + line; }
 
@@ -157,11 +153,10 @@ bool PluginManifest::isCompatibleWith() const {
 // ---- the manager
 
 PluginManager& PluginManager::instance() {
-    if (!slot()) slot().reset(new PluginManager());
-    return *slot();
+    return ServiceInstance<PluginManager>::get([] { return new PluginManager(); });
 }
 
-void PluginManager::resetInstance() { slot().reset(); }
+void PluginManager::resetInstance() { ServiceInstance<PluginManager>::reset(); }
 
 QByteArray PluginManager::sampleManifestJson() {
     // QJsonObject sorts its keys; the sample keeps the manifest's own order.

@@ -1,7 +1,9 @@
 #include "audio_fallback_resolver.h"
 
 #include "core/platform/app_paths.h"
+#include "core/platform/clock.h"
 #include "core/platform/json_file.h"
+#include "core/platform/latch.h"
 
 #include <QCoroSignal>
 #include <QCryptographicHash>
@@ -22,36 +24,11 @@
 namespace sorvane {
 namespace {
 
-// Wakes the coroutines waiting on a resolution or a search race.
-class Notifier : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-Q_SIGNALS:
-    void changed();
-};
-
 constexpr double kStrongScore = 0.85;
 constexpr qint64 kMaxExpiryMs = 6LL * 60 * 60 * 1000;
 constexpr qint64 kExpiryMarginMs = 60 * 1000;
 // The temporary stream-cache folders under the system's temporary folder (the former name too).
 const char* const kTempCacheNames[] = {"sorvane_audio_cache", "tavrine_audio_cache"};
-
-// Waits for `task` at most `ms`; the task runs on by itself when the wait ends first.
-template <typename T>
-QCoro::Task<std::optional<T>> awaitWithin(QCoro::Task<T> task, int ms) {
-    struct State {
-        Notifier notifier;
-        std::optional<T> value;
-    };
-    auto state = std::make_shared<State>();
-    [](QCoro::Task<T> t, std::shared_ptr<State> s) -> QCoro::Task<> {
-        s->value = co_await std::move(t);
-        Q_EMIT s->notifier.changed();
-    }(std::move(task), state);
-    if (!state->value) co_await qCoro(&state->notifier, &Notifier::changed, std::chrono::milliseconds(qMax(1, ms)));
-    co_return std::move(state->value);
-}
 
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
@@ -62,8 +39,7 @@ QDateTime fromMs(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)
 // ---------------------------------------------------------------- resolver
 
 struct AudioFallbackResolver::Pending {
-    Notifier notifier;
-    bool done = false;
+    Latch latch;
     std::optional<StreamChoice> result;
 };
 
@@ -110,7 +86,7 @@ QCoro::Task<std::optional<StreamChoice>> AudioFallbackResolver::resolveFallback(
     }
     if (const auto running = m_inFlight.constFind(key); running != m_inFlight.constEnd()) {
         const std::shared_ptr<Pending> pending = *running;
-        if (!pending->done) co_await qCoro(&pending->notifier, &Notifier::changed);
+        if (!pending->latch.isDone()) co_await qCoro(&pending->latch, &Latch::done);
         // A copy: QCoro moves from an lvalue handed to co_return, and other waiters share this one.
         co_return std::optional<StreamChoice>(pending->result);
     }
@@ -121,7 +97,6 @@ QCoro::Task<std::optional<StreamChoice>> AudioFallbackResolver::resolveFallback(
     QElapsedTimer clock;
     clock.start();
     const std::optional<CachedStream> found = co_await resolveUncached(track, preferred, epoch);
-    pending->done = true;
     pending->result = found ? std::optional(found->choice) : std::nullopt;
     if (*alive) {
         if (epoch == m_epoch) {
@@ -141,7 +116,7 @@ QCoro::Task<std::optional<StreamChoice>> AudioFallbackResolver::resolveFallback(
             qDebug().noquote() << QStringLiteral("[AudioFallback] No match for \"%1\" after %2 ms").arg(track.title).arg(clock.elapsed());
         }
     }
-    Q_EMIT pending->notifier.changed();
+    pending->latch.release();
     co_return std::optional<StreamChoice>(pending->result);
 }
 
@@ -193,7 +168,7 @@ AudioFallbackResolver::resolveUncached(Track track, std::optional<TrackSource> p
         if (stream && *stream && DefaultStreamResolver::isPlayableUrl((*stream)->url) && !(*stream)->url.isLocalFile()) {
             CachedStream entry;
             entry.choice = **stream;
-            entry.choice.origin = QStringLiteral("fallback");
+            entry.choice.origin = StreamOrigin::fallback;
             entry.source = candidate.track.source;
             entry.candidateId = candidate.track.id;
             entry.expiresAt = expiryOf(entry.choice.url);
@@ -206,7 +181,7 @@ AudioFallbackResolver::resolveUncached(Track track, std::optional<TrackSource> p
 
 QCoro::Task<> AudioFallbackResolver::search(const Track& wanted, const QList<TrackSource>& sources, CandidateList& list, qint64 deadlineMs) {
     struct Race {
-        Notifier notifier;
+        WakeSignal answered;
         QList<std::optional<QList<Track>>> results;
     };
     const auto alive = m_alive;
@@ -228,7 +203,7 @@ QCoro::Task<> AudioFallbackResolver::search(const Track& wanted, const QList<Tra
             QList<Track> found;
             if (source) found = co_await source->search(q, limit);
             r->results[i] = std::move(found);
-            Q_EMIT r->notifier.changed();
+            r->answered.ring();
         }(m_sources.value(static_cast<int>(sources[index])), query, m_options.searchLimit, race, index);
     };
 
@@ -273,7 +248,7 @@ QCoro::Task<> AudioFallbackResolver::search(const Track& wanted, const QList<Tra
         }
         qint64 wait = deadlineMs - elapsed;
         if (started < sources.size()) wait = std::min(wait, m_options.staggerMs - (elapsed - lastStart));
-        co_await qCoro(&race->notifier, &Notifier::changed, std::chrono::milliseconds(std::max<qint64>(1, wait)));
+        co_await qCoro(&race->answered, &WakeSignal::rung, std::chrono::milliseconds(std::max<qint64>(1, wait)));
         if (!*alive) co_return;
     }
 }
@@ -384,7 +359,7 @@ std::optional<AudioFallbackResolver::CachedStream> AudioFallbackResolver::cached
     entry.candidateId = json.value(QStringLiteral("candidateId")).toString();
     entry.expiresAt = expires;
     const std::shared_ptr<FallbackSource> service = m_sources.value(static_cast<int>(*source));
-    entry.choice = StreamChoice{url, service ? service->requestHeadersFor(url) : StreamHeaders{}, QStringLiteral("fallback")};
+    entry.choice = StreamChoice{url, service ? service->requestHeadersFor(url) : StreamHeaders{}, StreamOrigin::fallback};
     m_streams.insert(key, entry);
     return entry;
 }
@@ -516,4 +491,3 @@ void AudioFallbackResolver::clearCache() {
 
 }  // namespace sorvane
 
-#include "audio_fallback_resolver.moc"

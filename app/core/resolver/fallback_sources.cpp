@@ -34,7 +34,7 @@ public:
         const std::optional<QString> url = co_await m_stream(client, std::move(candidate));
         if (!url || url->isEmpty()) co_return std::nullopt;
         const QUrl address(*url);
-        co_return StreamChoice{address, requestHeadersFor(address), QStringLiteral("fallback")};
+        co_return StreamChoice{address, requestHeadersFor(address), StreamOrigin::fallback};
     }
 
     StreamHeaders requestHeaders() const override { return requestHeadersFor(QUrl()); }

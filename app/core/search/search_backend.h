@@ -78,8 +78,8 @@ public:
     virtual QCoro::Task<TrackList> sorvanePlaylistTracks(QString playlistId) = 0;
 };
 
-// The clients of the service tree at the moment of a request; any may be absent (not built, not
-// signed in, not part of this build), and an absent client answers with nothing.
+// The clients of the service tree at the moment of a request; any may be absent (not made yet, not
+// signed in), and an absent client answers with nothing.
 struct SearchClients {
     std::shared_ptr<SoundCloudApi> soundCloud;
     YandexMusicApi* yandex = nullptr;

@@ -1,5 +1,6 @@
 #include "service_tree.h"
 
+#include <QDebug>
 #include <QMetaMethod>
 
 namespace sorvane {
@@ -7,49 +8,13 @@ namespace {
 
 using K = ServiceTree::Kind;
 
-const std::array<ServiceTree::Declaration, ServiceTree::kEntryCount> kDeclarations{{
-    {"LocaleService", K::ObservableValue},
-    {"ListeningStatsService", K::ObservableValue},
-    {"PlaylistVisibilityService", K::ObservableValue},
-    {"UniversalPlaylistImportService", K::ObservableValue},
-    {"SorvaneApiConfig", K::ObservableValue},
-    {"SorvaneAccountService", K::ObservableValue},
-    {"SorvanePlaylistService", K::ObservableValue},
-    {"SorvaneSpeakerService", K::ObservableValue},
-    {"SorvaneSocialService", K::ObservableValue},
-    {"WorkshopService", K::ObservableValue},
-    {"JamService", K::ObservableValue},
-    {"ClientIdProvider", K::PlainValue},
-    {"AuthService", K::ObservableValue},
-    {"YandexAuthService", K::ObservableValue},
-    {"YandexMusicApi", K::PlainValue},
-    {"HitmoApi", K::PlainValue},
-    {"YouTubeMusicApi", K::PlainValue},
-    {"YouTubeAuthService", K::ObservableValue},
-    {"SpotifyAuthService", K::ObservableValue},
-    {"SpotifyApi", K::PlainValue},
-    {"PluginManager", K::ObservableValue},
-    {"OfflineManager", K::ObservableValue},
-    {"LocalLibraryManager", K::ObservableValue},
-    {"FavoritesManager", K::ObservableValue},
-    {"FavoriteArtistsManager", K::ObservableValue},
-    {"ThemeService", K::ObservableValue},
-    {"FontService", K::ObservableValue},
-    {"BackgroundService", K::ObservableValue},
-    {"CustomThemeManager", K::ObservableValue},
-    {"YoutubeCookieService", K::ObservableValue},
-    {"KaraokeService", K::ObservableValue},
-    {"PlayerUiService", K::ObservableValue},
-    {"UiScaleService", K::ObservableValue},
-    {"GlyphService", K::ObservableValue},
-    {"EqualizerService", K::ObservableValue},
-    {"ObsWidgetService", K::ObservableValue},
-    {"OnboardingService", K::ObservableValue},
-    {"SoundCloudApi", K::DerivedPlain, {11, 12}},
-    {"AudioPlayerService", K::DerivedObservable, {37, -1}},
-    {"LyricsService", K::DerivedObservable, {38, -1}},
-    {"HomeRecommendationsService", K::DerivedObservable, {37, -1}},
-}};
+#define SORVANE_SERVICE_TREE_SOURCE(Entry) int(ServiceEntry::Entry)
+#define SORVANE_SERVICE_TREE_DECLARATION(Type, EntryKind, First, Second) \
+    {#Type, K::EntryKind, {SORVANE_SERVICE_TREE_SOURCE(First), SORVANE_SERVICE_TREE_SOURCE(Second)}},
+const std::array<ServiceTree::Declaration, ServiceTree::kEntryCount> kDeclarations{
+    {SORVANE_SERVICE_TREE_ENTRIES(SORVANE_SERVICE_TREE_DECLARATION)}};
+#undef SORVANE_SERVICE_TREE_DECLARATION
+#undef SORVANE_SERVICE_TREE_SOURCE
 
 ServiceTree* g_current = nullptr;
 
@@ -75,19 +40,36 @@ ServiceTree::~ServiceTree() {
 ServiceTree* ServiceTree::current() { return g_current; }
 void ServiceTree::setCurrent(ServiceTree* tree) { g_current = tree; }
 
-void ServiceTree::setValue(const QString& type, QObject* object) {
+int ServiceTree::checkedIndex(const QString& type, const char* where) const {
     const int index = indexOf(type);
+    if (index < 0)
+        qWarning().noquote() << QStringLiteral("[ServiceTree] %1: no entry named %2").arg(QLatin1String(where), type);
+    return index;
+}
+
+void ServiceTree::wrongType(int index, const QObject* held) {
+    qFatal("[ServiceTree] entry %s holds a %s", kDeclarations[index].type, held->metaObject()->className());
+}
+
+void ServiceTree::setValue(const QString& type, QObject* object) {
+    const int index = checkedIndex(type, "setValue");
     Q_ASSERT_X(index >= 0, "ServiceTree::setValue", "unknown entry");
-    if (index < 0) return;
+    if (index >= 0) setValueAt(index, object);
+}
+
+void ServiceTree::setValueAt(int index, QObject* object) {
     Q_ASSERT(kDeclarations[index].kind == Kind::ObservableValue || kDeclarations[index].kind == Kind::PlainValue);
     m_entries[index].made = true;
     hold(index, object);
 }
 
 void ServiceTree::setPlain(const QString& type, void* object, std::type_index objectType) {
-    const int index = indexOf(type);
-    Q_ASSERT_X(index >= 0 && kDeclarations[index].kind == Kind::PlainValue, "ServiceTree::setPlainValue", "no plain entry");
-    if (index < 0) return;
+    const int index = checkedIndex(type, "setPlainValue");
+    if (index >= 0) setPlainAt(index, object, objectType);
+}
+
+void ServiceTree::setPlainAt(int index, void* object, std::type_index objectType) {
+    Q_ASSERT_X(kDeclarations[index].kind == Kind::PlainValue, "ServiceTree::setPlainValue", "no plain entry");
     Entry& entry = m_entries[index];
     entry.made = true;
     entry.plain = object;
@@ -95,17 +77,23 @@ void ServiceTree::setPlain(const QString& type, void* object, std::type_index ob
 }
 
 void ServiceTree::setPlainMaker(const QString& type, std::type_index objectType, PlainMaker make) {
-    const int index = indexOf(type);
-    Q_ASSERT_X(index >= 0 && kDeclarations[index].kind == Kind::DerivedPlain, "ServiceTree::setPlainRule", "no derived plain entry");
-    if (index < 0) return;
+    const int index = checkedIndex(type, "setPlainRule");
+    if (index >= 0) setPlainMakerAt(index, objectType, std::move(make));
+}
+
+void ServiceTree::setPlainMakerAt(int index, std::type_index objectType, PlainMaker make) {
+    Q_ASSERT_X(kDeclarations[index].kind == Kind::DerivedPlain, "ServiceTree::setPlainRule", "no derived plain entry");
     Entry& entry = m_entries[index];
     entry.plainType = objectType;
     entry.makePlain = std::move(make);
 }
 
 void* ServiceTree::plainObject(const QString& type, std::type_index objectType) {
-    const int index = indexOf(type);
-    if (index < 0) return nullptr;
+    const int index = checkedIndex(type, "plain");
+    return index < 0 ? nullptr : plainAt(index, objectType);
+}
+
+void* ServiceTree::plainAt(int index, std::type_index objectType) {
     read(index);
     const Entry& entry = m_entries[index];
     return entry.plainType == objectType ? entry.plain : nullptr;
@@ -114,26 +102,31 @@ void* ServiceTree::plainObject(const QString& type, std::type_index objectType) 
 bool ServiceTree::hasMaker(int index) const { return m_entries[index].make || m_entries[index].makePlain; }
 
 void ServiceTree::setRules(const QString& type, MakeRule make, UpdateRule update) {
-    const int index = indexOf(type);
+    const int index = checkedIndex(type, "setRules");
     Q_ASSERT_X(index >= 0, "ServiceTree::setRules", "unknown entry");
-    if (index < 0) return;
+    if (index >= 0) setRulesAt(index, std::move(make), std::move(update));
+}
+
+void ServiceTree::setRulesAt(int index, MakeRule make, UpdateRule update) {
+    Q_ASSERT_X(kDeclarations[index].kind == Kind::DerivedObservable || kDeclarations[index].kind == Kind::DerivedPlain,
+               "ServiceTree::setRules", "no derived entry");
     Entry& entry = m_entries[index];
     entry.make = std::move(make);
     entry.update = std::move(update);
 }
 
 QObject* ServiceTree::service(const QString& type) {
-    const int index = indexOf(type);
+    const int index = checkedIndex(type, "service");
     return index < 0 ? nullptr : read(index);
 }
 
 QObject* ServiceTree::peek(const QString& type) const {
-    const int index = indexOf(type);
+    const int index = checkedIndex(type, "peek");
     return index < 0 ? nullptr : m_entries[index].object.data();
 }
 
 bool ServiceTree::isMade(const QString& type) const {
-    const int index = indexOf(type);
+    const int index = checkedIndex(type, "isMade");
     return index >= 0 && m_entries[index].made;
 }
 

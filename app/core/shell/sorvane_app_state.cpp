@@ -96,7 +96,7 @@ void SorvaneAppState::attach() {
 
 void SorvaneAppState::followPlayer() {
     ServiceTree* tree = ServiceTree::current();
-    QObject* player = tree ? tree->service(QStringLiteral("AudioPlayerService")) : nullptr;
+    QObject* player = tree ? tree->object<AudioPlayerService>() : nullptr;
     if (!player) return;
     m_player = player;
     const QMetaObject* meta = player->metaObject();

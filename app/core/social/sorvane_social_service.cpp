@@ -5,6 +5,7 @@
 #include "core/platform/multipart_upload.h"
 #include "core/platform/outside_number.h"
 #include "core/platform/secret_store.h"
+#include "core/platform/service_instance.h"
 #include "core/platform/settings_store.h"
 #include "core/server_api/sorvane_api_config.h"
 #include "core/social/chat_envelope.h"
@@ -24,11 +25,6 @@ namespace sorvane {
 namespace {
 
 const QString kLog = QStringLiteral("[SorvaneSocial] ");
-
-std::unique_ptr<SorvaneSocialService>& globalService() {
-    static std::unique_ptr<SorvaneSocialService> service;
-    return service;
-}
 
 QList<QJsonObject> maps(const QJsonValue& value) {
     QList<QJsonObject> out;
@@ -61,12 +57,10 @@ QString stripBadState(QString text) {
 }  // namespace
 
 SorvaneSocialService& SorvaneSocialService::instance() {
-    auto& service = globalService();
-    if (!service) service.reset(new SorvaneSocialService);
-    return *service;
+    return ServiceInstance<SorvaneSocialService>::get([] { return new SorvaneSocialService; });
 }
 
-void SorvaneSocialService::resetInstance() { globalService().reset(); }
+void SorvaneSocialService::resetInstance() { ServiceInstance<SorvaneSocialService>::reset(); }
 
 SorvaneSocialService::SorvaneSocialService() : m_client(HttpClientFactory::create(this)) {
     m_refreshTimer.setInterval(kRefreshIntervalMs);
@@ -125,7 +119,7 @@ QCoro::Task<SorvaneSocialService::Reply> SorvaneSocialService::request(QByteArra
         co_return reply;
     }
     QString why;
-    const std::optional<QJsonObject> object = servicehttp::parseObject(response.body, &why);
+    const std::optional<QJsonObject> object = parseJsonObject(response.body, &why);
     if (!object) {
         reply.error = why;
         co_return reply;
@@ -324,7 +318,7 @@ QCoro::Task<SocialResult<QString>> SorvaneSocialService::uploadBanner(QString fi
         co_return SocialResult<QString>::failure(
             response.errorString.isEmpty() ? servicehttp::describeFailure(response) : response.errorString);
     QString why;
-    const std::optional<QJsonObject> reply = servicehttp::parseObject(response.body, &why);
+    const std::optional<QJsonObject> reply = parseJsonObject(response.body, &why);
     if (!reply) co_return SocialResult<QString>::failure(why);
     if (response.status != 200 || !reply->value(QLatin1String("success")).toBool(false)) {
         const QJsonValue error = reply->value(QLatin1String("error"));

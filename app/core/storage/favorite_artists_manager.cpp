@@ -1,6 +1,7 @@
 #include "core/storage/favorite_artists_manager.h"
 
 #include "core/platform/collection_file.h"
+#include "core/platform/service_instance.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -10,27 +11,16 @@
 
 namespace sorvane {
 
-namespace {
-std::unique_ptr<FavoriteArtistsManager>& slot()
-{
-    static std::unique_ptr<FavoriteArtistsManager> instance;
-    return instance;
-}
-}  // namespace
-
 FavoriteArtistsManager::FavoriteArtistsManager(QObject* parent) : QObject(parent) {}
 
 FavoriteArtistsManager& FavoriteArtistsManager::instance()
 {
-    auto& instance = slot();
-    if (!instance)
-        instance = std::make_unique<FavoriteArtistsManager>();
-    return *instance;
+    return ServiceInstance<FavoriteArtistsManager>::get([] { return new FavoriteArtistsManager(); });
 }
 
 void FavoriteArtistsManager::resetInstance()
 {
-    slot().reset();
+    ServiceInstance<FavoriteArtistsManager>::reset();
 }
 
 FavoriteArtistsManager::~FavoriteArtistsManager() = default;

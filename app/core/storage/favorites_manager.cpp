@@ -1,6 +1,7 @@
 #include "core/storage/favorites_manager.h"
 
 #include "core/platform/collection_file.h"
+#include "core/platform/service_instance.h"
 #include "core/platform/settings_store.h"
 #include "core/storage/offline_manager.h"
 
@@ -14,12 +15,6 @@
 namespace sorvane {
 
 namespace {
-
-std::unique_ptr<FavoritesManager>& slot()
-{
-    static std::unique_ptr<FavoritesManager> instance;
-    return instance;
-}
 
 const QStringList kLegacyPrefixes{QStringLiteral("sc:"), QStringLiteral("ym:"), QStringLiteral("sp:")};
 
@@ -53,15 +48,12 @@ FavoritesManager::FavoritesManager(QObject* parent) : QObject(parent) {}
 
 FavoritesManager& FavoritesManager::instance()
 {
-    auto& instance = slot();
-    if (!instance)
-        instance = std::make_unique<FavoritesManager>();
-    return *instance;
+    return ServiceInstance<FavoritesManager>::get([] { return new FavoritesManager(); });
 }
 
 void FavoritesManager::resetInstance()
 {
-    slot().reset();
+    ServiceInstance<FavoritesManager>::reset();
 }
 
 FavoritesManager::~FavoritesManager() = default;

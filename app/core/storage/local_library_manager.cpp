@@ -4,6 +4,7 @@
 #include "core/platform/json_file.h"
 #include "core/platform/log.h"
 #include "core/platform/media_time.h"
+#include "core/platform/service_instance.h"
 
 #include <QCoroFuture>
 #include <QCryptographicHash>
@@ -48,12 +49,6 @@
 namespace sorvane {
 
 namespace {
-
-std::unique_ptr<LocalLibraryManager>& slot()
-{
-    static std::unique_ptr<LocalLibraryManager> instance;
-    return instance;
-}
 
 constexpr int kLibraryVersion = 1;
 
@@ -336,15 +331,12 @@ std::shared_ptr<std::atomic_bool> LocalLibraryManager::startImport()
 
 LocalLibraryManager& LocalLibraryManager::instance()
 {
-    auto& instance = slot();
-    if (!instance)
-        instance = std::make_unique<LocalLibraryManager>();
-    return *instance;
+    return ServiceInstance<LocalLibraryManager>::get([] { return new LocalLibraryManager(); });
 }
 
 void LocalLibraryManager::resetInstance()
 {
-    slot().reset();
+    ServiceInstance<LocalLibraryManager>::reset();
 }
 
 const QStringList& LocalLibraryManager::supportedExtensions()

@@ -47,7 +47,7 @@ private:
 
 std::optional<StreamChoice> own(const std::optional<QString>& url, StreamHeaders headers = {}) {
     if (!url || url->isEmpty()) return std::nullopt;
-    return StreamChoice{QUrl(*url), std::move(headers), QStringLiteral("own")};
+    return StreamChoice{QUrl(*url), std::move(headers), StreamOrigin::own};
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/platform/clock.h"
+#include "core/platform/latch.h"
+
 #include <QCoroSignal>
 #include <QCoroTask>
 #include <QList>
@@ -12,26 +15,20 @@
 
 namespace sorvane {
 
-class GatherLatch : public QObject {
-    Q_OBJECT
-Q_SIGNALS:
-    void done();
-};
-
 namespace detail {
 
 template <typename T>
 struct GatherState {
     QList<std::optional<T>> results;
     qsizetype pending = 0;
-    GatherLatch latch;
+    Latch latch;
 };
 
 template <typename T>
 QCoro::Task<> gatherOne(QCoro::Task<T> task, std::shared_ptr<GatherState<T>> state, qsizetype index) {
     T value = co_await std::move(task);
     state->results[index] = std::move(value);
-    if (--state->pending == 0) Q_EMIT state->latch.done();
+    if (--state->pending == 0) state->latch.release();
 }
 
 }  // namespace detail
@@ -47,17 +44,10 @@ QCoro::Task<QList<std::optional<T>>> gatherWithin(std::vector<QCoro::Task<T>> ta
     for (std::size_t i = 0; i < tasks.size(); ++i)
         detail::gatherOne<T>(std::move(tasks[i]), state, static_cast<qsizetype>(i));
     if (state->pending > 0)
-        co_await qCoro(&state->latch, &GatherLatch::done, std::chrono::milliseconds(qMax(1, deadlineMs)));
+        co_await qCoro(&state->latch, &Latch::done, std::chrono::milliseconds(qMax(1, deadlineMs)));
     co_return QList<std::optional<T>>(state->results);  // a copy: late tasks still write into the state
 }
 
-// One task with a deadline: its result, or std::nullopt when it was too late.
-template <typename T>
-QCoro::Task<std::optional<T>> awaitWithin(QCoro::Task<T> task, int deadlineMs) {
-    std::vector<QCoro::Task<T>> one;
-    one.push_back(std::move(task));
-    QList<std::optional<T>> results = co_await gatherWithin<T>(std::move(one), deadlineMs);
-    co_return results.value(0);
-}
+// One task with a deadline: awaitWithin (platform clock).
 
 }  // namespace sorvane

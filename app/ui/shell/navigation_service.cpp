@@ -1,5 +1,7 @@
 #include "navigation_service.h"
 
+#include "core/platform/qml_singleton.h"
+
 #include "ui/theme/shell_language.h"
 #include "ui/widgets/track_views.h"
 
@@ -15,9 +17,7 @@ NavigationService& NavigationService::instance() {
 }
 
 NavigationService* NavigationService::create(QQmlEngine*, QJSEngine*) {
-    auto* service = &instance();
-    QJSEngine::setObjectOwnership(service, QJSEngine::CppOwnership);
-    return service;
+    return qmlSingleton(&instance());
 }
 
 void NavigationService::note(Destination destination, const char* signalName) {

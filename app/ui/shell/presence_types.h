@@ -2,6 +2,7 @@
 
 // The presence services as QML singletons, for the settings window's switches.
 #include "core/discord/discord_rpc_service.h"
+#include "core/platform/qml_singleton.h"
 #include "ui/shell/shell_types.h"
 
 #include <QJSEngine>
@@ -15,7 +16,7 @@ struct DiscordRpcServiceForeign {
     QML_NAMED_ELEMENT(DiscordRpcService)
     QML_SINGLETON
 public:
-    static DiscordRpcService* create(QQmlEngine*, QJSEngine*) { return cppOwned(&DiscordRpcService::instance()); }
+    static DiscordRpcService* create(QQmlEngine*, QJSEngine*) { return qmlSingleton(&DiscordRpcService::instance()); }
 };
 
 }  // namespace sorvane::qml

@@ -8,17 +8,12 @@
 #include "core/shell/sorvane_app_state.h"
 #include "core/localization/app_strings.h"
 #include "core/localization/locale_service.h"
+#include "core/platform/qml_singleton.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
 
 namespace sorvane::qml {
-
-template <class T>
-T* cppOwned(T* object) {
-    QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
-    return object;
-}
 
 struct LocaleServiceForeign {
     Q_GADGET
@@ -26,7 +21,7 @@ struct LocaleServiceForeign {
     QML_NAMED_ELEMENT(LocaleService)
     QML_SINGLETON
 public:
-    static LocaleService* create(QQmlEngine*, QJSEngine*) { return cppOwned(&LocaleService::instance()); }
+    static LocaleService* create(QQmlEngine*, QJSEngine*) { return qmlSingleton(&LocaleService::instance()); }
 };
 
 struct AppStringsForeign {
@@ -35,7 +30,7 @@ struct AppStringsForeign {
     QML_NAMED_ELEMENT(AppStrings)
     QML_SINGLETON
 public:
-    static AppStrings* create(QQmlEngine*, QJSEngine*) { return cppOwned(&AppStrings::instance()); }
+    static AppStrings* create(QQmlEngine*, QJSEngine*) { return qmlSingleton(&AppStrings::instance()); }
 };
 
 struct OnboardingServiceForeign {
@@ -44,7 +39,7 @@ struct OnboardingServiceForeign {
     QML_NAMED_ELEMENT(OnboardingService)
     QML_SINGLETON
 public:
-    static OnboardingService* create(QQmlEngine*, QJSEngine*) { return cppOwned(&OnboardingService::instance()); }
+    static OnboardingService* create(QQmlEngine*, QJSEngine*) { return qmlSingleton(&OnboardingService::instance()); }
 };
 
 struct ExperimentalFeaturesForeign {
@@ -54,7 +49,7 @@ struct ExperimentalFeaturesForeign {
     QML_SINGLETON
 public:
     static ExperimentalFeatures* create(QQmlEngine*, QJSEngine*) {
-        return cppOwned(&ExperimentalFeatures::instance());
+        return qmlSingleton(&ExperimentalFeatures::instance());
     }
 };
 
@@ -67,7 +62,7 @@ struct ServiceTreeForeign {
 public:
     static ServiceTree* create(QQmlEngine*, QJSEngine*) {
         if (!ServiceTree::current()) ServiceTree::setCurrent(new ServiceTree(QCoreApplication::instance()));
-        return cppOwned(ServiceTree::current());
+        return qmlSingleton(ServiceTree::current());
     }
 };
 
@@ -77,7 +72,7 @@ struct SorvaneAppStateForeign {
     QML_NAMED_ELEMENT(SorvaneAppState)
     QML_SINGLETON
 public:
-    static SorvaneAppState* create(QQmlEngine*, QJSEngine*) { return cppOwned(&SorvaneAppState::instance()); }
+    static SorvaneAppState* create(QQmlEngine*, QJSEngine*) { return qmlSingleton(&SorvaneAppState::instance()); }
 };
 
 }  // namespace sorvane::qml

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/qml_singleton.h"
 #include "core/player/audio_spectrum_service.h"
 
 #include <QJSEngine>
@@ -15,9 +16,7 @@ struct AudioSpectrumServiceForeign {
     QML_SINGLETON
 public:
     static sorvane::AudioSpectrumService* create(QQmlEngine*, QJSEngine*) {
-        auto* service = &sorvane::AudioSpectrumService::instance();
-        QJSEngine::setObjectOwnership(service, QJSEngine::CppOwnership);
-        return service;
+        return qmlSingleton<sorvane::AudioSpectrumService>();
     }
 };
 

@@ -4,6 +4,7 @@
 #include "core/appearance/font_service.h"
 #include "core/appearance/theme_service.h"
 #include "core/appearance/ui_scale_service.h"
+#include "core/platform/qml_singleton.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -19,9 +20,7 @@ struct BackgroundServiceForeign {
     QML_SINGLETON
 public:
     static sorvane::BackgroundService* create(QQmlEngine*, QJSEngine*) {
-        auto* service = &sorvane::BackgroundService::instance();
-        QJSEngine::setObjectOwnership(service, QJSEngine::CppOwnership);
-        return service;
+        return qmlSingleton<sorvane::BackgroundService>();
     }
 };
 
@@ -33,9 +32,7 @@ struct ThemeServiceForeign {
     QML_SINGLETON
 public:
     static sorvane::ThemeService* create(QQmlEngine*, QJSEngine*) {
-        auto* service = &sorvane::ThemeService::instance();
-        QJSEngine::setObjectOwnership(service, QJSEngine::CppOwnership);
-        return service;
+        return qmlSingleton<sorvane::ThemeService>();
     }
 };
 
@@ -46,9 +43,7 @@ struct FontServiceForeign {
     QML_SINGLETON
 public:
     static sorvane::FontService* create(QQmlEngine*, QJSEngine*) {
-        auto* service = &sorvane::FontService::instance();
-        QJSEngine::setObjectOwnership(service, QJSEngine::CppOwnership);
-        return service;
+        return qmlSingleton<sorvane::FontService>();
     }
 };
 
@@ -59,9 +54,7 @@ struct UiScaleServiceForeign {
     QML_SINGLETON
 public:
     static sorvane::UiScaleService* create(QQmlEngine*, QJSEngine*) {
-        auto* service = &sorvane::UiScaleService::instance();
-        QJSEngine::setObjectOwnership(service, QJSEngine::CppOwnership);
-        return service;
+        return qmlSingleton<sorvane::UiScaleService>();
     }
 };
 

@@ -2,6 +2,7 @@
 
 #if __has_include("core/localization/locale_service.h")
 #include "core/localization/locale_service.h"
+#include "core/platform/qml_singleton.h"
 #define SORVANE_HAS_LOCALE_SERVICE 1
 #endif
 
@@ -15,9 +16,7 @@ ShellLanguage& ShellLanguage::instance() {
 }
 
 ShellLanguage* ShellLanguage::create(QQmlEngine*, QJSEngine*) {
-    auto* language = &instance();
-    QJSEngine::setObjectOwnership(language, QJSEngine::CppOwnership);
-    return language;
+    return qmlSingleton(&instance());
 }
 
 ShellLanguage::ShellLanguage() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/qml_singleton.h"
 #include "core/theme/shell_appearance.h"
 #include "core/theme/sorvane_theme.h"
 
@@ -22,9 +23,7 @@ public:
             if (auto* own = qobject_cast<sorvane::ShellAppearance*>(
                     engine->property(sorvane::ShellAppearance::kEngineOverrideProperty).value<QObject*>()))
                 return own;
-        auto* appearance = &sorvane::ShellAppearance::instance();
-        QJSEngine::setObjectOwnership(appearance, QJSEngine::CppOwnership);
-        return appearance;
+        return qmlSingleton<sorvane::ShellAppearance>();
     }
 };
 
@@ -42,9 +41,7 @@ struct DownloadQueueNotifierForeign {
     QML_SINGLETON
 public:
     static sorvane::DownloadQueueNotifier* create(QQmlEngine*, QJSEngine*) {
-        auto* notifier = &sorvane::DownloadQueueNotifier::instance();
-        QJSEngine::setObjectOwnership(notifier, QJSEngine::CppOwnership);
-        return notifier;
+        return qmlSingleton<sorvane::DownloadQueueNotifier>();
     }
 };
 

@@ -1,5 +1,6 @@
 #include "shell_services.h"
 
+#include "core/platform/qml_singleton.h"
 #include "core/player/audio_player_service.h"
 #include "core/server_api/sorvane_api_config.h"
 #include "core/storage/offline_manager.h"
@@ -19,8 +20,7 @@ ShellServices& ShellServices::instance() {
 }
 
 ShellServices* ShellServices::create(QQmlEngine*, QJSEngine*) {
-    auto* services = &instance();
-    QJSEngine::setObjectOwnership(services, QJSEngine::CppOwnership);
+    auto* services = qmlSingleton(&instance());
     services->refreshPlayer();
     return services;
 }
@@ -36,7 +36,7 @@ ShellServices::ShellServices() {
 #ifdef SORVANE_HAS_SERVICE_TREE
     if (ServiceTree* tree = ServiceTree::current()) {
         connect(tree, &ServiceTree::entryChanged, this, [this](const QString& type) {
-            if (type == QLatin1String("AudioPlayerService")) refreshPlayer();
+            if (type == ServiceTree::nameOf<AudioPlayerService>()) refreshPlayer();
         });
     }
 #endif
@@ -48,7 +48,7 @@ void ShellServices::refreshPlayer() {
     AudioPlayerService* player = nullptr;
 #ifdef SORVANE_HAS_SERVICE_TREE
     // The tree makes the player at its first read, as any view selecting from it would.
-    if (ServiceTree* tree = ServiceTree::current()) player = tree->get<AudioPlayerService>(QStringLiteral("AudioPlayerService"));
+    if (ServiceTree* tree = ServiceTree::current()) player = tree->get<AudioPlayerService>();
 #endif
     if (!player) player = AudioPlayerService::instance();
     attachPlayer(player);

@@ -1,6 +1,7 @@
 #include "sorvane_scroll_behavior.h"
 
 #include "closing_popup_release.h"
+#include "core/platform/qml_singleton.h"
 
 #include <QJSEngine>
 #include <QMouseEvent>
@@ -46,9 +47,7 @@ SorvaneScrollBehavior& SorvaneScrollBehavior::instance() {
 }
 
 SorvaneScrollBehavior* SorvaneScrollBehavior::create(QQmlEngine*, QJSEngine*) {
-    auto* behavior = &instance();
-    QJSEngine::setObjectOwnership(behavior, QJSEngine::CppOwnership);
-    return behavior;
+    return qmlSingleton(&instance());
 }
 
 void SorvaneScrollBehavior::install(QQuickWindow* window) {

@@ -1,6 +1,8 @@
 #include "track_views.h"
 
 #include "core/api/hitmo_api.h"
+#include "core/appearance/player_ui_service.h"
+#include "core/platform/qml_singleton.h"
 #include "core/player/audio_player_service.h"
 #include "core/search/artist_names.h"
 #include "core/storage/favorites_manager.h"
@@ -27,15 +29,15 @@ QVariantMap menuItem(const QString& id, const QString& text, const QString& icon
 }  // namespace
 
 TrackViews* TrackViews::create(QQmlEngine*, QJSEngine*) {
-    auto* views = &instance();
-    QJSEngine::setObjectOwnership(views, QJSEngine::CppOwnership);
-    return views;
+    return qmlSingleton(&instance());
 }
 
 TrackViews& TrackViews::instance() {
     static auto* views = new TrackViews();
     return *views;
 }
+
+bool TrackViews::showExplicitBadge() const { return PlayerUiService::instance().showExplicitBadge(); }
 
 TrackViews::TrackViews() {
     connect(&FavoritesManager::instance(), &FavoritesManager::changed, this, [this] {
@@ -51,6 +53,7 @@ TrackViews::TrackViews() {
         Q_EMIT localChanged();
     });
     connect(&ShellLanguage::instance(), &ShellLanguage::changed, this, &TrackViews::playerChanged);
+    connect(&PlayerUiService::instance(), &PlayerUiService::changed, this, &TrackViews::playerChanged);
     refreshPlayer();
 }
 

@@ -28,7 +28,7 @@ class TrackViews : public QObject {
     Q_PROPERTY(int likesRevision READ likesRevision NOTIFY likesChanged)
     Q_PROPERTY(int offlineRevision READ offlineRevision NOTIFY offlineChanged)
     Q_PROPERTY(int localRevision READ localRevision NOTIFY localChanged)
-    // The player-layout setting of the explicit badge (off while its service is not part of the build).
+    // The player-layout setting of the explicit badge.
     Q_PROPERTY(bool showExplicitBadge READ showExplicitBadge NOTIFY playerChanged)
 
 public:
@@ -40,7 +40,7 @@ public:
     int likesRevision() const { return m_likesRevision; }
     int offlineRevision() const { return m_offlineRevision; }
     int localRevision() const { return m_localRevision; }
-    bool showExplicitBadge() const { return false; }
+    bool showExplicitBadge() const;
 
     static std::optional<Track> toTrack(const QVariant& value);
     static TrackList toTracks(const QVariantList& values);

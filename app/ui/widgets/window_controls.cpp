@@ -1,5 +1,6 @@
 #include "window_controls.h"
 
+#include "core/platform/qml_singleton.h"
 #include "core/platform/window_manager.h"
 
 #include <QJSEngine>
@@ -8,8 +9,7 @@ namespace sorvane {
 
 WindowControls* WindowControls::create(QQmlEngine*, QJSEngine*) {
     static WindowControls controls;
-    QJSEngine::setObjectOwnership(&controls, QJSEngine::CppOwnership);
-    return &controls;
+    return qmlSingleton(&controls);
 }
 
 bool WindowControls::isMaximized() const { return WindowManager::instance().isMaximized(); }

@@ -35,12 +35,11 @@ QCoro::Task<HttpResponse> get(QNetworkAccessManager* client, QUrl url, HttpHeade
 }
 
 QJsonValue decodeJson(const QByteArray& body) {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError)
-        throw LyricsRequestError("FormatException", QStringLiteral("invalid JSON: ") + error.errorString());
-    if (document.isArray()) return document.array();
-    if (document.isObject()) return document.object();
+    QString error;
+    const std::optional<QJsonDocument> document = parseJsonBody(body, &error);
+    if (!document) throw LyricsRequestError("FormatException", error);
+    if (document->isArray()) return document->array();
+    if (document->isObject()) return document->object();
     return QJsonValue();
 }
 

@@ -116,7 +116,7 @@ public:
     Q_INVOKABLE void pickAvatar();
     // Uploads a chosen file; `temporary` files (a framed export) are deleted after the upload.
     Q_INVOKABLE void uploadPicked(const QString& path, bool temporary);
-    // Signs out (the editor is the account's page while the settings window is not part of the build).
+    // Signs out.
     Q_INVOKABLE void signOut();
 
     // What pickAvatar does with a chosen path: true when it is uploaded without framing.

@@ -2,6 +2,7 @@
 
 #include "core/account/sorvane_account_service.h"
 #include "core/jam/jam_service.h"
+#include "core/platform/qml_singleton.h"
 #include "core/shell/service_tree.h"
 #include "core/social/social_profile.h"
 #include "core/social/sorvane_social_service.h"
@@ -16,7 +17,7 @@ namespace {
 
 SorvaneSocialService& roomsSocial() {
     if (ServiceTree* tree = ServiceTree::current()) {
-        if (auto* service = tree->get<SorvaneSocialService>(QStringLiteral("SorvaneSocialService"))) return *service;
+        if (auto* service = tree->get<SorvaneSocialService>()) return *service;
     }
     return SorvaneSocialService::instance();
 }
@@ -49,15 +50,13 @@ QString friendName(const QJsonObject& record) {
 
 JamService& roomsJam() {
     if (ServiceTree* tree = ServiceTree::current()) {
-        if (auto* service = tree->get<JamService>(QStringLiteral("JamService"))) return *service;
+        if (auto* service = tree->get<JamService>()) return *service;
     }
     return JamService::instance();
 }
 
 JamService* JamServiceForeign::create(QQmlEngine*, QJSEngine*) {
-    JamService* service = &roomsJam();
-    QJSEngine::setObjectOwnership(service, QJSEngine::CppOwnership);
-    return service;
+    return qmlSingleton(&roomsJam());
 }
 
 // ---- the player bar's status

@@ -1,6 +1,7 @@
 #include "cloud_playlists_view.h"
 
 #include "core/cloud_playlists/sorvane_playlist_service.h"
+#include "core/platform/qml_singleton.h"
 #include "ui/widgets/track_views.h"
 
 namespace sorvane {
@@ -18,9 +19,7 @@ CloudPlaylistsView& CloudPlaylistsView::instance() {
 }
 
 CloudPlaylistsView* CloudPlaylistsView::create(QQmlEngine*, QJSEngine*) {
-    CloudPlaylistsView* view = &instance();
-    QJSEngine::setObjectOwnership(view, QJSEngine::CppOwnership);
-    return view;
+    return qmlSingleton(&instance());
 }
 
 bool CloudPlaylistsView::isInAnyPlaylist(const QVariant& track) const {

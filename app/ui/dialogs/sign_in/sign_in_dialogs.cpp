@@ -15,6 +15,7 @@
 #include "core/onboarding/service_sign_in.h"
 #include "core/shell/service_tree.h"
 #include "core/web_sign_in/web_sign_in_profile.h"
+#include "core/platform/qml_singleton.h"
 #include "ui/theme/shell_language.h"
 
 #include <QClipboard>
@@ -46,19 +47,17 @@ SignInDialogs& SignInDialogs::instance() {
 }
 
 SignInDialogs* SignInDialogs::create(QQmlEngine*, QJSEngine*) {
-    SignInDialogs* dialogs = &instance();
-    QJSEngine::setObjectOwnership(dialogs, QJSEngine::CppOwnership);
-    return dialogs;
+    return qmlSingleton(&instance());
 }
 
 YandexAuthService* SignInDialogs::yandex() {
     ServiceTree* tree = ServiceTree::current();
-    return tree ? tree->get<YandexAuthService>(QStringLiteral("YandexAuthService")) : nullptr;
+    return tree ? tree->get<YandexAuthService>() : nullptr;
 }
 
 AuthService* SignInDialogs::soundCloud() {
     ServiceTree* tree = ServiceTree::current();
-    return tree ? tree->get<AuthService>(QStringLiteral("AuthService")) : nullptr;
+    return tree ? tree->get<AuthService>() : nullptr;
 }
 
 void SignInDialogs::showYandexLogin() { Q_EMIT yandexLoginRequested(); }
@@ -66,7 +65,7 @@ void SignInDialogs::showSoundCloudAccount() { Q_EMIT soundCloudAccountRequested(
 
 void SignInDialogs::startSpotifySignIn() {
     ServiceTree* tree = ServiceTree::current();
-    auto* spotify = tree ? tree->get<SpotifyAuthService>(QStringLiteral("SpotifyAuthService")) : nullptr;
+    auto* spotify = tree ? tree->get<SpotifyAuthService>() : nullptr;
     if (!spotify) return;
     [](QPointer<SpotifyAuthService> service) -> QCoro::Task<> {
         if (service) co_await service->loginWithBrowser();

@@ -174,7 +174,7 @@ bool ArtistScreenController::showSupport() const {
 FavoriteArtistsManager* ArtistScreenController::favorites() const {
     if (m_favorites) return m_favorites.data();
     if (ServiceTree* tree = ServiceTree::current())
-        if (auto* f = tree->get<FavoriteArtistsManager>(QStringLiteral("FavoriteArtistsManager"))) return f;
+        if (auto* f = tree->get<FavoriteArtistsManager>()) return f;
     return &FavoriteArtistsManager::instance();
 }
 
@@ -254,7 +254,7 @@ void ArtistScreenController::finish(TrackList tracks) {
 
 QCoro::Task<> ArtistScreenController::loadYandex(QString query, std::shared_ptr<bool> alive) {
     ServiceTree* tree = ServiceTree::current();
-    YandexMusicApi* yandex = tree ? tree->get<YandexMusicApi>(QStringLiteral("YandexMusicApi")) : nullptr;
+    YandexMusicApi* yandex = tree ? tree->get<YandexMusicApi>() : nullptr;
     if (!yandex) throw std::runtime_error("no Yandex Music client in the service tree");
     auto artists = awaitWithin(yandex->searchArtists(query, 1), kYandexArtistsLimitMs);
     auto found = awaitWithin(yandex->searchTracks(query, 50), kYandexTracksLimitMs);
@@ -267,7 +267,7 @@ QCoro::Task<> ArtistScreenController::loadYandex(QString query, std::shared_ptr<
 
 QCoro::Task<> ArtistScreenController::loadSpotify(QString query, std::shared_ptr<bool> alive) {
     ServiceTree* tree = ServiceTree::current();
-    SpotifyApi* spotify = tree ? tree->get<SpotifyApi>(QStringLiteral("SpotifyApi")) : nullptr;
+    SpotifyApi* spotify = tree ? tree->get<SpotifyApi>() : nullptr;
     if (!spotify) throw std::runtime_error("no Spotify client in the service tree");
     const TrackList found = valueOr(co_await awaitWithin(spotify->searchTracks(query, 50), kSpotifyTracksLimitMs));
     if (!*alive) co_return;
@@ -282,7 +282,7 @@ QCoro::Task<> ArtistScreenController::loadSpotify(QString query, std::shared_ptr
 
 QCoro::Task<> ArtistScreenController::loadSoundCloud(QString query, std::shared_ptr<bool> alive) {
     ServiceTree* tree = ServiceTree::current();
-    SoundCloudApi* shared = tree ? tree->plain<SoundCloudApi>(QStringLiteral("SoundCloudApi")) : nullptr;
+    SoundCloudApi* shared = tree ? tree->get<SoundCloudApi>() : nullptr;
     if (!shared) throw std::runtime_error("no SoundCloud client in the service tree");
     // A copy: the tree makes a new client when the sign-in changes, and the page may close meanwhile.
     const SoundCloudApi client = *shared;
@@ -312,7 +312,7 @@ QCoro::Task<> ArtistScreenController::loadSoundCloud(QString query, std::shared_
         // The one fallback to another service; a failure here only skips it.
         try {
             ServiceTree* now = ServiceTree::current();
-            YandexMusicApi* yandex = now ? now->get<YandexMusicApi>(QStringLiteral("YandexMusicApi")) : nullptr;
+            YandexMusicApi* yandex = now ? now->get<YandexMusicApi>() : nullptr;
             if (yandex) {
                 const TrackList fallback =
                     valueOr(co_await awaitWithin(yandex->searchTracks(query, 30), kYandexFallbackLimitMs));

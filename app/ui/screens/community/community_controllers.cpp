@@ -50,7 +50,7 @@ std::optional<social::JamInviteRoom> currentRoom() {
 
 SorvaneSocialService& communitySocial() {
     if (ServiceTree* tree = ServiceTree::current()) {
-        if (auto* service = tree->get<SorvaneSocialService>(QStringLiteral("SorvaneSocialService"))) return *service;
+        if (auto* service = tree->get<SorvaneSocialService>()) return *service;
     }
     return SorvaneSocialService::instance();
 }
@@ -630,7 +630,7 @@ void UserProfileController::playFavoriteTrack(bool dialog) {
 QCoro::Task<> UserProfileController::runPlay(QString query, bool dialog) {
     QPointer<UserProfileController> self(this);
     ServiceTree* tree = ServiceTree::current();
-    YouTubeMusicApi* youTube = tree ? tree->plain<YouTubeMusicApi>(QStringLiteral("YouTubeMusicApi")) : nullptr;
+    YouTubeMusicApi* youTube = tree ? tree->get<YouTubeMusicApi>() : nullptr;
     if (!youTube) co_return;
     if (!dialog) {
         m_starting = true;
@@ -642,7 +642,7 @@ QCoro::Task<> UserProfileController::runPlay(QString query, bool dialog) {
     Q_EMIT changed();
     if (tracks.isEmpty()) co_return;
     QPointer<ServiceTree> liveTree = ServiceTree::current();
-    if (auto* player = liveTree ? liveTree->get<AudioPlayerService>(QStringLiteral("AudioPlayerService")) : nullptr) {
+    if (auto* player = liveTree ? liveTree->get<AudioPlayerService>() : nullptr) {
         player->playTrack(tracks.first());
         Q_EMIT toast(QStringLiteral("Включаем: ") + tracks.first().artist + QStringLiteral(" - ") + tracks.first().title);
     }
@@ -769,8 +769,8 @@ void MyProfileController::setFavoriteTrack(const QString& text) {
 
 QString MyProfileController::nowPlayingText() const {
     ServiceTree* tree = ServiceTree::current();
-    if (!tree || !tree->isMade(QStringLiteral("AudioPlayerService"))) return QString();
-    auto* player = tree->get<AudioPlayerService>(QStringLiteral("AudioPlayerService"));
+    if (!tree || !tree->isMade<AudioPlayerService>()) return QString();
+    auto* player = tree->get<AudioPlayerService>();
     if (!player || !player->currentTrack()) return QString();
     return player->currentTrack()->artist + QStringLiteral(" - ") + player->currentTrack()->title;
 }

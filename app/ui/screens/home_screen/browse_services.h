@@ -9,7 +9,7 @@ namespace sorvane {
 // first read, as any view selecting from it would.
 inline AudioPlayerService* browsePlayer() {
     if (ServiceTree* tree = ServiceTree::current())
-        if (auto* player = tree->get<AudioPlayerService>(QStringLiteral("AudioPlayerService"))) return player;
+        if (auto* player = tree->get<AudioPlayerService>()) return player;
     return AudioPlayerService::instance();
 }
 

@@ -38,7 +38,7 @@ HomeRecommendationsService* HomeScreenController::service() const {
     if (sources().recommendations) {
         found = sources().recommendations();
     } else if (ServiceTree* tree = ServiceTree::current()) {
-        found = tree->get<HomeRecommendationsService>(QStringLiteral("HomeRecommendationsService"));
+        found = tree->get<HomeRecommendationsService>();
     }
     if (found) {
         auto* self = const_cast<HomeScreenController*>(this);
@@ -95,7 +95,7 @@ QCoro::Task<> HomeScreenController::loadTrending() {
     if (sources().soundCloud) {
         client = sources().soundCloud();
     } else if (ServiceTree* tree = ServiceTree::current()) {
-        if (SoundCloudApi* current = tree->plain<SoundCloudApi>(QStringLiteral("SoundCloudApi"))) client = *current;
+        if (SoundCloudApi* current = tree->get<SoundCloudApi>()) client = *current;
     }
     if (!client) co_return;
     const QList<SoundCloudTrack> tracks = co_await client->getTrendingTracks(kTrendingLimit);

@@ -14,8 +14,8 @@ namespace sorvane {
 namespace {
 
 const QStringList& signInEntries() {
-    static const QStringList entries{QStringLiteral("AuthService"), QStringLiteral("YandexAuthService"),
-                                     QStringLiteral("SpotifyAuthService"), QStringLiteral("YouTubeAuthService")};
+    static const QStringList entries{ServiceTree::nameOf<AuthService>(), ServiceTree::nameOf<YandexAuthService>(),
+                                     ServiceTree::nameOf<SpotifyAuthService>(), ServiceTree::nameOf<YouTubeAuthService>()};
     return entries;
 }
 
@@ -32,17 +32,17 @@ LibrarySources::SignIns ServiceTreeLibrarySources::signIns() const {
     SignIns s;
     ServiceTree* tree = ServiceTree::current();
     if (!tree) return s;
-    if (auto* sc = qobject_cast<AuthService*>(tree->peek(QStringLiteral("AuthService")))) s.soundCloud = sc->isAuthenticated();
-    if (auto* ym = qobject_cast<YandexAuthService*>(tree->peek(QStringLiteral("YandexAuthService")))) s.yandex = ym->isAuthenticated();
-    if (auto* sp = qobject_cast<SpotifyAuthService*>(tree->peek(QStringLiteral("SpotifyAuthService"))))
+    if (auto* sc = tree->peek<AuthService>()) s.soundCloud = sc->isAuthenticated();
+    if (auto* ym = tree->peek<YandexAuthService>()) s.yandex = ym->isAuthenticated();
+    if (auto* sp = tree->peek<SpotifyAuthService>())
         s.spotify = sp->accessToken().has_value();
-    if (auto* yt = qobject_cast<YouTubeAuthService*>(tree->peek(QStringLiteral("YouTubeAuthService")))) s.youTube = yt->isAuthenticated();
+    if (auto* yt = tree->peek<YouTubeAuthService>()) s.youTube = yt->isAuthenticated();
     return s;
 }
 
 QCoro::Task<LibrarySources::SoundCloudLibrary> ServiceTreeLibrarySources::loadSoundCloud() {
     ServiceTree* tree = ServiceTree::current();
-    SoundCloudApi* api = tree ? tree->plain<SoundCloudApi>(QStringLiteral("SoundCloudApi")) : nullptr;
+    SoundCloudApi* api = tree ? tree->get<SoundCloudApi>() : nullptr;
     if (!api) co_return {};
     auto likes = api->getUserLikes();
     auto playlists = api->getUserPlaylists();
@@ -54,7 +54,7 @@ QCoro::Task<LibrarySources::SoundCloudLibrary> ServiceTreeLibrarySources::loadSo
 
 QCoro::Task<LibrarySources::JsonLibrary> ServiceTreeLibrarySources::loadYandex() {
     ServiceTree* tree = ServiceTree::current();
-    QPointer<YandexMusicApi> api = tree ? tree->get<YandexMusicApi>(QStringLiteral("YandexMusicApi")) : nullptr;
+    QPointer<YandexMusicApi> api = tree ? tree->get<YandexMusicApi>() : nullptr;
     if (!api) co_return {};
     auto likes = api->getUserLikes();
     auto playlists = api->getUserPlaylists();
@@ -66,7 +66,7 @@ QCoro::Task<LibrarySources::JsonLibrary> ServiceTreeLibrarySources::loadYandex()
 
 QCoro::Task<LibrarySources::JsonLibrary> ServiceTreeLibrarySources::loadSpotify() {
     ServiceTree* tree = ServiceTree::current();
-    QPointer<SpotifyApi> api = tree ? tree->get<SpotifyApi>(QStringLiteral("SpotifyApi")) : nullptr;
+    QPointer<SpotifyApi> api = tree ? tree->get<SpotifyApi>() : nullptr;
     if (!api) co_return {};
     auto saved = api->getUserSavedTracks();
     auto playlists = api->getUserPlaylists();
@@ -88,7 +88,7 @@ QCoro::Task<TrackList> ServiceTreeLibrarySources::loadYouTubeLikes() {
 
 QList<YouTubePlaylistItem> ServiceTreeLibrarySources::youTubePlaylists() const {
     ServiceTree* tree = ServiceTree::current();
-    auto* youTube = tree ? qobject_cast<YouTubeAuthService*>(tree->peek(QStringLiteral("YouTubeAuthService"))) : nullptr;
+    auto* youTube = tree ? tree->peek<YouTubeAuthService>() : nullptr;
     return youTube ? youTube->allPlaylists() : QList<YouTubePlaylistItem>();
 }
 
@@ -100,14 +100,14 @@ QCoro::Task<> ServiceTreeLibrarySources::loadCloudPlaylists() { co_await Sorvane
 
 QCoro::Task<TrackList> ServiceTreeLibrarySources::yandexPlaylistTracks(QString kind, QString uid) {
     ServiceTree* tree = ServiceTree::current();
-    QPointer<YandexMusicApi> api = tree ? tree->get<YandexMusicApi>(QStringLiteral("YandexMusicApi")) : nullptr;
+    QPointer<YandexMusicApi> api = tree ? tree->get<YandexMusicApi>() : nullptr;
     if (!api) co_return {};
     co_return co_await api->getPlaylistTracks(kind, uid);
 }
 
 QCoro::Task<TrackList> ServiceTreeLibrarySources::spotifyPlaylistTracks(QString id) {
     ServiceTree* tree = ServiceTree::current();
-    QPointer<SpotifyApi> api = tree ? tree->get<SpotifyApi>(QStringLiteral("SpotifyApi")) : nullptr;
+    QPointer<SpotifyApi> api = tree ? tree->get<SpotifyApi>() : nullptr;
     if (!api) co_return {};
     co_return co_await api->getPlaylistTracks(id);
 }

@@ -13,7 +13,7 @@ namespace {
 
 AudioPlayerService* player() {
     ServiceTree* tree = ServiceTree::current();
-    return tree ? tree->get<AudioPlayerService>(QStringLiteral("AudioPlayerService")) : nullptr;
+    return tree ? tree->get<AudioPlayerService>() : nullptr;
 }
 
 void playList(const TrackList& list) {

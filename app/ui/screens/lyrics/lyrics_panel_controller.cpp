@@ -95,8 +95,8 @@ void LyricsPanelController::attach() {
     m_connections.clear();
     if (!m_servicesByHand) {
         ServiceTree* tree = ServiceTree::current();
-        if (!m_lyrics && tree) m_lyrics = tree->get<LyricsService>(QStringLiteral("LyricsService"));
-        if (tree) m_player = tree->get<AudioPlayerService>(QStringLiteral("AudioPlayerService"));
+        if (!m_lyrics && tree) m_lyrics = tree->get<LyricsService>();
+        if (tree) m_player = tree->get<AudioPlayerService>();
     }
     if (m_lyrics) {
         m_connections << connect(m_lyrics, &LyricsService::changed, this, &LyricsPanelController::readDocument);

@@ -67,7 +67,7 @@ void LyricsSettingsController::setLyricsService(LyricsService* s) {
 
 LyricsService* LyricsSettingsController::service() const {
     if (!m_service && !m_byHand)
-        if (ServiceTree* tree = ServiceTree::current()) m_service = tree->get<LyricsService>(QStringLiteral("LyricsService"));
+        if (ServiceTree* tree = ServiceTree::current()) m_service = tree->get<LyricsService>();
     return m_service;
 }
 

@@ -1,8 +1,8 @@
 import QtQuick
 import Sorvane
 
-// Hosts one page of the main screen by its view name. While that view is not part of the build the
-// page shows only its frame: the section title.
+// Hosts one page of the main screen by its view name (an entry of the view table, ui/shell/view_table.h).
+// A name without a view is reported by the lookup, and the page shows only its frame: the section title.
 Item {
     id: page
 

@@ -1,5 +1,8 @@
 #include "main_screen_controller.h"
 
+#include "ui/shell/view_table.h"
+
+#include <QDebug>
 #include <QDirIterator>
 #include <QHash>
 
@@ -32,7 +35,14 @@ QUrl MainScreenController::viewUrl(const QString& name) {
         }
         return found;
     }();
-    return views.value(name);
+    if (name.isEmpty()) return {};
+    if (!isTableView(name)) {
+        qWarning().noquote() << QStringLiteral("[Views] %1 is not in the view table").arg(name);
+        return {};
+    }
+    const QUrl url = views.value(name);
+    if (url.isEmpty()) qWarning().noquote() << QStringLiteral("[Views] %1 has no component in the module").arg(name);
+    return url;
 }
 
 QList<QUrl> MainScreenController::firstFrameViewUrls() {

@@ -41,8 +41,8 @@ public:
     int selected() const;
     int narrowPage() const;
 
-    // The module's view named `name` ("HomeScreen.qml" anywhere under the module), or an empty
-    // address while no such view is part of the build.
+    // The module's view named `name` ("HomeScreen.qml" anywhere under the module); a name outside the
+    // view table (ui/shell/view_table.h) or without a file answers an empty address and is reported.
     Q_INVOKABLE static QUrl viewUrl(const QString& name);
     // The views the screen's first frame builds besides itself: the backdrop and the first page.
     static QList<QUrl> firstFrameViewUrls();

@@ -202,7 +202,7 @@ QCoro::Task<> NowPlayingController::fetchSimilarTask(Track track) {
         if (searchOverride()) {
             results = co_await searchOverride()(query, 15);
         } else if (ServiceTree* tree = ServiceTree::current()) {
-            if (SoundCloudApi* sc = tree->plain<SoundCloudApi>(QStringLiteral("SoundCloudApi")))
+            if (SoundCloudApi* sc = tree->get<SoundCloudApi>())
                 results = co_await sc->searchTracks(query, 15);
         }
     } catch (const std::exception& e) {

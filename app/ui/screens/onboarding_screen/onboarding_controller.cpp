@@ -210,7 +210,7 @@ void OnboardingController::clearCustomFont() {
 
 void OnboardingController::pickCustomFont() { m_actions.pickCustomFont(); }
 void OnboardingController::serviceAction(int card) {
-    // A card whose sign-in is not part of this build asks the shell for the service's sign-in dialog.
+    // A card whose service is absent from the tree asks the shell for the service's sign-in dialog.
     ServiceSignIn* signIn = m_actions.signIn(card);
     if (signIn && !signIn->isSignedIn() && qobject_cast<UnavailableSignIn*>(signIn)) {
         NavigationService::instance().showServiceSignIn(cardService(card));

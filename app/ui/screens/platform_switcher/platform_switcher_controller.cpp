@@ -70,14 +70,14 @@ QCoro::Task<TrackList> PlatformSwitcherController::searchServiceTree(TrackSource
     if (!tree) co_return {};
     switch (platform) {
     case TrackSource::spotify:
-        if (SpotifyApi* spotify = tree->get<SpotifyApi>(QStringLiteral("SpotifyApi"))) co_return co_await spotify->searchTracks(query, limit);
+        if (SpotifyApi* spotify = tree->get<SpotifyApi>()) co_return co_await spotify->searchTracks(query, limit);
         co_return {};
     case TrackSource::yandex:
-        if (YandexMusicApi* yandex = tree->get<YandexMusicApi>(QStringLiteral("YandexMusicApi")))
+        if (YandexMusicApi* yandex = tree->get<YandexMusicApi>())
             co_return co_await yandex->searchTracks(query, limit);
         co_return {};
     case TrackSource::soundCloud: {
-        SoundCloudApi* soundCloud = tree->plain<SoundCloudApi>(QStringLiteral("SoundCloudApi"));
+        SoundCloudApi* soundCloud = tree->get<SoundCloudApi>();
         if (!soundCloud) co_return {};
         // A copy: the tree may make a new client while this one answers.
         const SoundCloudApi client = *soundCloud;
@@ -86,7 +86,7 @@ QCoro::Task<TrackList> PlatformSwitcherController::searchServiceTree(TrackSource
         co_return tracks;
     }
     default:
-        if (YouTubeMusicApi* youTube = tree->plain<YouTubeMusicApi>(QStringLiteral("YouTubeMusicApi")))
+        if (YouTubeMusicApi* youTube = tree->get<YouTubeMusicApi>())
             co_return co_await youTube->searchTracks(query, limit);
         co_return {};
     }

@@ -26,7 +26,7 @@ PlaylistPageController::SoundCloudReader& soundCloudReader() {
 
 QCoro::Task<std::optional<SoundCloudPlaylist>> readFromTree(qint64 id) {
     ServiceTree* tree = ServiceTree::current();
-    SoundCloudApi* api = tree ? tree->plain<SoundCloudApi>(QStringLiteral("SoundCloudApi")) : nullptr;
+    SoundCloudApi* api = tree ? tree->get<SoundCloudApi>() : nullptr;
     if (!api) co_return std::nullopt;
     // The tree keeps every client it made, so this one outlives the wait.
     co_return co_await api->getPlaylist(id);

@@ -63,11 +63,11 @@ SearchClients SearchScreenController::serviceTreeClients() {
     SearchClients c;
     ServiceTree* tree = ServiceTree::current();
     if (!tree) return c;
-    if (SoundCloudApi* sc = tree->plain<SoundCloudApi>(QStringLiteral("SoundCloudApi")))
+    if (SoundCloudApi* sc = tree->get<SoundCloudApi>())
         c.soundCloud = std::shared_ptr<SoundCloudApi>(sc, [](SoundCloudApi*) {});  // the tree keeps every one it made
-    c.yandex = tree->get<YandexMusicApi>(QStringLiteral("YandexMusicApi"));
-    c.spotify = tree->get<SpotifyApi>(QStringLiteral("SpotifyApi"));
-    c.youTube = tree->plain<YouTubeMusicApi>(QStringLiteral("YouTubeMusicApi"));
+    c.yandex = tree->get<YandexMusicApi>();
+    c.spotify = tree->get<SpotifyApi>();
+    c.youTube = tree->get<YouTubeMusicApi>();
     static CloudPlaylistSearch cloudPlaylists;
     c.playlists = &cloudPlaylists;
     c.users = &SocialUserSearch::instance();

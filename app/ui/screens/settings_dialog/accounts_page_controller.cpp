@@ -61,9 +61,9 @@ QString cardTitle(const QString& key) {
 
 AccountsPageController::AccountsPageController(QObject* parent) : QObject(parent) {
     if (ServiceTree* tree = ServiceTree::current()) {
-        m_yandex = tree->get<YandexAuthService>(QStringLiteral("YandexAuthService"));
-        m_spotify = tree->get<SpotifyAuthService>(QStringLiteral("SpotifyAuthService"));
-        m_soundCloud = tree->get<AuthService>(QStringLiteral("AuthService"));
+        m_yandex = tree->get<YandexAuthService>();
+        m_spotify = tree->get<SpotifyAuthService>();
+        m_soundCloud = tree->get<AuthService>();
     }
     watch(m_yandex);
     watch(m_spotify);

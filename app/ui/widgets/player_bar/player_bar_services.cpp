@@ -10,6 +10,7 @@
 #include "core/shell/service_tree.h"
 #include "core/player_ui/player_ui_settings.h"
 #include "core/player_ui/seek_math.h"
+#include "core/platform/qml_singleton.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -24,8 +25,7 @@ PlayerBarServices& PlayerBarServices::instance() {
 }
 
 PlayerBarServices* PlayerBarServices::create(QQmlEngine*, QJSEngine*) {
-    auto* services = &instance();
-    QJSEngine::setObjectOwnership(services, QJSEngine::CppOwnership);
+    auto* services = qmlSingleton(&instance());
     services->refreshPlayer();
     return services;
 }
@@ -33,8 +33,8 @@ PlayerBarServices* PlayerBarServices::create(QQmlEngine*, QJSEngine*) {
 PlayerBarServices::PlayerBarServices() {
     if (ServiceTree* tree = ServiceTree::current()) {
         connect(tree, &ServiceTree::entryChanged, this, [this](const QString& type) {
-            if (type == QLatin1String("AudioPlayerService")) refreshPlayer();
-            if (type == QLatin1String("YandexMusicApi") || type == QLatin1String("SpotifyApi")) wireClients();
+            if (type == ServiceTree::nameOf<AudioPlayerService>()) refreshPlayer();
+            if (type == ServiceTree::nameOf<YandexMusicApi>() || type == ServiceTree::nameOf<SpotifyApi>()) wireClients();
         });
     }
     // The player-interface settings are read from their singleton directly.
@@ -44,15 +44,15 @@ PlayerBarServices::PlayerBarServices() {
 
 void PlayerBarServices::wireClients() {
     ServiceTree* tree = ServiceTree::current();
-    m_actions.setClients(tree ? tree->get<YandexMusicApi>(QStringLiteral("YandexMusicApi")) : nullptr,
-                         tree ? tree->get<SpotifyApi>(QStringLiteral("SpotifyApi")) : nullptr);
+    m_actions.setClients(tree ? tree->get<YandexMusicApi>() : nullptr,
+                         tree ? tree->get<SpotifyApi>() : nullptr);
 }
 
 void PlayerBarServices::refreshPlayer() {
     if (m_playerGiven && m_player) return;
     AudioPlayerService* player = nullptr;
     // The tree makes the player at its first read, as any view selecting from it would.
-    if (ServiceTree* tree = ServiceTree::current()) player = tree->get<AudioPlayerService>(QStringLiteral("AudioPlayerService"));
+    if (ServiceTree* tree = ServiceTree::current()) player = tree->get<AudioPlayerService>();
     if (!player) player = AudioPlayerService::instance();
     if (player == m_player) return;
     m_player = player;

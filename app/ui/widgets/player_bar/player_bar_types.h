@@ -1,6 +1,7 @@
 #pragma once
 
 // The player bar's C++ state objects as QML types.
+#include "core/platform/qml_singleton.h"
 #include "core/player_ui/mini_download_state.h"
 #include "core/player_ui/playback_progress.h"
 #include "core/player_ui/player_chrome.h"
@@ -57,9 +58,7 @@ struct PlayerUiSettingsForeign {
     QML_SINGLETON
 public:
     static sorvane::PlayerUiSettings* create(QQmlEngine*, QJSEngine*) {
-        auto* settings = &sorvane::PlayerUiSettings::instance();
-        QJSEngine::setObjectOwnership(settings, QJSEngine::CppOwnership);
-        return settings;
+        return qmlSingleton<sorvane::PlayerUiSettings>();
     }
 };
 

@@ -1,6 +1,7 @@
 #include "download_flight.h"
 
 #include "core/models/track.h"
+#include "core/platform/qml_singleton.h"
 #include "core/player_ui/player_sheets.h"
 #include "core/theme/shell_appearance.h"
 
@@ -26,9 +27,7 @@ QQuickItem* findNamed(QQuickItem* root, const QString& name) {
 }  // namespace
 
 DownloadFlight* DownloadFlight::create(QQmlEngine*, QJSEngine*) {
-    auto* flight = &instance();
-    QJSEngine::setObjectOwnership(flight, QJSEngine::CppOwnership);
-    return flight;
+    return qmlSingleton(&instance());
 }
 
 DownloadFlight& DownloadFlight::instance() {

@@ -372,7 +372,7 @@ QCoro::Task<> CommentsSheetController::runLoad() {
                 answer = co_await loader(m_track.numericId());
             } else {
                 ServiceTree* tree = ServiceTree::current();
-                SoundCloudApi* api = tree ? tree->plain<SoundCloudApi>(QStringLiteral("SoundCloudApi")) : nullptr;
+                SoundCloudApi* api = tree ? tree->get<SoundCloudApi>() : nullptr;
                 if (!api) throw std::runtime_error("no SoundCloud client");
                 answer = co_await api->getTrackComments(m_track.numericId());
             }
@@ -397,7 +397,7 @@ void CommentsSheetController::toggleOrder() {
 
 void CommentsSheetController::seek(qint64 positionMs) {
     AudioPlayerService* player = nullptr;
-    if (ServiceTree* tree = ServiceTree::current()) player = tree->get<AudioPlayerService>(QStringLiteral("AudioPlayerService"));
+    if (ServiceTree* tree = ServiceTree::current()) player = tree->get<AudioPlayerService>();
     if (!player) player = AudioPlayerService::instance();
     if (player && positionMs > 0) player->seek(positionMs);
 }
@@ -417,7 +417,7 @@ DownloadQueueSheetController::DownloadQueueSheetController(OfflineManager* store
 AudioPlayerService* DownloadQueueSheetController::player() const {
     if (m_player) return m_player;
     if (ServiceTree* tree = ServiceTree::current())
-        if (auto* p = tree->get<AudioPlayerService>(QStringLiteral("AudioPlayerService"))) return p;
+        if (auto* p = tree->get<AudioPlayerService>()) return p;
     return AudioPlayerService::instance();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/qml_singleton.h"
 #include "core/visualizer/visualizer_settings.h"
 
 #include <QJSEngine>
@@ -14,9 +15,7 @@ struct VisualizerSettingsForeign {
     QML_SINGLETON
 public:
     static sorvane::VisualizerSettings* create(QQmlEngine*, QJSEngine*) {
-        auto* settings = &sorvane::VisualizerSettings::instance();
-        QJSEngine::setObjectOwnership(settings, QJSEngine::CppOwnership);
-        return settings;
+        return qmlSingleton<sorvane::VisualizerSettings>();
     }
 };
 

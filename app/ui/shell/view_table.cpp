@@ -1,0 +1,78 @@
+#include "view_table.h"
+
+#include "core/settings_window/settings_pages.h"
+
+#include <QSet>
+
+namespace sorvane {
+namespace {
+
+// Adding a view the shell loads by name is adding it here.
+constexpr const char* kShellViews[] = {
+    // main screen and its pages
+    "AmbientAuraBackground",
+    "MainScreenFallbackBackdrop",
+    "HomeScreen",
+    "SearchScreen",
+    "LibraryScreen",
+    "SorvaneNowPlayingCard",
+    "ArtistScreen",
+    "PlaylistScreen",
+    // dialogs and sheets
+    "SignInDialogHost",
+    "SorvaneAuthDialog",
+    "SorvaneEditProfileDialog",
+    "CommunityPage",
+    "UserProfileDialog",
+    "JamRoomDialog",
+    "SettingsWindow",
+    "LyricsSettingsSheet",
+    "CreateSorvanePlaylistDialog",
+    "AddToSorvanePlaylistDialog",
+    "PlaylistNotice",
+    "PlatformSwitcherDialog",
+    "QueueSheet",
+    "SpeedSheet",
+    "EqualizerSheet",
+    "CommentsSheet",
+    "DownloadQueueSheet",
+    "WaveTuneMenu",
+    // parts of views loaded at their first use
+    "HomeSectionRow",
+    "HomeEmptyState",
+    "LazyScrollBarView",
+    "LyricsView",
+    "ClickableArtistsText",
+    "SourceServiceIcon",
+    "JamPlayerButton",
+    "JamStatusOverlay",
+    "PlayerBarWideRow",
+    "PlayerBarNarrowRow",
+    "RoundedImageMask",
+    "LazyGlowView",
+    "LazyToolTipView",
+    "AuraArtworkLayer",
+    "AuraGradientLayer",
+    "GlassBlurLayer",
+    "DownloadFlightView",
+};
+
+}  // namespace
+
+const QStringList& viewTable() {
+    static const QStringList table = [] {
+        QStringList names;
+        for (const char* name : kShellViews) names << QString::fromLatin1(name);
+        for (const settings::PageEntry& page : settings::pageTable())
+            if (page.view && !names.contains(QLatin1String(page.view))) names << QString::fromLatin1(page.view);
+        return names;
+    }();
+    return table;
+}
+
+bool isTableView(const QString& name) {
+    static const QSet<QString> names(viewTable().cbegin(), viewTable().cend());
+    return names.contains(name);
+}
+
+}  // namespace sorvane
