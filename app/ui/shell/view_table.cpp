@@ -37,6 +37,9 @@ constexpr const char* kShellViews[] = {
     "CommentsSheet",
     "DownloadQueueSheet",
     "WaveTuneMenu",
+    "ThemeCreatorDialog",
+    "ThemeWorkshopDialog",
+    "ThemePublishDialog",
     // parts of views loaded at their first use
     "HomeSectionRow",
     "HomeEmptyState",
