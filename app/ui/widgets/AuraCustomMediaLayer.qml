@@ -24,8 +24,7 @@ Item {
     readonly property bool frozen: BackgroundService.animationsFrozen
     readonly property bool animated: isVideo || isGif
     // Under the software scene graph the video cannot be drawn into the scene: its first frame stands in.
-    readonly property bool videoPlays: isVideo && Window.window !== null && VideoBackdropSupport.canPlayIn(mediaLayer)
-    readonly property string kind: path === "" ? "none" : (isVideo ? (Window.window === null ? "none" : (videoPlays ? "video" : "still")) : (isGif ? "gif" : "image"))
+    readonly property string kind: path === "" ? "none" : (isVideo ? (Window.window === null ? "none" : (VideoBackdropSupport.canPlayIn(mediaLayer) ? "video" : "still")) : (isGif ? "gif" : "image"))
     onKindChanged: if (kind === "still") VideoBackdropSupport.reportStillFrame("OpenGL is not available (software scene graph); showing the video's first frame instead")
     readonly property Item mediaItem: media.item
 

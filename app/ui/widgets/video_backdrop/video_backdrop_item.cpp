@@ -433,16 +433,22 @@ void VideoStillFrameItem::paint(QPainter* painter) {
     painter->drawImage(QRectF(0, 0, width(), height()), m_frame);
 }
 
+namespace {
+
+// The API the window's scene graph starts with (the software one when asked for, or chosen by the
+// platform); a window's own interface does not say until its scene graph is up.
+QSGRendererInterface::GraphicsApi apiOf(QQuickItem*) { return QQuickWindow::graphicsApi(); }
+
+}  // namespace
+
 bool VideoBackdropSupport::canPlayIn(QQuickItem* item) const {
-    QQuickWindow* window = item ? item->window() : nullptr;
-    return window && window->rendererInterface() &&
-           window->rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL;
+    const auto api = apiOf(item);
+    return api == QSGRendererInterface::OpenGL;
 }
 
 bool VideoBackdropSupport::drawsEffectsIn(QQuickItem* item) const {
-    QQuickWindow* window = item ? item->window() : nullptr;
-    return window && window->rendererInterface() &&
-           QSGRendererInterface::isApiRhiBased(window->rendererInterface()->graphicsApi());
+    const auto api = apiOf(item);
+    return api != QSGRendererInterface::Unknown && QSGRendererInterface::isApiRhiBased(api);
 }
 
 void VideoBackdropSupport::reportStillFrame(const QString& reason) const { logFailure(reason); }
