@@ -6,6 +6,7 @@
 
 #include "core/appearance/background_service.h"
 #include "ui/widgets/gif_frame_player/gif_frame_player.h"
+#include "ui/widgets/visualizer/audio_visualizer_item.h"
 
 #include <QCoroTask>
 #include <QQmlComponent>
@@ -237,6 +238,43 @@ private Q_SLOTS:
         QTRY_COMPARE(item->status(), QStringLiteral("failed"));
         QCOMPARE(item->frameCount(), 0);
         QVERIFY(!item->ticking());
+    }
+
+    // The visualiser's picture: the user's, unless a theme overrides it; a GIF plays through the player,
+    // fitted; a picture whose file is gone gives way to the drawn style.
+    void visualiserPicture() {
+        const QString path = gif("sprite.gif", {{0, 10}, {1, 10}});
+        QCoro::waitFor(BackgroundService::instance().setVisualizerStyle(QStringLiteral("none")));
+        QCoro::waitFor(BackgroundService::instance().setVisualizerImage(path, false));
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(view.engine());
+        component.setData("import QtQuick\nimport Sorvane\nItem { width: 200; height: 52\n"
+                          "  AudioVisualizer { objectName: \"strip\"; anchors.fill: parent; VisualizerPicture {} } }\n",
+                          QUrl(QStringLiteral("qrc:/visualiser_picture_test.qml")));
+        auto* root = qobject_cast<QQuickItem*>(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        root->setParent(&view);
+        root->setParentItem(view.contentItem());
+        view.resize(200, 52);
+        view.show();
+        auto* strip = root->findChild<AudioVisualizerItem*>(QStringLiteral("strip"));
+        QVERIFY(strip);
+        QCOMPARE(strip->picturePath(), path);
+        QCOMPARE(strip->pulseScale(), 1.0);
+        GifFramePlayerItem* player = root->findChild<GifFramePlayerItem*>();
+        QTRY_VERIFY((player = root->findChild<GifFramePlayerItem*>()));
+        QCOMPARE(player->fit(), QStringLiteral("contain"));
+        QTRY_COMPARE(player->status(), QStringLiteral("playing"));
+        strip->setUseThemeOverrides(true);
+        QCOMPARE(strip->picturePath(), QString());
+        strip->setCustomImagePath(m_home->file("absent.png"));
+        QCOMPARE(strip->picturePath(), QString());
+        strip->setCustomImagePath(path);
+        QCOMPARE(strip->picturePath(), path);
+        QVERIFY(!strip->picturePulses());
+        strip->setCustomImagePulse(true);
+        QVERIFY(strip->picturePulses());
     }
 };
 

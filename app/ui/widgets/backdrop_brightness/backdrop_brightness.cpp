@@ -64,7 +64,7 @@ BackdropBrightnessSampler::BackdropBrightnessSampler(QQuickItem* parent) : QQuic
     connect(this, &BackdropBrightnessSampler::inputsChanged, this, &BackdropBrightnessSampler::scheduleBuild);
 }
 
-BackdropBrightnessSampler::~BackdropBrightnessSampler() { *m_alive = false; }
+BackdropBrightnessSampler::~BackdropBrightnessSampler() = default;
 
 #define SORVANE_SETTER(name, field, type)                 \
     void BackdropBrightnessSampler::name(type v) {        \

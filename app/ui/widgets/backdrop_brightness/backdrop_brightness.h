@@ -81,7 +81,6 @@ private:
     int m_generation = 0;
     int m_measured = 0;
     bool m_buildQueued = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 }  // namespace sorvane

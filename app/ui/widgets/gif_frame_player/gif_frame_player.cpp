@@ -88,10 +88,7 @@ GifFramePlayerItem::GifFramePlayerItem(QQuickItem* parent) : QQuickItem(parent),
             &GifFramePlayerItem::updateTicker);
 }
 
-GifFramePlayerItem::~GifFramePlayerItem() {
-    *m_alive = false;
-    m_ticker.setRunning(false);
-}
+GifFramePlayerItem::~GifFramePlayerItem() { m_ticker.setRunning(false); }
 
 void GifFramePlayerItem::setPath(const QString& path) {
     if (path == m_path) return;

@@ -125,7 +125,6 @@ private:
     FrameTicker m_ticker;
     QElapsedTimer m_wall;
     std::function<qint64()> m_timeSource;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 }  // namespace sorvane

@@ -437,7 +437,11 @@ namespace {
 
 // The API the window's scene graph starts with (the software one when asked for, or chosen by the
 // platform); a window's own interface does not say until its scene graph is up.
-QSGRendererInterface::GraphicsApi apiOf(QQuickItem*) { return QQuickWindow::graphicsApi(); }
+QSGRendererInterface::GraphicsApi apiOf(QQuickItem*) {
+    const QString backend = QQuickWindow::sceneGraphBackend();
+    if (backend == QLatin1String("software") || backend == QLatin1String("softwarecontext")) return QSGRendererInterface::Software;
+    return QQuickWindow::graphicsApi();
+}
 
 }  // namespace
 
