@@ -44,6 +44,8 @@ struct Figure {
     double medianMs = 0;
     double p99Ms = 0;
     double over16 = 0;  // share of intervals above 16.7 ms
+    double drawP50Ms = 0;  // time to draw one frame
+    double drawP99Ms = 0;
     QString note;
 };
 
@@ -53,14 +55,18 @@ double percentile(std::vector<double> values, double p) {
     return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
 }
 
-// The times (ms since the program started) of the frames it presented, from its render loop's lines.
-std::vector<double> frameTimes(const QByteArray& output, qsizetype from) {
-    std::vector<double> times;
-    static const QRegularExpression line(QStringLiteral("^\\s*(\\d+\\.\\d+) qt\\.scenegraph\\.time\\.renderloop: Frame (rendered|prepared)"),
-                                         QRegularExpression::MultilineOption);
+// The times (ms since the program started) of the frames it presented and how long each took to draw,
+// from its render loop's lines ("frame rendered in N ms" for the threaded and the basic loop alike).
+void frameTimes(const QByteArray& output, qsizetype from, std::vector<double>& times, std::vector<double>& costs) {
+    static const QRegularExpression line(
+        QStringLiteral("^\\s*(\\d+\\.\\d+) qt\\.scenegraph\\.time\\.renderloop: .*[Ff]rame rendered (?:with '\\w+' renderloop )?in (\\d+) ?ms"),
+        QRegularExpression::MultilineOption);
     auto it = line.globalMatch(QString::fromUtf8(output.mid(from)));
-    while (it.hasNext()) times.push_back(it.next().captured(1).toDouble() * 1000.0);
-    return times;
+    while (it.hasNext()) {
+        const auto m = it.next();
+        times.push_back(m.captured(1).toDouble() * 1000.0);
+        costs.push_back(m.captured(2).toDouble());
+    }
 }
 
 // Synthetic pointer moves over the window, as a hand on a mouse would make them: the core protocol's
@@ -135,7 +141,10 @@ Figure measureCase(const Case& c, const QString& program, const bench::DesktopSe
     const double after = bench::processCpuSeconds(pid);
     const double elapsed = wall.nsecsElapsed() / 1e9;
     if (before >= 0 && after >= 0) figure.cpuPercent = 100.0 * (after - before) / elapsed;
-    const std::vector<double> times = frameTimes(output, mark);
+    std::vector<double> times, costs;
+    frameTimes(output, mark, times, costs);
+    figure.drawP50Ms = percentile(costs, 0.5);
+    figure.drawP99Ms = percentile(costs, 0.99);
     std::vector<double> intervals;
     for (size_t i = 1; i < times.size(); ++i) intervals.push_back(times[i] - times[i - 1]);
     figure.framesPerSecond = double(times.size()) / elapsed;
@@ -189,8 +198,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_effects needs an X server: run it under xvfb-run -a\n");
         return 1;
     }
-    // The scene graph's per-frame lines, stamped with the time since the program started.
-    qputenv("QSG_RENDER_TIMING", "1");
+    // The render loop's per-frame lines (its timing category alone), stamped with the time since the program started.
     qputenv("QT_LOGGING_RULES", "qt.scenegraph.time.renderloop=true;qt.qpa.*=false");
     qputenv("QT_MESSAGE_PATTERN", "%{time process} %{category}: %{message}");
 
@@ -209,6 +217,11 @@ int main(int argc, char** argv) {
     QJsonObject custom = particles("custom");
     custom.insert("sorvane_custom_particle_image_path", particle);
     const QJsonObject videoBackdrop{{"sorvane_bg_mode", "customImage"}, {"sorvane_bg_image_path", video}};
+    // Where the video's frame time goes: the glass panels blur the backdrop behind them at every new frame.
+    QJsonObject videoNoGlass = videoBackdrop;
+    videoNoGlass.insert("sorvane_panel_glass_enabled", false);
+    QJsonObject videoSharp = videoBackdrop;
+    videoSharp.insert("sorvane_bg_blur", 0.0);
     QJsonObject unfocused = videoBackdrop;
     unfocused.insert("sorvane_pause_animations_blur", true);
     unfocused.insert("sorvane_particle_effect", "rain");
@@ -222,13 +235,15 @@ int main(int argc, char** argv) {
         {"particles \"custom\" (fall)", custom},
         {"custom cursor, moving", QJsonObject{{"sorvane_cursor_path", cursor}}, true},
         {"video backdrop", videoBackdrop},
+        {"video backdrop, glass panels off", videoNoGlass},
+        {"video backdrop, no blur", videoSharp},
         {"video + rain, unfocused, pause-on-blur", unfocused, false, true},
     };
     std::printf("effects (whole process, %d s per case, display %s; cpu in %% of one core; frame intervals "
                 "between presented frames, goal <= 16.7 ms)\n",
                 seconds, qgetenv("DISPLAY").constData());
     if (video.isEmpty()) std::printf("  (mpv could not make the backdrop video: the video cases show the base colour)\n");
-    std::printf("  %-40s %8s %8s %9s %9s %8s\n", "case", "cpu", "fps", "median", "p99", ">16.7");
+    std::printf("  %-40s %8s %6s %18s %8s %18s\n", "case", "cpu", "fps", "interval p50/p99", ">16.7", "draw p50/p99");
     const QStringList only = benchBrief() ? QStringList{QStringLiteral("no effect"), QStringLiteral("video backdrop")}
                                           : qEnvironmentVariable("SORVANE_BENCH_CASES").split(u',', Qt::SkipEmptyParts);
     double baseline = -1;
@@ -243,9 +258,9 @@ int main(int argc, char** argv) {
             continue;
         }
         if (baseline < 0) baseline = f.cpuPercent;
-        std::printf("  %-40s %7.2f%% %8.1f %7.2fms %7.2fms %7.1f%%  (%+.2f vs no effect)%s%s\n", c.label, f.cpuPercent,
-                    f.framesPerSecond, f.medianMs, f.p99Ms, f.over16, f.cpuPercent - baseline,
-                    f.note.isEmpty() ? "" : "  ", qPrintable(f.note));
+        std::printf("  %-40s %7.2f%% %6.1f %7.1f/%7.1f ms %7.1f%% %7.1f/%7.1f ms  (%+.2f pp vs no effect)%s%s\n", c.label,
+                    f.cpuPercent, f.framesPerSecond, f.medianMs, f.p99Ms, f.over16, f.drawP50Ms, f.drawP99Ms,
+                    f.cpuPercent - baseline, f.note.isEmpty() ? "" : "  ", qPrintable(f.note));
     }
     return 0;
 }
