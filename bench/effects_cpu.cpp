@@ -244,13 +244,14 @@ int main(int argc, char** argv) {
                 seconds, qgetenv("DISPLAY").constData());
     if (video.isEmpty()) std::printf("  (mpv could not make the backdrop video: the video cases show the base colour)\n");
     std::printf("  %-40s %8s %6s %18s %8s %18s\n", "case", "cpu", "fps", "interval p50/p99", ">16.7", "draw p50/p99");
-    const QStringList only = benchBrief() ? QStringList{QStringLiteral("no effect"), QStringLiteral("video backdrop")}
-                                          : qEnvironmentVariable("SORVANE_BENCH_CASES").split(u',', Qt::SkipEmptyParts);
+    // For profiling: only the cases whose label holds one of these comma-separated words. A brief run: the
+    // base and the video backdrop.
+    const QStringList only = qEnvironmentVariable("SORVANE_BENCH_CASES").split(u',', Qt::SkipEmptyParts);
     double baseline = -1;
     for (const Case& c : cases) {
-        if (!only.isEmpty() && std::none_of(only.begin(), only.end(), [&](const QString& w) {
-                return QString::fromLatin1(c.label).contains(w);
-            }))
+        const QString label = QString::fromLatin1(c.label);
+        if (benchBrief() && label != QLatin1String("no effect") && label != QLatin1String("video backdrop")) continue;
+        if (!only.isEmpty() && std::none_of(only.begin(), only.end(), [&](const QString& w) { return label.contains(w); }))
             continue;
         const Figure f = measureCase(c, program, session, seconds);
         if (f.cpuPercent < 0) {

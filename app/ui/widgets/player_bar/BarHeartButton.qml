@@ -36,19 +36,19 @@ Item {
             enabled: !BackgroundService.animationsFrozen
             NumberAnimation { duration: 140; easing.type: Easing.OutCubic }
         }
-    SvgIcon {
-        id: heart
-        anchors.centerIn: parent
-        width: root.iconSize
-        height: root.iconSize
-        source: root.isLiked ? "qrc:/sorvane/icons/player/heart_fill.svg" : "qrc:/sorvane/icons/player/heart.svg"
-        color: root.isLiked ? "#2ED970" : Qt.rgba(1, 1, 1, 0.55)
-        SequentialAnimation {
-            id: bounce
-            NumberAnimation { target: heart; property: "scale"; to: 1.3; duration: 130; easing.type: Easing.OutCubic }
-            NumberAnimation { target: heart; property: "scale"; to: 1.0; duration: 190; easing.type: Easing.OutBack }
+        SvgIcon {
+            id: heart
+            anchors.centerIn: parent
+            width: root.iconSize
+            height: root.iconSize
+            source: root.isLiked ? "qrc:/sorvane/icons/player/heart_fill.svg" : "qrc:/sorvane/icons/player/heart.svg"
+            color: root.isLiked ? "#2ED970" : Qt.rgba(1, 1, 1, 0.55)
+            SequentialAnimation {
+                id: bounce
+                NumberAnimation { target: heart; property: "scale"; to: 1.3; duration: 130; easing.type: Easing.OutCubic }
+                NumberAnimation { target: heart; property: "scale"; to: 1.0; duration: 190; easing.type: Easing.OutBack }
+            }
         }
-    }
     }
     MouseArea {
         id: mouse
