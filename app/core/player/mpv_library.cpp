@@ -57,6 +57,12 @@ Loaded load() {
     bind(a.freeNodeContents, "mpv_free_node_contents");
     bind(a.free, "mpv_free");
     bind(a.errorString, "mpv_error_string");
+    bind(a.renderContextCreate, "mpv_render_context_create");
+    bind(a.renderContextFree, "mpv_render_context_free");
+    bind(a.renderContextRender, "mpv_render_context_render");
+    bind(a.renderContextSetUpdateCallback, "mpv_render_context_set_update_callback");
+    bind(a.renderContextUpdate, "mpv_render_context_update");
+    bind(a.renderContextReportSwap, "mpv_render_context_report_swap");
     // The library stays loaded for the life of the process (its threads may outlive any engine).
     result.ok = all;
     return result;

@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <mpv/client.h>
+#include <mpv/render.h>
 
 #include <functional>
 
@@ -34,6 +35,13 @@ struct MpvApi {
     decltype(&::mpv_free_node_contents) freeNodeContents = nullptr;
     decltype(&::mpv_free) free = nullptr;
     decltype(&::mpv_error_string) errorString = nullptr;
+    // The render API, for a video drawn into the window's own scene (the video backdrop).
+    decltype(&::mpv_render_context_create) renderContextCreate = nullptr;
+    decltype(&::mpv_render_context_free) renderContextFree = nullptr;
+    decltype(&::mpv_render_context_render) renderContextRender = nullptr;
+    decltype(&::mpv_render_context_set_update_callback) renderContextSetUpdateCallback = nullptr;
+    decltype(&::mpv_render_context_update) renderContextUpdate = nullptr;
+    decltype(&::mpv_render_context_report_swap) renderContextReportSwap = nullptr;
 };
 
 class MpvLibrary {

@@ -1,9 +1,9 @@
 import QtQuick
 import Sorvane
 
-// The backdrop behind a screen: near black, the playing track's artwork blurred and dimmed, or a
-// soft diagonal gradient in the theme colours, all at the backdrop opacity; the content sits on top.
-// (The user's own picture, GIF or video backdrop comes with the background settings service.)
+// The backdrop behind a screen: near black, the playing track's artwork blurred and dimmed, the user's
+// own picture, GIF or looping muted video, or a soft diagonal gradient in the theme colours, all at the
+// backdrop opacity; the content sits on top. It also reports how bright it looks, for the views on it.
 Item {
     id: root
     objectName: "ambientAura"
@@ -42,12 +42,30 @@ Item {
         source: active ? ShellMetrics.viewUrl("AuraArtworkLayer") : ""
     }
 
+    // Custom media layer: picture, GIF or video.
+    Loader {
+        anchors.fill: parent
+        active: root.mode === "customImage"
+        readonly property Item aura: root
+        source: active ? ShellMetrics.viewUrl("AuraCustomMediaLayer") : ""
+    }
+
     // Gradient layer.
     Loader {
         anchors.fill: parent
         active: root.mode === "gradient"
         readonly property Item aura: root
         source: active ? ShellMetrics.viewUrl("AuraGradientLayer") : ""
+    }
+
+    BackdropBrightness {
+        objectName: "auraBrightness"
+        mode: root.mode
+        localArtworkPath: root.choice.kind === "local" ? root.choice.source : ""
+        artworkUrl: root.choice.kind === "url" ? root.choice.source : ""
+        artworkHeaders: root.choice.headers !== undefined ? root.choice.headers : ({})
+        customPath: BackgroundService.customImagePath
+        dim: VisualizerSettings.backdropDim
     }
 
     Item {

@@ -61,13 +61,15 @@ Column {
     }
     Item { width: 1; height: col.card.visualizerStyle === "none" ? 0 : 6 }
     Rectangle {
-        visible: col.card.visualizerStyle !== "none"
+        visible: col.card.visualizerStyle !== "none" || compactVisualizer.picturePath !== ""
         width: col.width
         height: visible ? 28 : 0
         radius: 6
         color: "transparent"
         clip: true
         AudioVisualizer {
+            id: compactVisualizer
+            objectName: "compactVisualizer"
             anchors.fill: parent
             style: col.card.visualizerStyle
             barCount: 32
@@ -75,6 +77,7 @@ Column {
             animationsPaused: !col.card.animating
             primaryColor: ShellAppearance.accent
             secondaryColor: "#1DB954"
+            VisualizerPicture {}
         }
     }
     Item { width: 1; height: 6 }

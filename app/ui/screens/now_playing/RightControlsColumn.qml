@@ -70,13 +70,14 @@ Column {
     // 4: visualiser strip, or a 20 px gap for "none"
     Item { width: 1; height: col.card.visualizerStyle === "none" ? 20 : 10 }
     Rectangle {
-        visible: col.card.visualizerStyle !== "none"
+        visible: col.card.visualizerStyle !== "none" || rightVisualizer.picturePath !== ""
         width: col.width
         height: visible ? 52 : 0
         radius: 8
         color: "transparent"
         clip: true
         AudioVisualizer {
+            id: rightVisualizer
             objectName: "rightVisualizer"
             anchors.fill: parent
             style: col.card.visualizerStyle
@@ -85,6 +86,7 @@ Column {
             animationsPaused: !col.card.animating
             primaryColor: ShellAppearance.themeData ? ShellAppearance.accent : "#2ED970"
             secondaryColor: "#1DB954"
+            VisualizerPicture {}
         }
     }
     Item { width: 1; height: col.card.visualizerStyle === "none" ? 0 : 14 }

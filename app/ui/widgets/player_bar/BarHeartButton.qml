@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Sorvane
 
-// The bar's like button: a heart, filled green when liked, that bounces when it turns liked.
+// The bar's like button: a heart, filled green when liked, that bounces when it turns liked and grows a
+// little under the pointer.
 Item {
     id: root
 
@@ -26,17 +27,27 @@ Item {
         opacity: mouse.containsMouse ? 0.08 : 0
         Behavior on opacity { NumberAnimation { duration: 120 } }
     }
-    SvgIcon {
-        id: heart
-        anchors.centerIn: parent
-        width: root.iconSize
-        height: root.iconSize
-        source: root.isLiked ? "qrc:/sorvane/icons/player/heart_fill.svg" : "qrc:/sorvane/icons/player/heart.svg"
-        color: root.isLiked ? "#2ED970" : Qt.rgba(1, 1, 1, 0.55)
-        SequentialAnimation {
-            id: bounce
-            NumberAnimation { target: heart; property: "scale"; to: 1.3; duration: 130; easing.type: Easing.OutCubic }
-            NumberAnimation { target: heart; property: "scale"; to: 1.0; duration: 190; easing.type: Easing.OutBack }
+    // The hover growth, around the bounce.
+    Item {
+        id: grower
+        anchors.fill: parent
+        scale: mouse.containsMouse ? 1.08 : 1.0
+        Behavior on scale {
+            enabled: !BackgroundService.animationsFrozen
+            NumberAnimation { duration: 140; easing.type: Easing.OutCubic }
+        }
+        SvgIcon {
+            id: heart
+            anchors.centerIn: parent
+            width: root.iconSize
+            height: root.iconSize
+            source: root.isLiked ? "qrc:/sorvane/icons/player/heart_fill.svg" : "qrc:/sorvane/icons/player/heart.svg"
+            color: root.isLiked ? "#2ED970" : Qt.rgba(1, 1, 1, 0.55)
+            SequentialAnimation {
+                id: bounce
+                NumberAnimation { target: heart; property: "scale"; to: 1.3; duration: 130; easing.type: Easing.OutCubic }
+                NumberAnimation { target: heart; property: "scale"; to: 1.0; duration: 190; easing.type: Easing.OutBack }
+            }
         }
     }
     MouseArea {

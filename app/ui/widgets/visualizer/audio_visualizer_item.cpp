@@ -5,6 +5,7 @@
 #include "core/visualizer/visualizer_geometry.h"
 #include "core/visualizer/visualizer_settings.h"
 
+#include <QFileInfo>
 #include <QPainter>
 #include <QScreen>
 
@@ -23,6 +24,17 @@ AudioVisualizerItem::AudioVisualizerItem(QQuickItem* parent)
         update();
     });
     connect(&BackgroundService::instance(), &BackgroundService::animationsFrozenChanged, this, [this] { rebuild(); });
+    // The user's picture and its pulse.
+    connect(&BackgroundService::instance(), &BackgroundService::changed, this, [this] {
+        const QString path = picturePath();
+        const bool pulse = picturePulses();
+        if (path == m_lastPicture && pulse == m_lastPulse) return;
+        m_lastPicture = path;
+        m_lastPulse = pulse;
+        Q_EMIT configChanged();
+        rebuild();
+        update();
+    });
 }
 
 AudioVisualizerItem::~AudioVisualizerItem() { stop(); }
@@ -37,6 +49,52 @@ void AudioVisualizerItem::setStyle(const QString& style) {
 
 QString AudioVisualizerItem::effectiveStyle() const {
     return m_style.isEmpty() ? VisualizerSettings::instance().style() : m_style;
+}
+
+void AudioVisualizerItem::setCustomImagePath(const QString& path) {
+    if (path == m_customImagePath) return;
+    m_customImagePath = path;
+    Q_EMIT configChanged();
+    rebuild();
+    update();
+}
+
+void AudioVisualizerItem::setCustomImagePulse(const QVariant& pulse) {
+    if (pulse == m_customImagePulse) return;
+    m_customImagePulse = pulse;
+    Q_EMIT configChanged();
+}
+
+void AudioVisualizerItem::setUseThemeOverrides(bool use) {
+    if (use == m_useThemeOverrides) return;
+    m_useThemeOverrides = use;
+    Q_EMIT configChanged();
+    rebuild();
+    update();
+}
+
+QString AudioVisualizerItem::picturePath() const {
+    QString path = m_customImagePath;
+    if (path.isEmpty() && !m_useThemeOverrides) path = BackgroundService::instance().visualizerImagePathText();
+    return !path.isEmpty() && QFileInfo::exists(path) ? path : QString();
+}
+
+QUrl AudioVisualizerItem::pictureUrl() const {
+    const QString path = picturePath();
+    return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
+}
+
+bool AudioVisualizerItem::picturePulses() const {
+    if (m_customImagePulse.isValid() && !m_customImagePulse.isNull()) return m_customImagePulse.toBool();
+    return !m_useThemeOverrides && BackgroundService::instance().visualizerImagePulse();
+}
+
+double AudioVisualizerItem::pulseScale() const {
+    if (!picturePulses() || !m_playingAtBuild) return 1.0;
+    const auto& levels = m_model.levels();
+    if (levels.empty()) return 1.0;
+    const double m = levels.size() > 1 ? (levels[0] + levels[1]) / 2 : levels[0];
+    return 1.0 + 0.16 * std::clamp(m, 0.0, 1.0);
 }
 
 void AudioVisualizerItem::setBarCount(int count) {
@@ -93,6 +151,7 @@ void AudioVisualizerItem::itemChange(ItemChange change, const ItemChangeData& va
 }
 
 void AudioVisualizerItem::rebuild() {
+    m_playingAtBuild = playing();
     const bool paused = frozen() || !isVisible() || !window();
     if (paused) {
         stop();
@@ -156,7 +215,8 @@ void AudioVisualizerItem::onFrame() {
         m_clock.start();
         m_firstFrame = false;
     }
-    const bool drawsNothing = visualizer::modeForStyle(effectiveStyle()) == visualizer::Mode::none;
+    // A picture keeps the ticker going whatever the style: it pulses with the levels.
+    const bool drawsNothing = visualizer::modeForStyle(effectiveStyle()) == visualizer::Mode::none && picturePath().isEmpty();
     if (visualizer::stopsAtTick(frozen(), drawsNothing, playing(), m_model.settled())) {
         stop();
         update();
@@ -170,6 +230,8 @@ void AudioVisualizerItem::onFrame() {
 }
 
 void AudioVisualizerItem::paint(QPainter* painter) {
+    // The picture is drawn over this item by its view; the shapes give way to it.
+    if (!picturePath().isEmpty()) return;
     visualizer::paint(*painter, QRectF(0, 0, width(), height()), visualizer::modeForStyle(effectiveStyle()),
                       m_model.levels(), m_model.peaks(), m_primary, m_secondary);
 }

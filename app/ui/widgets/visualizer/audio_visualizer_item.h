@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QQuickPaintedItem>
+#include <QUrl>
+#include <QVariant>
 
 namespace sorvane {
 
@@ -29,6 +31,16 @@ class AudioVisualizerItem : public QQuickPaintedItem {
     // Pauses the motion (the appearance pause or an unfocused window under pause-on-blur).
     Q_PROPERTY(bool animationsPaused READ animationsPaused WRITE setAnimationsPaused NOTIFY configChanged)
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
+    // A picture shown instead of the drawn styles, pulsing with the bass. Empty: the user's visualiser
+    // picture, unless useThemeOverrides (a custom theme supplies it, or nothing).
+    Q_PROPERTY(QString customImagePath READ customImagePath WRITE setCustomImagePath NOTIFY configChanged)
+    // Unset (undefined): the user's pulse setting, or off under useThemeOverrides.
+    Q_PROPERTY(QVariant customImagePulse READ customImagePulse WRITE setCustomImagePulse NOTIFY configChanged)
+    Q_PROPERTY(bool useThemeOverrides READ useThemeOverrides WRITE setUseThemeOverrides NOTIFY configChanged)
+    // The picture to show (its file exists), else empty; and its scale about its centre at this frame.
+    Q_PROPERTY(QString picturePath READ picturePath NOTIFY configChanged)
+    Q_PROPERTY(QUrl pictureUrl READ pictureUrl NOTIFY configChanged)
+    Q_PROPERTY(double pulseScale READ pulseScale NOTIFY ticked)
     Q_PROPERTY(int tickCount READ tickCount NOTIFY ticked)
 
 public:
@@ -50,6 +62,16 @@ public:
     void setAnimationsPaused(bool paused);
     bool running() const { return m_running; }
     int tickCount() const { return m_ticks; }
+    QString customImagePath() const { return m_customImagePath; }
+    void setCustomImagePath(const QString& path);
+    QVariant customImagePulse() const { return m_customImagePulse; }
+    void setCustomImagePulse(const QVariant& pulse);
+    bool useThemeOverrides() const { return m_useThemeOverrides; }
+    void setUseThemeOverrides(bool use);
+    QString picturePath() const;
+    QUrl pictureUrl() const;
+    bool picturePulses() const;
+    double pulseScale() const;
     const visualizer::VisualizerModel& model() const { return m_model; }
 
     Q_INVOKABLE QList<double> levels() const;
@@ -88,6 +110,12 @@ private:
     bool m_paused = false;
     bool m_running = false;
     int m_ticks = 0;
+    QString m_customImagePath;
+    QVariant m_customImagePulse;
+    bool m_useThemeOverrides = false;
+    bool m_playingAtBuild = false;
+    QString m_lastPicture;
+    bool m_lastPulse = true;
 };
 
 }  // namespace sorvane

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QImage>
+#include <QQuickFramebufferObject>
+#include <QQuickPaintedItem>
+
+#include <memory>
+
+namespace sorvane {
+
+struct VideoBackdropPlayer;
+
+// The looped, muted video backdrop: a libmpv player of its own (apart from the music player's) drawing
+// through the render API into the window's scene. Created when first shown, released when removed.
+// Needs the OpenGL scene graph; VideoStillFrame stands in under the software one.
+class VideoBackdropItem : public QQuickFramebufferObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(VideoBackdrop)
+    Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(double speed READ speed WRITE setSpeed NOTIFY speedChanged)
+    // Held on its frame (the freeze rule).
+    Q_PROPERTY(bool paused READ paused WRITE setPaused NOTIFY pausedChanged)
+    // The drawn video's size against the item's: a blurred backdrop loses nothing at a fraction of it.
+    Q_PROPERTY(double renderScale READ renderScale WRITE setRenderScale NOTIFY renderScaleChanged)
+    Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
+    Q_PROPERTY(int framesDrawn READ framesDrawn NOTIFY framesDrawnChanged)
+
+public:
+    explicit VideoBackdropItem(QQuickItem* parent = nullptr);
+    ~VideoBackdropItem() override;
+
+    QString source() const { return m_source; }
+    void setSource(const QString& source);
+    double speed() const { return m_speed; }
+    void setSpeed(double speed);
+    bool paused() const { return m_paused; }
+    void setPaused(bool paused);
+    double renderScale() const { return m_renderScale; }
+    void setRenderScale(double scale);
+    bool failed() const { return m_failed; }
+    int framesDrawn() const { return m_framesDrawn; }
+
+    // What the player reports, for tests: the playback position (-1 when unknown) and whether it runs.
+    Q_INVOKABLE double position() const;
+    Q_INVOKABLE bool playerPaused() const;
+    Q_INVOKABLE QString playerProperty(const QString& name) const;
+
+    Renderer* createRenderer() const override;
+
+    // The render thread's report of a drawn frame.
+    void noteFrameDrawn();
+
+Q_SIGNALS:
+    void sourceChanged();
+    void speedChanged();
+    void pausedChanged();
+    void renderScaleChanged();
+    void stateChanged();
+    void framesDrawnChanged();
+    void renderTargetReady();
+
+protected:
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
+
+private:
+    void ensurePlayer();
+    void createPlayer();
+    void fail(const QString& why);
+    void drainEvents();
+    void applyPause();
+
+    std::shared_ptr<VideoBackdropPlayer> m_player;
+    QString m_source;
+    double m_speed = 1.0;
+    bool m_paused = false;
+    double m_renderScale = 1.0;
+    bool m_failed = false;
+    bool m_requested = false;
+    int m_framesDrawn = 0;
+};
+
+// Under the software scene graph, where the video cannot be drawn into the scene: a frame from the file's
+// start, drawn by libmpv's software renderer at the item's size, then the player is let go.
+class VideoStillFrameItem : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(VideoStillFrame)
+    Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
+
+public:
+    explicit VideoStillFrameItem(QQuickItem* parent = nullptr);
+    ~VideoStillFrameItem() override;
+
+    QString source() const { return m_source; }
+    void setSource(const QString& source);
+    bool ready() const { return !m_frame.isNull(); }
+    void paint(QPainter* painter) override;
+
+Q_SIGNALS:
+    void sourceChanged();
+    void readyChanged();
+
+private:
+    void start();
+    void stopPlayer();
+    void tryRender();
+
+    QString m_source;
+    QImage m_frame;
+    struct Player;
+    std::unique_ptr<Player> m_player;
+};
+
+// Whether the window draws with OpenGL (the video backdrop can play) or with the software scene graph.
+class VideoBackdropSupport : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    using QObject::QObject;
+    Q_INVOKABLE bool canPlayIn(QQuickItem* item) const;
+    // Whether shader effects (the blur) draw: not under the software scene graph.
+    Q_INVOKABLE bool drawsEffectsIn(QQuickItem* item) const;
+    // Logs once per backdrop why only a still frame is shown.
+    Q_INVOKABLE void reportStillFrame(const QString& reason) const;
+};
+
+}  // namespace sorvane
