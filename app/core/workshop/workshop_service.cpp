@@ -4,6 +4,7 @@
 #include "core/api/service_http.h"
 #include "core/custom_themes/custom_theme_manager.h"
 #include "core/platform/ordered_json.h"
+#include "core/platform/web_address.h"
 #include "core/server_api/sorvane_api_config.h"
 
 #include <QBuffer>
@@ -246,7 +247,7 @@ QCoro::Task<std::optional<CustomThemeModel>> WorkshopService::downloadAndInstall
             const QString address = raw.startsWith(QLatin1String("http")) ? SorvaneApiConfig::resolveUrl(raw)
                                                                           : SorvaneApiConfig::url(raw);
             const QUrl url(address);
-            if (!servicehttp::isWebAddress(url)) throw std::runtime_error("Не удалось скачать файлы темы");
+            if (!isWebAddress(url)) throw std::runtime_error("Не удалось скачать файлы темы");
             HttpRequestOptions options;
             options.timeoutMs = kDownloadTimeoutMs;
             options.maxBodyBytes = CustomThemeManager::kMaxUnpackedBytes;
