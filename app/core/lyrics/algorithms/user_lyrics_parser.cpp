@@ -475,6 +475,7 @@ public:
             QStringView qualified;
             if (!name(qualified)) return nullptr;
             node->name = shared(qualified);
+            node->attributes.reserve(4);
             bool empty = false;
             QList<QStringView> seen;
             while (true) {
@@ -670,15 +671,14 @@ private:
     QString shared(QStringView qualified) {
         const qsizetype colon = qualified.lastIndexOf(u':');
         const QStringView local = colon < 0 ? qualified : qualified.sliced(colon + 1);
-        for (const QString& known : std::as_const(m_names))
-            if (known == local) return known;
-        m_names.append(local.toString());
-        return m_names.last();
+        auto it = m_names.find(local);  // keys are views of the text, which outlives the reader
+        if (it == m_names.end()) it = m_names.insert(local, local.toString());
+        return *it;
     }
 
     QStringView m_text;
     qsizetype m_at = 0;
-    QList<QString> m_names;
+    QHash<QStringView, QString> m_names;
     QList<QStringView> m_open;  // qualified names of the open elements
 };
 
