@@ -224,10 +224,17 @@ struct TtmlReader {
     }
 };
 
-void collect(const Node& node, const QString& name, QList<const Node*>& out) {
+// The elements the reader looks at, in document order, gathered in one walk of the tree.
+struct Collected {
+    QList<const Node*> texts, paragraphs, writers;
+};
+
+void collect(const Node& node, Collected& out) {
     if (node.kind != Node::Kind::Element) return;
-    if (node.name == name) out.append(&node);
-    for (const auto& child : node.children) collect(*child, name, out);
+    if (node.name == QLatin1String("p")) out.paragraphs.append(&node);
+    else if (node.name == QLatin1String("text")) out.texts.append(&node);
+    else if (node.name == QLatin1String("songwriter")) out.writers.append(&node);
+    for (const auto& child : node.children) collect(*child, out);
 }
 
 bool hasAncestor(const Node& node, const QString& name) {
@@ -247,18 +254,16 @@ ParsedLyrics parseTtml(const QString& text) {
         reader.tickRate = readDecimal(*v).value_or(1);
 
     QHash<QString, QString> transliterations;
-    QList<const Node*> texts;
-    collect(*root, QStringLiteral("text"), texts);
-    for (const Node* t : texts) {
+    Collected elements;
+    collect(*root, elements);
+    for (const Node* t : std::as_const(elements.texts)) {
         const auto key = UserLyricsParser::attr(*t, QStringLiteral("for"));
         if (key && hasAncestor(*t, QStringLiteral("transliteration")))
             transliterations.insert(*key, trimText(t->innerText()));
     }
 
     QList<LyricLine> lines;
-    QList<const Node*> paragraphs;
-    collect(*root, QStringLiteral("p"), paragraphs);
-    for (const Node* pNode : paragraphs) {
+    for (const Node* pNode : std::as_const(elements.paragraphs)) {
         QList<const Node*> chain;
         for (const Node* n = pNode; n; n = n->parent) chain.prepend(n);
         qint64 begin = 0, end = 0;
@@ -310,9 +315,7 @@ ParsedLyrics parseTtml(const QString& text) {
                      [](const LyricLine& a, const LyricLine& b) { return a.start < b.start; });
 
     QJsonArray writers;
-    QList<const Node*> writerNodes;
-    collect(*root, QStringLiteral("songwriter"), writerNodes);
-    for (const Node* w : writerNodes) {
+    for (const Node* w : std::as_const(elements.writers)) {
         const QString name = trimText(w->innerText());
         if (!name.isEmpty()) writers.append(name);
     }
