@@ -2,6 +2,7 @@
 // the same folder again into a fresh library after adding one 1 GB sparse file and 100 garbage files
 // (the second run should stay close to the first); then restarts the library and measures how long
 // loading it takes. Usage: bench_local_library_import [files]
+// Given a folder instead (e.g. the one another player indexed), only imports that folder: median of five.
 #include "bench_brief.h"
 #include "core/storage/local_library_manager.h"
 
@@ -24,15 +25,17 @@ using namespace sorvane;
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int files = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : benchBriefOr(5000, 100);
+    const QString given = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const bool ownFolder = QFileInfo(given).isDir();
+    const int files = argc > 1 && !ownFolder ? std::max(1, given.toInt()) : benchBriefOr(5000, 100);
     test::TempHome home;
-    const QString root = home.file("Music");
+    const QString root = ownFolder ? LocalLibraryManager::normalizePath(given) : home.file("Music");
 
     // 100 files per album folder, 10 albums per artist folder; one short mono tone shared by all.
     QElapsedTimer timer;
     timer.start();
     const test::ToneSpec tone{8000, 1, 0.25, 440.0};
-    for (int i = 0; i < files; ++i) {
+    for (int i = 0; i < files && !ownFolder; ++i) {
         const int album = i / 100;
         const int artist = album / 10;
         const test::AudioTags tags{QStringLiteral("Track %1").arg(i), QStringLiteral("Artist %1").arg(artist),
@@ -43,7 +46,8 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    std::printf("generated %d tagged FLAC files in %.2f s\n", files, timer.elapsed() / 1000.0);
+    if (!ownFolder)
+        std::printf("generated %d tagged FLAC files in %.2f s\n", files, timer.elapsed() / 1000.0);
 
     const auto timedImport = [&]() {
         LocalLibraryManager::resetInstance();
@@ -75,6 +79,21 @@ int main(int argc, char** argv)
 
     // Runs alternate, so that both see the same machine; medians of five.
     const int kRuns = benchBriefOr(5, 1);
+    if (ownFolder) {
+        std::vector<double> seconds;
+        LocalImportSummary summary;
+        for (int run = 0; run < kRuns; ++run) {
+            const auto [s, elapsed] = timedImport();
+            summary = s;
+            seconds.push_back(elapsed);
+        }
+        std::sort(seconds.begin(), seconds.end());
+        std::printf("import of %s: %d added, %d failed; median of %d: %.3f s = %.0f files/s (best %.3f s)\n",
+                    qPrintable(root), summary.added, summary.failed, kRuns, seconds[kRuns / 2],
+                    summary.added / seconds[kRuns / 2], seconds.front());
+        LocalLibraryManager::resetInstance();
+        return summary.added > 0 ? 0 : 1;
+    }
     std::vector<double> plain, withExtras;
     LocalImportSummary first, summary;
     for (int run = 0; run < kRuns; ++run) {

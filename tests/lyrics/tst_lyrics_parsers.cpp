@@ -95,6 +95,27 @@ QList<ExpectedLine> expectedTtml(const QString& text) {
     return out;
 }
 
+// The tree as text, or why it could not be read: what the quick reader and the general one must agree on.
+QString dump(const LyricsXmlNode& node) {
+    QString out = QString::number(int(node.kind)) + node.name + QLatin1Char('[');
+    for (const auto& [key, value] : node.attributes) out += key + QLatin1Char('=') + value + QLatin1Char(';');
+    out += QLatin1Char(']') + node.text + QLatin1Char('{');
+    for (const auto& child : node.children) {
+        if (child->parent != &node) return QStringLiteral("a child with the wrong parent");
+        out += dump(*child);
+    }
+    return out + QLatin1Char('}');
+}
+
+template <typename Read>
+QString treeOf(const QString& text, Read read) {
+    try {
+        return dump(*read(text));
+    } catch (const LyricsFormatError& error) {
+        return QStringLiteral("error: ") + error.message();
+    }
+}
+
 }  // namespace
 
 class TestLyricsParsers : public QObject {
@@ -120,6 +141,8 @@ private slots:
     void ttmlTimingInheritance();
     void malformed_data();
     void malformed();
+    void quickXmlReaderAgrees_data();
+    void quickXmlReaderAgrees();
     void importFileCap();
     void recordedTtml_data();
     void recordedTtml();
@@ -505,6 +528,50 @@ void TestLyricsParsers::malformed() {
     } catch (const LyricsFormatError& error) {
         QCOMPARE(error.message(), message);
     }
+}
+
+void TestLyricsParsers::quickXmlReaderAgrees_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    for (const char* file : {"amll_1778661245_en.ttml", "amll_ncm_2646989627_ko.ttml", "amll_1440904757_duet_trimmed.ttml",
+                             "amll_test_compact.ttml", "amll_test_pretty.ttml"})
+        QTest::newRow(file) << fixtureText(file) << true;
+    QTest::newRow("declaration, namespaces, references, comments, empty elements")
+        << "\uFEFF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- before -->\n<tt xmlns=\"a\" xmlns:tts=\"b\" tts:x='1'>"
+           "<!-- c --><p begin=\"1\" end=\"2\">a &amp; b &#x41;&#66; &lt;&gt;&quot;&apos; <span>x</span> y</p><br/>"
+           "текст 😀</tt>\n<!-- after -->\n"
+        << true;
+    QTest::newRow("quotes and markup characters in values") << "<tt a=\"x&gt;y&quot;>\" b='\"' c=\"'\"><p>q</p></tt>" << true;
+    // Left to the general reader: it must still read them as before.
+    QTest::newRow("CDATA") << "<tt><p><![CDATA[<x> & y]]></p></tt>" << true;
+    QTest::newRow("instruction") << "<tt><?pi x?><p>x</p></tt>" << true;
+    QTest::newRow("line break in a value") << "<tt a=\"1\n2\"><p>x</p></tt>" << true;
+    QTest::newRow("reference to a line break") << "<tt><p a=\"&#10;\">x&#10;y</p></tt>" << true;
+    QTest::newRow("names beyond ASCII") << "<tt><строка a=\"1\">x</строка></tt>" << true;
+    QTest::newRow("unpaired surrogate") << QString("<tt>") + QChar(0xD800) + "</tt>" << true;
+    QTest::newRow("other declaration") << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><tt>é</tt>" << true;
+    // Not XML: both refuse them.
+    QTest::newRow("declaration after white space") << " <?xml version=\"1.0\"?><tt/>" << false;
+    QTest::newRow("attribute twice") << "<tt a=\"1\" a=\"2\"/>" << false;
+    QTest::newRow("no space between attributes") << "<tt a=\"1\"b=\"2\"/>" << false;
+    QTest::newRow("CDATA end in text") << "<tt><p>a]]>b</p></tt>" << false;
+    QTest::newRow("reference to NUL") << "<tt>&#0;</tt>" << false;
+    QTest::newRow("control character") << QStringLiteral("<tt>a\u0001b</tt>") << false;
+    QTest::newRow("double hyphen in a comment") << "<tt><!-- a -- b --></tt>" << false;
+    QTest::newRow("text after the root") << "<tt/>x" << false;
+    QTest::newRow("unquoted value") << "<tt a=1/>" << false;
+    QTest::newRow("less-than in a value") << "<tt a=\"<\"/>" << false;
+    QTest::newRow("end tag of another name") << "<tt><p>x</P></tt>" << false;
+}
+
+// The quick reader of the plain form gives the tree the general reader gives, and refuses what it refuses.
+void TestLyricsParsers::quickXmlReaderAgrees() {
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    if (text.isEmpty()) QSKIP("recorded fixture missing");
+    const QString quick = treeOf(text, &UserLyricsParser::parseXml);
+    QCOMPARE(quick, treeOf(text, &UserLyricsParser::parseXmlWithReader));
+    QCOMPARE(!quick.startsWith(QLatin1String("error: ")), valid);
 }
 
 void TestLyricsParsers::importFileCap() {

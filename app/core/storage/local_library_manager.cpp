@@ -125,7 +125,23 @@ Picture embeddedPicture(TagLib::File* file)
     return {};
 }
 
-using ReadResult = std::variant<Track, QString>;  // the track, or why it could not be read
+// A track read, with its entry of the library file: encoded on the reader, so that saving a large
+// library joins bytes instead of building and serialising one big document on the UI thread.
+struct ReadTrack {
+    Track track;
+    QByteArray entry;
+};
+using ReadResult = std::variant<ReadTrack, QString>;  // the track, or why it could not be read
+
+QByteArray encodeEntry(const QJsonValue& value)
+{
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
 
 // Tags and properties sit at the ends of a file and in its first blocks: a read needing more than
 // this is of a file that is not what its name says (a huge or hostile file). TagLib searches such a
@@ -133,7 +149,10 @@ using ReadResult = std::variant<Track, QString>;  // the track, or why it could 
 constexpr qint64 kReadBudgetBytes = 64LL << 20;
 constexpr int kReadBudgetCalls = 1024;
 constexpr qint64 kReadBudgetMs = 5000;
-constexpr int kReaderThreads = 4;
+// Reading tags is mostly parsing once the files are cached: one reader per core, up to this many.
+constexpr int kReaderThreads = 16;
+// Files per task handed to a reader: one task per file spends much of the import handing results over.
+constexpr int kFilesPerTask = 32;
 
 const QString kCancelled = QStringLiteral("import cancelled");
 
@@ -220,7 +239,8 @@ ReadResult readTrack(const QString& path, const QString& coversDir, const std::a
             track.extra.insert(QStringLiteral("localArtworkPath"), coverPath);
         }
     }
-    return track;
+    QByteArray entry = encodeEntry(track.toJson());
+    return ReadTrack{std::move(track), std::move(entry)};
 }
 
 bool hasSupportedExtension(const QString& name)
@@ -266,28 +286,37 @@ ScanResult scanFolder(const QString& root, bool recursive, std::shared_ptr<std::
                                                              : QString::fromLocal8Bit(std::strerror(error))});
             continue;
         }
-        QList<QByteArray> names;
+        // The entry's type as the directory gives it, where the file system does: no lstat per file.
+        QList<QPair<QByteArray, unsigned char>> names;
         while (const dirent* entry = ::readdir(dir)) {
             const QByteArray name(entry->d_name);
             if (name != "." && name != "..")
-                names.append(name);
+                names.append({name, entry->d_type});
         }
         ::closedir(dir);
         std::sort(names.begin(), names.end());
-        for (const QByteArray& name : std::as_const(names)) {
+        for (const auto& [name, type] : std::as_const(names)) {
             const QByteArray full = folder + '/' + name;
-            struct stat st {};
-            if (::lstat(full.constData(), &st) != 0 || S_ISLNK(st.st_mode))
+            bool isDir = type == DT_DIR;
+            bool isFile = type == DT_REG;
+            if (type == DT_UNKNOWN) {
+                struct stat st {};
+                if (::lstat(full.constData(), &st) != 0)
+                    continue;
+                isDir = S_ISDIR(st.st_mode);
+                isFile = S_ISREG(st.st_mode);
+            }
+            if (!isDir && !isFile)  // links are not followed
                 continue;
             const bool decodable = isUtf8(name);
-            if (S_ISDIR(st.st_mode)) {
+            if (isDir) {
                 if (!recursive)
                     continue;
                 if (decodable)
                     pending.append(full);
                 else
                     result.undecodableNames.append(full);
-            } else if (S_ISREG(st.st_mode) && hasSupportedExtension(QString::fromLatin1(name))) {
+            } else if (hasSupportedExtension(QString::fromLatin1(name))) {
                 if (decodable)
                     result.files.append(QFile::decodeName(full));
                 else
@@ -397,6 +426,7 @@ bool LocalLibraryManager::load()
 {
     m_tracks.clear();
     m_indexByPath.clear();
+    m_entries.clear();
     m_unreadEntries = {};
     m_folders.clear();
     m_removed.clear();
@@ -440,21 +470,37 @@ bool LocalLibraryManager::load()
 
 bool LocalLibraryManager::save()
 {
-    QJsonArray tracks;
-    for (const Track& track : std::as_const(m_tracks))
-        tracks.append(track.toJson());
+    // Joined from each track's encoded entry (kept from its import or its first save), one entry a line.
+    QHash<QString, QByteArray> entries;
+    entries.reserve(m_tracks.size());
+    QByteArray text = "{\"version\":" + QByteArray::number(kLibraryVersion) + ",\"tracks\":[";
+    bool first = true;
+    const auto append = [&](const QByteArray& entry) {
+        text += first ? "\n" : ",\n";
+        text += entry;
+        first = false;
+    };
+    for (const Track& track : std::as_const(m_tracks)) {
+        QByteArray entry = m_entries.value(track.sourceId);
+        if (entry.isEmpty())
+            entry = encodeEntry(track.toJson());
+        append(entry);
+        entries.insert(track.sourceId, entry);
+    }
     for (const QJsonValue& entry : std::as_const(m_unreadEntries))
-        tracks.append(entry);
-    QJsonObject root{{QStringLiteral("version"), kLibraryVersion}, {QStringLiteral("tracks"), tracks}};
+        append(encodeEntry(entry));
+    text += "\n]";
     if (!m_folders.isEmpty())
-        root.insert(QStringLiteral("folders"), QJsonArray::fromStringList(m_folders));
+        text += ",\n\"folders\":" + encodeEntry(QJsonArray::fromStringList(m_folders));
     if (!m_removed.isEmpty()) {
         QStringList removed(m_removed.begin(), m_removed.end());
         removed.sort();
-        root.insert(QStringLiteral("removed"), QJsonArray::fromStringList(removed));
+        text += ",\n\"removed\":" + encodeEntry(QJsonArray::fromStringList(removed));
     }
+    text += "}\n";
+    m_entries = std::move(entries);  // of the tracks kept only
     QDir().mkpath(QFileInfo(libraryFilePath()).path());
-    const bool ok = writeJsonFile(libraryFilePath(), QJsonDocument(root));
+    const bool ok = writeFileAtomically(libraryFilePath(), text);
     if (!ok)
         qDebug().noquote() << "[LocalLibraryManager] Failed to save " + escapeForLog(libraryFilePath());
     return ok;
@@ -504,7 +550,8 @@ QCoro::Task<LocalImportSummary> LocalLibraryManager::scanAndImport(QString root,
         ++skipped.failed;
     }
     QStringList files = scan.files;
-    files.removeIf([this](const QString& path) { return m_removed.contains(normalizePath(path)); });
+    if (!m_removed.isEmpty())
+        files.removeIf([this](const QString& path) { return m_removed.contains(normalizePath(path)); });
     if (files.isEmpty() || cancel->load())
         co_return skipped;
     LocalImportSummary summary = co_await importFiles(files, cancel);
@@ -545,13 +592,23 @@ QCoro::Task<LocalImportSummary> LocalLibraryManager::importFiles(QStringList pat
     QDir().mkpath(covers);
     // A few readers at once; results come back in the order of the paths.
     const std::atomic_bool* flag = cancel.get();
-    std::function<ReadResult(const QString&)> read = [covers, flag](const QString& path) {
-        return readTrack(path, covers, flag);
+    QList<QStringList> batches;
+    for (qsizetype from = 0; from < toRead.size(); from += kFilesPerTask)
+        batches.append(toRead.mid(from, kFilesPerTask));
+    std::function<QList<ReadResult>(const QStringList&)> read = [covers, flag](const QStringList& batch) {
+        QList<ReadResult> tracks;
+        tracks.reserve(batch.size());
+        for (const QString& path : batch)
+            tracks.append(readTrack(path, covers, flag));
+        return tracks;
     };
     // A named future: g++ 12 mishandles temporaries (a capturing lambda) inside co_await.
-    QFuture<ReadResult> reading = QtConcurrent::mapped(m_readers.get(), toRead, read);
+    QFuture<QList<ReadResult>> reading = QtConcurrent::mapped(m_readers.get(), batches, read);
     co_await reading;
-    const QList<ReadResult> results = reading.results();
+    QList<ReadResult> results;
+    results.reserve(toRead.size());
+    for (const QList<ReadResult>& batch : reading.results())
+        results.append(batch);
 
     const qsizetype before = m_tracks.size();
     for (int i = 0; i < results.size(); ++i) {
@@ -567,8 +624,10 @@ QCoro::Task<LocalImportSummary> LocalLibraryManager::importFiles(QStringList pat
             ++summary.alreadyPresent;
             continue;
         }
+        const ReadTrack& read = std::get<ReadTrack>(results.at(i));
         m_indexByPath.insert(path, static_cast<int>(m_tracks.size()));
-        m_tracks.append(std::get<Track>(results.at(i)));
+        m_tracks.append(read.track);
+        m_entries.insert(read.track.sourceId, read.entry);
         ++summary.added;
     }
     if (summary.added > 0) {

@@ -77,6 +77,7 @@ private:
 
     QList<Track> m_tracks;
     QHash<QString, int> m_indexByPath;
+    QHash<QString, QByteArray> m_entries;  // each track's encoded entry of the library file, by sourceId
     QJsonArray m_unreadEntries;  // entries of the file this build cannot read, kept as they were
     QStringList m_folders;
     QSet<QString> m_removed;

@@ -1,6 +1,7 @@
 // A user's lyrics file in (TTML, word-timed LRC, LRC or plain text); a document or a format error
 // out. Whatever parses then goes through the cleaner, the interludes and the JSON round trip, as an
-// imported document does on its way to the screen and the cache.
+// imported document does on its way to the screen and the cache. The XML reader's quick path for the
+// plain form must give the tree (or the refusal) QXmlStreamReader gives.
 #include "core/lyrics/algorithms/lyrics_cleaner.h"
 #include "core/lyrics/algorithms/lyrics_matcher.h"
 #include "core/lyrics/algorithms/user_lyrics_parser.h"
@@ -10,8 +11,34 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace {
+
+QString dump(const sorvane::LyricsXmlNode& node) {
+    QString out = QString::number(int(node.kind)) + node.name + QLatin1Char('[');
+    for (const auto& [key, value] : node.attributes) out += key + QLatin1Char('=') + value + QLatin1Char(';');
+    out += QLatin1Char(']') + node.text + QLatin1Char('{');
+    for (const auto& child : node.children) {
+        if (child->parent != &node) __builtin_trap();
+        out += dump(*child);
+    }
+    return out + QLatin1Char('}');
+}
+
+template <typename Read>
+QString treeOf(const QString& text, Read read) {
+    try {
+        return dump(*read(text));
+    } catch (const sorvane::LyricsFormatError&) {
+        return QStringLiteral("refused");
+    }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    if (treeOf(text, &sorvane::UserLyricsParser::parseXml) != treeOf(text, &sorvane::UserLyricsParser::parseXmlWithReader))
+        __builtin_trap();
     try {
         const sorvane::ParsedLyrics doc = sorvane::UserLyricsParser::parse(text);
         const QString first = doc.lines.isEmpty() ? QString() : doc.lines.first().lineText();

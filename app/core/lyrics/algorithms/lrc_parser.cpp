@@ -69,13 +69,16 @@ QString LrcParser::normalizeLineBreaks(const QString& text) {
     // backslash and n, CR LF, CR): a break made by the first two joins a CR before it as CR LF does.
     QString out;
     out.reserve(text.size());
-    const auto lineFeed = [&out] {
+    // Characters that stay are copied a run at a time: a whole lyrics file passes here.
+    const qsizetype n = text.size();
+    qsizetype run = 0;
+    const auto lineFeed = [&](qsizetype at) {
+        out.append(QStringView(text).sliced(run, at - run));
         if (!out.isEmpty() && out.back() == QLatin1Char('\r'))
             out.back() = QLatin1Char('\n');
         else
             out.append(QLatin1Char('\n'));
     };
-    const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text.at(i);
         if (c == QLatin1Char('<') && i + 2 < n && text.at(i + 1).toLower() == QLatin1Char('b') &&
@@ -84,20 +87,25 @@ QString LrcParser::normalizeLineBreaks(const QString& text) {
             while (j < n && isEcmaSpace(text.at(j))) ++j;
             if (j < n && text.at(j) == QLatin1Char('/')) ++j;
             if (j < n && text.at(j) == QLatin1Char('>')) {
-                lineFeed();
+                lineFeed(i);
                 i = j;
+                run = j + 1;
                 continue;
             }
         }
         if (c == QLatin1Char('\\') && i + 1 < n && text.at(i + 1) == QLatin1Char('n')) {
-            lineFeed();
+            lineFeed(i);
             ++i;
+            run = i + 1;
         } else if (c == QLatin1Char('\n')) {
-            lineFeed();
-        } else {
-            out.append(c);
+            // Unchanged unless a CR goes before it, which it then takes the place of.
+            if (i > 0 && text.at(i - 1) == QLatin1Char('\r')) {
+                lineFeed(i);
+                run = i + 1;
+            }
         }
     }
+    out.append(QStringView(text).sliced(run));
     out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return out;
 }

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QStringTokenizer>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <charconv>
@@ -129,12 +130,15 @@ struct TtmlReader {
 
     qint64 time(const QString& v) const { return UserLyricsParser::time(v, frameRate, tickRate); }
 
+    static bool isInvisible(char16_t u) { return u == 0x200B || u == 0x200E || u == 0x200F || u == 0x2060 || u == 0xFEFF; }
+
     static QString stripInvisible(const QString& text) {
+        // Most text has none: then the text itself, shared rather than copied.
+        if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return isInvisible(c.unicode()); })) return text;
         QString out;
         out.reserve(text.size());
         for (QChar c : text) {
-            const char16_t u = c.unicode();
-            if (u == 0x200B || u == 0x200E || u == 0x200F || u == 0x2060 || u == 0xFEFF) continue;
+            if (isInvisible(c.unicode())) continue;
             out += c;
         }
         return out;
@@ -220,10 +224,17 @@ struct TtmlReader {
     }
 };
 
-void collect(const Node& node, const QString& name, QList<const Node*>& out) {
+// The elements the reader looks at, in document order, gathered in one walk of the tree.
+struct Collected {
+    QList<const Node*> texts, paragraphs, writers;
+};
+
+void collect(const Node& node, Collected& out) {
     if (node.kind != Node::Kind::Element) return;
-    if (node.name == name) out.append(&node);
-    for (const auto& child : node.children) collect(*child, name, out);
+    if (node.name == QLatin1String("p")) out.paragraphs.append(&node);
+    else if (node.name == QLatin1String("text")) out.texts.append(&node);
+    else if (node.name == QLatin1String("songwriter")) out.writers.append(&node);
+    for (const auto& child : node.children) collect(*child, out);
 }
 
 bool hasAncestor(const Node& node, const QString& name) {
@@ -243,18 +254,16 @@ ParsedLyrics parseTtml(const QString& text) {
         reader.tickRate = readDecimal(*v).value_or(1);
 
     QHash<QString, QString> transliterations;
-    QList<const Node*> texts;
-    collect(*root, QStringLiteral("text"), texts);
-    for (const Node* t : texts) {
+    Collected elements;
+    collect(*root, elements);
+    for (const Node* t : std::as_const(elements.texts)) {
         const auto key = UserLyricsParser::attr(*t, QStringLiteral("for"));
         if (key && hasAncestor(*t, QStringLiteral("transliteration")))
             transliterations.insert(*key, trimText(t->innerText()));
     }
 
     QList<LyricLine> lines;
-    QList<const Node*> paragraphs;
-    collect(*root, QStringLiteral("p"), paragraphs);
-    for (const Node* pNode : paragraphs) {
+    for (const Node* pNode : std::as_const(elements.paragraphs)) {
         QList<const Node*> chain;
         for (const Node* n = pNode; n; n = n->parent) chain.prepend(n);
         qint64 begin = 0, end = 0;
@@ -306,9 +315,7 @@ ParsedLyrics parseTtml(const QString& text) {
                      [](const LyricLine& a, const LyricLine& b) { return a.start < b.start; });
 
     QJsonArray writers;
-    QList<const Node*> writerNodes;
-    collect(*root, QStringLiteral("songwriter"), writerNodes);
-    for (const Node* w : writerNodes) {
+    for (const Node* w : std::as_const(elements.writers)) {
         const QString name = trimText(w->innerText());
         if (!name.isEmpty()) writers.append(name);
     }
@@ -398,9 +405,299 @@ std::optional<QString> UserLyricsParser::attr(const LyricsXmlNode& element, cons
     return std::nullopt;
 }
 
+namespace {
+
+// The plain form lyrics files take (elements, attributes, text, the predefined entities and character
+// references, comments, an XML declaration), read in one pass over the text: QXmlStreamReader spends
+// most of a TTML parse on it. Anything else or anything doubtful (a DTD, CDATA, an instruction, a
+// name or character outside the simple set, white space a reader would normalise in an attribute,
+// an error) gives none, and the general reader takes the document from the start, so it decides
+// every case this one is not sure of.
+class PlainXmlReader {
+public:
+    explicit PlainXmlReader(QStringView text) : m_text(text) {}
+
+    std::unique_ptr<Node> read() {
+        if (startsWith(u"<?xml") && !declaration()) return nullptr;  // only ever first
+        std::unique_ptr<Node> root;
+        Node* current = nullptr;
+        int depth = 0;
+        QString pending;  // text of the open element not yet made a node
+        const auto flushText = [&] {
+            if (pending.isEmpty() || !current) return;
+            auto node = std::make_unique<Node>();
+            node->kind = Node::Kind::Text;
+            node->text = std::move(pending);
+            node->parent = current;
+            current->children.push_back(std::move(node));
+            pending = QString();
+        };
+        while (m_at < m_text.size()) {
+            const QChar c = m_text.at(m_at);
+            if (c != u'<') {
+                if (!current) {
+                    if (!isSpace(c)) return nullptr;
+                    ++m_at;
+                    continue;
+                }
+                if (!text(pending)) return nullptr;
+                continue;
+            }
+            if (startsWith(u"<!--")) {
+                if (!comment()) return nullptr;
+                if (current) {
+                    flushText();
+                    auto node = std::make_unique<Node>();
+                    node->parent = current;
+                    current->children.push_back(std::move(node));
+                }
+                continue;
+            }
+            if (startsWith(u"</")) {
+                if (!current) return nullptr;
+                m_at += 2;
+                QStringView qualified;
+                if (!name(qualified) || qualified != m_open.last()) return nullptr;
+                skipSpace();
+                if (!consume(u'>')) return nullptr;
+                flushText();
+                m_open.removeLast();
+                current = current->parent;
+                --depth;
+                if (!current) skipSpace();
+                continue;
+            }
+            if (m_at + 1 < m_text.size() && (m_text.at(m_at + 1) == u'!' || m_text.at(m_at + 1) == u'?'))
+                return nullptr;  // a DTD, CDATA or an instruction: for the general reader
+            if (root && !current) return nullptr;  // a second root
+            ++m_at;
+            if (++depth > UserLyricsParser::kMaxXmlDepth) return nullptr;
+            flushText();
+            auto node = std::make_unique<Node>();
+            node->kind = Node::Kind::Element;
+            QStringView qualified;
+            if (!name(qualified)) return nullptr;
+            node->name = shared(qualified);
+            node->attributes.reserve(4);
+            bool empty = false;
+            QList<QStringView> seen;
+            while (true) {
+                const bool spaced = skipSpace();
+                if (consume(u'>')) break;
+                if (startsWith(u"/>")) {
+                    m_at += 2;
+                    empty = true;
+                    break;
+                }
+                QStringView key;
+                if (!spaced || !name(key) || seen.contains(key)) return nullptr;
+                seen.append(key);
+                skipSpace();
+                if (!consume(u'=')) return nullptr;
+                skipSpace();
+                QString value;
+                if (!attributeValue(value)) return nullptr;
+                node->attributes.append({shared(key), std::move(value)});
+            }
+            Node* raw = node.get();
+            if (current) {
+                node->parent = current;
+                current->children.push_back(std::move(node));
+            } else {
+                root = std::move(node);
+            }
+            if (empty) {
+                --depth;
+                if (!current) skipSpace();
+            } else {
+                m_open.append(qualified);
+                current = raw;
+            }
+        }
+        if (current || !root) return nullptr;
+        return root;
+    }
+
+private:
+    static bool isSpace(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+    static bool isNameStart(QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_';
+    }
+    static bool isNameChar(QChar c) {
+        const char16_t u = c.unicode();
+        return isNameStart(c) || (u >= '0' && u <= '9') || u == '-' || u == '.';
+    }
+    // A character XML allows in text; a surrogate only as half of a pair.
+    bool validChar(qsizetype& i) const {
+        const char16_t u = m_text.at(i).unicode();
+        if (u >= 0x20 && u < 0xD800) return true;
+        if (u == 0x9 || u == 0xA || u == 0xD) return true;
+        if (u >= 0xE000) return u <= 0xFFFD;
+        if (u >= 0xDC00 || u < 0xD800) return false;
+        if (i + 1 >= m_text.size() || !m_text.at(i + 1).isLowSurrogate()) return false;
+        ++i;
+        return true;
+    }
+    bool startsWith(QStringView what) const { return m_text.sliced(m_at).startsWith(what); }
+    bool consume(QChar c) {
+        if (m_at < m_text.size() && m_text.at(m_at) == c) {
+            ++m_at;
+            return true;
+        }
+        return false;
+    }
+    bool skipSpace() {
+        const qsizetype from = m_at;
+        while (m_at < m_text.size() && isSpace(m_text.at(m_at))) ++m_at;
+        return m_at > from;
+    }
+    // "name" or "prefix:name", ASCII only.
+    bool name(QStringView& out) {
+        const qsizetype from = m_at;
+        int colons = 0;
+        if (m_at >= m_text.size() || !isNameStart(m_text.at(m_at))) return false;
+        ++m_at;
+        while (m_at < m_text.size()) {
+            const QChar c = m_text.at(m_at);
+            if (c == u':') {
+                if (++colons > 1 || m_at + 1 >= m_text.size() || !isNameStart(m_text.at(m_at + 1))) return false;
+            } else if (!isNameChar(c)) {
+                break;
+            }
+            ++m_at;
+        }
+        out = m_text.sliced(from, m_at - from);
+        return true;
+    }
+    // After "&": a predefined entity or a character reference to a character other than white space.
+    bool reference(QString& out) {
+        const qsizetype semicolon = m_text.indexOf(u';', m_at);
+        if (semicolon < 0 || semicolon - m_at > 10) return false;
+        const QStringView ref = m_text.sliced(m_at, semicolon - m_at);
+        m_at = semicolon + 1;
+        if (ref == u"lt") out += u'<';
+        else if (ref == u"gt") out += u'>';
+        else if (ref == u"amp") out += u'&';
+        else if (ref == u"quot") out += u'"';
+        else if (ref == u"apos") out += u'\'';
+        else if (ref.startsWith(u'#')) {
+            const bool hex = ref.size() > 1 && ref.at(1) == u'x';
+            const QStringView digits = ref.sliced(hex ? 2 : 1);
+            if (digits.isEmpty()) return false;
+            char32_t code = 0;
+            for (QChar d : digits) {
+                const int v = d.isDigit() && d.unicode() <= '9' ? d.unicode() - '0'
+                            : hex && d.unicode() >= 'a' && d.unicode() <= 'f' ? d.unicode() - 'a' + 10
+                            : hex && d.unicode() >= 'A' && d.unicode() <= 'F' ? d.unicode() - 'A' + 10
+                                                                               : -1;
+                if (v < 0) return false;
+                code = code * (hex ? 16 : 10) + char32_t(v);
+                if (code > 0x10FFFF) return false;
+            }
+            if (code < 0x21 || (code >= 0xD800 && code < 0xE000) || code == 0xFFFE || code == 0xFFFF) return false;
+            out += QStringView(QChar::fromUcs4(code));
+        } else {
+            return false;
+        }
+        return true;
+    }
+    bool attributeValue(QString& out) {
+        if (m_at >= m_text.size()) return false;
+        const QChar quote = m_text.at(m_at);
+        if (quote != u'"' && quote != u'\'') return false;
+        ++m_at;
+        qsizetype run = m_at;
+        while (true) {
+            if (m_at >= m_text.size()) return false;
+            const QChar c = m_text.at(m_at);
+            if (c == quote) {
+                out += m_text.sliced(run, m_at - run);
+                ++m_at;
+                return true;
+            }
+            if (c == u'<' || c == u'\t' || c == u'\n' || c == u'\r') return false;  // white space is normalised
+            if (c == u'&') {
+                out += m_text.sliced(run, m_at - run);
+                ++m_at;
+                if (!reference(out)) return false;
+                run = m_at;
+                continue;
+            }
+            if (!validChar(m_at)) return false;
+            ++m_at;
+        }
+    }
+    // Text up to the next "<".
+    bool text(QString& out) {
+        qsizetype run = m_at;
+        while (m_at < m_text.size()) {
+            const QChar c = m_text.at(m_at);
+            if (c == u'<') break;
+            if (c == u'&') {
+                out += m_text.sliced(run, m_at - run);
+                ++m_at;
+                if (!reference(out)) return false;
+                run = m_at;
+                continue;
+            }
+            if (c == u'\r') return false;  // line ends are normalised
+            if (c == u'>' && m_at >= 2 && m_text.at(m_at - 1) == u']' && m_text.at(m_at - 2) == u']') return false;
+            if (!validChar(m_at)) return false;
+            ++m_at;
+        }
+        out += m_text.sliced(run, m_at - run);
+        return true;
+    }
+    bool comment() {
+        const qsizetype end = m_text.indexOf(u"--", m_at + 4);
+        if (end < 0 || end + 2 >= m_text.size() || m_text.at(end + 2) != u'>') return false;
+        for (qsizetype i = m_at + 4; i < end; ++i)
+            if (!validChar(i)) return false;
+        m_at = end + 3;
+        return true;
+    }
+    // Only '<?xml version="1.x"?>', with 'encoding="UTF-8"' and a 'standalone' at most.
+    bool declaration() {
+        const qsizetype end = m_text.indexOf(u"?>", m_at);
+        if (end < 0) return false;
+        static const QRegularExpression form(QStringLiteral(
+            "^<\\?xml[ \\t\\n]+version[ \\t\\n]*=[ \\t\\n]*([\"'])1\\.[0-9]+\\1"
+            "([ \\t\\n]+encoding[ \\t\\n]*=[ \\t\\n]*([\"'])[Uu][Tt][Ff]-8\\3)?"
+            "([ \\t\\n]+standalone[ \\t\\n]*=[ \\t\\n]*([\"'])(yes|no)\\5)?[ \\t\\n]*$"));
+        if (!form.match(m_text.sliced(m_at, end - m_at).toString()).hasMatch()) return false;
+        m_at = end + 2;
+        return true;
+    }
+
+    // The local name of a qualified one, one string for each: a file has a handful of names.
+    QString shared(QStringView qualified) {
+        const qsizetype colon = qualified.lastIndexOf(u':');
+        const QStringView local = colon < 0 ? qualified : qualified.sliced(colon + 1);
+        auto it = m_names.find(local);  // keys are views of the text, which outlives the reader
+        if (it == m_names.end()) it = m_names.insert(local, local.toString());
+        return *it;
+    }
+
+    QStringView m_text;
+    qsizetype m_at = 0;
+    QHash<QStringView, QString> m_names;
+    QList<QStringView> m_open;  // qualified names of the open elements
+};
+
+}  // namespace
+
 std::unique_ptr<LyricsXmlNode> UserLyricsParser::parseXml(const QString& input) {
     if (input.size() > kMaxXmlLength) throw LyricsFormatError(kDamagedXml);
     // A byte-order mark is encoding noise in front of the declaration, not content.
+    QStringView text(input);
+    if (text.startsWith(QChar(0xFEFF))) text = text.sliced(1);
+    if (std::unique_ptr<Node> root = PlainXmlReader(text).read()) return root;
+    return parseXmlWithReader(input);
+}
+
+std::unique_ptr<LyricsXmlNode> UserLyricsParser::parseXmlWithReader(const QString& input) {
+    if (input.size() > kMaxXmlLength) throw LyricsFormatError(kDamagedXml);
     QXmlStreamReader xml(input.startsWith(QChar(0xFEFF)) ? input.mid(1) : input);
     // Prefixes need no declarations here: names are matched by their local part.
     xml.setNamespaceProcessing(false);

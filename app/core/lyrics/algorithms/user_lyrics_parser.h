@@ -63,6 +63,9 @@ public:
 
     // The XML tree of `text`, or a LyricsFormatError("Повреждённый XML/TTML").
     static std::unique_ptr<LyricsXmlNode> parseXml(const QString& text);
+    // The same through QXmlStreamReader alone, which parseXml leaves the documents of other than the
+    // plain form to (and which its tests compare it with).
+    static std::unique_ptr<LyricsXmlNode> parseXmlWithReader(const QString& text);
 };
 
 }  // namespace sorvane
