@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
         if (spotifyShot) {
             QCoro::waitFor(sorvane::SecretStore::instance().write(QStringLiteral("sp_access_token"), QStringLiteral("shot")));
             QCoro::waitFor(spotify.init(false));
-            tree.set<SpotifyAuthService>(&spotify);
+            tree.set<sorvane::SpotifyAuthService>(&spotify);
         }
         sorvane::ServiceTree::setCurrent(spotifyShot ? &tree : nullptr);
 

@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
     sorvane::AuthService soundCloud(&clientIds);
     sorvane::YandexAuthService yandex;
     sorvane::ServiceTree tree;
-    tree.set<AuthService>(&soundCloud);
-    tree.set<YandexAuthService>(&yandex);
+    tree.set<sorvane::AuthService>(&soundCloud);
+    tree.set<sorvane::YandexAuthService>(&yandex);
     sorvane::ServiceTree::setCurrent(&tree);
 
     auto call = [](QObject* object, const char* method) { QMetaObject::invokeMethod(object, method); };
