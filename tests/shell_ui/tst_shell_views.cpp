@@ -692,17 +692,25 @@ private Q_SLOTS:
         QCOMPARE(taps, (QVariantList{1, 3, 0}));  // the selected one too
     }
 
-    // Both shared buttons: a click and the keyboard activate; a disabled (or busy) one dims and ignores clicks.
+    // Every button and chip on the shared base: a click and the keyboard activate; a disabled (or busy) one
+    // ignores clicks, and the buttons that dim when disabled do.
     void sharedButtons_data() {
         QTest::addColumn<QByteArray>("button");
         QTest::addColumn<QByteArray>("blocker");
-        QTest::newRow("icon") << QByteArray("ShellIconButton { icon: 'close'; tooltip: 'Close'") << QByteArray("enabled");
-        QTest::newRow("text disabled") << QByteArray("ShellTextButton { text: 'Retry'") << QByteArray("enabled");
-        QTest::newRow("text busy") << QByteArray("ShellTextButton { text: 'Retry'") << QByteArray("busy");
+        QTest::addColumn<bool>("dims");
+        QTest::newRow("icon") << QByteArray("ShellIconButton { icon: 'close'; tooltip: 'Close'") << QByteArray("enabled")
+                              << true;
+        QTest::newRow("text disabled") << QByteArray("ShellTextButton { text: 'Retry'") << QByteArray("enabled") << true;
+        QTest::newRow("text busy") << QByteArray("ShellTextButton { text: 'Retry'") << QByteArray("busy") << false;
+        QTest::newRow("play pause") << QByteArray("PlayPauseButton { size: 32") << QByteArray("enabled") << false;
+        QTest::newRow("heart") << QByteArray("BarHeartButton { tooltip: 'Like'") << QByteArray("enabled") << false;
+        QTest::newRow("library chip") << QByteArray("LibraryChip { label: 'All'") << QByteArray("enabled") << false;
+        QTest::newRow("wave chip") << QByteArray("WaveEngineChip { label: 'Own'") << QByteArray("enabled") << false;
     }
     void sharedButtons() {
         QFETCH(QByteArray, button);
         QFETCH(QByteArray, blocker);
+        QFETCH(bool, dims);
         Scene s("Item {\n"
                 "    width: 300; height: 120\n"
                 "    property int clicks: 0\n"
@@ -728,14 +736,20 @@ private Q_SLOTS:
         QTest::mouseClick(&s.view, Qt::LeftButton, {}, centre);
         QTest::keyClick(&s.view, Qt::Key_Space);
         QCOMPARE(s.root->property("clicks").toInt(), 3);
-        if (blocker == "enabled") QVERIFY(b->opacity() < 1.0);
+        if (dims) QVERIFY(b->opacity() < 1.0);
     }
 
-    // An icon button's tooltip is built at the first hover and shows its text after the delay.
+    // A button's tooltip is built at the first hover and shows its text after the delay.
+    void iconButtonTooltipOnHover_data() {
+        QTest::addColumn<QByteArray>("button");
+        QTest::newRow("icon") << QByteArray("ShellIconButton { icon: 'close'");
+        QTest::newRow("heart") << QByteArray("BarHeartButton { size: 32");
+    }
     void iconButtonTooltipOnHover() {
+        QFETCH(QByteArray, button);
         Scene s("Item {\n"
                 "    width: 300; height: 160\n"
-                "    ShellIconButton { objectName: 'b'; icon: 'close'; tooltip: 'Close'; x: 120; y: 80 }\n"
+                "    " + button + "; objectName: 'b'; tooltip: 'Close'; x: 120; y: 80 }\n"
                 "}\n", {300, 160});
         QVERIFY(s.ok);
         QQuickItem* b = s.find("b");

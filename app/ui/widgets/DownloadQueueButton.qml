@@ -3,17 +3,16 @@ import Sorvane
 
 // The title bar's download-queue button: how many downloads run, and a bounce with a ripple when a
 // download's flight lands on it. The flight aims at the item named "downloadQueueTarget".
-Item {
+ShellButtonBase {
     id: root
     objectName: "downloadQueueTarget"
 
     property int count: ShellServices.activeDownloadsCount
     readonly property bool active: count >= 1
-    readonly property bool hovered: mouse.containsMouse
     readonly property string label: active
         ? (ShellLanguage.isEn ? ("Downloading (" + count + ")") : ("Загрузка (" + count + ")"))
         : (ShellLanguage.isEn ? "Downloads" : "Загрузки")
-    readonly property string tooltip: active
+    tooltip: active
         ? (ShellLanguage.isEn ? ("Queue: downloading " + count) : ("Очередь: загружается " + count))
         : (ShellLanguage.isEn ? "Download Queue" : "Очередь загрузок")
     // The impact controller's value, 0..1 over 650 ms.
@@ -25,6 +24,10 @@ Item {
 
     implicitWidth: button.width
     implicitHeight: button.height
+    pointerArea.anchors.fill: button
+    focusRingTarget: button
+    focusRingRadius: button.radius
+    onClicked: NavigationService.showDownloadQueue()
 
     function onImpact() { impactAnimation.restart(); }
 
@@ -112,19 +115,5 @@ Item {
                 color: root.active ? root.green : Qt.rgba(1, 1, 1, 0.9)
             }
         }
-    }
-
-    MouseArea {
-        id: mouse
-        anchors.fill: button
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: NavigationService.showDownloadQueue()
-    }
-
-    LazyToolTip {
-        shown: root.hovered
-        delay: 300
-        text: root.tooltip
     }
 }

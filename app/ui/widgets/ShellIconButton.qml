@@ -3,7 +3,7 @@ import Sorvane
 
 // The shell's one icon button. Each place sets its own box, shape and tints; hover, press, focus ring,
 // disabled look and tooltip are the same everywhere.
-Item {
+ShellButtonBase {
     id: button
 
     // An icon name under `iconFolder` ("close", "library/folder_plus") or a full source.
@@ -32,19 +32,12 @@ Item {
     property real borderWidth: 0
     property real pressedScale: 0.92
     property int fillAnimation: 120
-    property string tooltip
-    property int tooltipDelay: 300
-    readonly property bool hovered: mouse.containsMouse
-    readonly property bool pressed: mouse.pressed
-    signal clicked()
 
     implicitWidth: size
     implicitHeight: size
     opacity: enabled ? 1 : 0.45
-    activeFocusOnTab: enabled
-    Keys.onSpacePressed: button.clicked()
-    Keys.onReturnPressed: button.clicked()
-    Keys.onEnterPressed: button.clicked()
+    focusRingTarget: fill
+    focusRingRadius: fill.radius
 
     Rectangle {
         id: fill
@@ -53,9 +46,9 @@ Item {
         width: disc ? Math.min(button.splashRadius * 2, Math.max(button.width, button.height)) : button.width
         height: disc ? width : button.height
         radius: disc || button.radius < 0 ? Math.min(width, height) / 2 : button.radius
-        color: mouse.pressed ? button.pressedFill : mouse.containsMouse ? button.hoverFill : button.fillColor
+        color: button.pressed ? button.pressedFill : button.hovered ? button.hoverFill : button.fillColor
         border.width: button.borderWidth
-        border.color: mouse.containsMouse ? button.hoverBorderColor : button.borderColor
+        border.color: button.hovered ? button.hoverBorderColor : button.borderColor
         Behavior on color { ColorAnimation { duration: button.fillAnimation } }
     }
 
@@ -69,7 +62,7 @@ Item {
                 ? button.shownIcon : button.iconFolder + button.shownIcon + ".svg"
         color: button.selected ? button.selectedIconColor : button.hovered ? button.hoverIconColor : button.iconColor
         Behavior on color { ColorAnimation { duration: button.fillAnimation } }
-        scale: mouse.pressed ? button.pressedScale : 1
+        scale: button.pressed ? button.pressedScale : 1
         Behavior on scale { NumberAnimation { duration: 90 } }
     }
     // Built only for a labelled button: a text measures its font as it is made, hidden or not.
@@ -84,29 +77,5 @@ Item {
             font.weight: Font.Bold
             font.pixelSize: button.iconSize
         }
-    }
-
-    Rectangle {
-        anchors.fill: fill
-        anchors.margins: -2
-        radius: fill.radius + 2
-        color: "transparent"
-        border.width: 2
-        border.color: ShellAppearance.accent
-        visible: button.activeFocus
-    }
-
-    MouseArea {
-        id: mouse
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: button.clicked()
-    }
-
-    LazyToolTip {
-        shown: button.tooltip !== "" && mouse.containsMouse
-        delay: button.tooltipDelay
-        text: button.tooltip
     }
 }

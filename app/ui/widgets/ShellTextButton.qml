@@ -3,7 +3,7 @@ import Sorvane
 
 // The shell's one text button: "filled" (the accent or a given fill), "outlined" or "text" (flat). Each place
 // sets its own height, padding, radius and type; hover, press, focus ring, disabled and busy looks are shared.
-Item {
+ShellButtonBase {
     id: button
 
     property string text
@@ -21,7 +21,7 @@ Item {
     property color idleFill: "transparent"
     property color hoverFill: Qt.rgba(1, 1, 1, kind === "outlined" ? 0.06 : 0.07)
     property color pressedFill: Qt.rgba(1, 1, 1, 0.12)
-    property color outline: Qt.rgba(1, 1, 1, mouse.containsMouse ? 0.34 : 0.2)
+    property color outline: Qt.rgba(1, 1, 1, button.hovered ? 0.34 : 0.2)
     property string fontFamily: ShellAppearance.fontFamily
     property real fontSize: 13
     property int fontWeight: Font.DemiBold
@@ -34,11 +34,8 @@ Item {
     // Drawn before the leading icon (a service badge, for one).
     property alias leadingItem: leadSlot.data
     property bool showLeadingItem: true
-    readonly property bool hovered: mouse.containsMouse
-    readonly property bool pressed: mouse.pressed
     readonly property bool usable: enabled && !busy
     readonly property color contentColor: kind === "filled" ? fillText : textColor
-    signal clicked()
 
     function iconSource(icon) {
         return icon === "" || icon.indexOf(":") >= 0 || icon.charAt(0) === "/" ? icon : iconFolder + icon + ".svg"
@@ -47,33 +44,22 @@ Item {
     implicitWidth: row.implicitWidth + 2 * horizontalPadding
     implicitHeight: Math.max(minHeight, row.implicitHeight + 12)
     opacity: enabled || busy ? 1 : 0.5
-    activeFocusOnTab: enabled
-    Keys.onSpacePressed: if (usable) button.clicked()
-    Keys.onReturnPressed: if (usable) button.clicked()
-    Keys.onEnterPressed: if (usable) button.clicked()
+    activatable: !busy
+    focusRingGap: 3
+    focusRingRadius: radius
 
     Rectangle {
         id: background
         anchors.fill: parent
         radius: button.radius
         color: button.kind === "filled"
-               ? (mouse.pressed ? Qt.darker(button.fill, 1.15) : button.fill)
-               : (mouse.pressed ? button.pressedFill : mouse.containsMouse ? button.hoverFill : button.idleFill)
+               ? (button.pressed ? Qt.darker(button.fill, 1.15) : button.fill)
+               : (button.pressed ? button.pressedFill : button.hovered ? button.hoverFill : button.idleFill)
         border.width: button.kind === "outlined" ? 1 : 0
         border.color: button.outline
         // Lightening cannot show on a white fill; fading does on any.
-        opacity: button.kind === "filled" && mouse.containsMouse && !mouse.pressed ? 0.9 : 1
+        opacity: button.kind === "filled" && button.hovered && !button.pressed ? 0.9 : 1
         Behavior on color { ColorAnimation { duration: 150 } }
-    }
-
-    Rectangle {
-        anchors.fill: parent
-        anchors.margins: -3
-        radius: button.radius + 3
-        color: "transparent"
-        border.width: 2
-        border.color: ShellAppearance.accent
-        visible: button.activeFocus
     }
 
     Row {
@@ -122,14 +108,5 @@ Item {
         width: childrenRect.width
         height: childrenRect.height
         visible: button.busy
-    }
-
-    MouseArea {
-        id: mouse
-        anchors.fill: parent
-        hoverEnabled: true
-        enabled: button.usable
-        cursorShape: Qt.PointingHandCursor
-        onClicked: button.clicked()
     }
 }

@@ -90,18 +90,19 @@ Flickable {
             Repeater {
                 id: repeater
                 model: tabs.items
-                delegate: Item {
+                delegate: ShellButtonBase {
                     id: tab
                     required property var modelData
                     required property int index
                     readonly property bool selected: index === tabs.selectedIndex
-                    readonly property bool hovered: mouse.containsMouse
                     readonly property string countText: modelData.count !== undefined && modelData.count !== null
                                                         ? String(modelData.count) : ""
                     objectName: "tab" + index
                     function settle() { content.forceLayout(); }
                     width: content.implicitWidth + 28
                     height: content.implicitHeight + 20
+                    focusRingRadius: 8
+                    onClicked: if (tab.index !== tabs.selectedIndex) tabs.changed(tab.index)
 
                     Row {
                         id: content
@@ -137,14 +138,6 @@ Flickable {
                         }
                     }
                     onWidthChanged: if (tab.selected) tabs.scheduleRetarget()
-
-                    MouseArea {
-                        id: mouse
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: if (tab.index !== tabs.selectedIndex) tabs.changed(tab.index)
-                    }
                 }
             }
         }

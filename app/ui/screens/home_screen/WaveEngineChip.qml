@@ -2,7 +2,7 @@ import QtQuick
 import Sorvane
 
 // One engine of the banner's engine selector.
-Rectangle {
+ShellButtonBase {
     id: chip
     property string label
     property string icon
@@ -12,12 +12,24 @@ Rectangle {
     readonly property color green: "#1DB954"
     implicitWidth: row.implicitWidth + 20
     implicitHeight: 30
-    radius: 9
-    color: selected ? Qt.rgba(0.114, 0.725, 0.329, 0.22) : "transparent"
-    border.width: 1
-    border.color: selected ? Qt.rgba(0.114, 0.725, 0.329, 0.55) : "transparent"
-    Behavior on color { ColorAnimation { duration: 180; easing.type: Easing.OutQuad } }
-    Behavior on border.color { ColorAnimation { duration: 180; easing.type: Easing.OutQuad } }
+    // The face's look, as callers knew it when the chip was the face itself.
+    property alias color: face.color
+    property alias radius: face.radius
+    property alias border: face.border
+    focusRingTarget: face
+    focusRingRadius: face.radius
+    onClicked: chip.tapped()
+
+    Rectangle {
+        id: face
+        anchors.fill: parent
+        radius: 9
+        color: chip.selected ? Qt.rgba(0.114, 0.725, 0.329, 0.22) : "transparent"
+        border.width: 1
+        border.color: chip.selected ? Qt.rgba(0.114, 0.725, 0.329, 0.55) : "transparent"
+        Behavior on color { ColorAnimation { duration: 180; easing.type: Easing.OutQuad } }
+        Behavior on border.color { ColorAnimation { duration: 180; easing.type: Easing.OutQuad } }
+    }
 
     Row {
         id: row
@@ -38,10 +50,5 @@ Rectangle {
             font.weight: chip.selected ? Font.Bold : Font.Medium
             font.family: ShellAppearance.fontFamily
         }
-    }
-    MouseArea {
-        anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: chip.tapped()
     }
 }

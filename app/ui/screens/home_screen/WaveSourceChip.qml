@@ -2,7 +2,7 @@ import QtQuick
 import Sorvane
 
 // One source the own wave engine may draw from.
-Rectangle {
+ShellButtonBase {
     id: chip
     property int source: 0
     property string label
@@ -12,12 +12,13 @@ Rectangle {
     readonly property color primary: ShellAppearance.theme.accent
     implicitWidth: row.implicitWidth + 20
     implicitHeight: 28
-    radius: 14
-    color: selected ? Qt.rgba(primary.r, primary.g, primary.b, 0.16) : Qt.rgba(1, 1, 1, 0.03)
-    border.width: 1
-    border.color: selected ? Qt.rgba(primary.r, primary.g, primary.b, 0.55) : Qt.rgba(1, 1, 1, 0.07)
-    Behavior on color { ColorAnimation { duration: 180; easing.type: Easing.OutCubic } }
-    Behavior on border.color { ColorAnimation { duration: 180; easing.type: Easing.OutCubic } }
+    // The face's look, as callers knew it when the chip was the face itself.
+    property alias color: face.color
+    property alias radius: face.radius
+    property alias border: face.border
+    focusRingTarget: face
+    focusRingRadius: face.radius
+    onClicked: chip.tapped()
 
     LazyGlow {
         z: -1
@@ -29,6 +30,16 @@ Rectangle {
         color: Qt.rgba(chip.primary.r, chip.primary.g, chip.primary.b, 0.14)
         opacity: chip.selected ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
+    }
+    Rectangle {
+        id: face
+        anchors.fill: parent
+        radius: 14
+        color: chip.selected ? Qt.rgba(chip.primary.r, chip.primary.g, chip.primary.b, 0.16) : Qt.rgba(1, 1, 1, 0.03)
+        border.width: 1
+        border.color: chip.selected ? Qt.rgba(chip.primary.r, chip.primary.g, chip.primary.b, 0.55) : Qt.rgba(1, 1, 1, 0.07)
+        Behavior on color { ColorAnimation { duration: 180; easing.type: Easing.OutCubic } }
+        Behavior on border.color { ColorAnimation { duration: 180; easing.type: Easing.OutCubic } }
     }
     Row {
         id: row
@@ -48,10 +59,5 @@ Rectangle {
             font.weight: chip.selected ? Font.DemiBold : Font.Normal
             font.family: ShellAppearance.fontFamily
         }
-    }
-    MouseArea {
-        anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: chip.tapped()
     }
 }

@@ -2,7 +2,7 @@ import QtQuick
 import Sorvane
 
 // A source filter chip: the service's badge (none for "all"), its name and count.
-Item {
+ShellButtonBase {
     id: chip
     objectName: "libraryChip"
 
@@ -13,6 +13,10 @@ Item {
 
     implicitWidth: pill.width
     implicitHeight: 30
+    pointerArea.anchors.fill: pill
+    focusRingTarget: pill
+    focusRingRadius: pill.radius
+    onClicked: chip.tapped()
 
     Rectangle {
         id: pill
@@ -41,11 +45,6 @@ Item {
                 font.weight: chip.selected ? Font.DemiBold : Font.Normal
                 color: chip.selected ? "white" : Qt.rgba(1, 1, 1, 0.55)
             }
-        }
-        MouseArea {
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: chip.tapped()
         }
     }
 }

@@ -2,7 +2,7 @@ import QtQuick
 import Sorvane
 
 // A chip of the platform switcher: a service (or none) with its badge; green while selected.
-Rectangle {
+ShellButtonBase {
     id: chip
     property string label
     // A TrackSource value, or -1 for none (no icon).
@@ -16,10 +16,22 @@ Rectangle {
     readonly property color green: "#10B981"
     implicitWidth: row.implicitWidth + 16
     implicitHeight: 30
-    radius: height / 2
-    color: selected ? Qt.rgba(0.063, 0.725, 0.506, 0.16) : Qt.rgba(1, 1, 1, 0.04)
-    border.width: 1
-    border.color: selected ? green : Qt.rgba(1, 1, 1, 0.08)
+    // The face's look, as callers knew it when the chip was the face itself.
+    property alias color: face.color
+    property alias radius: face.radius
+    property alias border: face.border
+    focusRingTarget: face
+    focusRingRadius: face.radius
+    onClicked: chip.tapped()
+
+    Rectangle {
+        id: face
+        anchors.fill: parent
+        radius: height / 2
+        color: chip.selected ? Qt.rgba(0.063, 0.725, 0.506, 0.16) : Qt.rgba(1, 1, 1, 0.04)
+        border.width: 1
+        border.color: chip.selected ? chip.green : Qt.rgba(1, 1, 1, 0.08)
+    }
 
     Row {
         id: row
@@ -55,10 +67,5 @@ Rectangle {
                 font.family: ShellAppearance.fontFamily
             }
         }
-    }
-    MouseArea {
-        anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: chip.tapped()
     }
 }

@@ -1,37 +1,40 @@
 import QtQuick
-import QtQuick.Controls
 import Sorvane
 
 // The bar's like button: a heart, filled green when liked, that bounces when it turns liked and grows a
 // little under the pointer.
-Item {
+ShellButtonBase {
     id: root
 
     property bool isLiked: false
     property real size: 32
     property real iconSize: 18
-    property string tooltip
     signal tapped()
 
     implicitWidth: size
     implicitHeight: size
+    tooltipDelay: 350
+    focusRingTarget: splash
+    focusRingRadius: splash.radius
+    onClicked: root.tapped()
 
     onIsLikedChanged: if (isLiked) bounce.restart()
 
     Rectangle {
+        id: splash
         anchors.centerIn: parent
         width: 36
         height: 36
         radius: 18
         color: "white"
-        opacity: mouse.containsMouse ? 0.08 : 0
+        opacity: root.hovered ? 0.08 : 0
         Behavior on opacity { NumberAnimation { duration: 120 } }
     }
     // The hover growth, around the bounce.
     Item {
         id: grower
         anchors.fill: parent
-        scale: mouse.containsMouse ? 1.08 : 1.0
+        scale: root.hovered ? 1.08 : 1.0
         Behavior on scale {
             enabled: !BackgroundService.animationsFrozen
             NumberAnimation { duration: 140; easing.type: Easing.OutCubic }
@@ -49,17 +52,5 @@ Item {
                 NumberAnimation { target: heart; property: "scale"; to: 1.0; duration: 190; easing.type: Easing.OutBack }
             }
         }
-    }
-    MouseArea {
-        id: mouse
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: root.tapped()
-    }
-    ShellToolTip {
-        visible: tooltip !== "" && mouse.containsMouse
-        delay: 350
-        text: tooltip
     }
 }

@@ -4,7 +4,7 @@ import Sorvane
 
 // The bar's offline button: a ring while the track downloads, a green mark once it is stored; a
 // press downloads it, or for a stored track asks before deleting the file.
-Item {
+ShellButtonBase {
     id: root
     objectName: "miniDownloadButton"
 
@@ -23,6 +23,13 @@ Item {
     // The user's own files have nothing to download: the button stays in its place, disabled.
     enabled: download.downloadable
     opacity: enabled ? 1 : 0.3
+    // A running download takes no press, yet its tooltip still tells how far it got.
+    activatable: !download.downloading
+    tooltip: download.tooltip(ShellLanguage.isEn)
+    tooltipShown: hoverProbe.hovered
+    focusRingTarget: splash
+    focusRingRadius: splash.radius
+    onClicked: download.press()
 
     MiniDownloadState {
         id: download
@@ -32,12 +39,13 @@ Item {
     }
 
     Rectangle {
+        id: splash
         anchors.centerIn: parent
         width: 36
         height: 36
         radius: 18
         color: "white"
-        opacity: !download.downloading && mouse.containsMouse ? 0.08 : 0
+        opacity: !download.downloading && root.hovered ? 0.08 : 0
         Behavior on opacity { NumberAnimation { duration: 120 } }
     }
 
@@ -82,20 +90,6 @@ Item {
         }
     }
 
-    MouseArea {
-        id: mouse
-        anchors.fill: parent
-        hoverEnabled: true
-        enabled: !download.downloading
-        cursorShape: Qt.PointingHandCursor
-        onClicked: download.press()
-    }
-
-    ShellToolTip {
-        visible: hoverProbe.hovered
-        delay: 300
-        text: download.tooltip(ShellLanguage.isEn)
-    }
     HoverHandler { id: hoverProbe }
 
     Popup {

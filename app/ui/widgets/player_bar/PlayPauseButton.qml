@@ -1,10 +1,9 @@
 import QtQuick
-import QtQuick.Controls
 import Sorvane
 
 // The round play/pause button in the theme's button colour; a spinner while the player buffers
 // (when `showSpinner`).
-Item {
+ShellButtonBase {
     id: root
 
     property real size: 32
@@ -14,12 +13,13 @@ Item {
     property bool showSpinner: true
     readonly property color fill: ShellAppearance.theme.effectiveButtonColor
     readonly property color glyphColor: ShellAppearance.luminance(fill) > 0.5 ? "black" : "white"
-    signal clicked()
     property bool _ready: false
     Component.onCompleted: _ready = true
 
     implicitWidth: size
     implicitHeight: size
+    focusRingTarget: circle
+    focusRingRadius: circle.radius
 
     Rectangle {
         id: circle
@@ -30,7 +30,7 @@ Item {
         color: root.fill
         Behavior on width { NumberAnimation { duration: 160 } }
         Behavior on height { NumberAnimation { duration: 160 } }
-        scale: mouse.pressed ? 0.94 : (mouse.containsMouse ? 1.05 : 1)
+        scale: root.pressed ? 0.94 : (root.hovered ? 1.05 : 1)
         Behavior on scale { NumberAnimation { duration: 120; easing.type: Easing.OutCubic } }
 
         ProgressRing {
@@ -72,13 +72,5 @@ Item {
                 easing.type: Easing.OutBack
             }
         }
-    }
-
-    MouseArea {
-        id: mouse
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: root.clicked()
     }
 }

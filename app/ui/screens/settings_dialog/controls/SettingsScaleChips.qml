@@ -16,15 +16,23 @@ Item {
         spacing: 8
         Repeater {
             model: row.chips
-            Rectangle {
+            ShellButtonBase {
+                id: chip
                 objectName: row.chipPrefix + modelData.label
                 property bool selected: modelData.selected
                 width: (row.width - 8 * (row.chips.length - 1)) / Math.max(1, row.chips.length)
                 height: 46
-                radius: 9
-                color: selected ? Qt.rgba(row.tint.r, row.tint.g, row.tint.b, 0.22) : Qt.rgba(1, 1, 1, 0.04)
-                border.width: 1
-                border.color: selected ? Qt.rgba(row.tint.r, row.tint.g, row.tint.b, 0.7) : Qt.rgba(1, 1, 1, 0.08)
+                focusRingTarget: face
+                focusRingRadius: face.radius
+                onClicked: row.chosen(modelData.scale)
+                Rectangle {
+                    id: face
+                    anchors.fill: parent
+                    radius: 9
+                    color: chip.selected ? Qt.rgba(row.tint.r, row.tint.g, row.tint.b, 0.22) : Qt.rgba(1, 1, 1, 0.04)
+                    border.width: 1
+                    border.color: chip.selected ? Qt.rgba(row.tint.r, row.tint.g, row.tint.b, 0.7) : Qt.rgba(1, 1, 1, 0.08)
+                }
                 Column {
                     anchors.centerIn: parent
                     spacing: 1
@@ -34,7 +42,7 @@ Item {
                         color: "white"
                         font.family: ShellAppearance.fontFamily
                         font.pixelSize: 12
-                        font.weight: parent.parent.selected ? Font.Bold : Font.Medium
+                        font.weight: chip.selected ? Font.Bold : Font.Medium
                     }
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
@@ -43,11 +51,6 @@ Item {
                         font.family: ShellAppearance.fontFamily
                         font.pixelSize: 9
                     }
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: row.chosen(modelData.scale)
                 }
             }
         }
