@@ -4,6 +4,7 @@
 //   settings_accounts_screenshots [output-folder]
 // Run under a display (xvfb-run -a).
 #include "screenshot_util.h"
+#include "settings_shot_window.h"
 #include "temp_home.h"
 #include "core/account/sorvane_account_service.h"
 #include "core/api/youtube_cookie_service.h"
@@ -45,22 +46,11 @@ int main(int argc, char** argv) {
     tree.set<YandexAuthService>(&yandex);
     ServiceTree::setCurrent(&tree);
 
-    QQuickView view;
-    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view.setColor(QColor(0x0b, 0x0b, 0x0d));
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    QQmlComponent component(view.engine());
-    component.setData("import QtQuick\nimport Sorvane\n"
-                      "Item { MainScreen { id: screen; anchors.fill: parent }\n"
-                      "  SettingsWindow { objectName: 'shotWindow'; backdrop: screen } }",
-                      QUrl("qrc:/shots/SettingsAccounts.qml"));
-    auto* root = qobject_cast<QQuickItem*>(component.create());
-    if (!root) {
-        log << component.errorString() << "\n";
-        return 1;
-    }
-    view.setContent(QUrl(), &component, root);
-    QObject* window = root->findChild<QObject*>(QStringLiteral("shotWindow"));
+    test::SettingsShotWindow shots;
+    if (!shots.build(log)) return 1;
+    QQuickView& view = shots.view;
+    QObject* window = shots.window;
+    QQuickItem* root = view.rootObject();
     auto show = [&](const char* section) {
         QMetaObject::invokeMethod(window, "show", Q_ARG(QVariant, QString::fromLatin1(section)));
         settle(600);

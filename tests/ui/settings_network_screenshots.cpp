@@ -7,6 +7,7 @@
 // Run under a display (xvfb-run -a).
 #include "loopback_http_server.h"
 #include "screenshot_util.h"
+#include "settings_shot_window.h"
 #include "temp_home.h"
 
 #include "core/localization/locale_service.h"
@@ -92,24 +93,11 @@ int main(int argc, char** argv) {
     // The first subscription's first server stays selected.
     wait(store.select(store.groups().first()->id, store.groups().first()->profiles.first().id));
 
-    QQuickView view;
-    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view.setColor(QColor(0x0b, 0x0b, 0x0d));
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    QQmlComponent component(view.engine());
-    component.setData("import QtQuick\nimport Sorvane\n"
-                      "Item { MainScreen { id: screen; anchors.fill: parent }\n"
-                      "  SettingsWindow { objectName: 'shotWindow'; backdrop: screen } }",
-                      QUrl("qrc:/shots/Settings.qml"));
-    auto* root = qobject_cast<QQuickItem*>(component.create());
-    if (!root) {
-        log << component.errorString() << "\n";
-        return 1;
-    }
-    view.setContent(QUrl(), &component, root);
-    QObject* window = root->findChild<QObject*>(QStringLiteral("shotWindow"));
-    if (!window) return 1;
-    auto dialog = [window] { return window->property("dialog").value<QQuickItem*>(); };
+    test::SettingsShotWindow shots;
+    if (!shots.build(log)) return 1;
+    QQuickView& view = shots.view;
+    QObject* window = shots.window;
+    auto dialog = [&shots] { return shots.dialog(); };
     // Each time a new page: another page first, so the network page is made again in the language shown.
     auto show = [&] {
         QMetaObject::invokeMethod(window, "show", Q_ARG(QVariant, QStringLiteral("storage")));

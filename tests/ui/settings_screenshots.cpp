@@ -5,6 +5,7 @@
 // Run under a display (xvfb-run -a).
 #include "audio_fixtures.h"
 #include "screenshot_util.h"
+#include "settings_shot_window.h"
 #include "temp_home.h"
 
 #include "core/glyph/glyph_service.h"
@@ -80,27 +81,11 @@ int main(int argc, char** argv) {
     QTextStream log(stdout);
     fillStores();
 
-    QQuickView view;
-    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view.setColor(QColor(0x0b, 0x0b, 0x0d));
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    QQmlComponent component(view.engine());
-    component.setData("import QtQuick\nimport Sorvane\n"
-                      "Item { MainScreen { id: screen; anchors.fill: parent }\n"
-                      "  SettingsWindow { objectName: 'shotWindow'; backdrop: screen } }",
-                      QUrl("qrc:/shots/Settings.qml"));
-    auto* root = qobject_cast<QQuickItem*>(component.create());
-    if (!root) {
-        log << component.errorString() << "\n";
-        return 1;
-    }
-    view.setContent(QUrl(), &component, root);
-    QObject* window = root->findChild<QObject*>(QStringLiteral("shotWindow"));
-    if (!window) {
-        log << "no settings window\n";
-        return 1;
-    }
-    auto dialog = [window] { return window->property("dialog").value<QQuickItem*>(); };
+    test::SettingsShotWindow shots;
+    if (!shots.build(log)) return 1;
+    QQuickView& view = shots.view;
+    QObject* window = shots.window;
+    auto dialog = [&shots] { return shots.dialog(); };
     auto controller = [&] { return dialog()->property("controller").value<SettingsDialogController*>(); };
     auto show = [&](const char* section) {
         QMetaObject::invokeMethod(window, "show", Q_ARG(QVariant, QString::fromLatin1(section)));

@@ -5,6 +5,7 @@
 //   settings_theme_screenshots [output-folder]
 // Run under a display (xvfb-run -a).
 #include "screenshot_util.h"
+#include "settings_shot_window.h"
 #include "temp_home.h"
 
 #include "core/appearance/background_service.h"
@@ -94,27 +95,11 @@ int main(int argc, char** argv) {
     QCoro::waitFor(bg.setVisualizerImage(picture(QStringLiteral("pulse.png"), QColor(230, 70, 150), Qt::black, {64, 64})));
     QCoro::waitFor(ThemeService::instance().setCustomButtonColor(QColor(0xFFF59E0B)));
 
-    QQuickView view;
-    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view.setColor(QColor(0x0b, 0x0b, 0x0d));
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    QQmlComponent component(view.engine());
-    component.setData("import QtQuick\nimport Sorvane\n"
-                      "Item { MainScreen { id: screen; anchors.fill: parent }\n"
-                      "  SettingsWindow { objectName: 'shotWindow'; backdrop: screen } }",
-                      QUrl("qrc:/shots/Settings.qml"));
-    auto* root = qobject_cast<QQuickItem*>(component.create());
-    if (!root) {
-        log << component.errorString() << "\n";
-        return 1;
-    }
-    view.setContent(QUrl(), &component, root);
-    QObject* window = root->findChild<QObject*>(QStringLiteral("shotWindow"));
-    if (!window) {
-        log << "no settings window\n";
-        return 1;
-    }
-    auto dialog = [window] { return window->property("dialog").value<QQuickItem*>(); };
+    test::SettingsShotWindow shots;
+    if (!shots.build(log)) return 1;
+    QQuickView& view = shots.view;
+    QObject* window = shots.window;
+    auto dialog = [&shots] { return shots.dialog(); };
     auto controller = [&] { return dialog()->property("controller").value<SettingsDialogController*>(); };
     auto page = [&] { return findNamed(dialog(), QStringLiteral("settingsCustomThemePage")); };
     auto show = [&](const char* section) {
