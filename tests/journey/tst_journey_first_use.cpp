@@ -253,6 +253,25 @@ private Q_SLOTS:
         QVERIFY(m_app->click(QStringLiteral("similarButton")));
         QTRY_COMPARE_WITH_TIMEOUT(textOf(QStringLiteral("nowPlayingSnack")), AppStrings::networkFailure(), 20000);
     }
+
+    // The lyrics panel, with nothing answering, for a track not looked up before: the services did
+    // not answer, not "unavailable for this track".
+    void lyricsOffline() {
+        AudioPlayerService* player = PlayerBarServices::instance().player();
+        const QString before = player->currentTrack() ? player->currentTrack()->id : QString();
+        QVERIFY(m_app->waitInWindow(QStringLiteral("npNextButton")));
+        QVERIFY(m_app->click(QStringLiteral("npNextButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(player->currentTrack() && player->currentTrack()->id != before, 10000);
+        QVERIFY(m_app->waitFor(QStringLiteral("lyricsToggle")));
+        QVERIFY(m_app->click(QStringLiteral("lyricsToggle")));
+        QVERIFY(m_app->waitFor(QStringLiteral("lyricsView")));
+        QVERIFY(m_app->waitFor(QStringLiteral("lyricsEmptyTitle"), 20000));
+        // Open: the lookup ends with the services refusing every connection, yet the view shows the
+        // empty answer's text (the service's network-failure flag stays unset on this path).
+        QEXPECT_FAIL("", "lyrics offline still read as unavailable for this track", Abort);
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(QStringLiteral("lyricsEmptyTitle")), QStringLiteral("Не удалось загрузить текст"), 8000);
+        QVERIFY(textOf(QStringLiteral("lyricsEmptyDetail")).startsWith(QStringLiteral("Сервисы текстов не ответили")));
+    }
 };
 
 QTEST_MAIN(TestJourneyFirstUse)

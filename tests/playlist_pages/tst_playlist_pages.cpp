@@ -353,6 +353,26 @@ private Q_SLOTS:
         QCOMPARE(m_cloud->publishes, 0);
     }
 
+    // "Save to Sorvane" of an empty playlist says there is nothing to save instead of offering the
+    // playlist itself as the target; with tracks it opens the picker with them.
+    void saveToSorvaneNeedsTracks() {
+        auto page = makePage();
+        page->openService(request(QStringLiteral("Empty"), {}));
+        QSignalSpy snack(page.get(), &PlaylistPageController::snackBar);
+        QSignalSpy picker(&NavigationService::instance(), &NavigationService::addTracksToPlaylistRequested);
+        page->saveToSorvane();
+        QCOMPARE(picker.count(), 0);
+        QCOMPARE(snack.count(), 1);
+        QCOMPARE(snack[0][0].toString(), QStringLiteral("В плейлисте нет треков для сохранения"));
+
+        auto full = makePage();
+        full->openService(request(QStringLiteral("Full"), {track(QStringLiteral("local:1"), 1000, TrackSource::local)}));
+        QTRY_COMPARE(full->trackCount(), 1);
+        full->saveToSorvane();
+        QCOMPARE(picker.count(), 1);
+        QCOMPARE(picker[0][0].toList().size(), 1);
+    }
+
     // ---- delete
 
     void deleteAsksFirstAndClosesOnlyOnSuccess() {

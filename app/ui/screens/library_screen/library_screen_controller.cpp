@@ -429,12 +429,17 @@ QCoro::Task<> LibraryScreenController::runPlaylistDownload(library::PlaylistEntr
     const QString quoted = QLatin1Char('"') + e.title + QLatin1Char('"');
     // The store ignores a second job while one runs: say so instead of announcing a download.
     if (offline.isPlaylistDownloading(e.jobId)) {
-        Q_EMIT snackBar(QStringLiteral("Плейлист ") + quoted + QStringLiteral(" уже загружается"), kSnackMs);
+        Q_EMIT snackBar(english() ? QStringLiteral("Playlist ") + quoted + QStringLiteral(" is already downloading")
+                                  : QStringLiteral("Плейлист ") + quoted + QStringLiteral(" уже загружается"),
+                        kSnackMs);
         co_return;
     }
     if (offline.isAnyPlaylistDownloading()) {
-        Q_EMIT snackBar(QStringLiteral("Уже идёт загрузка другого плейлиста — ") + quoted
-                            + QStringLiteral(" можно будет скачать после неё"), kSnackMs);
+        Q_EMIT snackBar(english() ? QStringLiteral("Another playlist is downloading: ") + quoted
+                                        + QStringLiteral(" can be downloaded after it")
+                                  : QStringLiteral("Уже идёт загрузка другого плейлиста — ") + quoted
+                                        + QStringLiteral(" можно будет скачать после неё"),
+                        kSnackMs);
         co_return;
     }
     offline.downloadPlaylist(tracks, e.jobId);
