@@ -40,6 +40,9 @@ constexpr const char* kShellViews[] = {
     "ThemeCreatorDialog",
     "ThemeWorkshopDialog",
     "ThemePublishDialog",
+    // the theme previews: the main screen drawn off screen under another theme
+    "ThemePreviewPage",
+    "MainScreen",
     // parts of views loaded at their first use
     "HomeSectionRow",
     "HomeEmptyState",
