@@ -50,9 +50,13 @@ Item {
     }
     NumberAnimation { id: fadeIn; target: shownA; property: "opacity"; to: 1; duration: 350; easing.type: Easing.OutCubic }
     NumberAnimation { id: fadeOut; target: shownB; property: "opacity"; to: 0; duration: 350; easing.type: Easing.InCubic }
+    // The software scene graph draws no shader effect: there the picture is drawn into a tiny still
+    // texture and scaled up smoothly, which softens it much as the blur does.
+    readonly property bool softwareScene: GraphicsInfo.api === GraphicsInfo.Software
     FastBlur {
         id: blurred
         anchors.fill: parent
+        visible: !artwork.softwareScene
         source: pictures
         radius: Math.min(64, VisualizerSettings.backdropBlur * 1.5)
         onRadiusChanged: artwork.redraw()
@@ -64,11 +68,12 @@ Item {
     ShaderEffectSource {
         id: still
         anchors.fill: parent
-        sourceItem: blurred
+        sourceItem: artwork.softwareScene ? pictures : blurred
         hideSource: true
         live: artwork.changing
         // Blurred, it loses nothing at a quarter of the size.
-        textureSize: Qt.size(Math.max(1, Math.ceil(artwork.width / 4)), Math.max(1, Math.ceil(artwork.height / 4)))
+        readonly property real scaleDown: artwork.softwareScene ? 24 : 4
+        textureSize: Qt.size(Math.max(1, Math.ceil(artwork.width / scaleDown)), Math.max(1, Math.ceil(artwork.height / scaleDown)))
         smooth: true
     }
 }

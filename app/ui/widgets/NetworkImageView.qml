@@ -48,7 +48,9 @@ Item {
         onStatusChanged: if (status === Image.Error) loader.markFailed()
         // Rounded through a layer only once there is a picture to show: a card is built without
         // one, and a picture that never arrives never costs one.
-        layer.enabled: view.radius > 0 && (view.holdsRounding ? hasShown : visible)
+        // The software scene graph draws no shader effect: the picture keeps square corners there.
+        layer.enabled: view.radius > 0 && GraphicsInfo.api !== GraphicsInfo.Software
+                       && (view.holdsRounding ? hasShown : visible)
         layer.effect: layer.enabled ? roundMask.load() : null
     }
 

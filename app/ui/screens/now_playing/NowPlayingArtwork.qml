@@ -86,7 +86,9 @@ Item {
             anchors.fill: parent
             radius: root.radius
             color: "#141416"
-            layer.enabled: true
+            // The software scene graph draws no shader effect, and a masked layer would hide the
+            // picture there: it keeps square corners instead.
+            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
             layer.effect: OpacityMask {
                 maskSource: Rectangle { width: square.width; height: square.height; radius: root.radius }
             }
