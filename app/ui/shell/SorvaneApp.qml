@@ -137,9 +137,8 @@ Item {
                     color: Qt.rgba(1, 1, 1, 0.7)
                     font.pixelSize: 14
                     text: app.showsMainScreen
-                        ? (LocaleService.isEn ? "The main screen is not ready yet" : "Главный экран ещё не готов")
-                        : (LocaleService.isEn ? "The first-run setup is not ready yet"
-                                              : "Первоначальная настройка ещё не готова")
+                        ? ShellLanguage.pick("Главный экран ещё не готов", "The main screen is not ready yet")
+                        : ShellLanguage.pick("Первоначальная настройка ещё не готова", "The first-run setup is not ready yet")
                 }
             }
         }

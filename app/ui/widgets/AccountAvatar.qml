@@ -84,6 +84,6 @@ Item {
         shown: avatar.hovered
         delay: 400
         text: avatar.signedIn ? (avatar.user.displayName || "") + " (@" + (avatar.user.username || "") + ")"
-                              : (ShellLanguage.isEn ? "Sign in to Sorvane" : "Войти в Sorvane")
+                              : ShellLanguage.pick("Войти в Sorvane", "Sign in to Sorvane")
     }
 }

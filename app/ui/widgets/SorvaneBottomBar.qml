@@ -56,7 +56,7 @@ Rectangle {
                     Text {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
-                        text: (ShellLanguage.isEn ? destination.modelData.en : destination.modelData.ru)
+                        text: ShellLanguage.pick(destination.modelData.ru, destination.modelData.en)
                         color: destination.selected ? "#ffffff" : Qt.rgba(1, 1, 1, 0.42)
                         font.family: ShellAppearance.fontFamily
                         font.pixelSize: 11

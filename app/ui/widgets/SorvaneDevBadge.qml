@@ -67,7 +67,7 @@ Item {
         }
         ShellToolTip {
             visible: mouse.containsMouse
-            text: (ShellLanguage.isEn ? "Sorvane Core Developer" : "Разработчик Sorvane")
+            text: ShellLanguage.pick("Разработчик Sorvane", "Sorvane Core Developer")
         }
     }
 }

@@ -33,7 +33,7 @@ GlassPanel {
                     icon: "qrc:/sorvane/icons/" + modelData.icon + ".svg"
                     activeIcon: "qrc:/sorvane/icons/" + modelData.activeIcon + ".svg"
                     selected: rail.currentIndex === modelData.index
-                    tooltip: (ShellLanguage.isEn ? modelData.labelEn : modelData.labelRu)
+                    tooltip: ShellLanguage.pick(modelData.labelRu, modelData.labelEn)
                     onTapped: rail.select(modelData.index)
                 }
                 Item { width: 1; height: modelData.gap }
@@ -50,7 +50,7 @@ GlassPanel {
             anchors.horizontalCenter: parent.horizontalCenter
             icon: "qrc:/sorvane/icons/settings.svg"
             iconSize: 22
-            tooltip: (ShellLanguage.isEn ? "Settings" : "Настройки")
+            tooltip: ShellLanguage.pick("Настройки", "Settings")
             onTapped: NavigationService.openSettings()
         }
         Item { width: 1; height: 16 }

@@ -102,7 +102,7 @@ GlassPanel {
             Text {
                 objectName: "titleBarTitle"
                 anchors.verticalCenter: parent.verticalCenter
-                text: (ShellLanguage.isEn ? bar.section.en : bar.section.ru)
+                text: ShellLanguage.pick(bar.section.ru, bar.section.en)
                 color: Qt.rgba(1, 1, 1, 0.75)
                 font.family: ShellAppearance.fontFamily
                 font.pixelSize: 12
@@ -128,8 +128,8 @@ GlassPanel {
             anchors.verticalCenter: parent.verticalCenter
             icon: bar.isAlwaysOnTop ? "qrc:/sorvane/icons/pin_fill.svg" : "qrc:/sorvane/icons/pin.svg"
             iconSize: 13
-            tooltip: bar.isAlwaysOnTop ? (ShellLanguage.isEn ? "Unpin" : "Открепить")
-                                       : (ShellLanguage.isEn ? "Keep on top" : "Поверх всех окон")
+            tooltip: bar.isAlwaysOnTop ? ShellLanguage.pick("Открепить", "Unpin")
+                                       : ShellLanguage.pick("Поверх всех окон", "Keep on top")
             onTapped: bar.toggleAlwaysOnTop()
         }
         Item { width: 4; height: 1 }
@@ -137,7 +137,7 @@ GlassPanel {
             anchors.verticalCenter: parent.verticalCenter
             icon: "qrc:/sorvane/icons/minus.svg"
             iconSize: 13
-            tooltip: (ShellLanguage.isEn ? "Minimize" : "Свернуть")
+            tooltip: ShellLanguage.pick("Свернуть", "Minimize")
             onTapped: bar.minimize()
         }
         WindowControlButton {
@@ -145,8 +145,8 @@ GlassPanel {
             anchors.verticalCenter: parent.verticalCenter
             icon: bar.isMaximized ? "qrc:/sorvane/icons/squares.svg" : "qrc:/sorvane/icons/square.svg"
             iconSize: 12
-            tooltip: bar.isMaximized ? (ShellLanguage.isEn ? "Restore" : "Восстановить")
-                                     : (ShellLanguage.isEn ? "Maximize" : "Развернуть")
+            tooltip: bar.isMaximized ? ShellLanguage.pick("Восстановить", "Restore")
+                                     : ShellLanguage.pick("Развернуть", "Maximize")
             onTapped: bar.toggleMaximize()
         }
         WindowControlButton {
@@ -154,7 +154,7 @@ GlassPanel {
             icon: "qrc:/sorvane/icons/close.svg"
             iconSize: 12
             isClose: true
-            tooltip: (ShellLanguage.isEn ? "Close" : "Закрыть")
+            tooltip: ShellLanguage.pick("Закрыть", "Close")
             onTapped: bar.close()
         }
     }

@@ -44,7 +44,7 @@ Item {
             anchors.left: pickIcon.right
             anchors.leftMargin: 5
             anchors.verticalCenter: parent.verticalCenter
-            text: ShellLanguage.isEn ? "Pick from list" : "Выбрать из списка"
+            text: ShellLanguage.pick("Выбрать из списка", "Pick from list")
             color: Qt.rgba(1, 1, 1, 0.75)
             font.family: ShellAppearance.fontFamily
             font.pixelSize: 11

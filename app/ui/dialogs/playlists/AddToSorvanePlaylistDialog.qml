@@ -17,7 +17,6 @@ Popup {
     readonly property color mutedColor: Qt.rgba(1, 1, 1, 0.55)
     property var pendingNotice: null
 
-    function tr(ru, enText) { return dialog.en ? enText : ru; }
 
     // tracks: Track values (or maps of their fields); defaultTitle names a playlist made from here.
     function show(tracks, defaultTitle) {
@@ -151,7 +150,7 @@ Popup {
                 width: parent.width - 32
                 spacing: 10
                 Text {
-                    text: dialog.tr("Создать оффлайн-плейлист", "Create Offline Playlist")
+                    text: ShellLanguage.pick("Создать оффлайн-плейлист", "Create Offline Playlist")
                     color: dialog.textColor
                     font.family: ShellAppearance.fontFamily
                     font.pixelSize: 15
@@ -160,7 +159,7 @@ Popup {
                 Text {
                     width: parent.width
                     wrapMode: Text.WordWrap
-                    text: dialog.tr("Вы можете создать локальный оффлайн-плейлист прямо на этом ПК, либо войти в аккаунт для облачной синхронизации.",
+                    text: ShellLanguage.pick("Вы можете создать локальный оффлайн-плейлист прямо на этом ПК, либо войти в аккаунт для облачной синхронизации.",
                                     "You can create local offline playlists directly on this device, or sign in to sync with cloud.")
                     color: dialog.mutedColor
                     font.family: ShellAppearance.fontFamily
@@ -172,14 +171,14 @@ Popup {
                     AccountButton {
                         objectName: "createOfflineButton"
                         width: (parent.width - 10) / 2
-                        text: dialog.tr("Создать оффлайн", "Create Offline")
+                        text: ShellLanguage.pick("Создать оффлайн", "Create Offline")
                         onClicked: dialog.createPlaylist(true)
                     }
                     AccountButton {
                         objectName: "offlineCardSignIn"
                         width: (parent.width - 10) / 2
                         filled: false
-                        text: dialog.tr("Войти", "Sign In")
+                        text: ShellLanguage.pick("Войти", "Sign In")
                         onClicked: { dialog.close(); NavigationService.showAccountSignIn(); }
                     }
                 }
@@ -276,7 +275,7 @@ Popup {
                 anchors.left: plusTile.right
                 anchors.leftMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
-                text: dialog.tr("Создать новый плейлист", "Create new playlist")
+                text: ShellLanguage.pick("Создать новый плейлист", "Create new playlist")
                 color: dialog.textColor
                 font.family: ShellAppearance.fontFamily
                 font.pixelSize: 14
@@ -299,7 +298,7 @@ Popup {
             topPadding: 16
             bottomPadding: 16
             horizontalAlignment: Text.AlignHCenter
-            text: dialog.tr("У вас пока нет плейлистов.\nСоздайте свой первый плейлист выше!",
+            text: ShellLanguage.pick("У вас пока нет плейлистов.\nСоздайте свой первый плейлист выше!",
                             "No playlists yet.\nCreate your first playlist above!")
             color: dialog.mutedColor
             font.family: ShellAppearance.fontFamily
@@ -384,7 +383,7 @@ Popup {
                             Text {
                                 id: badgeText
                                 anchors.centerIn: parent
-                                text: dialog.tr("ОФФЛАЙН", "OFFLINE")
+                                text: ShellLanguage.pick("ОФФЛАЙН", "OFFLINE")
                                 color: Qt.rgba(1, 1, 1, 0.7)
                                 font.family: ShellAppearance.fontFamily
                                 font.pixelSize: 9

@@ -20,7 +20,6 @@ Popup {
     readonly property color mutedColor: Qt.rgba(1, 1, 1, 0.55)
     readonly property bool importTab: controller.selectedTab === CreatePlaylistController.Import
 
-    function tr(ru, enText) { return dialog.en ? enText : ru; }
 
     // options: {defaultOffline, editPlaylistId, initialTab ("scratch" | "import"), initialTitle}
     function show(options) {
@@ -112,9 +111,9 @@ Popup {
                     Text {
                         objectName: "createPlaylistTitle"
                         width: parent.width
-                        text: controller.editMode ? dialog.tr("Редактировать плейлист", "Edit Playlist")
-                              : dialog.importTab ? dialog.tr("Импорт плейлиста", "Import a playlist")
-                              : dialog.tr("Создать плейлист", "Create a playlist")
+                        text: controller.editMode ? ShellLanguage.pick("Редактировать плейлист", "Edit Playlist")
+                              : dialog.importTab ? ShellLanguage.pick("Импорт плейлиста", "Import a playlist")
+                              : ShellLanguage.pick("Создать плейлист", "Create a playlist")
                         color: dialog.textColor
                         elide: Text.ElideRight
                         font.family: ShellAppearance.fontFamily
@@ -124,10 +123,10 @@ Popup {
                     Text {
                         objectName: "createPlaylistSubtitle"
                         width: parent.width
-                        text: dialog.importTab ? dialog.tr("Импортируйте плейлист из Spotify, YouTube или других",
+                        text: dialog.importTab ? ShellLanguage.pick("Импортируйте плейлист из Spotify, YouTube или других",
                                                            "Import an existing playlist from Spotify or YouTube")
-                              : controller.isOffline ? dialog.tr("Хранится локально на этом ПК", "Stored locally on this device")
-                              : dialog.tr("Синхронизируется с аккаунтом Sorvane", "Synced with Sorvane Account")
+                              : controller.isOffline ? ShellLanguage.pick("Хранится локально на этом ПК", "Stored locally on this device")
+                              : ShellLanguage.pick("Синхронизируется с аккаунтом Sorvane", "Synced with Sorvane Account")
                         color: dialog.mutedColor
                         elide: Text.ElideRight
                         font.family: ShellAppearance.fontFamily
@@ -179,7 +178,7 @@ Popup {
                             height: parent.height
                             Text {
                                 anchors.centerIn: parent
-                                text: dialog.tr(modelData.ru, modelData.en)
+                                text: ShellLanguage.pick(modelData.ru, modelData.en)
                                 color: controller.selectedTab === modelData.tab ? dialog.textColor : dialog.mutedColor
                                 font.family: ShellAppearance.fontFamily
                                 font.pixelSize: 14
@@ -217,8 +216,8 @@ Popup {
                         width: (parent.width - 10) / 2
                         selected: controller.isOffline
                         icon: "qrc:/sorvane/icons/cloud_playlists/computer.svg"
-                        title: dialog.tr("Оффлайн-плейлист", "Offline Playlist")
-                        line: dialog.tr("Треки с ПК и онлайн", "PC & online tracks")
+                        title: ShellLanguage.pick("Оффлайн-плейлист", "Offline Playlist")
+                        line: ShellLanguage.pick("Треки с ПК и онлайн", "PC & online tracks")
                         onChosen: controller.chooseOffline()
                     }
                     PlaylistKindOption {
@@ -227,27 +226,27 @@ Popup {
                         selected: !controller.isOffline
                         dimmed: !controller.signedIn
                         icon: "qrc:/sorvane/icons/cloud_playlists/cloud.svg"
-                        title: dialog.tr("Онлайн-плейлист", "Online Playlist")
-                        line: dialog.tr("Синхронизация в облаке", "Cloud synced")
+                        title: ShellLanguage.pick("Онлайн-плейлист", "Online Playlist")
+                        line: ShellLanguage.pick("Синхронизация в облаке", "Cloud synced")
                         onChosen: controller.chooseOnline()
                     }
                 }
 
-                PlaylistFieldLabel { text: dialog.tr("Название *", "Playlist title *") }
+                PlaylistFieldLabel { text: ShellLanguage.pick("Название *", "Playlist title *") }
                 AccountField {
                     id: titleField
                     objectName: "playlistTitleField"
                     width: parent.width
-                    hint: dialog.tr("Например: Ночной чилл, Рок 90-х...", "e.g. Night Chill, Synthwave 80s...")
+                    hint: ShellLanguage.pick("Например: Ночной чилл, Рок 90-х...", "e.g. Night Chill, Synthwave 80s...")
                     onAccepted: dialog.submit()
                 }
 
-                PlaylistFieldLabel { text: dialog.tr("Описание", "Description") }
+                PlaylistFieldLabel { text: ShellLanguage.pick("Описание", "Description") }
                 PlaylistTextArea {
                     id: descriptionField
                     objectName: "playlistDescriptionField"
                     width: parent.width
-                    hint: dialog.tr("Кратко о настроении плейлиста...", "Brief description or vibe of the playlist...")
+                    hint: ShellLanguage.pick("Кратко о настроении плейлиста...", "Brief description or vibe of the playlist...")
                 }
 
                 Item {
@@ -256,14 +255,14 @@ Popup {
                     PlaylistFieldLabel {
                         anchors.left: parent.left
                         anchors.verticalCenter: parent.verticalCenter
-                        text: dialog.tr("Обложка", "Cover artwork")
+                        text: ShellLanguage.pick("Обложка", "Cover artwork")
                     }
                     ShellTextButton {
                         objectName: "pickCoverButton"
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         kind: "outlined"
-                        text: dialog.tr("С устройства", "From device")
+                        text: ShellLanguage.pick("С устройства", "From device")
                         leadingIcon: "qrc:/sorvane/icons/cloud_playlists/image.svg"
                         minHeight: 32
                         radius: 9
@@ -308,7 +307,7 @@ Popup {
                             font.weight: Font.DemiBold
                         }
                         Text {
-                            text: dialog.tr("Выбрано с устройства", "Selected from device")
+                            text: ShellLanguage.pick("Выбрано с устройства", "Selected from device")
                             color: dialog.mutedColor
                             font.family: ShellAppearance.fontFamily
                             font.pixelSize: 11
@@ -331,7 +330,7 @@ Popup {
                     id: coverField
                     objectName: "playlistCoverField"
                     width: parent.width
-                    hint: dialog.tr("Адрес картинки (https://...) или путь к файлу", "Image address (https://...) or file path")
+                    hint: ShellLanguage.pick("Адрес картинки (https://...) или путь к файлу", "Image address (https://...) or file path")
                     iconSource: "qrc:/sorvane/icons/library/link.svg"
                     onTextChanged: controller.coverEdited(text)
                     onAccepted: dialog.submit()
@@ -341,7 +340,7 @@ Popup {
                     visible: controller.isOffline
                     width: parent.width
                     wrapMode: Text.WordWrap
-                    text: dialog.tr("Оффлайн-плейлисты приватны и хранятся локально на этом ПК.",
+                    text: ShellLanguage.pick("Оффлайн-плейлисты приватны и хранятся локально на этом ПК.",
                                     "Offline playlists are private and stored locally on this PC.")
                     color: dialog.mutedColor
                     font.family: ShellAppearance.fontFamily
@@ -371,16 +370,16 @@ Popup {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 2
                         Text {
-                            text: controller.isPublic ? dialog.tr("Публичный плейлист", "Public Playlist")
-                                                      : dialog.tr("Приватный плейлист", "Private Playlist")
+                            text: controller.isPublic ? ShellLanguage.pick("Публичный плейлист", "Public Playlist")
+                                                      : ShellLanguage.pick("Приватный плейлист", "Private Playlist")
                             color: dialog.textColor
                             font.family: ShellAppearance.fontFamily
                             font.pixelSize: 13
                             font.weight: Font.DemiBold
                         }
                         Text {
-                            text: controller.isPublic ? dialog.tr("Виден в сообществе и поиске", "Visible in community and search")
-                                                      : dialog.tr("Виден только вам", "Visible only to you")
+                            text: controller.isPublic ? ShellLanguage.pick("Виден в сообществе и поиске", "Visible in community and search")
+                                                      : ShellLanguage.pick("Виден только вам", "Visible only to you")
                             color: dialog.mutedColor
                             font.family: ShellAppearance.fontFamily
                             font.pixelSize: 11
@@ -412,7 +411,7 @@ Popup {
                         anchors.left: parent.left
                         anchors.right: linkButtons.left
                         anchors.rightMargin: 8
-                        hint: dialog.tr("Вставьте ссылку...", "Paste a link...")
+                        hint: ShellLanguage.pick("Вставьте ссылку...", "Paste a link...")
                         iconSource: "qrc:/sorvane/icons/library/link.svg"
                         onTextChanged: controller.detectLink(text)
                         onAccepted: dialog.submit()
@@ -437,7 +436,7 @@ Popup {
                             iconSize: 18
                             icon: "cloud_playlists/paste"
                             iconColor: dialog.textColor
-                            tooltip: dialog.tr("Вставить из буфера", "Paste from clipboard")
+                            tooltip: ShellLanguage.pick("Вставить из буфера", "Paste from clipboard")
                             onClicked: {
                                 const text = controller.pasteLink();
                                 if (text.length > 0) linkField.text = text;
@@ -448,7 +447,7 @@ Popup {
                 Text {
                     objectName: "detectedPlatform"
                     visible: controller.detectedPlatform !== ""
-                    text: dialog.tr("Обнаружен сервис: ", "Detected: ") + controller.detectedPlatform
+                    text: ShellLanguage.pick("Обнаружен сервис: ", "Detected: ") + controller.detectedPlatform
                     color: "#4ade80"
                     font.family: ShellAppearance.fontFamily
                     font.pixelSize: 13
@@ -457,7 +456,7 @@ Popup {
                 Text {
                     width: parent.width
                     wrapMode: Text.WordWrap
-                    text: dialog.tr("Будет сохранён в Оффлайн-плейлисты для мгновенного доступа.",
+                    text: ShellLanguage.pick("Будет сохранён в Оффлайн-плейлисты для мгновенного доступа.",
                                     "Will be saved to your Offline Playlists for instant playback.")
                     color: dialog.mutedColor
                     font.family: ShellAppearance.fontFamily
@@ -473,15 +472,15 @@ Popup {
                     objectName: "createPlaylistCancel"
                     width: (parent.width - 10) / 2
                     filled: false
-                    text: dialog.tr("Отмена", "Cancel")
+                    text: ShellLanguage.pick("Отмена", "Cancel")
                     onClicked: dialog.close()
                 }
                 AccountButton {
                     objectName: "createPlaylistSubmit"
                     width: (parent.width - 10) / 2
-                    text: dialog.importTab ? dialog.tr("Импортировать", "Import")
-                          : controller.editMode ? dialog.tr("Сохранить", "Save Changes")
-                          : dialog.tr("Создать", "Create")
+                    text: dialog.importTab ? ShellLanguage.pick("Импортировать", "Import")
+                          : controller.editMode ? ShellLanguage.pick("Сохранить", "Save Changes")
+                          : ShellLanguage.pick("Создать", "Create")
                     busy: controller.isSaving
                     enabled: !controller.isSaving
                     onClicked: dialog.submit()

@@ -14,7 +14,6 @@ Popup {
     readonly property bool narrow: width < 760
     readonly property alias controller: ctl
     readonly property var content: contentLoader.item
-    function t(ru, en) { return page.en ? en : ru; }
 
     function show() {
         ctl.select(0);
@@ -71,7 +70,7 @@ Popup {
                 ShellIconButton {
                     objectName: "communityBack"
                     icon: "community/back"
-                    tooltip: page.t("Назад в Sorvane", "Back to Sorvane")
+                    tooltip: ShellLanguage.pick("Назад в Sorvane", "Back to Sorvane")
                     anchors.verticalCenter: parent.verticalCenter
                     onClicked: page.close()
                 }
@@ -84,7 +83,7 @@ Popup {
                 }
                 CommunityText {
                     objectName: "communityTitle"
-                    text: page.t("Сообщество Sorvane", "Sorvane Community")
+                    text: ShellLanguage.pick("Сообщество Sorvane", "Sorvane Community")
                     size: 16
                     font.weight: Font.Bold
                     anchors.verticalCenter: parent.verticalCenter
@@ -112,37 +111,37 @@ Popup {
                     objectName: "communitySearchButton"
                     icon: "community/search"
                     iconColor: page.accent
-                    tooltip: page.t("Поиск людей", "Search users")
+                    tooltip: ShellLanguage.pick("Поиск людей", "Search users")
                     onClicked: ctl.select(3)
                 }
                 ShellIconButton {
                     objectName: "communityRefresh"
                     icon: "community/refresh"
-                    tooltip: page.t("Обновить", "Refresh")
+                    tooltip: ShellLanguage.pick("Обновить", "Refresh")
                     onClicked: ctl.refresh()
                 }
                 ShellIconButton {
                     objectName: "communityBackToPlayer"
                     icon: "community/close"
-                    tooltip: page.t("Вернуться в плеер", "Back to player")
+                    tooltip: ShellLanguage.pick("Вернуться в плеер", "Back to player")
                     onClicked: page.close()
                 }
                 Rectangle { width: 1; height: 22; color: Qt.rgba(1, 1, 1, 0.14); anchors.verticalCenter: parent.verticalCenter }
                 ShellIconButton {
                     icon: "community/minimize"
-                    tooltip: page.t("Свернуть", "Minimize")
+                    tooltip: ShellLanguage.pick("Свернуть", "Minimize")
                     onClicked: WindowControls.minimize()
                 }
                 ShellIconButton {
                     icon: "community/maximize"
-                    tooltip: page.t("Развернуть / Восстановить", "Maximize / Restore")
+                    tooltip: ShellLanguage.pick("Развернуть / Восстановить", "Maximize / Restore")
                     onClicked: { if (WindowControls.isMaximized()) WindowControls.restore(); else WindowControls.maximize(); }
                 }
                 ShellIconButton {
                     objectName: "communityCloseApp"
                     icon: "community/close"
                     iconColor: "#ff5f5f"
-                    tooltip: page.t("Закрыть Sorvane", "Close Sorvane")
+                    tooltip: ShellLanguage.pick("Закрыть Sorvane", "Close Sorvane")
                     // The application's own orderly shut-down (routing, player, presence) runs.
                     onClicked: { WindowControls.hide(); WindowControls.close(); }
                 }
@@ -201,7 +200,7 @@ Popup {
                             anchors.right: parent.right
                             anchors.rightMargin: 8
                             anchors.verticalCenter: parent.verticalCenter
-                            text: page.t(modelData.ru, modelData.en) + (index === 1 && ctl.requestCount > 0 ? " · " + ctl.requestCount : "")
+                            text: ShellLanguage.pick(modelData.ru, modelData.en) + (index === 1 && ctl.requestCount > 0 ? " · " + ctl.requestCount : "")
                             alpha: selected ? 1 : 0.75
                             font.weight: selected ? Font.DemiBold : Font.Normal
                         }
@@ -225,7 +224,7 @@ Popup {
                 wrapMode: Text.WordWrap
                 size: 11
                 alpha: 0.45
-                text: page.t("Сообщения хранятся на сервере Sorvane и не защищены сквозным шифрованием",
+                text: ShellLanguage.pick("Сообщения хранятся на сервере Sorvane и не защищены сквозным шифрованием",
                              "Messages are kept on the Sorvane server and are not end-to-end encrypted")
             }
             Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: Qt.rgba(1, 1, 1, 0.06) }
@@ -262,10 +261,10 @@ Popup {
                 anchors.fill: parent
                 Repeater {
                     model: [
-                        { icon: "person", label: page.t("Профиль", "Profile") },
-                        { icon: "people", label: page.t("Друзья", "Friends") },
-                        { icon: "chat", label: page.t("Чаты", "Chats") },
-                        { icon: "search", label: page.t("Поиск", "Search") }
+                        { icon: "person", label: ShellLanguage.pick("Профиль", "Profile") },
+                        { icon: "people", label: ShellLanguage.pick("Друзья", "Friends") },
+                        { icon: "chat", label: ShellLanguage.pick("Чаты", "Chats") },
+                        { icon: "search", label: ShellLanguage.pick("Поиск", "Search") }
                     ]
                     delegate: Item {
                         required property var modelData

@@ -11,7 +11,6 @@ Item {
     signal openChat(var record)
     signal showProfile(var record)
     signal toast(string text)
-    function t(ru, en) { return view.en ? en : ru; }
 
     FriendsController {
         id: friends
@@ -31,12 +30,12 @@ Item {
             width: parent.width
             spacing: 10
 
-            CommunityHeading { text: view.t("ДРУЗЬЯ", "FRIENDS") }
+            CommunityHeading { text: ShellLanguage.pick("ДРУЗЬЯ", "FRIENDS") }
             TextField {
                 id: quickSearch
                 objectName: "friendsSearchField"
                 width: parent.width
-                placeholderText: view.t("Найти по юзернейму или отображаемому имени", "Search by username or display name")
+                placeholderText: ShellLanguage.pick("Найти по юзернейму или отображаемому имени", "Search by username or display name")
                 leftPadding: 38
                 color: "white"
                 placeholderTextColor: Qt.rgba(1, 1, 1, 0.4)
@@ -73,7 +72,7 @@ Item {
             CommunityHeading {
                 visible: friends.requests.length > 0
                 topPadding: 10
-                text: view.t("ЗАПРОСЫ В ДРУЗЬЯ", "FRIEND REQUESTS")
+                text: ShellLanguage.pick("ЗАПРОСЫ В ДРУЗЬЯ", "FRIEND REQUESTS")
             }
             Repeater {
                 model: friends.requests
@@ -87,13 +86,13 @@ Item {
                     onDecline: friends.respond(modelData, false)
                 }
             }
-            CommunityHeading { topPadding: 10; text: view.t("МОИ ДРУЗЬЯ", "MY FRIENDS") }
+            CommunityHeading { topPadding: 10; text: ShellLanguage.pick("МОИ ДРУЗЬЯ", "MY FRIENDS") }
             CommunityText {
                 visible: friends.friends.length === 0
                 width: parent.width
                 wrapMode: Text.WordWrap
                 alpha: 0.54
-                text: view.t("Пока нет друзей. Найди человека по имени или юзернейму выше.",
+                text: ShellLanguage.pick("Пока нет друзей. Найди человека по имени или юзернейму выше.",
                              "No friends yet. Find someone by name or username above.")
             }
             Repeater {

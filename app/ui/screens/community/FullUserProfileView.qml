@@ -13,7 +13,6 @@ Item {
     signal back()
     signal message(var record)
     signal toast(string text)
-    function t(ru, en) { return view.en ? en : ru; }
 
     UserProfileController {
         id: profile
@@ -53,7 +52,7 @@ Item {
                     SvgIcon { width: 16; height: 16; source: "qrc:/sorvane/icons/community/back.svg"; color: "#2dd4bf"; anchors.verticalCenter: parent.verticalCenter }
                     CommunityText {
                         objectName: "profileBackLink"
-                        text: view.t("Назад", "Back")
+                        text: ShellLanguage.pick("Назад", "Back")
                         color: "#2dd4bf"
                         MouseArea { anchors.fill: parent; anchors.margins: -6; cursorShape: Qt.PointingHandCursor; onClicked: view.back() }
                     }
@@ -94,7 +93,7 @@ Item {
                     CommunityText { objectName: "profileHandle"; text: "@" + profile.handle; alpha: 0.55 }
                     CommunityText {
                         visible: profile.joined.length > 0
-                        text: view.t("В Sorvane с ", "Member since ") + profile.joined
+                        text: ShellLanguage.pick("В Sorvane с ", "Member since ") + profile.joined
                         size: 12
                         alpha: 0.5
                     }
@@ -105,7 +104,7 @@ Item {
                     spacing: 8
                     CommunityButton {
                         objectName: "profileMessage"
-                        text: view.t("Написать", "Message")
+                        text: ShellLanguage.pick("Написать", "Message")
                         leadingIcon: "community/chat"
                         onClicked: view.message(profile.shown)
                     }
@@ -114,7 +113,7 @@ Item {
                         kind: "outlined"
                         danger: profile.isFriend
                         textColor: profile.isFriend ? "#ff6b6b" : "white"
-                        text: profile.isFriend ? view.t("Удалить из друзей", "Remove") : view.t("Добавить в друзья", "Add friend")
+                        text: profile.isFriend ? ShellLanguage.pick("Удалить из друзей", "Remove") : ShellLanguage.pick("Добавить в друзья", "Add friend")
                         onClicked: profile.isFriend ? profile.removeFriend(false) : profile.addFriend(false)
                     }
                 }
@@ -129,7 +128,7 @@ Item {
                 CommunityText { id: bioText; x: 14; y: 14; width: parent.width - 28; text: profile.bio; wrapMode: Text.WordWrap; elide: Text.ElideNone; alpha: 0.85 }
             }
 
-            CommunityHeading { text: view.t("СТАТИСТИКА И ЛЮБИМОЕ", "STATS & FAVORITES") }
+            CommunityHeading { text: ShellLanguage.pick("СТАТИСТИКА И ЛЮБИМОЕ", "STATS & FAVORITES") }
             Rectangle {
                 width: parent.width
                 height: statsColumn.height + 28
@@ -144,7 +143,7 @@ Item {
                     spacing: 12
                     Row {
                         spacing: 10
-                        CommunityText { text: view.t("Время прослушивания", "Listening Time"); alpha: 0.6 }
+                        CommunityText { text: ShellLanguage.pick("Время прослушивания", "Listening Time"); alpha: 0.6 }
                         CommunityText { objectName: "profileListening"; text: profile.listeningTime; font.weight: Font.Bold }
                     }
                     Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.07) }
@@ -153,15 +152,15 @@ Item {
                         spacing: 10
                         ProfileStat {
                             width: (parent.width - 10) / 2
-                            label: view.t("Любимый артист", "Favorite Artist")
-                            value: profile.favoriteArtist.length > 0 ? profile.favoriteArtist : view.t("Не указан", "Not specified")
+                            label: ShellLanguage.pick("Любимый артист", "Favorite Artist")
+                            value: profile.favoriteArtist.length > 0 ? profile.favoriteArtist : ShellLanguage.pick("Не указан", "Not specified")
                             dim: profile.favoriteArtist.length === 0
                         }
                         ProfileStat {
                             id: trackTile
                             width: (parent.width - 10) / 2
-                            label: view.t("Любимый трек", "Favorite Track")
-                            value: profile.favoriteTrack.length > 0 ? profile.favoriteTrack : view.t("Не указан", "Not specified")
+                            label: ShellLanguage.pick("Любимый трек", "Favorite Track")
+                            value: profile.favoriteTrack.length > 0 ? profile.favoriteTrack : ShellLanguage.pick("Не указан", "Not specified")
                             dim: profile.favoriteTrack.length === 0
                             valueItem.anchors.rightMargin: 40
                             ShellIconButton {
@@ -171,7 +170,7 @@ Item {
                                 anchors.rightMargin: 10
                                 anchors.verticalCenter: parent.verticalCenter
                                 icon: profile.startingPlayback ? "" : "community/play"
-                                tooltip: view.t("Включить любимый трек", "Play favorite track")
+                                tooltip: ShellLanguage.pick("Включить любимый трек", "Play favorite track")
                                 onClicked: profile.playFavoriteTrack(false)
                                 BusyIndicator { anchors.centerIn: parent; width: 20; height: 20; running: profile.startingPlayback; visible: profile.startingPlayback }
                             }
@@ -205,7 +204,7 @@ Item {
                     CommunityText { objectName: "profileThemeName"; text: profile.themeName; font.weight: Font.DemiBold }
                     CommunityText {
                         width: parent.width
-                        text: view.t("Эта тема окрашивает фон и свечение профиля у друзей", "This theme tints background glow of their profile")
+                        text: ShellLanguage.pick("Эта тема окрашивает фон и свечение профиля у друзей", "This theme tints background glow of their profile")
                         size: 12
                         alpha: 0.55
                     }

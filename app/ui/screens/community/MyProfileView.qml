@@ -10,7 +10,6 @@ Item {
     readonly property bool en: ShellLanguage.isEn
     readonly property alias controller: me
     signal toast(string text, int ms)
-    function t(ru, en) { return view.en ? en : ru; }
 
     MyProfileController {
         id: me
@@ -65,7 +64,7 @@ Item {
             y: 20
             spacing: 16
 
-            CommunityHeading { text: view.t("ТВОЙ ПРОФИЛЬ", "YOUR PROFILE") }
+            CommunityHeading { text: ShellLanguage.pick("ТВОЙ ПРОФИЛЬ", "YOUR PROFILE") }
             Item {
                 width: parent.width
                 height: 220
@@ -77,7 +76,7 @@ Item {
                     anchors.margins: 14
                     kind: "outlined"
                     leadingIcon: "community/upload"
-                    text: view.t("Загрузить баннер", "Upload banner")
+                    text: ShellLanguage.pick("Загрузить баннер", "Upload banner")
                     onClicked: me.uploadBanner()
                 }
                 Item {
@@ -111,7 +110,7 @@ Item {
                         cursorShape: Qt.PointingHandCursor
                         onClicked: avatarPicker.pickAvatar()
                     }
-                    ShellToolTip { visible: avatarMouse.containsMouse; text: view.t("Сменить аватар профиля", "Change profile avatar") }
+                    ShellToolTip { visible: avatarMouse.containsMouse; text: ShellLanguage.pick("Сменить аватар профиля", "Change profile avatar") }
                 }
             }
 
@@ -136,7 +135,7 @@ Item {
                     anchors.right: parent.right
                     kind: "outlined"
                     leadingIcon: "community/edit"
-                    text: view.t("Изменить", "Edit")
+                    text: ShellLanguage.pick("Изменить", "Edit")
                     onClicked: editor.show()
                 }
             }
@@ -162,16 +161,16 @@ Item {
                     y: 14
                     width: parent.width - 28
                     spacing: 10
-                    CommunityHeading { text: view.t("СТАТИСТИКА И ЛЮБИМОЕ", "STATISTICS & FAVORITES") }
-                    ProfileStat { width: parent.width; label: view.t("Время прослушивания", "Total Listening Time"); value: me.listeningTime }
+                    CommunityHeading { text: ShellLanguage.pick("СТАТИСТИКА И ЛЮБИМОЕ", "STATISTICS & FAVORITES") }
+                    ProfileStat { width: parent.width; label: ShellLanguage.pick("Время прослушивания", "Total Listening Time"); value: me.listeningTime }
                     Row {
                         width: parent.width
                         spacing: 10
                         ProfileStat {
                             objectName: "favoriteArtistTile"
                             width: (parent.width - 10) / 2
-                            label: view.t("Любимый артист", "Favorite Artist")
-                            value: me.favoriteArtist.trim().length > 0 ? me.favoriteArtist : view.t("+ Указать артиста", "+ Set artist")
+                            label: ShellLanguage.pick("Любимый артист", "Favorite Artist")
+                            value: me.favoriteArtist.trim().length > 0 ? me.favoriteArtist : ShellLanguage.pick("+ Указать артиста", "+ Set artist")
                             dim: !me.hasFavoriteArtist
                             MouseArea {
                                 anchors.fill: parent
@@ -182,8 +181,8 @@ Item {
                         ProfileStat {
                             objectName: "favoriteTrackTile"
                             width: (parent.width - 10) / 2
-                            label: view.t("Любимый трек", "Favorite Track")
-                            value: me.favoriteTrack.trim().length > 0 ? me.favoriteTrack : view.t("+ Указать трек", "+ Set track")
+                            label: ShellLanguage.pick("Любимый трек", "Favorite Track")
+                            value: me.favoriteTrack.trim().length > 0 ? me.favoriteTrack : ShellLanguage.pick("+ Указать трек", "+ Set track")
                             dim: !me.hasFavoriteTrack
                             MouseArea {
                                 anchors.fill: parent
@@ -210,13 +209,13 @@ Item {
                     Item {
                         width: parent.width
                         height: 34
-                        CommunityHeading { anchors.verticalCenter: parent.verticalCenter; text: view.t("ТЕМА ПРОФИЛЯ", "PROFILE THEME") }
+                        CommunityHeading { anchors.verticalCenter: parent.verticalCenter; text: ShellLanguage.pick("ТЕМА ПРОФИЛЯ", "PROFILE THEME") }
                         CommunityButton {
                             objectName: "changeTheme"
                             anchors.right: parent.right
                             kind: "outlined"
                             leadingIcon: "community/palette"
-                            text: view.t("Сменить тему", "Change theme")
+                            text: ShellLanguage.pick("Сменить тему", "Change theme")
                             onClicked: themeSheet.open()
                         }
                     }
@@ -229,7 +228,7 @@ Item {
                             height: 20; width: tagText.implicitWidth + 14; radius: 10
                             color: Qt.rgba(1, 1, 1, 0.08)
                             anchors.verticalCenter: parent.verticalCenter
-                            CommunityText { id: tagText; anchors.centerIn: parent; size: 10; text: me.theme.preset ? view.t("Пресет", "Preset") : view.t("Своя тема", "Custom Theme") }
+                            CommunityText { id: tagText; anchors.centerIn: parent; size: 10; text: me.theme.preset ? ShellLanguage.pick("Пресет", "Preset") : ShellLanguage.pick("Своя тема", "Custom Theme") }
                         }
                     }
                     CommunityText {
@@ -237,7 +236,7 @@ Item {
                         wrapMode: Text.WordWrap
                         size: 12
                         alpha: 0.55
-                        text: view.t("Выбранная тема окрашивает фон и свечение твоего профиля у тебя и твоих друзей.",
+                        text: ShellLanguage.pick("Выбранная тема окрашивает фон и свечение твоего профиля у тебя и твоих друзей.",
                                      "The chosen theme styles the background and ambient glow of your profile.")
                     }
                 }
@@ -246,8 +245,8 @@ Item {
             Row {
                 width: parent.width
                 spacing: 10
-                ProfileStat { objectName: "myFriendCount"; width: (parent.width - 10) / 2; label: view.t("Друзья", "Friends"); value: String(me.friendCount) }
-                ProfileStat { width: (parent.width - 10) / 2; label: view.t("Регистрация", "Joined"); value: me.joined }
+                ProfileStat { objectName: "myFriendCount"; width: (parent.width - 10) / 2; label: ShellLanguage.pick("Друзья", "Friends"); value: String(me.friendCount) }
+                ProfileStat { width: (parent.width - 10) / 2; label: ShellLanguage.pick("Регистрация", "Joined"); value: me.joined }
             }
         }
     }

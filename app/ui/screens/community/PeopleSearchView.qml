@@ -11,7 +11,6 @@ Item {
     readonly property alias field: queryField
     signal showProfile(var record)
     signal toast(string text)
-    function t(ru, en) { return view.en ? en : ru; }
 
     PeopleSearchController {
         id: search
@@ -28,7 +27,7 @@ Item {
         Row {
             spacing: 10
             SvgIcon { width: 20; height: 20; source: "qrc:/sorvane/icons/community/search.svg"; color: "#2dd4bf"; anchors.verticalCenter: parent.verticalCenter }
-            CommunityText { text: view.t("Поиск людей в Sorvane", "Find People in Sorvane"); size: 18; font.weight: Font.Bold }
+            CommunityText { text: ShellLanguage.pick("Поиск людей в Sorvane", "Find People in Sorvane"); size: 18; font.weight: Font.Bold }
         }
         TextField {
             id: queryField
@@ -36,7 +35,7 @@ Item {
             width: parent.width
             focus: true
             Component.onCompleted: forceActiveFocus()
-            placeholderText: view.t("Введите имя пользователя или @username...", "Enter username or name...")
+            placeholderText: ShellLanguage.pick("Введите имя пользователя или @username...", "Enter username or name...")
             leftPadding: 40
             rightPadding: 40
             color: "white"
@@ -83,7 +82,7 @@ Item {
             objectName: "peopleSearchNone"
             anchors.centerIn: parent
             visible: !search.loading && queryField.text.trim().length > 0 && search.results.length === 0
-            text: view.t("Пользователи не найдены", "No users found")
+            text: ShellLanguage.pick("Пользователи не найдены", "No users found")
             alpha: 0.6
         }
         Column {
@@ -97,7 +96,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 alpha: 0.55
-                text: view.t("Найдите пользователей по имени или юзернейму и откройте их профиль",
+                text: ShellLanguage.pick("Найдите пользователей по имени или юзернейму и откройте их профиль",
                              "Find your friends by username and open their profile")
             }
         }
@@ -119,7 +118,7 @@ Item {
                     const u = modelData.username !== undefined && modelData.username !== null ? String(modelData.username) : "";
                     return u.charAt(0) === "@" ? u.substring(1) : u;
                 }
-                readonly property string shownName: modelData.displayName ? String(modelData.displayName) : (username.length > 0 ? username : view.t("Пользователь", "User"))
+                readonly property string shownName: modelData.displayName ? String(modelData.displayName) : (username.length > 0 ? username : ShellLanguage.pick("Пользователь", "User"))
                 readonly property string state_: { search.results; return search.cardState(modelData); }
                 width: ListView.view.width
                 height: 76
@@ -174,7 +173,7 @@ Item {
                         objectName: "peopleSearchProfile"
                         kind: "outlined"
                         leadingIcon: "community/person"
-                        text: view.t("Профиль", "Profile")
+                        text: ShellLanguage.pick("Профиль", "Profile")
                         onClicked: view.showProfile(card.modelData)
                     }
                     Rectangle {
@@ -182,7 +181,7 @@ Item {
                         height: 30; width: friendChip.implicitWidth + 20; radius: 15
                         color: Qt.rgba(1, 1, 1, 0.08)
                         anchors.verticalCenter: parent.verticalCenter
-                        CommunityText { id: friendChip; anchors.centerIn: parent; text: view.t("В друзьях", "Friend"); size: 12 }
+                        CommunityText { id: friendChip; anchors.centerIn: parent; text: ShellLanguage.pick("В друзьях", "Friend"); size: 12 }
                     }
                     Rectangle {
                         objectName: "peopleSearchSent"
@@ -191,7 +190,7 @@ Item {
                         color: Qt.rgba(0.13, 0.77, 0.37, 0.18)
                         anchors.verticalCenter: parent.verticalCenter
                         SvgIcon { x: 10; anchors.verticalCenter: parent.verticalCenter; width: 14; height: 14; source: "qrc:/sorvane/icons/community/check.svg"; color: "#4ade80" }
-                        CommunityText { id: sentChip; x: 28; anchors.verticalCenter: parent.verticalCenter; text: view.t("Отправлен", "Sent"); size: 12; color: "#4ade80" }
+                        CommunityText { id: sentChip; x: 28; anchors.verticalCenter: parent.verticalCenter; text: ShellLanguage.pick("Отправлен", "Sent"); size: 12; color: "#4ade80" }
                     }
                     CommunityButton {
                         objectName: "peopleSearchAdd"
@@ -199,7 +198,7 @@ Item {
                         enabled: card.state_ === "add"
                         busy: card.state_ === "adding"
                         leadingIcon: "community/person_add"
-                        text: view.t("Добавить", "Add")
+                        text: ShellLanguage.pick("Добавить", "Add")
                         onClicked: search.add(card.modelData)
                     }
                 }

@@ -9,7 +9,6 @@ Popup {
     objectName: "userProfileDialog"
     readonly property bool en: ShellLanguage.isEn
     readonly property alias controller: profile
-    function t(ru, en) { return dialog.en ? en : ru; }
 
     function show(user) {
         profile.user = user;
@@ -97,7 +96,7 @@ Popup {
                             SorvaneDevBadge { username: profile.handle; size: 18; anchors.verticalCenter: parent.verticalCenter }
                         }
                         CommunityText { visible: profile.handle.length > 0; text: "@" + profile.handle; alpha: 0.55 }
-                        CommunityText { visible: profile.joined.length > 0; text: dialog.t("В Sorvane с ", "In Sorvane since ") + profile.joined; size: 12; alpha: 0.5 }
+                        CommunityText { visible: profile.joined.length > 0; text: ShellLanguage.pick("В Sorvane с ", "In Sorvane since ") + profile.joined; size: 12; alpha: 0.5 }
                     }
                 }
                 CommunityText {
@@ -109,7 +108,7 @@ Popup {
                     text: profile.bio
                     alpha: 0.85
                 }
-                CommunityHeading { x: 22; text: dialog.t("СТАТИСТИКА И ЛЮБИМОЕ", "STATS & FAVORITES") }
+                CommunityHeading { x: 22; text: ShellLanguage.pick("СТАТИСТИКА И ЛЮБИМОЕ", "STATS & FAVORITES") }
                 Rectangle {
                     x: 22
                     width: parent.width - 44
@@ -124,7 +123,7 @@ Popup {
                         spacing: 12
                         Row {
                             spacing: 10
-                            CommunityText { text: dialog.t("Время прослушивания", "Listening Time"); alpha: 0.6 }
+                            CommunityText { text: ShellLanguage.pick("Время прослушивания", "Listening Time"); alpha: 0.6 }
                             CommunityText { text: profile.listeningTime; font.weight: Font.Bold }
                         }
                         Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.07) }
@@ -133,14 +132,14 @@ Popup {
                             spacing: 10
                             ProfileStat {
                                 width: (parent.width - 10) / 2
-                                label: dialog.t("Любимый артист", "Favorite Artist")
-                                value: profile.favoriteArtist.length > 0 ? profile.favoriteArtist : dialog.t("Не указан", "Not specified")
+                                label: ShellLanguage.pick("Любимый артист", "Favorite Artist")
+                                value: profile.favoriteArtist.length > 0 ? profile.favoriteArtist : ShellLanguage.pick("Не указан", "Not specified")
                                 dim: profile.favoriteArtist.length === 0
                             }
                             ProfileStat {
                                 width: (parent.width - 10) / 2
-                                label: dialog.t("Любимый трек", "Favorite Track")
-                                value: profile.favoriteTrack.length > 0 ? profile.favoriteTrack : dialog.t("Не указан", "Not specified")
+                                label: ShellLanguage.pick("Любимый трек", "Favorite Track")
+                                value: profile.favoriteTrack.length > 0 ? profile.favoriteTrack : ShellLanguage.pick("Не указан", "Not specified")
                                 dim: profile.favoriteTrack.length === 0
                                 valueItem.anchors.rightMargin: 40
                                 ShellIconButton {
@@ -149,7 +148,7 @@ Popup {
                                     anchors.rightMargin: 10
                                     anchors.verticalCenter: parent.verticalCenter
                                     icon: "community/play"
-                                    tooltip: dialog.t("Включить любимый трек", "Play favorite track")
+                                    tooltip: ShellLanguage.pick("Включить любимый трек", "Play favorite track")
                                     onClicked: profile.playFavoriteTrack(true)
                                 }
                             }
@@ -163,7 +162,7 @@ Popup {
                     visible: profile.isMe
                     x: 22
                     width: parent.width - 44
-                    text: dialog.t("Редактировать профиль", "Edit Profile")
+                    text: ShellLanguage.pick("Редактировать профиль", "Edit Profile")
                     onClicked: { dialog.close(); editor.show(); }
                 }
                 Row {
@@ -174,10 +173,10 @@ Popup {
                         objectName: "userProfileMain"
                         readonly property string mode: profile.isFriend ? "message" : profile.hasIncomingRequest ? "accept"
                                                      : profile.requestSent ? "sent" : "add"
-                        text: mode === "message" ? dialog.t("Написать", "Message")
-                              : mode === "accept" ? dialog.t("Принять заявку", "Accept Request")
-                              : mode === "sent" ? dialog.t("Запрос отправлен", "Request Sent")
-                              : dialog.t("Добавить в друзья", "Add Friend")
+                        text: mode === "message" ? ShellLanguage.pick("Написать", "Message")
+                              : mode === "accept" ? ShellLanguage.pick("Принять заявку", "Accept Request")
+                              : mode === "sent" ? ShellLanguage.pick("Запрос отправлен", "Request Sent")
+                              : ShellLanguage.pick("Добавить в друзья", "Add Friend")
                         enabled: mode === "message" || (mode !== "sent" && !profile.busy)
                         onClicked: {
                             if (mode === "message") profile.message();
@@ -185,7 +184,7 @@ Popup {
                             else if (mode === "add") profile.addFriend(true);
                         }
                     }
-                    CommunityButton { objectName: "userProfileDismiss"; kind: "outlined"; text: dialog.t("Закрыть", "Close"); onClicked: dialog.close() }
+                    CommunityButton { objectName: "userProfileDismiss"; kind: "outlined"; text: ShellLanguage.pick("Закрыть", "Close"); onClicked: dialog.close() }
                 }
                 Row {
                     visible: !profile.isMe && profile.isFriend
@@ -196,14 +195,14 @@ Popup {
                         visible: profile.inRoom
                         kind: "outlined"
                         leadingIcon: "community/jam"
-                        text: dialog.t("Позвать в Jam", "Invite to Jam")
+                        text: ShellLanguage.pick("Позвать в Jam", "Invite to Jam")
                         onClicked: profile.inviteToJam()
                     }
                     CommunityButton {
                         objectName: "userProfileRemove"
                         kind: "outlined"
                         textColor: "#ff6b6b"
-                        text: dialog.t("Удалить из друзей", "Remove from Friends")
+                        text: ShellLanguage.pick("Удалить из друзей", "Remove from Friends")
                         onClicked: confirm.open()
                     }
                 }
@@ -222,7 +221,7 @@ Popup {
         background: Rectangle { radius: 16; color: "#15171c"; border.color: Qt.rgba(1, 1, 1, 0.1) }
         contentItem: Column {
             spacing: 12
-            CommunityText { text: dialog.t("Удалить из друзей?", "Remove from friends?"); size: 16; font.weight: Font.Bold }
+            CommunityText { text: ShellLanguage.pick("Удалить из друзей?", "Remove from friends?"); size: 16; font.weight: Font.Bold }
             CommunityText {
                 width: parent.width
                 wrapMode: Text.WordWrap
@@ -233,8 +232,8 @@ Popup {
             Row {
                 anchors.right: parent.right
                 spacing: 8
-                CommunityButton { kind: "outlined"; text: dialog.t("Отмена", "Cancel"); onClicked: confirm.close() }
-                CommunityButton { objectName: "removeFriendYes"; danger: true; text: dialog.t("Удалить", "Remove"); onClicked: { confirm.close(); profile.removeFriend(true); } }
+                CommunityButton { kind: "outlined"; text: ShellLanguage.pick("Отмена", "Cancel"); onClicked: confirm.close() }
+                CommunityButton { objectName: "removeFriendYes"; danger: true; text: ShellLanguage.pick("Удалить", "Remove"); onClicked: { confirm.close(); profile.removeFriend(true); } }
             }
         }
     }

@@ -11,7 +11,7 @@ Rectangle {
     readonly property bool en: ShellLanguage.isEn
     readonly property string name: record.displayName !== undefined && record.displayName !== null ? String(record.displayName)
                                    : record.username !== undefined && record.username !== null ? String(record.username)
-                                   : t("Пользователь", "User")
+                                   : ShellLanguage.pick("Пользователь", "User")
     readonly property string handle: record.username !== undefined && record.username !== null ? String(record.username) : ""
     signal tapped()
     signal accept()
@@ -19,7 +19,6 @@ Rectangle {
     signal message()
     signal add()
     signal invite()
-    function t(ru, en) { return row.en ? en : ru; }
 
     width: parent ? parent.width : 400
     height: 60
@@ -66,21 +65,21 @@ Rectangle {
             visible: row.mode === "request" && actions.incoming === "incoming"
             icon: "community/check"
             iconColor: "#2dd4bf"
-            tooltip: row.t("Принять", "Accept")
+            tooltip: ShellLanguage.pick("Принять", "Accept")
             onClicked: row.accept()
         }
         ShellIconButton {
             objectName: "declineRequest"
             visible: row.mode === "request" && actions.incoming === "incoming"
             icon: "community/close"
-            tooltip: row.t("Отклонить", "Decline")
+            tooltip: ShellLanguage.pick("Отклонить", "Decline")
             onClicked: row.decline()
         }
         CommunityText {
             visible: (row.mode === "request" && actions.incoming !== "incoming")
                      || (row.mode === "result" && (actions.status === "sent" || actions.status === "incoming"))
             anchors.verticalCenter: parent.verticalCenter
-            text: row.mode === "request" ? row.t("Отправлен", "Sent") : row.t("Ожидает", "Pending")
+            text: row.mode === "request" ? ShellLanguage.pick("Отправлен", "Sent") : ShellLanguage.pick("Ожидает", "Pending")
             size: 12
             alpha: 0.55
         }
@@ -89,21 +88,21 @@ Rectangle {
             visible: row.mode === "result" && actions.status !== "friend" && actions.status !== "sent" && actions.status !== "incoming"
             icon: "community/person_add"
             iconColor: "#2dd4bf"
-            tooltip: row.t("Добавить в друзья", "Add friend")
+            tooltip: ShellLanguage.pick("Добавить в друзья", "Add friend")
             onClicked: row.add()
         }
         ShellIconButton {
             objectName: "inviteToJam"
             visible: row.mode === "friend" && row.inRoom
             icon: "community/jam"
-            tooltip: row.t("Позвать в Jam", "Invite to Jam")
+            tooltip: ShellLanguage.pick("Позвать в Jam", "Invite to Jam")
             onClicked: row.invite()
         }
         ShellIconButton {
             objectName: "messageFriend"
             visible: row.mode === "friend" || (row.mode === "result" && actions.status === "friend")
             icon: "community/chat"
-            tooltip: row.t("Написать", "Message")
+            tooltip: ShellLanguage.pick("Написать", "Message")
             onClicked: row.message()
         }
     }

@@ -136,7 +136,7 @@ Item {
                 SvgIcon { anchors.verticalCenter: parent.verticalCenter; width: 16; height: 16; source: "qrc:/sorvane/icons/person_circle.svg"; color: "white" }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: ShellLanguage.isEn ? "Open artist" : "Перейти к артисту"
+                    text: ShellLanguage.pick("Перейти к артисту", "Open artist")
                     font.family: ShellAppearance.fontFamily
                     font.pixelSize: 13
                     color: "white"
@@ -153,7 +153,7 @@ Item {
                 SvgIcon { anchors.verticalCenter: parent.verticalCenter; width: 16; height: 16; source: "qrc:/sorvane/icons/library/heart_off.svg"; color: "#FF6B6B" }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: ShellLanguage.isEn ? "Remove from favorites" : "Удалить из избранного"
+                    text: ShellLanguage.pick("Удалить из избранного", "Remove from favorites")
                     font.family: ShellAppearance.fontFamily
                     font.pixelSize: 13
                     color: "#FF6B6B"

@@ -52,7 +52,7 @@ Popup {
             spacing: 10
             LibraryPill {
                 objectName: "confirmCancel"
-                label: ShellLanguage.isEn ? "Cancel" : "Отмена"
+                label: ShellLanguage.pick("Отмена", "Cancel")
                 onTapped: dialog.close()
             }
             Rectangle {

@@ -27,7 +27,7 @@ RowLayout {
             SvgIcon { anchors.verticalCenter: parent.verticalCenter; width: 16; height: 16; source: "qrc:/sorvane/icons/play.svg"; color: row.onFill }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: ShellLanguage.isEn ? "Play all" : "Слушать всё"
+                text: ShellLanguage.pick("Слушать всё", "Play all")
                 font.family: ShellAppearance.fontFamily
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
@@ -51,7 +51,7 @@ RowLayout {
             SvgIcon { anchors.verticalCenter: parent.verticalCenter; width: 15; height: 15; source: "qrc:/sorvane/icons/library/shuffle.svg"; color: "white" }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: ShellLanguage.isEn ? "Shuffle" : "Перемешать"
+                text: ShellLanguage.pick("Перемешать", "Shuffle")
                 font.family: ShellAppearance.fontFamily
                 font.pixelSize: 13
                 color: "white"

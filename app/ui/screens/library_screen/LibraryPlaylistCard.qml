@@ -98,7 +98,7 @@ Item {
             hoverBorderColor: Qt.rgba(1, 1, 1, 0.24)
             opacity: card.hovered || menu.visible || activeFocus ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: 160 } }
-            tooltip: menu.visible ? "" : (ShellLanguage.isEn ? "Playlist options" : "Опции плейлиста")
+            tooltip: menu.visible ? "" : ShellLanguage.pick("Опции плейлиста", "Playlist options")
             tooltipDelay: 500
             onClicked: menu.popup(options, 0, options.height + 4)
         }

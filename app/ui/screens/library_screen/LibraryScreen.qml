@@ -164,7 +164,8 @@ Item {
                 LibraryEmptyState {
                     anchors.centerIn: parent
                     icon: "heart"
-                    title: ctl.likesFilter < 0 ? "У вас пока нет лайкнутых треков" : "В выбранном источнике пока нет любимых треков"
+                    title: ctl.likesFilter < 0 ? ShellLanguage.pick("У вас пока нет лайкнутых треков", "You have no liked tracks yet")
+                                             : ShellLanguage.pick("В выбранном источнике пока нет любимых треков", "No favorite tracks in this source yet")
                     LibraryPill {
                         visible: ctl.likesFilter >= 0
                         icon: "close"

@@ -40,7 +40,7 @@ Item {
         onClicked: menu.popup(face, 0, face.height + 4)
         ShellToolTip {
             visible: face.hovered && !menu.visible
-            text: ShellLanguage.isEn ? "Sort order" : "Порядок и сортировка"
+            text: ShellLanguage.pick("Порядок и сортировка", "Sort order")
             delay: 500
         }
     }

@@ -323,7 +323,7 @@ Item {
         viewName: "QueueSheet"
         // Saving the queue as one of the user's playlists; the dialog opens above the sheet.
         onCreated: (popup) => popup.toPlaylistRequested.connect(
-                       (tracks) => addToPlaylistDialog.show(tracks, ShellLanguage.isEn ? "Saved Queue" : "Сохранённая очередь"))
+                       (tracks) => addToPlaylistDialog.show(tracks, ShellLanguage.pick("Сохранённая очередь", "Saved Queue")))
     }
     LazyPopup { id: speedSheet; host: screen; viewName: "SpeedSheet" }
     LazyPopup { id: equalizerSheet; host: screen; viewName: "EqualizerSheet" }

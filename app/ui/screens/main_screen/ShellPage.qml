@@ -53,7 +53,7 @@ Item {
         anchors.leftMargin: 28
         anchors.topMargin: 22
         sourceComponent: Text {
-            text: (ShellLanguage.isEn ? page.titleEn : page.titleRu)
+            text: ShellLanguage.pick(page.titleRu, page.titleEn)
             color: "#ededf2"
             font.family: ShellAppearance.fontFamily
             font.pixelSize: 26

@@ -8,16 +8,15 @@ Item {
     property var setup
     readonly property var ctl: setup.controller
     readonly property bool narrow: setup.width < 720
-    function tr(ru, en) { return setup.isEn ? en : ru; }
 
     readonly property var themeCards: [
-        { id: "oled", title: "OLED Pure Black", desc: tr("Абсолютный #000000 и белый", "Deep #000000 & crisp white"),
+        { id: "oled", title: "OLED Pure Black", desc: ShellLanguage.pick("Абсолютный #000000 и белый", "Deep #000000 & crisp white"),
           accent: "#FFFFFF", background: "#000000", dots: ["#FFFFFF", "#888888", "#222222"] },
-        { id: "cyber_obsidian", title: "Cyber Obsidian", desc: tr("Изумруд и неоновый циан", "Cyber Emerald & Neon Cyan"),
+        { id: "cyber_obsidian", title: "Cyber Obsidian", desc: ShellLanguage.pick("Изумруд и неоновый циан", "Cyber Emerald & Neon Cyan"),
           accent: "#2ED970", background: "#0E1015", dots: ["#2ED970", "#00E6FF", "#141815"] },
-        { id: "dopamine_ellekit", title: "ElleKit Purple", desc: tr("Яркий пурпурный и фуксия", "Vibrant purple & neon magenta"),
+        { id: "dopamine_ellekit", title: "ElleKit Purple", desc: ShellLanguage.pick("Яркий пурпурный и фуксия", "Vibrant purple & neon magenta"),
           accent: "#FA40E0", background: "#17121C", dots: ["#BF59F2", "#FA40E0", "#17121C"] },
-        { id: "dynamic_artwork", title: "Dynamic Artwork", desc: tr("Цвет обложки текущего трека", "Adaptive album cover gradient"),
+        { id: "dynamic_artwork", title: "Dynamic Artwork", desc: ShellLanguage.pick("Цвет обложки текущего трека", "Adaptive album cover gradient"),
           accent: "#BF59F2", background: "#14121E", dots: ["#BF59F2", "#FA40E0", "#0A85FF"] }
     ]
 
@@ -34,7 +33,7 @@ Item {
         spacing: 0
         Text {
             width: parent.width
-            text: step.tr("Внешний вид и стиль", "Appearance & Theme")
+            text: ShellLanguage.pick("Внешний вид и стиль", "Appearance & Theme")
             color: "white"
             font.family: step.setup.fontFamily
             font.pixelSize: step.narrow ? 20 : 22
@@ -44,7 +43,7 @@ Item {
         Item { width: 1; height: 8 }
         Text {
             width: parent.width
-            text: step.tr("Выберите стиль оформления интерфейса. Все изменения мгновенно отражаются в превью.",
+            text: ShellLanguage.pick("Выберите стиль оформления интерфейса. Все изменения мгновенно отражаются в превью.",
                           "Choose interface theme and typography. Real-time updates reflect in the preview.")
             color: Qt.rgba(1, 1, 1, 0.55)
             font.family: step.setup.fontFamily
@@ -52,7 +51,7 @@ Item {
             wrapMode: Text.WordWrap
         }
         Item { width: 1; height: 24 }
-        SectionTitle { text: step.tr("Цветовая тема", "Color Theme") }
+        SectionTitle { text: ShellLanguage.pick("Цветовая тема", "Color Theme") }
         Flow {
             width: parent.width
             spacing: 10
@@ -145,7 +144,7 @@ Item {
             }
         }
         Item { width: 1; height: 24 }
-        SectionTitle { text: step.tr("Шрифт интерфейса", "Interface Font") }
+        SectionTitle { text: ShellLanguage.pick("Шрифт интерфейса", "Interface Font") }
         Flow {
             width: parent.width
             spacing: 8
@@ -168,7 +167,7 @@ Item {
                         id: chipText
                         anchors.centerIn: parent
                         text: chip.modelData.label + (chip.fontState === "unavailable"
-                                                      ? step.tr(" · недоступен", " · unavailable")
+                                                      ? ShellLanguage.pick(" · недоступен", " · unavailable")
                                                       : chip.fontState === "loading" ? "…" : "")
                         color: chip.selected ? "black" : Qt.rgba(1, 1, 1, chip.fontState === "unavailable" ? 0.45 : 0.7)
                         font.family: chip.modelData.family
@@ -213,8 +212,8 @@ Item {
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: customFont.active ? step.tr("Свой шрифт активен", "Custom Font Active")
-                                            : step.tr("Загрузить свой шрифт (.ttf / .otf)", "Upload custom font (.ttf / .otf)")
+                    text: customFont.active ? ShellLanguage.pick("Свой шрифт активен", "Custom Font Active")
+                                            : ShellLanguage.pick("Загрузить свой шрифт (.ttf / .otf)", "Upload custom font (.ttf / .otf)")
                     color: customFont.active ? "#10B981" : Qt.rgba(1, 1, 1, 0.75)
                     font.family: step.setup.fontFamily
                     font.pixelSize: 12

@@ -6,7 +6,6 @@ Flickable {
     id: step
     property var setup
     readonly property var ctl: setup.controller
-    function tr(ru, en) { return setup.isEn ? en : ru; }
 
     contentWidth: width
     contentHeight: Math.max(height, content.implicitHeight + 64)
@@ -33,7 +32,7 @@ Flickable {
         Text {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: step.tr("Всё готово к воспроизведению!", "All set for playback!")
+            text: ShellLanguage.pick("Всё готово к воспроизведению!", "All set for playback!")
             color: "white"
             font.family: step.setup.fontFamily
             font.pixelSize: 26
@@ -44,7 +43,7 @@ Flickable {
         Text {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: step.tr("Ваши персональные настройки применены. Наслаждайтесь музыкой без ограничений!",
+            text: ShellLanguage.pick("Ваши персональные настройки применены. Наслаждайтесь музыкой без ограничений!",
                           "Your custom preferences have been applied. Enjoy limitless music!")
             color: Qt.rgba(1, 1, 1, 0.6)
             font.family: step.setup.fontFamily
@@ -65,9 +64,9 @@ Flickable {
                 anchors.fill: parent
                 Repeater {
                     model: [
-                        { caption: step.tr("Тема", "Theme"), value: step.ctl.summaryTheme, name: "summaryTheme" },
-                        { caption: step.tr("Сервисов", "Services"), value: step.ctl.summaryServices, name: "summaryServices" },
-                        { caption: step.tr("Локальных треков", "Local Tracks"), value: String(step.ctl.localTrackCount), name: "summaryTracks" }
+                        { caption: ShellLanguage.pick("Тема", "Theme"), value: step.ctl.summaryTheme, name: "summaryTheme" },
+                        { caption: ShellLanguage.pick("Сервисов", "Services"), value: step.ctl.summaryServices, name: "summaryServices" },
+                        { caption: ShellLanguage.pick("Локальных треков", "Local Tracks"), value: String(step.ctl.localTrackCount), name: "summaryTracks" }
                     ]
                     delegate: Item {
                         required property var modelData
@@ -118,7 +117,7 @@ Flickable {
             kind: "filled"
             fill: step.ctl.buttonColor
             fillText: step.ctl.buttonTextColor
-            text: step.tr("Запустить Sorvane", "Launch Sorvane")
+            text: ShellLanguage.pick("Запустить Sorvane", "Launch Sorvane")
             trailingIcon: "arrow_right"
             fontFamily: step.setup.fontFamily
             fontSize: 16
@@ -130,7 +129,7 @@ Flickable {
         Text {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: step.tr("Пожалуйста, сообщайте о любых багах которые вы найдете в ",
+            text: ShellLanguage.pick("Пожалуйста, сообщайте о любых багах которые вы найдете в ",
                           "Please report any bugs or suggestions in ") + step.ctl.supportHandle
             color: Qt.rgba(1, 1, 1, 0.5)
             font.family: step.setup.fontFamily

@@ -14,7 +14,6 @@ Item {
     readonly property string family: setup.fontFamily
     readonly property var modes: ctl.lyricsModes(setup.isEn)
     readonly property var mode: modes[p.lyricsMode]
-    function tr(ru, en) { return setup.isEn ? en : ru; }
     function alpha(c, a) { return ShellAppearance.colorWithAlpha(c, a); }
 
     implicitHeight: p.hidden ? placeholder.height : card.height
@@ -76,19 +75,19 @@ Item {
             OnboardingIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "playlist"; size: 28; color: Qt.rgba(1, 1, 1, 0.5) }
             Text {
                 width: parent.width; horizontalAlignment: Text.AlignHCenter
-                text: root.tr("Превью плеера скрыто", "Player preview is hidden")
+                text: ShellLanguage.pick("Превью плеера скрыто", "Player preview is hidden")
                 color: "white"; font.family: root.family; font.pixelSize: 13; font.bold: true
             }
             Text {
                 width: parent.width; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.WordWrap
-                text: root.tr("Нажмите кнопку ниже, чтобы вернуть интерактивное превью плеера.",
+                text: ShellLanguage.pick("Нажмите кнопку ниже, чтобы вернуть интерактивное превью плеера.",
                               "Click below to restore the live interactive player preview.")
                 color: Qt.rgba(1, 1, 1, 0.5); font.family: root.family; font.pixelSize: 11
             }
             OnboardingButton {
                 anchors.horizontalCenter: parent.horizontalCenter
                 kind: "outlined"
-                text: root.tr("Восстановить превью плеера", "Restore Player Preview")
+                text: ShellLanguage.pick("Восстановить превью плеера", "Restore Player Preview")
                 fontFamily: root.family
                 fontSize: 12
                 minHeight: 34
@@ -139,7 +138,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     OnboardingIcon { name: "grip"; size: 14; color: Qt.rgba(1, 1, 1, 0.45); anchors.verticalCenter: parent.verticalCenter }
                     Text {
-                        text: root.tr("ПЕРЕТАЩИТЕ", "DRAG PREVIEW")
+                        text: ShellLanguage.pick("ПЕРЕТАЩИТЕ", "DRAG PREVIEW")
                         color: Qt.rgba(1, 1, 1, 0.45)
                         font.family: root.family; font.pixelSize: 10; font.bold: true; font.letterSpacing: 0.8
                         anchors.verticalCenter: parent.verticalCenter
@@ -167,7 +166,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     icon: "restart"
                     width: 22; height: 22
-                    tip: root.tr("Вернуть на место", "Reset position")
+                    tip: ShellLanguage.pick("Вернуть на место", "Reset position")
                     onClicked: root.p.resetOffset()
                 }
                 Row {
@@ -177,22 +176,22 @@ Item {
                         objectName: "collapseToggle"
                         icon: root.p.collapsed ? "chevron_down" : "minus"
                         tinted: root.p.collapsed
-                        tip: root.p.collapsed ? root.tr("Развернуть плеер", "Expand Player")
-                                              : root.tr("Скрыть / Свернуть плеер", "Collapse Player")
+                        tip: root.p.collapsed ? ShellLanguage.pick("Развернуть плеер", "Expand Player")
+                                              : ShellLanguage.pick("Скрыть / Свернуть плеер", "Collapse Player")
                         onClicked: root.p.toggleCollapsed()
                     }
                     IconButton {
                         objectName: "lyricsToggle"
                         icon: root.p.lyricsOpen ? "shrink" : "expand"
                         tinted: root.p.lyricsOpen
-                        tip: root.p.lyricsOpen ? root.tr("Свернуть текст песни", "Close Lyrics View")
-                                               : root.tr("Расширить: Текст песни и караоке", "Open Lyrics & Karaoke View")
+                        tip: root.p.lyricsOpen ? ShellLanguage.pick("Свернуть текст песни", "Close Lyrics View")
+                                               : ShellLanguage.pick("Расширить: Текст песни и караоке", "Open Lyrics & Karaoke View")
                         onClicked: root.p.toggleLyricsOpen()
                     }
                     IconButton {
                         objectName: "closePreview"
                         icon: "close"
-                        tip: root.tr("Закрыть превью", "Close Preview")
+                        tip: ShellLanguage.pick("Закрыть превью", "Close Preview")
                         onClicked: root.p.hide()
                     }
                 }
@@ -465,7 +464,7 @@ Item {
                     spacing: 6
                     OnboardingIcon { name: "quote"; size: 13; color: root.accent; anchors.verticalCenter: parent.verticalCenter }
                     Text {
-                        text: root.tr("ФОРМАТЫ ТЕКСТОВ И В ЧЕМ РАЗНИЦА", "LYRICS FORMATS & DIFFERENCES")
+                        text: ShellLanguage.pick("ФОРМАТЫ ТЕКСТОВ И В ЧЕМ РАЗНИЦА", "LYRICS FORMATS & DIFFERENCES")
                         color: Qt.rgba(1, 1, 1, 0.7); font.family: root.family; font.pixelSize: 10; font.bold: true; font.letterSpacing: 0.6
                         anchors.verticalCenter: parent.verticalCenter
                     }

@@ -8,7 +8,6 @@ Flickable {
     readonly property var ctl: setup.controller
     readonly property var playerUi: ctl.playerUi
     readonly property bool hasTracks: ctl.localTrackCount > 0
-    function tr(ru, en) { return setup.isEn ? en : ru; }
 
     contentWidth: width
     contentHeight: content.implicitHeight + 64
@@ -25,7 +24,7 @@ Flickable {
 
         Text {
             width: parent.width
-            text: step.tr("Локальные файлы и хранилище", "Local Audio & Storage")
+            text: ShellLanguage.pick("Локальные файлы и хранилище", "Local Audio & Storage")
             color: "white"
             font.family: step.setup.fontFamily
             font.pixelSize: 22
@@ -35,7 +34,7 @@ Flickable {
         Item { width: 1; height: 8 }
         Text {
             width: parent.width
-            text: step.tr("Импортируйте музыку с вашего ПК, управляйте локальным хранилищем и форматами аудио.",
+            text: ShellLanguage.pick("Импортируйте музыку с вашего ПК, управляйте локальным хранилищем и форматами аудио.",
                           "Import your local music library from PC, manage offline storage, and configure audio formats.")
             color: Qt.rgba(1, 1, 1, 0.55)
             font.family: step.setup.fontFamily
@@ -71,7 +70,7 @@ Flickable {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 5
                 Text {
-                    text: step.tr("Моя библиотека треков", "My Music Library")
+                    text: ShellLanguage.pick("Моя библиотека треков", "My Music Library")
                     color: "white"
                     font.family: step.setup.fontFamily
                     font.pixelSize: 15
@@ -97,7 +96,7 @@ Flickable {
                 fill: step.ctl.buttonColor
                 fillText: step.ctl.buttonTextColor
                 leadingIcon: "folder_plus"
-                text: step.tr("Добавить папку", "Add Music Folder")
+                text: ShellLanguage.pick("Добавить папку", "Add Music Folder")
                 busy: step.ctl.importRunning
                 fontFamily: step.setup.fontFamily
                 onClicked: step.ctl.importFolder()
@@ -106,7 +105,7 @@ Flickable {
                 objectName: "chooseFilesButton"
                 kind: "outlined"
                 leadingIcon: "note"
-                text: step.tr("Выбрать файлы", "Choose Audio Files")
+                text: ShellLanguage.pick("Выбрать файлы", "Choose Audio Files")
                 busy: step.ctl.importRunning
                 fontFamily: step.setup.fontFamily
                 onClicked: step.ctl.importFiles()
@@ -118,7 +117,7 @@ Flickable {
             spacing: 8
             OnboardingIcon { name: "check_circle"; size: 15; color: Qt.rgba(1, 1, 1, 0.5); anchors.verticalCenter: parent.verticalCenter }
             Text {
-                text: step.tr("Поддерживаемые форматы: MP3, FLAC, WAV, AAC/M4A, OPUS, OGG, ALAC, APE",
+                text: ShellLanguage.pick("Поддерживаемые форматы: MP3, FLAC, WAV, AAC/M4A, OPUS, OGG, ALAC, APE",
                               "Supported audio codecs: MP3, FLAC, WAV, AAC/M4A, OPUS, OGG, ALAC, APE")
                 color: Qt.rgba(1, 1, 1, 0.5)
                 font.family: step.setup.fontFamily
@@ -133,8 +132,8 @@ Flickable {
             spacing: 12
             OnboardingToggleRow {
                 width: parent.width
-                title: step.tr("Рекурсивное сканирование подпапок", "Recursive Subfolder Scan")
-                description: step.tr("Искать аудиофайлы во всех вложенных подпапках выбранного каталога",
+                title: ShellLanguage.pick("Рекурсивное сканирование подпапок", "Recursive Subfolder Scan")
+                description: ShellLanguage.pick("Искать аудиофайлы во всех вложенных подпапках выбранного каталога",
                                      "Scan all nested subdirectories when picking a music directory")
                 icon: "folder_plus"
                 value: step.playerUi.recursiveFolderScan
@@ -143,8 +142,8 @@ Flickable {
             }
             OnboardingToggleRow {
                 width: parent.width
-                title: step.tr("Автосканирование при запуске", "Auto-rescan library on launch")
-                description: step.tr("Автоматически проверять появление новых треков при открытии Sorvane",
+                title: ShellLanguage.pick("Автосканирование при запуске", "Auto-rescan library on launch")
+                description: ShellLanguage.pick("Автоматически проверять появление новых треков при открытии Sorvane",
                                      "Check for newly added audio tracks automatically on app start")
                 icon: "refresh_circle"
                 value: step.playerUi.autoRescanOnLaunch

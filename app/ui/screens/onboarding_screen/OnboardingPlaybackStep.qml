@@ -7,7 +7,6 @@ Flickable {
     property var setup
     readonly property var ctl: setup.controller
     readonly property var playerUi: ctl.playerUi
-    function tr(ru, en) { return setup.isEn ? en : ru; }
 
     contentWidth: width
     contentHeight: content.implicitHeight + 64
@@ -23,7 +22,7 @@ Flickable {
 
         Text {
             width: parent.width
-            text: step.tr("Звук и воспроизведение", "Sound & Playback")
+            text: ShellLanguage.pick("Звук и воспроизведение", "Sound & Playback")
             color: "white"
             font.family: step.setup.fontFamily
             font.pixelSize: 22
@@ -33,7 +32,7 @@ Flickable {
         Item { width: 1; height: 8 }
         Text {
             width: parent.width
-            text: step.tr("Настройте плавное затухание громкости, резервные источники и звук плеера.",
+            text: ShellLanguage.pick("Настройте плавное затухание громкости, резервные источники и звук плеера.",
                           "Configure volume fading, audio fallbacks, explicit badge, and playback quality.")
             color: Qt.rgba(1, 1, 1, 0.55)
             font.family: step.setup.fontFamily
@@ -48,28 +47,28 @@ Flickable {
             Repeater {
                 model: [
                     { key: "sorvane_player_show_explicit_badge", prop: "showExplicitBadge", icon: "shield_alert",
-                      title: step.tr("Метка ненормативного контента (18+)", "Explicit 18+ Badge"),
-                      desc: step.tr("Отображать бейдж 18+ на треках с ненормативной лексикой",
+                      title: ShellLanguage.pick("Метка ненормативного контента (18+)", "Explicit 18+ Badge"),
+                      desc: ShellLanguage.pick("Отображать бейдж 18+ на треках с ненормативной лексикой",
                                     "Display 18+ badge indicator on tracks with explicit lyrics") },
                     { key: "sorvane_enable_volume_fade", prop: "enableVolumeFade", icon: "speaker",
-                      title: step.tr("Плавное нарастание и затухание (Volume Fade)", "Volume Fade In/Out"),
-                      desc: step.tr("Исключает резкие щелчки при смене треков и паузе",
+                      title: ShellLanguage.pick("Плавное нарастание и затухание (Volume Fade)", "Volume Fade In/Out"),
+                      desc: ShellLanguage.pick("Исключает резкие щелчки при смене треков и паузе",
                                     "Prevents harsh clicks and pops on pause and track change") },
                     { key: "sorvane_enable_hitmo_fallback", prop: "enableHitmoFallback", icon: "bolt_circle",
-                      title: step.tr("Резервный источник аудио (Hitmo)", "Audio Fallback Engine (Hitmo)"),
-                      desc: step.tr("Автоматически находит трек при региональных ограничениях стримингов",
+                      title: ShellLanguage.pick("Резервный источник аудио (Hitmo)", "Audio Fallback Engine (Hitmo)"),
+                      desc: ShellLanguage.pick("Автоматически находит трек при региональных ограничениях стримингов",
                                     "Automatically finds working audio if a song is region-restricted") },
                     { key: "sorvane_high_audio_quality", prop: "highAudioQuality", icon: "waveform",
-                      title: step.tr("Максимальное качество (HQ 320 kbps / FLAC)", "Maximum Audio Quality (HQ 320 kbps / FLAC)"),
-                      desc: step.tr("Приоритет высокого битрейта для наилучшей детализации звука",
+                      title: ShellLanguage.pick("Максимальное качество (HQ 320 kbps / FLAC)", "Maximum Audio Quality (HQ 320 kbps / FLAC)"),
+                      desc: ShellLanguage.pick("Приоритет высокого битрейта для наилучшей детализации звука",
                                     "Highest bitrate priority for optimal clarity") },
                     { key: "sorvane_volume_normalization", prop: "volumeNormalization", icon: "slider",
-                      title: step.tr("Нормализация громкости (ReplayGain)", "Volume Normalization (ReplayGain)"),
-                      desc: step.tr("Автоматически выравнивает уровень громкости между разными треками",
+                      title: ShellLanguage.pick("Нормализация громкости (ReplayGain)", "Volume Normalization (ReplayGain)"),
+                      desc: ShellLanguage.pick("Автоматически выравнивает уровень громкости между разными треками",
                                     "Even loudness across varied albums and artists") },
                     { key: "sorvane_enable_crossfade", prop: "enableCrossfade", icon: "arrows_opposed",
-                      title: step.tr("Плавный кроссфейд (Crossfade)", "Seamless Crossfade"),
-                      desc: step.tr("Бесшовное сведение конца одного трека с началом следующего",
+                      title: ShellLanguage.pick("Плавный кроссфейд (Crossfade)", "Seamless Crossfade"),
+                      desc: ShellLanguage.pick("Бесшовное сведение конца одного трека с началом следующего",
                                     "Smooth blend from the end of one track into the next") }
                 ]
                 delegate: OnboardingToggleRow {

@@ -33,7 +33,6 @@ Rectangle {
                  && screen.Window.visibility !== Window.Hidden && screen.Window.visibility !== Window.Minimized
     }
 
-    function tr(ru, en) { return isEn ? en : ru; }
 
     OnboardingController {
         id: ctl
@@ -77,7 +76,7 @@ Rectangle {
 
                 SorvaneLogo { size: 26; glow: false }
                 Text {
-                    text: screen.tr("Первоначальная настройка", "Initial Setup")
+                    text: ShellLanguage.pick("Первоначальная настройка", "Initial Setup")
                     color: Qt.rgba(1, 1, 1, 0.55)
                     font.family: screen.fontFamily
                     font.pixelSize: 12
@@ -131,7 +130,7 @@ Rectangle {
                         spacing: 6
                         OnboardingIcon { name: "globe"; size: 14; color: Qt.rgba(1, 1, 1, 0.8); anchors.verticalCenter: parent.verticalCenter }
                         Text {
-                            text: screen.isEn ? "EN" : "RU"
+                            text: ShellLanguage.pick("RU", "EN")
                             color: "white"
                             font.family: screen.fontFamily
                             font.pixelSize: 11
@@ -152,7 +151,7 @@ Rectangle {
                     objectName: "skipButton"
                     visible: screen.currentStep < 5
                     kind: "text"
-                    text: screen.tr("Пропустить", "Skip")
+                    text: ShellLanguage.pick("Пропустить", "Skip")
                     fontFamily: screen.fontFamily
                     fontWeight: Font.DemiBold
                     horizontalPadding: 10
@@ -236,7 +235,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 kind: "outlined"
                 leadingIcon: "arrow_left"
-                text: screen.tr("Назад", "Back")
+                text: ShellLanguage.pick("Назад", "Back")
                 fontFamily: screen.fontFamily
                 onClicked: ctl.flow.back()
             }
@@ -255,8 +254,8 @@ Rectangle {
                     fill: ctl.buttonColor
                     fillText: ctl.buttonTextColor
                     trailingIcon: "arrow_right"
-                    text: screen.currentStep === 0 ? screen.tr("Начать настройку", "Start Setup")
-                                                   : screen.tr("Продолжить", "Continue")
+                    text: screen.currentStep === 0 ? ShellLanguage.pick("Начать настройку", "Start Setup")
+                                                   : ShellLanguage.pick("Продолжить", "Continue")
                     fontFamily: screen.fontFamily
                     horizontalPadding: 22
                     minHeight: 44
@@ -268,7 +267,7 @@ Rectangle {
                     anchors.right: parent.right
                     kind: "text"
                     leadingIcon: "globe"
-                    text: screen.isEn ? "Продолжить на русском" : "Continue in English"
+                    text: ShellLanguage.pick("Continue in English", "Продолжить на русском")
                     fontFamily: screen.fontFamily
                     fontSize: 12
                     fontWeight: Font.Medium

@@ -6,7 +6,6 @@ Flickable {
     id: step
     property var setup
     readonly property var ctl: setup.controller
-    function tr(ru, en) { return setup.isEn ? en : ru; }
 
     contentWidth: width
     contentHeight: content.implicitHeight + 64
@@ -22,7 +21,7 @@ Flickable {
 
         Text {
             width: parent.width
-            text: step.tr("Подключите музыкальные сервисы", "Connect Streaming Services")
+            text: ShellLanguage.pick("Подключите музыкальные сервисы", "Connect Streaming Services")
             color: "white"
             font.family: step.setup.fontFamily
             font.pixelSize: 22
@@ -32,7 +31,7 @@ Flickable {
         Item { width: 1; height: 8 }
         Text {
             width: parent.width
-            text: step.tr("Вы можете войти в аккаунты прямо сейчас или пропустить этот шаг — Sorvane работает с любым набором сервисов.",
+            text: ShellLanguage.pick("Вы можете войти в аккаунты прямо сейчас или пропустить этот шаг — Sorvane работает с любым набором сервисов.",
                           "You can sign in now or skip this step — Sorvane works great with any service.")
             color: Qt.rgba(1, 1, 1, 0.55)
             font.family: step.setup.fontFamily

@@ -6,7 +6,6 @@ Flickable {
     id: step
     property var setup
     readonly property var ctl: setup.controller
-    function tr(ru, en) { return setup.isEn ? en : ru; }
 
     contentWidth: width
     contentHeight: Math.max(height, content.implicitHeight + 64)
@@ -31,7 +30,7 @@ Flickable {
             objectName: "welcomeHeading"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: step.tr("Добро пожаловать в Sorvane", "Welcome to Sorvane")
+            text: ShellLanguage.pick("Добро пожаловать в Sorvane", "Welcome to Sorvane")
             color: "white"
             font.family: step.setup.fontFamily
             font.pixelSize: 23
@@ -44,7 +43,7 @@ Flickable {
             width: Math.min(520, parent.width)
             anchors.horizontalCenter: parent.horizontalCenter
             horizontalAlignment: Text.AlignHCenter
-            text: step.tr("Персональный аудио-комбайн для ценителей чистого звука. Объединяйте любимые сервисы, слушайте локальную библиотеку и наслаждайтесь звуком.",
+            text: ShellLanguage.pick("Персональный аудио-комбайн для ценителей чистого звука. Объединяйте любимые сервисы, слушайте локальную библиотеку и наслаждайтесь звуком.",
                           "A personal audio station for pure sound lovers. Combine your favorite streaming services, play your local files, and enjoy rich playback.")
             color: Qt.rgba(1, 1, 1, 0.6)
             font.family: step.setup.fontFamily
@@ -67,16 +66,16 @@ Flickable {
 
             Repeater {
                 model: [
-                    { icon: "sparkles", title: step.tr("Всё в одном", "All in One"),
-                      desc: step.tr("YouTube Music, Spotify, Яндекс, SoundCloud и Локальные файлы",
+                    { icon: "sparkles", title: ShellLanguage.pick("Всё в одном", "All in One"),
+                      desc: ShellLanguage.pick("YouTube Music, Spotify, Яндекс, SoundCloud и Локальные файлы",
                                     "YouTube Music, Spotify, Yandex, SoundCloud & Local files") },
-                    { icon: "folder_plus", title: step.tr("Локальная музыка и оффлайн", "Local Files & Offline"),
-                      desc: step.tr("Треки с диска ПК и скачивание без интернета", "Play songs from PC and listen offline") },
-                    { icon: "microphone", title: step.tr("Караоке и тексты", "Karaoke & Lyrics"),
-                      desc: step.tr("Синхронизированные слова песен в реальном времени",
+                    { icon: "folder_plus", title: ShellLanguage.pick("Локальная музыка и оффлайн", "Local Files & Offline"),
+                      desc: ShellLanguage.pick("Треки с диска ПК и скачивание без интернета", "Play songs from PC and listen offline") },
+                    { icon: "microphone", title: ShellLanguage.pick("Караоке и тексты", "Karaoke & Lyrics"),
+                      desc: ShellLanguage.pick("Синхронизированные слова песен в реальном времени",
                                     "Real-time synchronized word-by-word lyrics") },
                     { icon: "people", title: "Sorvane Social & Jam",
-                      desc: step.tr("Совместное прослушивание, друзья и общие треки", "Listen together with friends in rooms") }
+                      desc: ShellLanguage.pick("Совместное прослушивание, друзья и общие треки", "Listen together with friends in rooms") }
                 ]
                 delegate: Rectangle {
                     required property var modelData

@@ -5,6 +5,8 @@ import Sorvane
 // A playlist hit of any service: cover with the source label, play button on hover, title and count.
 Item {
     id: card
+    // A call into AppStrings alone would not be evaluated again on a language change; reading isEn here makes it so.
+    readonly property string countText: { ShellLanguage.isEn; return AppStrings.tracksCount(card.playlist ? card.playlist.trackCount : 0); }
     objectName: "playlistCard"
 
     property var playlist: ({})
@@ -108,7 +110,7 @@ Item {
         Text {
             objectName: "playlistMeta"
             width: parent.width
-            text: AppStrings.tracksCount(card.playlist ? card.playlist.trackCount : 0) + (card.subtitle !== "" ? " • " + card.subtitle : "")
+            text: card.countText + (card.subtitle !== "" ? " • " + card.subtitle : "")
             font.pixelSize: 11
             font.family: ShellAppearance.fontFamily
             color: Qt.rgba(1, 1, 1, 0.5)

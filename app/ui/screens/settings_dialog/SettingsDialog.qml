@@ -81,7 +81,7 @@ Rectangle {
         Text {
             x: 18
             anchors.verticalCenter: parent.verticalCenter
-            text: ShellLanguage.isEn ? "Settings" : "Настройки"
+            text: ShellLanguage.pick("Настройки", "Settings")
             color: "white"
             font.family: ShellAppearance.fontFamily
             font.pixelSize: 15
@@ -96,7 +96,7 @@ Rectangle {
             iconSize: 14
             icon: "settings/close"
             iconColor: Qt.rgba(1, 1, 1, 0.75)
-            tooltip: ShellLanguage.isEn ? "Close" : "Закрыть"
+            tooltip: ShellLanguage.pick("Закрыть", "Close")
             onClicked: window.closeRequested()
         }
         Rectangle {
@@ -283,7 +283,7 @@ Rectangle {
                         objectName: "settingsNoResults"
                         visible: ctl.searching && ctl.results.length === 0
                         x: 6
-                        text: ShellLanguage.isEn ? "No functions found" : "Функции не найдены"
+                        text: ShellLanguage.pick("Функции не найдены", "No functions found")
                         color: Qt.rgba(1, 1, 1, 0.5)
                         font.family: ShellAppearance.fontFamily
                         font.pixelSize: 12

@@ -15,7 +15,6 @@ Column {
     spacing: 0
 
     // The language read here, so every text binding follows a switch while the page is shown.
-    function pick(russian, english) { return ShellLanguage.isEn ? english : russian; }
     function say(text, ok, ms) { if (page.host) page.host.showMessage(text, ok, ms); }
     // A closing popup leaves the keyboard with the window's root; the settings window takes it back
     // so Escape still closes it.
@@ -260,7 +259,7 @@ Column {
                 anchors.centerIn: parent
                 spacing: 2
                 Repeater {
-                    model: [page.pick("Библиотека", "Library"), page.pick("Пресеты", "Presets")]
+                    model: [ShellLanguage.pick("Библиотека", "Library"), ShellLanguage.pick("Пресеты", "Presets")]
                     Rectangle {
                         objectName: "studioTab_" + index
                         readonly property bool selected: ctl.studioTab === index
@@ -290,19 +289,19 @@ Column {
             ShellIconButton {
                 objectName: "studioCreator"
                 icon: "brush"; iconFolder: "qrc:/sorvane/icons/settings/"
-                tooltip: page.pick("Конструктор тем", "Theme Creator")
+                tooltip: ShellLanguage.pick("Конструктор тем", "Theme Creator")
                 onClicked: ctl.openCreator()
             }
             ShellIconButton {
                 objectName: "studioWorkshop"
                 icon: "globe"; iconFolder: "qrc:/sorvane/icons/settings/"
-                tooltip: page.pick("Мастерская Sorvane Workshop", "Sorvane Workshop")
+                tooltip: ShellLanguage.pick("Мастерская Sorvane Workshop", "Sorvane Workshop")
                 onClicked: ctl.openWorkshop()
             }
             ShellIconButton {
                 objectName: "studioPlus"
                 label: "+"
-                tooltip: ctl.studioTab === 1 ? page.pick("Сохранить пресет", "Save preset") : page.pick("Добавить фон", "Add background")
+                tooltip: ctl.studioTab === 1 ? ShellLanguage.pick("Сохранить пресет", "Save preset") : ShellLanguage.pick("Добавить фон", "Add background")
                 onClicked: ctl.studioTab === 1 ? savePresetDialog.begin() : ctl.requestAddBackground()
             }
         }
@@ -371,14 +370,14 @@ Column {
                     TileAction {
                         objectName: "presetExport_" + modelData.id
                         icon: "open_external"
-                        tooltip: page.pick("Экспорт .sorvth", "Export .sorvth")
+                        tooltip: ShellLanguage.pick("Экспорт .sorvth", "Export .sorvth")
                         onClicked: ctl.requestExportPreset(modelData.id)
                     },
                     TileAction {
                         objectName: "presetDelete_" + modelData.id
                         visible: !modelData.builtIn
                         icon: "trash"
-                        tooltip: page.pick("Удалить", "Delete")
+                        tooltip: ShellLanguage.pick("Удалить", "Delete")
                         onClicked: page.confirmDelete(modelData.id, modelData.name)
                     }
                 ]
@@ -426,13 +425,13 @@ Column {
                         objectName: "libraryApply_" + index
                         icon: "check_circle"
                         iconColor: modelData.current ? page.accent : Qt.rgba(1, 1, 1, 0.7)
-                        tooltip: page.pick("Применить", "Apply")
+                        tooltip: ShellLanguage.pick("Применить", "Apply")
                         onClicked: ctl.requestUseBackground(modelData.path)
                     },
                     TileAction {
                         objectName: "libraryDelete_" + index
                         icon: "trash"
-                        tooltip: page.pick("Удалить", "Delete")
+                        tooltip: ShellLanguage.pick("Удалить", "Delete")
                         onClicked: ctl.requestRemoveBackground(modelData.path)
                     }
                 ]
@@ -492,16 +491,16 @@ Column {
         spacing: 14
         StudioSlider {
             objectName: "studioDim"
-            title: page.pick("Затемнение", "Dimming")
-            caption: page.pick("Регулировка затемнения фона подложкой", "Adjust background underlay dimming")
+            title: ShellLanguage.pick("Затемнение", "Dimming")
+            caption: ShellLanguage.pick("Регулировка затемнения фона подложкой", "Adjust background underlay dimming")
             valueText: Math.trunc(ctl.dim * 100) + "%"
             value: ctl.dim
             onMoved: (v) => ctl.setDim(v)
         }
         StudioSlider {
             objectName: "studioOpacity"
-            title: page.pick("Плотность фона (непрозрачность)", "Background Opacity")
-            caption: page.pick("Больше % — плотнее и непрозрачнее. Меньше % — прозрачнее.", "Higher % — denser and more opaque. Lower % — more transparent.")
+            title: ShellLanguage.pick("Плотность фона (непрозрачность)", "Background Opacity")
+            caption: ShellLanguage.pick("Больше % — плотнее и непрозрачнее. Меньше % — прозрачнее.", "Higher % — denser and more opaque. Lower % — more transparent.")
             valueText: Math.trunc(ctl.backgroundOpacity * 100) + "%"
             value: ctl.backgroundOpacity
             onMoved: (v) => ctl.setBackgroundOpacity(v)
@@ -513,27 +512,27 @@ Column {
     Flow {
         width: parent.width
         spacing: 8
-        ShellTextButton { objectName: "importThemeButton"; kind: "outlined"; height: 32; leadingIcon: "settings/folder_open"; text: page.pick("Импорт темы", "Import theme"); onClicked: importDialog.begin() }
-        ShellTextButton { objectName: "exportThemeButton"; kind: "outlined"; height: 32; leadingIcon: "settings/open_external"; text: page.pick("Экспорт .sorvth", "Export .sorvth"); onClicked: ctl.requestExportLive() }
-        ShellTextButton { objectName: "jsonThemeButton"; kind: "outlined"; height: 32; leadingIcon: "settings/copy"; text: page.pick("Код JSON", "JSON Code"); onClicked: jsonDialog.begin() }
+        ShellTextButton { objectName: "importThemeButton"; kind: "outlined"; height: 32; leadingIcon: "settings/folder_open"; text: ShellLanguage.pick("Импорт темы", "Import theme"); onClicked: importDialog.begin() }
+        ShellTextButton { objectName: "exportThemeButton"; kind: "outlined"; height: 32; leadingIcon: "settings/open_external"; text: ShellLanguage.pick("Экспорт .sorvth", "Export .sorvth"); onClicked: ctl.requestExportLive() }
+        ShellTextButton { objectName: "jsonThemeButton"; kind: "outlined"; height: 32; leadingIcon: "settings/copy"; text: ShellLanguage.pick("Код JSON", "JSON Code"); onClicked: jsonDialog.begin() }
     }
 
     // ---- 5. theme colours
     SettingsGroup {
-        title: page.pick("Цвета темы", "Theme Colors")
-        description: page.pick("Основной акцент интерфейса и подсветка", "Primary accent and interface highlights")
+        title: ShellLanguage.pick("Цвета темы", "Theme Colors")
+        description: ShellLanguage.pick("Основной акцент интерфейса и подсветка", "Primary accent and interface highlights")
         Column {
             width: parent.width
             spacing: 10
-            SettingsSectionTitle { title: page.pick("Основной акцент (Primary)", "Primary Accent") }
+            SettingsSectionTitle { title: ShellLanguage.pick("Основной акцент (Primary)", "Primary Accent") }
             SettingsSwatches { swatches: ctl.accentSwatches; swatchPrefix: "accentSwatch_"; onPicked: (i) => ctl.requestPickAccent(i) }
-            SettingsSectionTitle { title: page.pick("Цвет кнопок (Buttons)", "Button Color") }
+            SettingsSectionTitle { title: ShellLanguage.pick("Цвет кнопок (Buttons)", "Button Color") }
             Flow {
                 width: parent.width
                 spacing: 8
                 Chip {
                     objectName: "customMatchTheme"
-                    label: page.pick("Как в теме", "Match theme")
+                    label: ShellLanguage.pick("Как в теме", "Match theme")
                     selected: ctl.matchTheme
                     onTapped: ctl.requestMatchTheme()
                 }
@@ -553,7 +552,7 @@ Column {
                     anchors.centerIn: parent
                     spacing: 6
                     SettingsIcon { name: "play"; size: 14; color: ctl.sampleLight ? "black" : "white"; anchors.verticalCenter: parent.verticalCenter }
-                    Text { text: page.pick("Пример кнопки", "Sample button"); color: ctl.sampleLight ? "black" : "white"; font.family: ShellAppearance.fontFamily; font.pixelSize: 12; font.weight: Font.DemiBold; anchors.verticalCenter: parent.verticalCenter }
+                    Text { text: ShellLanguage.pick("Пример кнопки", "Sample button"); color: ctl.sampleLight ? "black" : "white"; font.family: ShellAppearance.fontFamily; font.pixelSize: 12; font.weight: Font.DemiBold; anchors.verticalCenter: parent.verticalCenter }
                 }
             }
         }
@@ -561,16 +560,16 @@ Column {
 
     // ---- 6. backdrop
     SettingsGroup {
-        title: page.pick("Фон и скорость воспроизведения GIF", "Background & GIF Playback Speed")
-        description: page.pick("Фон из фото, анимированного GIF или видео со слайдером скорости", "Background photo, animated GIF or video with granular playback speed control")
+        title: ShellLanguage.pick("Фон и скорость воспроизведения GIF", "Background & GIF Playback Speed")
+        description: ShellLanguage.pick("Фон из фото, анимированного GIF или видео со слайдером скорости", "Background photo, animated GIF or video with granular playback speed control")
         Column {
             width: parent.width
             spacing: 8
             PathLine {
                 baseName: "ctBackdrop"
-                text: ctl.imagePath !== "" ? ctl.imagePath : page.pick("Фон не выбран (используется сплошной цвет)", "No background chosen (solid color)")
-                actionText: page.pick("Выбрать файл", "Choose File")
-                clearTip: page.pick("Очистить фон", "Clear background")
+                text: ctl.imagePath !== "" ? ctl.imagePath : ShellLanguage.pick("Фон не выбран (используется сплошной цвет)", "No background chosen (solid color)")
+                actionText: ShellLanguage.pick("Выбрать файл", "Choose File")
+                clearTip: ShellLanguage.pick("Очистить фон", "Clear background")
                 clearable: ctl.imagePath !== ""
                 onAct: ctl.requestChooseBackdrop()
                 onClear: ctl.requestClearBackdrop()
@@ -598,7 +597,7 @@ Column {
                     SettingsIcon { name: "video_collection"; size: 18; color: Qt.rgba(1, 1, 1, 0.7); anchors.verticalCenter: parent.verticalCenter }
                     Text {
                         objectName: "ctBackdropVideoName"
-                        text: page.pick("Видеофон: ", "Video background: ") + ctl.imagePath.substring(ctl.imagePath.lastIndexOf("/") + 1)
+                        text: ShellLanguage.pick("Видеофон: ", "Video background: ") + ctl.imagePath.substring(ctl.imagePath.lastIndexOf("/") + 1)
                         color: Qt.rgba(1, 1, 1, 0.75); font.family: ShellAppearance.fontFamily; font.pixelSize: 12
                     }
                 }
@@ -615,8 +614,8 @@ Column {
                 objectName: "ctBackdropFreeze"
                 visible: ctl.imagePath !== "" && (ctl.imageIsGif || ctl.imageIsVideo)
                 height: visible ? implicitHeight : 0
-                title: page.pick("Заморозить анимацию на одном кадре", "Freeze animation on single frame")
-                subtitle: page.pick("Останавливает анимацию для использования как статичной картинки", "Pauses the GIF / video on current frame to use as static image")
+                title: ShellLanguage.pick("Заморозить анимацию на одном кадре", "Freeze animation on single frame")
+                subtitle: ShellLanguage.pick("Останавливает анимацию для использования как статичной картинки", "Pauses the GIF / video on current frame to use as static image")
                 value: ctl.paused
                 onChanged: (v) => ctl.setPaused(v)
             }
@@ -634,7 +633,7 @@ Column {
                 objectName: "ctBackdropBlur"
                 visible: ctl.imagePath !== ""
                 height: visible ? implicitHeight : 0
-                label: page.pick("Размытие фона (Blur)", "Background Blur")
+                label: ShellLanguage.pick("Размытие фона (Blur)", "Background Blur")
                 from: 0; to: 60
                 value: ctl.blur
                 valueDisplay: Math.trunc(ctl.blur) + " px"
@@ -644,7 +643,7 @@ Column {
                 objectName: "ctBackdropDim"
                 visible: ctl.imagePath !== ""
                 height: visible ? implicitHeight : 0
-                label: page.pick("Затемнение фона: ", "Background dimming: ") + Math.trunc(ctl.dim * 100) + "%"
+                label: ShellLanguage.pick("Затемнение фона: ", "Background dimming: ") + Math.trunc(ctl.dim * 100) + "%"
                 from: 0; to: 0.9
                 value: ctl.dim
                 valueDisplay: Math.trunc(ctl.dim * 100) + "%"
@@ -655,8 +654,8 @@ Column {
 
     // ---- 7. particles
     SettingsGroup {
-        title: page.pick("Эффекты частиц поверх всего", "Particle Overlays")
-        description: page.pick("Атмосферный дождь, снег, звёзды или матрица поверх приложения", "Atmospheric rain, snow, stars or digital matrix on top of the UI")
+        title: ShellLanguage.pick("Эффекты частиц поверх всего", "Particle Overlays")
+        description: ShellLanguage.pick("Атмосферный дождь, снег, звёзды или матрица поверх приложения", "Atmospheric rain, snow, stars or digital matrix on top of the UI")
         Column {
             width: parent.width
             spacing: 8
@@ -676,7 +675,7 @@ Column {
                 objectName: "particleDensity"
                 visible: ctl.particleEffect !== "none"
                 height: visible ? implicitHeight : 0
-                label: page.pick("Количество / плотность частиц: ", "Particle count / density: ") + ctl.particleDensity
+                label: ShellLanguage.pick("Количество / плотность частиц: ", "Particle count / density: ") + ctl.particleDensity
                 from: 20; to: 240
                 value: ctl.particleDensity
                 valueDisplay: "" + ctl.particleDensity
@@ -686,7 +685,7 @@ Column {
                 objectName: "particleSpeed"
                 visible: ctl.particleEffect !== "none"
                 height: visible ? implicitHeight : 0
-                label: page.pick("Скорость падения частиц: ", "Particle speed: ") + ctl.particleSpeed.toFixed(1) + "x"
+                label: ShellLanguage.pick("Скорость падения частиц: ", "Particle speed: ") + ctl.particleSpeed.toFixed(1) + "x"
                 from: 0.3; to: 3
                 value: ctl.particleSpeed
                 valueDisplay: ctl.particleSpeed.toFixed(1) + "x"
@@ -697,8 +696,8 @@ Column {
                 visible: ctl.particleEffect !== "none"
                 height: visible ? implicitHeight : 0
                 tint: page.accent
-                title: page.pick("Поверх всех окон и панелей", "Render over all UI panels")
-                subtitle: page.pick("Частицы падают поверх всех карточек, списков и элементов управления", "Particles float above cards, tracklists and controls")
+                title: ShellLanguage.pick("Поверх всех окон и панелей", "Render over all UI panels")
+                subtitle: ShellLanguage.pick("Частицы падают поверх всех карточек, списков и элементов управления", "Particles float above cards, tracklists and controls")
                 value: ctl.particleOverlayAll
                 onChanged: (v) => ctl.setParticleOverlayAll(v)
             }
@@ -707,17 +706,17 @@ Column {
 
     // ---- 8. cursor
     SettingsGroup {
-        title: page.pick("Кастомный курсор мыши", "Custom Mouse Cursor")
-        description: page.pick("Поддержка файлов Windows (.cur с точкой нажатия) и картинок (.png, .ico)", "Support for Windows cursors (.cur with hot-spots) and custom images (.png, .ico)")
+        title: ShellLanguage.pick("Кастомный курсор мыши", "Custom Mouse Cursor")
+        description: ShellLanguage.pick("Поддержка файлов Windows (.cur с точкой нажатия) и картинок (.png, .ico)", "Support for Windows cursors (.cur with hot-spots) and custom images (.png, .ico)")
         Column {
             width: parent.width
             spacing: 8
             PathLine {
                 baseName: "cursor"
                 icon: "desktop"
-                text: ctl.cursorPath !== "" ? ctl.cursorPath : page.pick("Системный курсор OS", "System OS Cursor")
-                actionText: page.pick("Выбрать .cur / .png", "Choose .cur / .png")
-                clearTip: page.pick("Сбросить на системный курсор", "Reset to system cursor")
+                text: ctl.cursorPath !== "" ? ctl.cursorPath : ShellLanguage.pick("Системный курсор OS", "System OS Cursor")
+                actionText: ShellLanguage.pick("Выбрать .cur / .png", "Choose .cur / .png")
+                clearTip: ShellLanguage.pick("Сбросить на системный курсор", "Reset to system cursor")
                 clearable: ctl.cursorPath !== ""
                 onAct: ctl.requestChooseCursor()
                 onClear: ctl.requestResetCursor()
@@ -726,7 +725,7 @@ Column {
                 objectName: "cursorSize"
                 visible: ctl.cursorPath !== ""
                 height: visible ? implicitHeight : 0
-                label: page.pick("Размер курсора: ", "Cursor size: ") + Math.trunc(ctl.cursorSize) + " px"
+                label: ShellLanguage.pick("Размер курсора: ", "Cursor size: ") + Math.trunc(ctl.cursorSize) + " px"
                 from: 16; to: 48
                 value: ctl.cursorSize
                 valueDisplay: Math.trunc(ctl.cursorSize) + " px"
@@ -737,16 +736,16 @@ Column {
 
     // ---- 9. covers
     SettingsGroup {
-        title: page.pick("Кастомные обложки треков и GIF", "Custom Track Covers & GIF")
-        description: page.pick("Замена обложек треков своей картинкой или анимированным GIF с контролем скорости", "Replace track covers with your own image or animated GIF with speed control")
+        title: ShellLanguage.pick("Кастомные обложки треков и GIF", "Custom Track Covers & GIF")
+        description: ShellLanguage.pick("Замена обложек треков своей картинкой или анимированным GIF с контролем скорости", "Replace track covers with your own image or animated GIF with speed control")
         Column {
             width: parent.width
             spacing: 8
             PathLine {
                 baseName: "cover"
-                text: ctl.coverPath !== "" ? ctl.coverPath : page.pick("Обложки по умолчанию из каталогов", "Default covers from catalogs")
-                actionText: page.pick("Выбрать обложку", "Choose cover")
-                clearTip: page.pick("Очистить кастомную обложку", "Clear custom cover")
+                text: ctl.coverPath !== "" ? ctl.coverPath : ShellLanguage.pick("Обложки по умолчанию из каталогов", "Default covers from catalogs")
+                actionText: ShellLanguage.pick("Выбрать обложку", "Choose cover")
+                clearTip: ShellLanguage.pick("Очистить кастомную обложку", "Clear custom cover")
                 clearable: ctl.coverPath !== ""
                 onAct: ctl.requestChooseCover()
                 onClear: ctl.requestClearCover()
@@ -766,9 +765,9 @@ Column {
                     objectName: "coverOverrideRow"
                     width: parent.width - 84
                     anchors.verticalCenter: parent.verticalCenter
-                    title: page.pick("Заменять все обложки", "Override all covers")
-                    subtitle: ctl.coverOverrideAll ? page.pick("Кастомная обложка/GIF отображается на ВСЕХ треках", "Custom cover/GIF is shown on ALL tracks")
-                                                   : page.pick("Отображается только у треков без собственной обложки", "Shown only on tracks without cover art")
+                    title: ShellLanguage.pick("Заменять все обложки", "Override all covers")
+                    subtitle: ctl.coverOverrideAll ? ShellLanguage.pick("Кастомная обложка/GIF отображается на ВСЕХ треках", "Custom cover/GIF is shown on ALL tracks")
+                                                   : ShellLanguage.pick("Отображается только у треков без собственной обложки", "Shown only on tracks without cover art")
                     value: ctl.coverOverrideAll
                     onChanged: (v) => ctl.setCoverOverrideAll(v)
                 }
@@ -788,8 +787,8 @@ Column {
 
     // ---- 10. visualiser
     SettingsGroup {
-        title: page.pick("Визуализатор звука в плеере", "Player Audio Visualizer")
-        description: page.pick("Реагирует на воспроизведение в реальном времени или отображает кастомную картинку/GIF", "Reacts to real-time playback or displays a custom image / animated GIF")
+        title: ShellLanguage.pick("Визуализатор звука в плеере", "Player Audio Visualizer")
+        description: ShellLanguage.pick("Реагирует на воспроизведение в реальном времени или отображает кастомную картинку/GIF", "Reacts to real-time playback or displays a custom image / animated GIF")
         Column {
             width: parent.width
             spacing: 10
@@ -824,12 +823,12 @@ Column {
                             id: visText
                             width: parent.width - 40
                             spacing: 2
-                            Text { width: parent.width; wrapMode: Text.WordWrap; text: page.pick("Кастомная картинка/GIF вместо визуализатора:", "Custom image/GIF visualizer replacement:"); color: Qt.rgba(1, 1, 1, 0.8); font.family: ShellAppearance.fontFamily; font.pixelSize: 12 }
+                            Text { width: parent.width; wrapMode: Text.WordWrap; text: ShellLanguage.pick("Кастомная картинка/GIF вместо визуализатора:", "Custom image/GIF visualizer replacement:"); color: Qt.rgba(1, 1, 1, 0.8); font.family: ShellAppearance.fontFamily; font.pixelSize: 12 }
                             Text {
                                 objectName: "visImageName"
                                 width: parent.width; elide: Text.ElideMiddle
                                 text: ctl.visualizerImage !== "" ? ctl.visualizerImage.substring(ctl.visualizerImage.lastIndexOf("/") + 1)
-                                                                 : page.pick("Не выбрано (используется процедурный эквалайзер)", "None selected (using procedural equalizer)")
+                                                                 : ShellLanguage.pick("Не выбрано (используется процедурный эквалайзер)", "None selected (using procedural equalizer)")
                                 color: Qt.rgba(1, 1, 1, 0.5); font.family: ShellAppearance.fontFamily; font.pixelSize: 11
                             }
                         }
@@ -838,14 +837,14 @@ Column {
                             visible: ctl.visualizerImage !== ""
                             anchors.right: parent.right
                             icon: "close"; iconFolder: "qrc:/sorvane/icons/settings/"; size: 28; iconSize: 14
-                            tooltip: page.pick("Сбросить картинку", "Reset image")
+                            tooltip: ShellLanguage.pick("Сбросить картинку", "Reset image")
                             onClicked: ctl.clearVisualizerImage()
                         }
                     }
                     ShellTextButton {
                         objectName: "visImageChoose"
                         kind: "outlined"; height: 32
-                        text: ctl.visualizerImage === "" ? page.pick("Выбрать GIF/фото...", "Choose GIF/photo...") : page.pick("Заменить...", "Replace...")
+                        text: ctl.visualizerImage === "" ? ShellLanguage.pick("Выбрать GIF/фото...", "Choose GIF/photo...") : ShellLanguage.pick("Заменить...", "Replace...")
                         onClicked: ctl.requestChooseVisualizerImage()
                     }
                     SettingsToggleRow {
@@ -853,14 +852,14 @@ Column {
                         visible: ctl.visualizerImage !== ""
                         height: visible ? implicitHeight : 0
                         tint: page.accent
-                        title: page.pick("Пульсация в такт музыки", "Pulse to music rhythm")
-                        subtitle: page.pick("Картинка мягко пружинит в такт баса при воспроизведении", "Image softly springs to bass beats during playback")
+                        title: ShellLanguage.pick("Пульсация в такт музыки", "Pulse to music rhythm")
+                        subtitle: ShellLanguage.pick("Картинка мягко пружинит в такт баса при воспроизведении", "Image softly springs to bass beats during playback")
                         value: ctl.visualizerPulse
                         onChanged: (v) => ctl.setVisualizerPulse(v)
                     }
                 }
             }
-            Text { text: page.pick("Предпросмотр:", "Preview:"); color: Qt.rgba(1, 1, 1, 0.6); font.family: ShellAppearance.fontFamily; font.pixelSize: 11 }
+            Text { text: ShellLanguage.pick("Предпросмотр:", "Preview:"); color: Qt.rgba(1, 1, 1, 0.6); font.family: ShellAppearance.fontFamily; font.pixelSize: 11 }
             AudioVisualizer {
                 objectName: "visPreview"
                 width: parent.width
@@ -876,8 +875,8 @@ Column {
 
     // ---- 11. save to presets
     SettingsGroup {
-        title: page.pick("Сохранение темы в пресеты", "Save Theme to Presets")
-        description: page.pick("Сохраните текущую конфигурацию как отдельную тему для быстрого переключения", "Save current configuration as a preset for fast switching")
+        title: ShellLanguage.pick("Сохранение темы в пресеты", "Save Theme to Presets")
+        description: ShellLanguage.pick("Сохраните текущую конфигурацию как отдельную тему для быстрого переключения", "Save current configuration as a preset for fast switching")
         Column {
             width: parent.width
             spacing: 8
@@ -891,7 +890,7 @@ Column {
                     height: 40
                     text: ctl.themeName
                     onTextEdited: ctl.themeName = text
-                    placeholderText: page.pick("Например: Кибер Неон 2026", "e.g. Cyber Neon 2026")
+                    placeholderText: ShellLanguage.pick("Например: Кибер Неон 2026", "e.g. Cyber Neon 2026")
                     color: "white"
                     font.family: ShellAppearance.fontFamily
                     font.pixelSize: 13
@@ -900,7 +899,7 @@ Column {
                     background: Rectangle { radius: 8; color: "transparent"; border.width: 1; border.color: nameField.activeFocus ? page.accent : Qt.rgba(1, 1, 1, 0.2) }
                     Text {
                         x: 10; y: 2
-                        text: page.pick("Название темы", "Theme Name")
+                        text: ShellLanguage.pick("Название темы", "Theme Name")
                         color: Qt.rgba(1, 1, 1, 0.5); font.family: ShellAppearance.fontFamily; font.pixelSize: 9
                     }
                 }
@@ -909,7 +908,7 @@ Column {
                     objectName: "saveThemeButton"
                     anchors.right: parent.right
                     height: 40
-                    text: page.pick("Сохранить тему", "Save Theme")
+                    text: ShellLanguage.pick("Сохранить тему", "Save Theme")
                     onClicked: ctl.requestSaveTheme()
                 }
             }
@@ -919,7 +918,7 @@ Column {
                 kind: "text"
                 leadingIcon: "settings/trash"
                 textColor: "#FF5A5F"
-                text: page.pick("Удалить этот пресет", "Delete this preset")
+                text: ShellLanguage.pick("Удалить этот пресет", "Delete this preset")
                 onClicked: page.confirmDelete("", ctl.activeName)
             }
         }
@@ -932,7 +931,7 @@ Column {
         onDismissed: page.returnFocus()
         property string themeId
         property string themeName
-        title: page.pick("Удалить тему?", "Delete theme?")
+        title: ShellLanguage.pick("Удалить тему?", "Delete theme?")
         iconSource: "qrc:/sorvane/icons/settings/trash.svg"
         accent: "#FF5A5F"
         Column {
@@ -940,17 +939,17 @@ Column {
             spacing: 16
             Text {
                 width: parent.width; wrapMode: Text.WordWrap; color: confirmDialog.mutedColor; font.family: ShellAppearance.fontFamily; font.pixelSize: 13
-                text: page.pick("Тема «" + confirmDialog.themeName + "» и её файлы будут удалены. Это нельзя отменить.",
+                text: ShellLanguage.pick("Тема «" + confirmDialog.themeName + "» и её файлы будут удалены. Это нельзя отменить.",
                                          "The theme “" + confirmDialog.themeName + "” and its files will be deleted. This cannot be undone.")
             }
             Row {
                 anchors.right: parent.right
                 spacing: 8
-                ShellTextButton { objectName: "confirmDeleteNo"; kind: "outlined"; text: page.pick("Отмена", "Cancel"); onClicked: confirmDialog.close() }
+                ShellTextButton { objectName: "confirmDeleteNo"; kind: "outlined"; text: ShellLanguage.pick("Отмена", "Cancel"); onClicked: confirmDialog.close() }
                 ShellTextButton {
                     objectName: "confirmDeleteYes"
                     fill: "#E5484D"
-                    text: page.pick("Удалить", "Delete")
+                    text: ShellLanguage.pick("Удалить", "Delete")
                     onClicked: {
                         confirmDialog.close();
                         if (confirmDialog.themeId === "") ctl.requestDeleteActivePreset();
