@@ -119,7 +119,6 @@ private Q_SLOTS:
         QCOMPARE(backdrop.mode(), BackgroundMode::customImage);
         QCOMPARE(backdrop.customImagePath(), stored.backgroundPath);
         QCOMPARE(ThemeService::instance().primaryColor().rgba(), kPickedAccent);
-        QTRY_VERIFY_WITH_TIMEOUT(redPixels(m_app->view.grabWindow()) > redBefore + 20, 5000);
         // The picture itself is drawn behind the screen, over a good part of the window.
         QTRY_VERIFY(m_app->find(QStringLiteral("auraCustomMedia")));
         QQuickItem* media = m_app->find(QStringLiteral("auraCustomMedia"));
@@ -127,6 +126,7 @@ private Q_SLOTS:
         QVERIFY(media->isVisible() && media->width() > 0 && media->height() > 0);
         const int cells = m_app->view.width() * m_app->view.height() / 4;
         QTRY_VERIFY_WITH_TIMEOUT(bluePixels(m_app->view.grabWindow()) > blueBefore + cells / 20, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(redPixels(m_app->view.grabWindow()) > redBefore + 20, 5000);
 
         // Opened again, the creator starts from the saved theme but is a new one: exported through the
         // application's own save dialog, then closed, it stores nothing.
