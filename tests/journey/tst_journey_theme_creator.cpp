@@ -18,6 +18,17 @@ namespace {
 
 constexpr quint32 kPickedAccent = 0xFFFF2A6D;  // the palette's eighth swatch
 
+// Pixels plainly of the uploaded night-sky blue, as against the default dark greys.
+int bluePixels(const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() > c.red() + 50 && c.blue() > c.green() + 40) ++n;
+        }
+    return n;
+}
+
 }  // namespace
 
 class TestJourneyThemeCreator : public QObject {
@@ -52,7 +63,8 @@ private Q_SLOTS:
         image.fill(QColor(30, 60, 230));
         QVERIFY(image.save(picture));
         QTest::qWait(300);
-        const int redBefore = redPixels(m_app->view.grabWindow());
+        const QImage before = m_app->view.grabWindow();
+        const int redBefore = redPixels(before), blueBefore = bluePixels(before);
 
         // The account page's "Theme Creator" chip asks for it so (shown only to a signed-in account).
         NavigationService::instance().showThemeCreator();
@@ -107,6 +119,13 @@ private Q_SLOTS:
         QCOMPARE(backdrop.mode(), BackgroundMode::customImage);
         QCOMPARE(backdrop.customImagePath(), stored.backgroundPath);
         QCOMPARE(ThemeService::instance().primaryColor().rgba(), kPickedAccent);
+        // The picture itself is drawn behind the screen, over a good part of the window.
+        QTRY_VERIFY(m_app->find(QStringLiteral("auraCustomMedia")));
+        QQuickItem* media = m_app->find(QStringLiteral("auraCustomMedia"));
+        QTRY_COMPARE(media->property("kind").toString(), QStringLiteral("image"));
+        QVERIFY(media->isVisible() && media->width() > 0 && media->height() > 0);
+        const int cells = m_app->view.width() * m_app->view.height() / 4;
+        QTRY_VERIFY_WITH_TIMEOUT(bluePixels(m_app->view.grabWindow()) > blueBefore + cells / 20, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(redPixels(m_app->view.grabWindow()) > redBefore + 20, 5000);
 
         // Opened again, the creator starts from the saved theme but is a new one: exported through the

@@ -8,6 +8,7 @@
 #include "core/custom_themes/custom_theme_manager.h"
 #include "journey_harness.h"
 #include "ui/theme/shell_language.h"
+#include "ui/widgets/effects/particle_overlay_item.h"
 
 #include <QFileInfo>
 
@@ -117,6 +118,26 @@ private Q_SLOTS:
         QTRY_COMPARE(BackgroundService::instance().particleEffect(), QStringLiteral("rain"));
         closeWithEscape();
         QTRY_COMPARE(aura->property("mode").toString(), QStringLiteral("customImage"));
+        // The rain falls over the whole main screen: laid out, moving, and its drops in the picture.
+        auto* overlay = qobject_cast<ParticleOverlayItem*>(m_app->find(QStringLiteral("particleOverlay")));
+        QVERIFY(overlay);
+        QTRY_COMPARE(overlay->effectId(), QStringLiteral("rain"));
+        QVERIFY(overlay->isVisible());
+        QCOMPARE(overlay->size(), QSizeF(m_app->view.width(), m_app->view.height()));
+        QVERIFY(overlay->particleCount() > 0);
+        QTRY_VERIFY(overlay->running());
+        const int moved = overlay->movedFrames();
+        QTRY_VERIFY_WITH_TIMEOUT(overlay->movedFrames() > moved + 5, 5000);
+        // The same frame with and without the layer: its drops lift the pale blue of the pixels under them.
+        const QImage withRain = m_app->view.grabWindow();
+        overlay->setVisible(false);
+        const QImage without = m_app->view.grabWindow();
+        overlay->setVisible(true);
+        int lifted = 0;
+        for (int y = 0; y < withRain.height(); ++y)
+            for (int x = 0; x < withRain.width(); ++x)
+                if (withRain.pixelColor(x, y).blue() - without.pixelColor(x, y).blue() > 25) ++lifted;
+        QVERIFY2(lifted > 100, qPrintable(QString::number(lifted)));
 
         openPage(QStringLiteral("customTheme"));
         QVERIFY(clickOnPage(QStringLiteral("ctBackdropClear")));

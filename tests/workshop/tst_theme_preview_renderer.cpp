@@ -79,6 +79,35 @@ private Q_SLOTS:
         QCOMPARE(ShellAppearance::instance().accent(), activeAccent);
     }
 
+    // The page is drawn under the theme's own particles, not the user's (who has none here).
+    void aThemesParticlesAreDrawnOnThePage_data() {
+        QTest::addColumn<QString>("effect");
+        QTest::newRow("snow") << QStringLiteral("snow");
+        QTest::newRow("matrix") << QStringLiteral("matrix");
+    }
+    void aThemesParticlesAreDrawnOnThePage() {
+        QFETCH(QString, effect);
+        CustomThemeModel plain = theme("dark", 0xFF2979FF, 0xFF05060A);
+        CustomThemeModel withParticles = plain;
+        withParticles.particleEffect = effect;
+        withParticles.particleDensity = 150;
+        QImage pictures[2];
+        const CustomThemeModel themes[2] = {plain, withParticles};
+        for (int i = 0; i < 2; ++i) {
+            const PreviewCapture shot = QCoro::waitFor(ThemePreviewRenderer::capture(request(themes[i], {})));
+            QVERIFY2(shot.ok(), qPrintable(shot.error));
+            QVERIFY(pictures[i].loadFromData(shot.bytes, "PNG"));
+        }
+        int lighter = 0;
+        for (int y = 0; y < 540; ++y)
+            for (int x = 0; x < 960; ++x) {
+                const QColor a = pictures[0].pixelColor(x, y), b = pictures[1].pixelColor(x, y);
+                if ((b.red() + b.green() + b.blue()) - (a.red() + a.green() + a.blue()) > 90) ++lighter;
+            }
+        // Dozens of particles, several pixels each, lighter than the dark page under them.
+        QVERIFY2(lighter > 300, qPrintable(QString::number(lighter)));
+    }
+
     void twoPagesMakeASheetAndReportProgress() {
         QList<double> progress;
         auto r = request(theme("red", 0xFFFF1744, 0xFF3A0A10),

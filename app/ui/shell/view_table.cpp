@@ -61,6 +61,10 @@ constexpr const char* kShellViews[] = {
     "AuraGradientLayer",
     "GlassBlurLayer",
     "DownloadFlightView",
+    "AuraCustomMediaLayer",
+    // the theme preview renderer's off-screen page and the main screen it draws
+    "ThemePreviewPage",
+    "MainScreen",
 };
 
 }  // namespace

@@ -78,7 +78,7 @@ Rectangle {
             ShellIconButton {
                 objectName: "editButton"
                 anchors.verticalCenter: parent.verticalCenter
-                icon: "settings"
+                icon: "library/pencil"
                 size: 30
                 iconSize: 15
                 enabled: card.usable

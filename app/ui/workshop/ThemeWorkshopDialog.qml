@@ -209,21 +209,17 @@ Popup {
                     width: parent.width - 40
                     spacing: 8
                     visible: !ctl.showLibrary
-                    ComboBox {
+                    SettingsDropdown {
                         id: sortBox
                         objectName: "sortBox"
-                        width: 190
-                        height: 34
-                        textRole: "label"
-                        valueRole: "key"
-                        model: [
-                            { key: "popular", label: ShellLanguage.pick("Популярные", "Popular") },
-                            { key: "newest", label: ShellLanguage.pick("Новые", "Newest") },
-                            { key: "downloads", label: ShellLanguage.pick("По установкам", "Downloads") }
+                        width: 210
+                        entries: [
+                            { value: "popular", title: ShellLanguage.pick("Порядок: популярные", "Sort: Popular") },
+                            { value: "newest", title: ShellLanguage.pick("Порядок: новые", "Sort: Newest") },
+                            { value: "downloads", title: ShellLanguage.pick("Порядок: по установкам", "Sort: Downloads") }
                         ]
-                        displayText: ShellLanguage.pick("Порядок", "Sort") + ": " + currentText
-                        Component.onCompleted: currentIndex = Math.max(0, indexOfValue(ctl.sort))
-                        onActivated: ctl.chooseSort(currentValue)
+                        current: ctl.sort
+                        onChosen: (value) => ctl.chooseSort(value)
                     }
                     ShellTextButton {
                         objectName: "tag_all"

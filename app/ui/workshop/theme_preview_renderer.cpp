@@ -166,6 +166,11 @@ QVariantMap ThemePreviewRenderer::previewThemeValue(const CustomThemeModel& them
             {QStringLiteral("secondaryColor"), argb(theme.secondaryColor)},
             {QStringLiteral("backgroundColor"), argb(theme.backgroundColor)},
             {QStringLiteral("particleEffect"), theme.particleEffect},
+            {QStringLiteral("particleDensity"), theme.particleDensity},
+            {QStringLiteral("particleSpeed"), theme.particleSpeed},
+            {QStringLiteral("customParticleType"), theme.customParticleType},
+            {QStringLiteral("customParticleSize"), theme.customParticleSize},
+            {QStringLiteral("customParticleImagePath"), theme.customParticleImagePath.value_or(QString())},
             {QStringLiteral("visualizerStyle"), theme.visualizerStyle},
             {QStringLiteral("backgroundPath"), theme.backgroundPath.value_or(QString())},
             {QStringLiteral("customCoverPath"), theme.customCoverPath.value_or(QString())}};

@@ -430,13 +430,13 @@ Item {
         }
     }
 
-    // The user's particle effect over the whole screen; it takes no input. Preview pages (the theme
-    // preview renderer) draw none.
+    // The particle effect over the whole screen; it takes no input. A preview page draws the
+    // previewed theme's particles instead of the user's.
     ParticleOverlay {
         objectName: "particleOverlay"
         anchors.fill: parent
         z: 50
-        visible: screen.previewTheme === null
+        customTheme: screen.previewTheme
     }
     // The custom cursor above everything in the window, dialogs included.
     Loader {

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QJSValue>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QRadialGradient>
@@ -250,11 +251,40 @@ ParticleOverlayItem::ParticleOverlayItem(QQuickItem* parent) : QQuickItem(parent
     connect(&bg, &BackgroundService::changed, this, &ParticleOverlayItem::relayout);
     connect(&bg, &BackgroundService::animationsFrozenChanged, this, &ParticleOverlayItem::updateRunning);
     connect(&ThemeService::instance(), &ThemeService::changed, this, [this] {
-        m_primary = ThemeService::instance().primaryColor();
+        readPrimary();
         update();
     });
-    m_primary = ThemeService::instance().primaryColor();
+    readPrimary();
     relayout();
+}
+
+void ParticleOverlayItem::setCustomTheme(const QVariant& theme) {
+    QVariant value = theme;
+    if (value.canConvert<QJSValue>()) value = value.value<QJSValue>().toVariant();
+    const QVariantMap map = value.toMap();
+    if (map == m_theme && value.isNull() == m_customTheme.isNull()) return;
+    m_customTheme = value;
+    m_theme = map;
+    readPrimary();
+    relayout();
+    Q_EMIT customThemeChanged();
+}
+
+void ParticleOverlayItem::readPrimary() {
+    const QVariant primary = m_theme.value(QStringLiteral("primaryColor"));
+    if (primary.isValid()) {
+        // The preview map carries colours as ARGB numbers or as colour texts.
+        m_primary = primary.typeId() == QMetaType::QString || primary.typeId() == QMetaType::QColor
+                        ? primary.value<QColor>()
+                        : QColor::fromRgba(primary.toUInt());
+    } else {
+        m_primary = ThemeService::instance().primaryColor();
+    }
+}
+
+double ParticleOverlayItem::speed() const {
+    const QVariant s = m_theme.value(QStringLiteral("particleSpeed"));
+    return s.isValid() ? s.toDouble() : BackgroundService::instance().particleSpeed();
 }
 
 ParticleOverlayItem::~ParticleOverlayItem() {
@@ -268,19 +298,32 @@ void ParticleOverlayItem::setRandomSource(particles::RandomSource random) {
 
 void ParticleOverlayItem::relayout() {
     const BackgroundService& bg = BackgroundService::instance();
-    const QString effectId = bg.particleEffect();
+    const bool themed = !m_theme.isEmpty();
+    // A theme's own value wins where it names one; its picture path holds even when absent.
+    auto text = [this](const char* key, const QString& fallback) {
+        const QString v = m_theme.value(QLatin1String(key)).toString();
+        return v.isEmpty() ? fallback : v;
+    };
+    auto number = [this](const char* key, double fallback) {
+        const QVariant v = m_theme.value(QLatin1String(key));
+        return v.isValid() ? v.toDouble() : fallback;
+    };
+    const QString effectId = text("particleEffect", bg.particleEffect());
     const Effect effect = particles::effectFromId(effectId);
-    m_field.setMotion(particles::motionFromId(bg.customParticleType()));
-    m_customSize = bg.customParticleSize();
-    if (effect == Effect::custom && !bg.customParticleImagePathText().isEmpty()) loadPicture(bg.customParticleImagePathText());
-    else if (bg.customParticleImagePathText().isEmpty()) {
+    m_field.setMotion(particles::motionFromId(text("customParticleType", bg.customParticleType())));
+    m_customSize = number("customParticleSize", bg.customParticleSize());
+    const int density = int(number("particleDensity", bg.particleDensity()));
+    const QString picturePath =
+        themed ? m_theme.value(QStringLiteral("customParticleImagePath")).toString().trimmed() : bg.customParticleImagePathText();
+    if (effect == Effect::custom && !picturePath.isEmpty()) loadPicture(picturePath);
+    else if (picturePath.isEmpty()) {
         m_picture = QImage();
         m_picturePath.clear();
     }
     const int before = particleCount();
     const QString beforeEffect = m_effectId;
     if (width() > 0 && height() > 0) {
-        m_field.layout(width(), height(), effect, particles::particleCount(bg.particleDensity(), width(), height()));
+        m_field.layout(width(), height(), effect, particles::particleCount(density, width(), height()));
         m_effectId = effectId;
     }
     if (before != particleCount() || beforeEffect != m_effectId) Q_EMIT layoutChanged();
@@ -305,7 +348,7 @@ void ParticleOverlayItem::onFrame() { frameAt(m_time ? m_time() : m_clock.nsecsE
 
 void ParticleOverlayItem::frameAt(double elapsedSeconds) {
     const BackgroundService& bg = BackgroundService::instance();
-    if (m_field.tick(elapsedSeconds, bg.particleSpeed(), bg.animationsFrozen())) {
+    if (m_field.tick(elapsedSeconds, speed(), bg.animationsFrozen())) {
         ++m_moved;
         Q_EMIT moved();
         update();

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QVariant>
 
 namespace sorvane {
 
@@ -25,6 +26,10 @@ class ParticleOverlayItem : public QQuickItem {
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
     // Frames that moved the particles; a frozen frame does not count.
     Q_PROPERTY(int movedFrames READ movedFrames NOTIFY moved)
+    // A custom theme's particle settings (the preview renderer's theme map: particleEffect,
+    // customParticleType, particleDensity, particleSpeed, customParticleSize,
+    // customParticleImagePath, primaryColor) replacing the user's; null for the user's own.
+    Q_PROPERTY(QVariant customTheme READ customTheme WRITE setCustomTheme NOTIFY customThemeChanged)
 
 public:
     explicit ParticleOverlayItem(QQuickItem* parent = nullptr);
@@ -34,6 +39,8 @@ public:
     int particleCount() const { return int(m_field.particles().size()); }
     bool running() const { return m_ticker.state() == QAbstractAnimation::Running; }
     int movedFrames() const { return m_moved; }
+    QVariant customTheme() const { return m_customTheme; }
+    void setCustomTheme(const QVariant& theme);
 
     // For tests: replays a random sequence from the next particle on, and drives time by hand.
     void setRandomSource(particles::RandomSource random);
@@ -47,6 +54,7 @@ Q_SIGNALS:
     void layoutChanged();
     void runningChanged();
     void moved();
+    void customThemeChanged();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
@@ -57,6 +65,8 @@ private:
     void relayout();
     void updateRunning();
     void onFrame();
+    void readPrimary();
+    double speed() const;
     void loadPicture(const QString& path);
     QImage paintImage(qreal dpr) const;
 
@@ -66,6 +76,8 @@ private:
     std::function<double()> m_time;
     QString m_effectId = QStringLiteral("none");
     QColor m_primary;
+    QVariant m_customTheme;
+    QVariantMap m_theme;  // empty without a custom theme
     double m_customSize = 24;
     QImage m_picture;
     QString m_picturePath;
