@@ -62,9 +62,6 @@ constexpr const char* kShellViews[] = {
     "GlassBlurLayer",
     "DownloadFlightView",
     "AuraCustomMediaLayer",
-    // the theme preview renderer's off-screen page and the main screen it draws
-    "ThemePreviewPage",
-    "MainScreen",
 };
 
 }  // namespace
