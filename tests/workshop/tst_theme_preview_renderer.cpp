@@ -1,6 +1,7 @@
 // The theme preview renderer drawing the real main screen off screen: a 960×540 page whose pixels
 // follow the previewed theme (not the active one), the contact sheet of two pages, an eight-frame GIF,
 // and the progress it reports.
+#include "core/appearance/theme_service.h"
 #include "temp_home.h"
 
 #include "core/custom_themes/custom_theme_model.h"
@@ -52,6 +53,9 @@ private Q_SLOTS:
     void initTestCase() {
         qml_register_types_Sorvane();
         home = std::make_unique<sorvane::test::TempHome>();
+        // The look the application shows comes from its theme service, started before any view (the
+        // preview's views reach it too): start it here as the application does.
+        QCoro::waitFor(ThemeService::instance().init());
     }
 
     void aPageFollowsThePreviewedTheme() {
