@@ -10,11 +10,11 @@ ShellButtonBase {
     property int count: ShellServices.activeDownloadsCount
     readonly property bool active: count >= 1
     readonly property string label: active
-        ? (ShellLanguage.isEn ? ("Downloading (" + count + ")") : ("Загрузка (" + count + ")"))
-        : (ShellLanguage.isEn ? "Downloads" : "Загрузки")
+        ? ShellLanguage.pick("Загрузка (" + count + ")", "Downloading (" + count + ")")
+        : ShellLanguage.pick("Загрузки", "Downloads")
     tooltip: active
-        ? (ShellLanguage.isEn ? ("Queue: downloading " + count) : ("Очередь: загружается " + count))
-        : (ShellLanguage.isEn ? "Download Queue" : "Очередь загрузок")
+        ? ShellLanguage.pick("Очередь: загружается " + count, "Queue: downloading " + count)
+        : ShellLanguage.pick("Очередь загрузок", "Download Queue")
     // The impact controller's value, 0..1 over 650 ms.
     property real impact: 1
     readonly property bool impactRunning: impactAnimation.running

@@ -15,6 +15,7 @@ Popup {
     readonly property bool en: ShellLanguage.isEn
     property bool openedEnglish: false
     signal store(string text)
+    // The picker keeps the language it opened in, as it keeps its snapshots; a switch shows at the next opening.
     function t(ru, en) { return picker.openedEnglish ? en : ru; }
 
     function ask(isTrack, current, playing, entries) {

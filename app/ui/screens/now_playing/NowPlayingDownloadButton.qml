@@ -6,7 +6,7 @@ import Sorvane
 // The offline button of the view: a ring on a green glow while the track downloads, a green mark
 // once it is stored. A press downloads; on a stored track it asks before deleting the copy, as the
 // player bar does (deleting at a single press lost downloads to stray clicks).
-Item {
+ShellButtonBase {
     id: root
 
     property var track
@@ -21,6 +21,15 @@ Item {
     // The user's own files have nothing to download: the button stays in its place, disabled.
     enabled: download.downloadable
     opacity: enabled ? 1 : 0.3
+    // A running download takes no press, but its tooltip still tells the progress.
+    activatable: !download.downloading
+    tooltipShown: hover.hovered
+    tooltip: download.downloaded ? ShellLanguage.pick("Скачано на диск", "Downloaded to disk")
+           : download.downloading ? ShellLanguage.pick("Загрузка ", "Downloading ") + Math.floor(download.progress * 100) + "%"
+           : ShellLanguage.pick("Скачать трек", "Download track")
+    focusRingTarget: circle
+    focusRingRadius: circle.radius
+    onClicked: download.press()
 
     MiniDownloadState {
         id: download
@@ -72,22 +81,7 @@ Item {
         source: download.downloaded ? "qrc:/sorvane/icons/now_playing/check.svg" : "qrc:/sorvane/icons/player/download_line.svg"
         color: download.downloaded ? root.green : "white"
     }
-    MouseArea {
-        id: mouse
-        anchors.fill: parent
-        hoverEnabled: true
-        enabled: !download.downloading
-        cursorShape: Qt.PointingHandCursor
-        onClicked: download.press()
-    }
     HoverHandler { id: hover }
-    ShellToolTip {
-        visible: hover.hovered
-        delay: 300
-        text: download.downloaded ? ShellLanguage.pick("Скачано на диск", "Downloaded to disk")
-                    : download.downloading ? ShellLanguage.pick("Загрузка ", "Downloading ") + Math.floor(download.progress * 100) + "%"
-                    : ShellLanguage.pick("Скачать трек", "Download track")
-    }
 
     Popup {
         id: confirm

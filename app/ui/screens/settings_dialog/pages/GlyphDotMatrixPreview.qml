@@ -23,15 +23,21 @@ Rectangle {
         onTriggered: matrix.tick()
     }
 
-    component Pill: Rectangle {
+    component Pill: ShellButtonBase {
         id: pill
         property int index
         property string label
         readonly property bool selected: matrix.mode === index
         width: pillText.implicitWidth + 18
         height: 22
-        radius: 11
-        color: selected ? panel.red : Qt.rgba(1, 1, 1, 0.06)
+        focusRingRadius: face.radius
+        onClicked: matrix.mode = pill.index
+        Rectangle {
+            id: face
+            anchors.fill: parent
+            radius: 11
+            color: pill.selected ? panel.red : Qt.rgba(1, 1, 1, 0.06)
+        }
         Text {
             id: pillText
             anchors.centerIn: parent
@@ -40,7 +46,6 @@ Rectangle {
             font.pixelSize: 10
             font.weight: Font.DemiBold
         }
-        MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: matrix.mode = pill.index }
     }
 
     Column {

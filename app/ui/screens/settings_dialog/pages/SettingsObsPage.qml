@@ -30,7 +30,7 @@ Column {
         property string valueText: ""
         valueDisplay: valueText
     }
-    component Chip: Rectangle {
+    component Chip: ShellButtonBase {
         id: chip
         property string label
         property bool selected: false
@@ -39,11 +39,17 @@ Column {
         signal tapped()
         height: 30
         width: chipRow.implicitWidth + 22
-        radius: 15
-        color: selected ? Qt.rgba(page.primary.r, page.primary.g, page.primary.b, 0.2) : Qt.rgba(1, 1, 1, 0.05)
-        border.width: selected ? 1.4 : 1
-        border.color: selected ? page.primary : Qt.rgba(1, 1, 1, 0.1)
-        Behavior on color { ColorAnimation { duration: 200 } }
+        focusRingRadius: face.radius
+        onClicked: chip.tapped()
+        Rectangle {
+            id: face
+            anchors.fill: parent
+            radius: 15
+            color: chip.selected ? Qt.rgba(page.primary.r, page.primary.g, page.primary.b, 0.2) : Qt.rgba(1, 1, 1, 0.05)
+            border.width: chip.selected ? 1.4 : 1
+            border.color: chip.selected ? page.primary : Qt.rgba(1, 1, 1, 0.1)
+            Behavior on color { ColorAnimation { duration: 200 } }
+        }
         Row {
             id: chipRow
             anchors.centerIn: parent
@@ -71,7 +77,6 @@ Column {
                 font.weight: chip.selected ? Font.Bold : Font.Normal
             }
         }
-        MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: chip.tapped() }
     }
 
     SettingsGroup {
