@@ -266,9 +266,6 @@ private Q_SLOTS:
         QVERIFY(m_app->click(QStringLiteral("lyricsToggle")));
         QVERIFY(m_app->waitFor(QStringLiteral("lyricsView")));
         QVERIFY(m_app->waitFor(QStringLiteral("lyricsEmptyTitle"), 20000));
-        // Open: the lookup ends with the services refusing every connection, yet the view shows the
-        // empty answer's text (the service's network-failure flag stays unset on this path).
-        QEXPECT_FAIL("", "lyrics offline still read as unavailable for this track", Abort);
         QTRY_COMPARE_WITH_TIMEOUT(textOf(QStringLiteral("lyricsEmptyTitle")), QStringLiteral("Не удалось загрузить текст"), 8000);
         QVERIFY(textOf(QStringLiteral("lyricsEmptyDetail")).startsWith(QStringLiteral("Сервисы текстов не ответили")));
     }

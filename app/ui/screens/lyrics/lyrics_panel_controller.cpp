@@ -108,6 +108,9 @@ void LyricsPanelController::attach() {
                               Signal(&AudioPlayerService::isBufferingChanged), Signal(&AudioPlayerService::playbackRateChanged)})
             m_connections << connect(m_player, signal, this, &LyricsPanelController::playerChanged);
     }
+    // Bindings on the service itself (its network-failure flag) must see it arrive even when the
+    // document stays empty, which alone would emit nothing.
+    Q_EMIT lyricsServiceChanged();
     readDocument();
 }
 

@@ -25,7 +25,7 @@ class LyricsPanelController : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool compact READ compact WRITE setCompact NOTIFY compactChanged)
-    Q_PROPERTY(QObject* lyricsService READ lyricsServiceObject WRITE setLyricsServiceObject NOTIFY documentChanged)
+    Q_PROPERTY(QObject* lyricsService READ lyricsServiceObject WRITE setLyricsServiceObject NOTIFY lyricsServiceChanged)
     Q_PROPERTY(int state READ panelState NOTIFY stateChanged)
     Q_PROPERTY(int lineCount READ lineCount NOTIFY documentChanged)
     Q_PROPERTY(bool synced READ synced NOTIFY documentChanged)
@@ -115,6 +115,7 @@ public:
 Q_SIGNALS:
     void compactChanged();
     void documentChanged();
+    void lyricsServiceChanged();
     void stateChanged();
     void activeChanged();
     void userScrollingChanged();
