@@ -407,7 +407,7 @@ private Q_SLOTS:
     void exportFileNames() {
         QFETCH(QString, name);
         QFETCH(QString, suggested);
-        QCOMPARE(ThemeCreatorState::exportFileName(name), suggested);
+        QCOMPARE(suggestedPackageName(name), suggested);
     }
 
     void exportTargetPaths_data() {
@@ -421,7 +421,7 @@ private Q_SLOTS:
     void exportTargetPaths() {
         QFETCH(QString, chosen);
         QFETCH(QString, target);
-        QCOMPARE(ThemeCreatorState::exportTargetPath(chosen), target);
+        QCOMPARE(packagePathFor(chosen), target);
     }
 
     void exportWritesThePackageIntoNewFolders() {

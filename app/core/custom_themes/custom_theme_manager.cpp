@@ -182,6 +182,20 @@ bool CustomThemeManager::isSafeThemeId(const QString& id) {
         && id.trimmed() == id && !unsafe.match(id).hasMatch();
 }
 
+QString suggestedPackageName(const QString& themeName) {
+    QString name = themeName.trimmed();
+    for (QChar& c : name)
+        if (QStringLiteral("\\/:*?\"<>|").contains(c)) c = QLatin1Char('_');
+    if (name.isEmpty()) name = QStringLiteral("theme");
+    return name + QStringLiteral(".sorvth");
+}
+
+QString packagePathFor(const QString& chosen) {
+    const QString lower = chosen.toLower();
+    if (lower.endsWith(QLatin1String(".sorvth")) || lower.endsWith(QLatin1String(".zip"))) return chosen;
+    return chosen + QStringLiteral(".sorvth");
+}
+
 QString CustomThemeManager::getThemesStorageDir() {
     QString base = AppPaths::documents();
     if (base.isEmpty()) base = AppPaths::applicationSupport();

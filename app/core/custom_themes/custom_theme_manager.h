@@ -93,4 +93,10 @@ private:
     QNetworkAccessManager* m_http = nullptr;
 };
 
+// The file name a theme package is offered under: the name trimmed, characters no file system takes
+// replaced by "_", "theme" when nothing is left, then ".sorvth".
+QString suggestedPackageName(const QString& themeName);
+// The chosen save path, with ".sorvth" appended unless it already ends with ".sorvth" or ".zip" (any case).
+QString packagePathFor(const QString& chosen);
+
 }  // namespace sorvane

@@ -77,20 +77,6 @@ CustomThemeModel buildLiveTheme(const std::optional<CustomThemeModel>& active, c
     return m;
 }
 
-QString suggestedPackageName(const QString& themeName) {
-    QString name = themeName.trimmed();
-    for (QChar& c : name)
-        if (QStringLiteral("\\/:*?\"<>|").contains(c)) c = QLatin1Char('_');
-    if (name.isEmpty()) name = QStringLiteral("theme");
-    return name + QStringLiteral(".sorvth");
-}
-
-QString packagePathFor(const QString& chosen) {
-    const QString lower = chosen.toLower();
-    if (lower.endsWith(QLatin1String(".sorvth")) || lower.endsWith(QLatin1String(".zip"))) return chosen;
-    return chosen + QStringLiteral(".sorvth");
-}
-
 QString lastPathPart(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
 namespace {

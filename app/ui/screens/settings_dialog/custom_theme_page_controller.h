@@ -25,11 +25,6 @@ namespace settings {
 CustomThemeModel buildLiveTheme(const std::optional<CustomThemeModel>& active, const QString& nameField,
                                 const ThemeService& theme, const BackgroundService& backdrop, const FontService& fonts,
                                 qint64 nowMs);
-// The file name the export offers: the name trimmed, characters no file system takes replaced by "_",
-// "theme" when nothing is left, then ".sorvth".
-QString suggestedPackageName(const QString& themeName);
-// The chosen save path, with ".sorvth" appended unless it already ends with ".sorvth" or ".zip".
-QString packagePathFor(const QString& chosen);
 // The part after the last "/": what the studio and the visualiser box show of a path.
 QString lastPathPart(const QString& path);
 // "Background playback speed: 1.00x " and its tag; the cover's label has no fast tag.

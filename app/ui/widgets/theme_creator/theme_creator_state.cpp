@@ -123,18 +123,6 @@ bool ThemeCreatorState::slotAccepts(Slot slot, const ThemeAsset& asset) {
     return accepted.contains(asset.category) || (accepted.contains(ThemeAssetCategory::generic) && asset.isImage());
 }
 
-QString ThemeCreatorState::exportFileName(const QString& themeName) {
-    QString name = themeName.trimmed();
-    for (QChar c : QStringLiteral("\\/:*?\"<>|")) name.replace(c, QLatin1Char('_'));
-    return name + QStringLiteral(".sorvth");
-}
-
-QString ThemeCreatorState::exportTargetPath(const QString& chosen) {
-    const QString lower = chosen.toLower();
-    if (lower.endsWith(QLatin1String(".sorvth")) || lower.endsWith(QLatin1String(".zip"))) return chosen;
-    return chosen + QStringLiteral(".sorvth");
-}
-
 QString ThemeCreatorState::previewKind(const QString& path) {
     const QString lower = path.toLower();
     if (lower.endsWith(QLatin1String(".gif"))) return QStringLiteral("gif");
@@ -440,7 +428,7 @@ QCoro::Task<bool> ThemeCreatorState::exportThemeTask(QString name) {
     try {
         const QByteArray bytes = CustomThemeManager::instance().exportThemeToSorvthBytes(model);
         const QString title = QStringLiteral("Экспорт темы Sorvane (.sorvth)");
-        const QString suggested = exportFileName(model.name);
+        const QString suggested = suggestedPackageName(model.name);
         QList<FilePicker::Filter> filters;
         filters << extensionFilter(QStringLiteral("Sorvane theme"), QStringList{QStringLiteral("sorvth"), QStringLiteral("zip")});
         const QString chosen = co_await FilePicker::instance().saveFile(title, filters, suggested);
@@ -450,7 +438,7 @@ QCoro::Task<bool> ThemeCreatorState::exportThemeTask(QString name) {
             if (!FilePicker::lastFailure().isEmpty()) throw std::runtime_error(FilePicker::lastFailure().toStdString());
             co_return false;
         }
-        const QString target = exportTargetPath(chosen);
+        const QString target = packagePathFor(chosen);
         const QString folder = QFileInfo(target).absolutePath();
         if (!QDir().mkpath(folder)) throw std::runtime_error(("cannot create the folder " + folder).toStdString());
         QSaveFile file(target);

@@ -73,10 +73,6 @@ public:
     static QList<ThemeAssetCategory> acceptedCategories(Slot slot);
     // A slot takes an entry of one of its categories, or any picture when it takes `generic`.
     static bool slotAccepts(Slot slot, const ThemeAsset& asset);
-    // The model's name, trimmed, with the characters no file name may hold replaced, and ".sorvth".
-    static QString exportFileName(const QString& themeName);
-    // The chosen path with ".sorvth" added unless it ends with ".sorvth" or ".zip" (any case).
-    static QString exportTargetPath(const QString& chosen);
     // "gif", "font", "cursor" or "image": how a file is previewed.
     Q_INVOKABLE static QString previewKind(const QString& path);
     // Black or white, whichever reads on `colour` (relative luminance above 0.5: black).
