@@ -8,7 +8,7 @@
 #include "real_fixtures.h"
 #include "temp_home.h"
 
-#include "core/lyrics/lyrics_service.h"
+#include "core/lyrics_service/lyrics_service.h"
 #include "core/models/track.h"
 #include "lyrics_panel_controller.h"
 #include "ui/theme/shell_language.h"

@@ -1,7 +1,7 @@
 // Parse time of the largest recorded subscription file and of a 10,000-link Base64 body (what a
 // large provider serves), next to reading the same bytes from a file into text, which the store does
 // before it parses. Each figure is the median of repeated runs of one operation.
-#include "core/network/subscription_parser.h"
+#include "core/subscription_parser/subscription_parser.h"
 
 #include <QCoreApplication>
 #include <QDir>

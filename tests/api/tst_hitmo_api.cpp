@@ -1,5 +1,5 @@
-#include "core/api/hitmo_api.h"
-#include "core/api/web_service_hosts.h"
+#include "core/web_clients/hitmo_api.h"
+#include "core/web_clients/web_service_hosts.h"
 #include "core/platform/settings_store.h"
 #include "loopback_http_server.h"
 #include "temp_home.h"

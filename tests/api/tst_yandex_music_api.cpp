@@ -1,5 +1,5 @@
-#include "core/api/yandex_music_api.h"
-#include "core/api/yandex_token_source.h"
+#include "core/catalog_clients/yandex_music_api.h"
+#include "core/catalog_clients/yandex_token_source.h"
 #include "core/platform/secret_store.h"
 #include "core/platform/settings_store.h"
 #include "loopback_http_server.h"

@@ -1,5 +1,5 @@
-#include "core/api/web_service_hosts.h"
-#include "core/api/youtube_cookie_service.h"
+#include "core/web_clients/web_service_hosts.h"
+#include "core/web_clients/youtube_cookie_service.h"
 #include "core/platform/secret_store.h"
 #include "core/platform/settings_store.h"
 #include "real_fixtures.h"

@@ -2,12 +2,12 @@
 
 // Loopback services for the artist page: a service tree with the real Yandex Music, Spotify and
 // SoundCloud clients, all pointed at one loopback server (the test routes what each asks).
-#include "core/api/client_id_provider.h"
-#include "core/api/soundcloud_api.h"
-#include "core/api/spotify_api.h"
-#include "core/api/spotify_token_source.h"
-#include "core/api/web_service_hosts.h"
-#include "core/api/yandex_music_api.h"
+#include "core/web_clients/client_id_provider.h"
+#include "core/web_clients/soundcloud_api.h"
+#include "core/catalog_clients/spotify_api.h"
+#include "core/catalog_clients/spotify_token_source.h"
+#include "core/web_clients/web_service_hosts.h"
+#include "core/catalog_clients/yandex_music_api.h"
 #include "core/platform/settings_store.h"
 #include "core/shell/service_tree.h"
 #include "loopback_http_server.h"

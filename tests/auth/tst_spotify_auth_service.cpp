@@ -1,5 +1,5 @@
-#include "core/api/service_http.h"
-#include "core/api/spotify_api.h"
+#include "core/service_http/service_http.h"
+#include "core/catalog_clients/spotify_api.h"
 #include "core/auth/browser_launcher.h"
 #include "core/auth/pkce.h"
 #include "core/auth/spotify_auth_service.h"

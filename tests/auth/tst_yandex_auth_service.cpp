@@ -1,5 +1,5 @@
-#include "core/api/service_http.h"
-#include "core/api/yandex_music_api.h"
+#include "core/service_http/service_http.h"
+#include "core/catalog_clients/yandex_music_api.h"
 #include "core/auth/browser_launcher.h"
 #include "core/auth/web_sign_in_rules.h"
 #include "core/auth/yandex_auth_service.h"

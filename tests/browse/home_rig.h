@@ -3,12 +3,12 @@
 // The home screen's services on loopback: SoundCloud and Yandex Music serving recorded answers, the
 // home recommendation service over them, and the home screen reading these instead of the tree.
 
-#include "core/api/auth_service.h"
-#include "core/api/hitmo_api.h"
-#include "core/api/soundcloud_api.h"
-#include "core/api/spotify_api.h"
-#include "core/api/yandex_music_api.h"
-#include "core/api/youtube_music_api.h"
+#include "core/auth/auth_service.h"
+#include "core/web_clients/hitmo_api.h"
+#include "core/web_clients/soundcloud_api.h"
+#include "core/catalog_clients/spotify_api.h"
+#include "core/catalog_clients/yandex_music_api.h"
+#include "core/web_clients/youtube_music_api.h"
 #include "core/home_recommendations/home_recommendations_service.h"
 #include "core/storage/favorite_artists_manager.h"
 #include "core/storage/favorites_manager.h"

@@ -2,7 +2,7 @@
 // service (loopback SoundCloud and Yandex Music serving recorded answers), "play all" through the
 // real player, and the search field that only leads to the search tab.
 #include "home_rig.h"
-#include "core/network/network_image_cache.h"
+#include "core/network_image/network_image_cache.h"
 #include "core/player/audio_player_service.h"
 #include "player_test_util.h"
 #include "ui/screens/home_screen/home_screen_controller.h"

@@ -1,10 +1,10 @@
 // The platform switcher: the query made from a track, the platform it searches first, and its
 // generation counter against the real SoundCloud and YouTube Music clients, which a loopback server
 // answers with recorded search answers (YouTube Music slowly).
-#include "core/api/client_id_provider.h"
-#include "core/api/soundcloud_api.h"
-#include "core/api/web_service_hosts.h"
-#include "core/api/youtube_music_api.h"
+#include "core/web_clients/client_id_provider.h"
+#include "core/web_clients/soundcloud_api.h"
+#include "core/web_clients/web_service_hosts.h"
+#include "core/web_clients/youtube_music_api.h"
 #include "core/shell/service_tree.h"
 #include "core/platform/settings_store.h"
 #include "core/player/audio_player_service.h"

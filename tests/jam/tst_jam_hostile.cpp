@@ -8,7 +8,7 @@
 #include "temp_home.h"
 #include "../player/player_test_util.h"
 
-#include "core/api/hitmo_api.h"
+#include "core/web_clients/hitmo_api.h"
 #include "core/storage/offline_manager.h"
 #include "core/stream_chain/stream_chain.h"
 

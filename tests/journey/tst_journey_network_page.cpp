@@ -5,9 +5,9 @@
 // stand-in and stopped, the status line and the badge following each step.
 #include "journey_harness.h"
 
-#include "core/network/network_routing_service.h"
-#include "core/network/sing_box_engine.h"
-#include "core/network/subscription_manager.h"
+#include "core/network_routing/network_routing_service.h"
+#include "core/network_routing/sing_box_engine.h"
+#include "core/subscription_manager/subscription_manager.h"
 #include "ui/screens/search_screen/search_screen_controller.h"
 #include "ui/screens/settings_dialog/settings_dialog_controller.h"
 #include "ui/theme/shell_language.h"

@@ -1,14 +1,14 @@
 // Each lyric provider against a loopback fake of its service; recorded answers and lyrics where
 // they exist, small ones of our own where they don't.
-#include "core/api/spotify_api.h"
-#include "core/api/spotify_token_source.h"
-#include "core/api/yandex_music_api.h"
-#include "core/lyrics/providers/chinese_lyrics_providers.h"
-#include "core/lyrics/providers/lrclib_provider.h"
-#include "core/lyrics/providers/lyric_service_hosts.h"
-#include "core/lyrics/providers/musixmatch_provider.h"
-#include "core/lyrics/providers/spicy_lyrics_provider.h"
-#include "core/lyrics/providers/text_lyrics_providers.h"
+#include "core/catalog_clients/spotify_api.h"
+#include "core/catalog_clients/spotify_token_source.h"
+#include "core/catalog_clients/yandex_music_api.h"
+#include "core/lyrics_service/providers/chinese_lyrics_providers.h"
+#include "core/lyrics_service/providers/lrclib_provider.h"
+#include "core/lyrics_service/providers/lyric_service_hosts.h"
+#include "core/lyrics_service/providers/musixmatch_provider.h"
+#include "core/lyrics_service/providers/spicy_lyrics_provider.h"
+#include "core/lyrics_service/providers/text_lyrics_providers.h"
 #include "core/platform/secret_store.h"
 #include "core/platform/settings_store.h"
 

@@ -1,7 +1,7 @@
 // The lyrics document and its JSON, the track query's key, and the provider contract.
 #include "core/lyrics/models/lyrics_document.h"
 #include "core/lyrics/models/track_query.h"
-#include "core/lyrics/providers/lyrics_provider.h"
+#include "core/lyrics_service/providers/lyrics_provider.h"
 
 #include <QCoroTask>
 #include <QCoroTimer>

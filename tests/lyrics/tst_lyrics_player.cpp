@@ -1,7 +1,7 @@
 // The lyrics service following the real player (libmpv, null output) as the service tree wires it:
 // every notification of the player reaches followPlayer.
 #include "core/lyrics/lyrics_cache.h"
-#include "core/lyrics/lyrics_service.h"
+#include "core/lyrics_service/lyrics_service.h"
 #include "core/player/audio_player_service.h"
 
 #include "../player/player_test_util.h"

@@ -2,7 +2,7 @@
 #include "core/lyrics/algorithms/lrc_parser.h"
 #include "core/lyrics/algorithms/user_lyrics_parser.h"
 #include "core/lyrics/lyrics_cache.h"
-#include "core/lyrics/lyrics_service.h"
+#include "core/lyrics_service/lyrics_service.h"
 #include "core/platform/settings_store.h"
 
 #include "fake_lyrics_clock.h"

@@ -3,8 +3,8 @@
 #include "player_test_util.h"
 #include "temp_home.h"
 
-#include "core/lyrics/lyrics_service.h"
-#include "core/lyrics/view/karaoke_service.h"
+#include "core/lyrics_service/lyrics_service.h"
+#include "core/lyrics_view/karaoke_service.h"
 #include "core/player/audio_player_service.h"
 #include "karaoke_line_item.h"
 #include "lyrics_panel_controller.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/network/routing_errors.h"
+#include "core/network_profile/routing_errors.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "core/network/audio_stream_relay.h"
+#include "core/stream_relay/audio_stream_relay.h"
 #include "core/resolver/routed_stream_resolver.h"
 #include "loopback_http_server.h"
 #include "temp_home.h"

@@ -1,5 +1,5 @@
-#include "core/network/network_profile.h"
-#include "core/network/routing_errors.h"
+#include "core/network_profile/network_profile.h"
+#include "core/network_profile/routing_errors.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

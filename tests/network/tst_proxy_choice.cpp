@@ -1,4 +1,4 @@
-#include "core/network/network_routing_service.h"
+#include "core/network_routing/network_routing_service.h"
 #include "core/platform/http_client.h"
 #include "core/platform/secret_store.h"
 #include "core/platform/settings_store.h"

@@ -1,5 +1,5 @@
-#include "core/network/network_routing_service.h"
-#include "core/network/routing_errors.h"
+#include "core/network_routing/network_routing_service.h"
+#include "core/network_profile/routing_errors.h"
 #include "core/platform/http_client.h"
 #include "core/platform/settings_store.h"
 #include "loopback_http_server.h"

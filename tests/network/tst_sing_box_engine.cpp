@@ -1,5 +1,5 @@
-#include "core/network/routing_errors.h"
-#include "core/network/sing_box_engine.h"
+#include "core/network_profile/routing_errors.h"
+#include "core/network_routing/sing_box_engine.h"
 #include "routing_wait.h"
 
 #include <QCoroFuture>

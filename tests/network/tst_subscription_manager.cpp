@@ -1,8 +1,8 @@
 // The subscription store against a loopback subscription server: the conditional download and its
 // headers, the limits, the snapshot file (its mode, the rename, the write queue, an unreadable one)
 // and the selection the routing service follows.
-#include "core/network/private_files.h"
-#include "core/network/subscription_manager.h"
+#include "core/network_profile/private_files.h"
+#include "core/subscription_manager/subscription_manager.h"
 
 #include "loopback_http_server.h"
 #include "routing_error_text.h"

@@ -1,7 +1,7 @@
 // The subscription parser against hand-written expectations: one share link per scheme, the recorded
 // subscription bodies and tunnel files, every document kind and the texts it must refuse.
-#include "core/network/routing_errors.h"
-#include "core/network/subscription_parser.h"
+#include "core/network_profile/routing_errors.h"
+#include "core/subscription_parser/subscription_parser.h"
 
 #include "real_fixtures.h"
 #include "routing_error_text.h"

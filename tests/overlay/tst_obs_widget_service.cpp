@@ -3,7 +3,7 @@
 // application's own folders, web artwork direct or through the product's image proxy).
 
 #include "core/appearance/theme_service.h"
-#include "core/network/network_image_cache.h"
+#include "core/network_image/network_image_cache.h"
 #include "core/overlay/obs_widget_service.h"
 #include "core/platform/settings_store.h"
 #include "core/server_api/sorvane_api_config.h"

@@ -1,5 +1,5 @@
-#include "core/api/hitmo_api.h"
-#include "core/api/web_service_hosts.h"
+#include "core/web_clients/hitmo_api.h"
+#include "core/web_clients/web_service_hosts.h"
 #include "core/resolver/audio_fallback_resolver.h"
 #include "core/player/audio_player_service.h"
 #include "core/stream_chain/stream_chain.h"

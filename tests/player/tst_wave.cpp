@@ -1,5 +1,5 @@
-#include "core/api/soundcloud_api.h"
-#include "core/api/yandex_music_api.h"
+#include "core/web_clients/soundcloud_api.h"
+#include "core/catalog_clients/yandex_music_api.h"
 #include "core/platform/settings_store.h"
 #include "core/player/audio_player_service.h"
 #include "core/wave/wave_catalog.h"

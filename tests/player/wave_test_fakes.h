@@ -4,10 +4,10 @@
 // from the recorded search answer, and the Yandex Music personal stream made from the recorded track.
 
 #include "audio_fixtures.h"
-#include "core/api/client_id_provider.h"
-#include "core/api/web_service_hosts.h"
-#include "core/api/yandex_music_api.h"
-#include "core/api/yandex_token_source.h"
+#include "core/web_clients/client_id_provider.h"
+#include "core/web_clients/web_service_hosts.h"
+#include "core/catalog_clients/yandex_music_api.h"
+#include "core/catalog_clients/yandex_token_source.h"
 #include "core/platform/settings_store.h"
 #include "core/player/stream_resolver.h"
 #include "loopback_http_server.h"

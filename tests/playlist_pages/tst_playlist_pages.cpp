@@ -2,9 +2,9 @@
 // a loopback SoundCloud answering the recorded playlist; a failing loader and its retry; the publish
 // guard, the delete confirmation and failure against a scripted cloud; the page itself in a scene.
 #include "quick_items.h"
-#include "core/api/client_id_provider.h"
-#include "core/api/soundcloud_api.h"
-#include "core/api/web_service_hosts.h"
+#include "core/web_clients/client_id_provider.h"
+#include "core/web_clients/soundcloud_api.h"
+#include "core/web_clients/web_service_hosts.h"
 #include "core/platform/settings_store.h"
 #include "core/playlist_pages/playlist_page_logic.h"
 #include "core/storage/offline_manager.h"

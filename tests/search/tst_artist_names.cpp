@@ -1,4 +1,4 @@
-#include "core/api/yandex_music_api.h"
+#include "core/catalog_clients/yandex_music_api.h"
 #include "core/platform/settings_store.h"
 #include "core/search/artist_names.h"
 #include "core/search/unified_search_playlist.h"

@@ -4,9 +4,9 @@
 // the Spotify client dialog's save rules, the cookie file import on the real recorded files, and the
 // cookie jar keyed by domain, path and name (reading the older name-only form).
 #include "core/account/sorvane_account_service.h"
-#include "core/api/service_http.h"
-#include "core/api/spotify_api.h"
-#include "core/api/youtube_cookie_service.h"
+#include "core/service_http/service_http.h"
+#include "core/catalog_clients/spotify_api.h"
+#include "core/web_clients/youtube_cookie_service.h"
 #include "core/auth/spotify_auth_service.h"
 #include "core/platform/secret_store.h"
 #include "core/platform/settings_store.h"

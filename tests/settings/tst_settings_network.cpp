@@ -2,8 +2,8 @@
 // over the real routing service (the network helper's stand-in as its helper) and the real
 // subscription store in a temporary home.
 #include "core/file_picker/file_picker.h"
-#include "core/network/network_routing_service.h"
-#include "core/network/subscription_manager.h"
+#include "core/network_routing/network_routing_service.h"
+#include "core/subscription_manager/subscription_manager.h"
 #include "core/platform/settings_store.h"
 #include "core/settings_window/network_page_rules.h"
 #include "loopback_http_server.h"

@@ -1,5 +1,5 @@
 // The shared picture cache against a loopback server, and the image loader's choice of source.
-#include "core/network/network_image_cache.h"
+#include "core/network_image/network_image_cache.h"
 #include "loopback_http_server.h"
 #include "temp_home.h"
 #include "ui/widgets/network_image_loader.h"

@@ -9,7 +9,7 @@
 #include "temp_home.h"
 
 #include "core/appearance/player_ui_service.h"
-#include "core/lyrics/lyrics_service.h"
+#include "core/lyrics_service/lyrics_service.h"
 #include "core/models/track.h"
 #include "lyrics_panel_controller.h"
 #include "lyrics_settings_controller.h"

@@ -7,7 +7,7 @@
 #include "settings_shot_window.h"
 #include "temp_home.h"
 #include "core/account/sorvane_account_service.h"
-#include "core/api/youtube_cookie_service.h"
+#include "core/web_clients/youtube_cookie_service.h"
 #include "core/auth/spotify_auth_service.h"
 #include "core/auth/youtube_auth_service.h"
 #include "core/auth/yandex_auth_service.h"

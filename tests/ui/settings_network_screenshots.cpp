@@ -11,9 +11,9 @@
 #include "temp_home.h"
 
 #include "core/localization/locale_service.h"
-#include "core/network/network_routing_service.h"
-#include "core/network/sing_box_engine.h"
-#include "core/network/subscription_manager.h"
+#include "core/network_routing/network_routing_service.h"
+#include "core/network_routing/sing_box_engine.h"
+#include "core/subscription_manager/subscription_manager.h"
 #include "ui/screens/settings_dialog/network_page_controller.h"
 #include "ui/screens/settings_dialog/network_subscriptions_controller.h"
 #include "ui/theme/shell_language.h"

@@ -1,7 +1,7 @@
 #include "core/account/sorvane_account_service.h"
 
 #include "core/account/ordered_json.h"
-#include "core/api/service_http.h"
+#include "core/service_http/service_http.h"
 #include "core/platform/multipart_upload.h"
 #include "core/platform/secret_store.h"
 #include "core/platform/service_instance.h"

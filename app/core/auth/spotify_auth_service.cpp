@@ -1,7 +1,7 @@
 #include "spotify_auth_service.h"
 
-#include "core/api/service_http.h"
-#include "core/api/spotify_api.h"
+#include "core/service_http/service_http.h"
+#include "core/catalog_clients/spotify_api.h"
 #include "core/auth/browser_launcher.h"
 #include "core/auth/credential_store.h"
 #include "core/auth/oauth_loopback_server.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/api/spotify_token_source.h"
+#include "core/catalog_clients/spotify_token_source.h"
 
 #include <QCoroTask>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
 #include "web_sign_in_rules.h"
 
-#include "core/api/web_service_hosts.h"
-#include "core/api/yandex_music_api.h"
-#include "core/api/service_http.h"
+#include "core/web_clients/web_service_hosts.h"
+#include "core/catalog_clients/yandex_music_api.h"
+#include "core/service_http/service_http.h"
 #include "core/auth/yandex_auth_service.h"
 
 #include <QHostAddress>

@@ -1,7 +1,7 @@
 #include "yandex_auth_service.h"
 
-#include "core/api/service_http.h"
-#include "core/api/yandex_music_api.h"
+#include "core/service_http/service_http.h"
+#include "core/catalog_clients/yandex_music_api.h"
 #include "core/auth/browser_launcher.h"
 #include "core/auth/credential_store.h"
 #include "core/auth/oauth_loopback_server.h"

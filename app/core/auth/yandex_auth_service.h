@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/api/yandex_token_source.h"
+#include "core/catalog_clients/yandex_token_source.h"
 
 #include <QCoroTask>
 #include <QJsonObject>

@@ -3,9 +3,9 @@
 
 #include "youtube_auth_service.h"
 
-#include "core/api/service_http.h"
-#include "core/api/web_service_hosts.h"
-#include "core/api/youtube_web_client.h"
+#include "core/service_http/service_http.h"
+#include "core/web_clients/web_service_hosts.h"
+#include "core/web_clients/youtube_web_client.h"
 #include "core/platform/http_client.h"
 #include "core/platform/settings_store.h"
 

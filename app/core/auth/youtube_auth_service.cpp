@@ -1,7 +1,7 @@
 #include "youtube_auth_service.h"
 
-#include "core/api/service_http.h"
-#include "core/api/web_service_hosts.h"
+#include "core/service_http/service_http.h"
+#include "core/web_clients/web_service_hosts.h"
 #include "core/auth/browser_launcher.h"
 #include "core/auth/credential_store.h"
 #include "core/auth/oauth_loopback_server.h"

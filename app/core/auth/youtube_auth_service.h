@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/api/youtube_cookie_service.h"
+#include "core/web_clients/youtube_cookie_service.h"
 #include "core/auth/web_sign_in_rules.h"
 #include "core/auth/youtube_playlist_item.h"
 #include "core/models/track.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the playlist service's parts share: its log line, texts and the small rules of its records.
-#include "core/api/service_http.h"
+#include "core/service_http/service_http.h"
 #include "core/models/sorvane_playlist.h"
 #include "core/models/track.h"
 #include "core/platform/http_client.h"

@@ -1,7 +1,7 @@
 #include "core/cloud_playlists/sorvane_playlist_service.h"
 
 #include "core/account/sorvane_account_service.h"
-#include "core/api/service_http.h"
+#include "core/service_http/service_http.h"
 #include "core/cloud_playlists/playlist_service_rules.h"
 #include "core/platform/http_client.h"
 #include "core/platform/service_instance.h"

@@ -1,9 +1,9 @@
 #include "home_recommendations_service.h"
 
-#include "core/api/hitmo_api.h"
-#include "core/api/spotify_api.h"
-#include "core/api/yandex_music_api.h"
-#include "core/api/youtube_music_api.h"
+#include "core/web_clients/hitmo_api.h"
+#include "core/catalog_clients/spotify_api.h"
+#include "core/catalog_clients/yandex_music_api.h"
+#include "core/web_clients/youtube_music_api.h"
 #include "core/wave/async_gather.h"
 #include "core/wave/wave_profile.h"
 #include "core/wave/wave_recommender.h"

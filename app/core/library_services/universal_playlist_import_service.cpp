@@ -1,7 +1,7 @@
 #include "core/library_services/universal_playlist_import_service.h"
 
-#include "core/api/service_http.h"
-#include "core/api/youtube_web_client.h"
+#include "core/service_http/service_http.h"
+#include "core/web_clients/youtube_web_client.h"
 #include "core/models/soundcloud_playlist.h"
 #include "core/platform/collection_file.h"
 #include "core/platform/http_client.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/api/web_service_hosts.h"
+#include "core/web_clients/web_service_hosts.h"
 #include "core/models/track_source.h"
 #include "core/models/universal_imported_playlist.h"
 

@@ -1,6 +1,6 @@
 #include "service_sign_in.h"
 
-#include "core/api/auth_service.h"
+#include "core/auth/auth_service.h"
 #include "core/auth/spotify_auth_service.h"
 #include "core/auth/yandex_auth_service.h"
 #include "core/auth/youtube_auth_service.h"

@@ -3,7 +3,7 @@
 #include "core/account/ordered_json.h"
 #include "core/appearance/theme_service.h"
 #include "core/models/track_source.h"
-#include "core/network/network_image_cache.h"
+#include "core/network_image/network_image_cache.h"
 #include "core/platform/http_client.h"
 #include "core/platform/loopback_http.h"
 #include "core/platform/service_instance.h"

@@ -1,7 +1,7 @@
 #include "player_bar_actions.h"
 
-#include "core/api/spotify_api.h"
-#include "core/api/yandex_music_api.h"
+#include "core/catalog_clients/spotify_api.h"
+#include "core/catalog_clients/yandex_music_api.h"
 #include "core/player/audio_player_service.h"
 #include "core/storage/favorites_manager.h"
 #include "core/storage/like_sync_clients.h"

@@ -1,6 +1,6 @@
 #include "routed_stream_resolver.h"
 
-#include "core/network/audio_stream_relay.h"
+#include "core/stream_relay/audio_stream_relay.h"
 
 namespace sorvane {
 

@@ -1,6 +1,6 @@
 #include "core/search/artist_names.h"
 
-#include "core/api/yandex_music_api.h"
+#include "core/catalog_clients/yandex_music_api.h"
 #include "core/platform/settings_store.h"
 
 #include <QUrl>

@@ -1,7 +1,7 @@
 #include "core/social/sorvane_social_service.h"
 
 #include "core/account/sorvane_account_service.h"
-#include "core/api/service_http.h"
+#include "core/service_http/service_http.h"
 #include "core/platform/multipart_upload.h"
 #include "core/platform/outside_number.h"
 #include "core/platform/secret_store.h"

@@ -1,9 +1,9 @@
 #include "core/stream_chain/stream_chain.h"
 
-#include "core/api/hitmo_api.h"
-#include "core/api/soundcloud_api.h"
-#include "core/api/yandex_music_api.h"
-#include "core/api/youtube_music_api.h"
+#include "core/web_clients/hitmo_api.h"
+#include "core/web_clients/soundcloud_api.h"
+#include "core/catalog_clients/yandex_music_api.h"
+#include "core/web_clients/youtube_music_api.h"
 #include "core/resolver/audio_fallback_resolver.h"
 #include "core/player/audio_player_service.h"
 #include "core/resolver/fallback_sources.h"

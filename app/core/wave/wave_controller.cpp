@@ -1,6 +1,6 @@
 #include "wave_controller.h"
 
-#include "core/api/yandex_music_api.h"
+#include "core/catalog_clients/yandex_music_api.h"
 #include "core/shell/experimental_features.h"
 #include "core/platform/settings_store.h"
 #include "core/storage/favorites_manager.h"

@@ -1,7 +1,7 @@
 #include "workshop_service.h"
 
 #include "core/account/sorvane_account_service.h"
-#include "core/api/service_http.h"
+#include "core/service_http/service_http.h"
 #include "core/custom_themes/custom_theme_manager.h"
 #include "core/platform/ordered_json.h"
 #include "core/platform/web_address.h"

@@ -1,6 +1,6 @@
 #include "network_image_loader.h"
 
-#include "core/network/network_image_cache.h"
+#include "core/network_image/network_image_cache.h"
 
 #include <QFileInfo>
 #include <QPointer>

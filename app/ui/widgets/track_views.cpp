@@ -1,6 +1,6 @@
 #include "track_views.h"
 
-#include "core/api/hitmo_api.h"
+#include "core/web_clients/hitmo_api.h"
 #include "core/appearance/player_ui_service.h"
 #include "core/platform/qml_singleton.h"
 #include "core/player/audio_player_service.h"

@@ -1,6 +1,6 @@
 // Any subscription text in; profiles with distinct ids or a failure out, never a crash, a hang or a
 // leak, and every profile's stored form reads back to the same record.
-#include "core/network/subscription_parser.h"
+#include "core/subscription_parser/subscription_parser.h"
 
 #include <QJsonDocument>
 

@@ -1,9 +1,9 @@
 #include "artist_screen_controller.h"
 
-#include "core/api/soundcloud_api.h"
-#include "core/api/spotify_api.h"
-#include "core/api/web_service_hosts.h"
-#include "core/api/yandex_music_api.h"
+#include "core/web_clients/soundcloud_api.h"
+#include "core/catalog_clients/spotify_api.h"
+#include "core/web_clients/web_service_hosts.h"
+#include "core/catalog_clients/yandex_music_api.h"
 #include "core/auth/browser_launcher.h"
 #include "core/player/audio_player_service.h"
 #include "core/shell/service_tree.h"

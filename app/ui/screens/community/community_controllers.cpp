@@ -1,7 +1,7 @@
 #include "community_controllers.h"
 
 #include "core/account/sorvane_account_service.h"
-#include "core/api/youtube_music_api.h"
+#include "core/web_clients/youtube_music_api.h"
 #include "core/file_picker/file_picker.h"
 #include "core/player/audio_player_service.h"
 #include "core/player/listening_stats_service.h"

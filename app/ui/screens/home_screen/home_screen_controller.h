@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/api/soundcloud_api.h"
+#include "core/web_clients/soundcloud_api.h"
 #include "core/models/soundcloud_track.h"
 
 #include <QCoroTask>

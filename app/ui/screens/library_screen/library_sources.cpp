@@ -1,9 +1,9 @@
 #include "library_sources.h"
 
-#include "core/api/auth_service.h"
-#include "core/api/soundcloud_api.h"
-#include "core/api/spotify_api.h"
-#include "core/api/yandex_music_api.h"
+#include "core/auth/auth_service.h"
+#include "core/web_clients/soundcloud_api.h"
+#include "core/catalog_clients/spotify_api.h"
+#include "core/catalog_clients/yandex_music_api.h"
 #include "core/auth/spotify_auth_service.h"
 #include "core/cloud_playlists/sorvane_playlist_service.h"
 #include "core/auth/yandex_auth_service.h"

@@ -2,8 +2,8 @@
 
 #include "lyrics_panel_controller.h"
 
-#include "core/lyrics/view/lyrics_motion.h"
-#include "core/lyrics/view/lyrics_view_rules.h"
+#include "core/lyrics_view/lyrics_motion.h"
+#include "core/lyrics_view/lyrics_view_rules.h"
 
 #include <QElapsedTimer>
 #include <QFontMetricsF>

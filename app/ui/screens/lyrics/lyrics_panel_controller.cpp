@@ -4,7 +4,7 @@
 #include "core/appearance/player_ui_service.h"
 #include "core/appearance/ui_scale_service.h"
 #include "core/file_picker/file_picker.h"
-#include "core/lyrics/lyrics_service.h"
+#include "core/lyrics_service/lyrics_service.h"
 #include "core/player/audio_player_service.h"
 #include "core/shell/service_tree.h"
 

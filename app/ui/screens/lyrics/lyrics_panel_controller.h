@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/lyrics/models/lyrics_document.h"
-#include "core/lyrics/view/lyrics_view_rules.h"
+#include "core/lyrics_view/lyrics_view_rules.h"
 #include "ui/widgets/frame_ticker/frame_ticker.h"
 
 #include <QElapsedTimer>

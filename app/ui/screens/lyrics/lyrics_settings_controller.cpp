@@ -5,8 +5,8 @@
 #include "core/appearance/font_service.h"
 #include "core/appearance/player_ui_service.h"
 #include "core/file_picker/file_picker.h"
-#include "core/lyrics/lyrics_service.h"
-#include "core/lyrics/view/lyrics_view_rules.h"
+#include "core/lyrics_service/lyrics_service.h"
+#include "core/lyrics_view/lyrics_view_rules.h"
 #include "core/shell/service_tree.h"
 
 #include <QDebug>

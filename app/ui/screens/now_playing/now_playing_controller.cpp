@@ -5,7 +5,7 @@
 
 #include <QDebug>
 
-#include "core/api/soundcloud_api.h"
+#include "core/web_clients/soundcloud_api.h"
 #include "core/appearance/player_ui_service.h"
 #include "core/shell/service_tree.h"
 #include "core/now_playing/now_playing_layout.h"

@@ -1,6 +1,6 @@
 #include "playlist_page_controller.h"
 
-#include "core/api/soundcloud_api.h"
+#include "core/web_clients/soundcloud_api.h"
 #include "core/file_picker/file_picker.h"
 #include "core/platform/settings_store.h"
 #include "core/player/audio_player_service.h"

@@ -1,9 +1,9 @@
 #include "search_screen_controller.h"
 
-#include "core/api/soundcloud_api.h"
-#include "core/api/spotify_api.h"
-#include "core/api/yandex_music_api.h"
-#include "core/api/youtube_music_api.h"
+#include "core/web_clients/soundcloud_api.h"
+#include "core/catalog_clients/spotify_api.h"
+#include "core/catalog_clients/yandex_music_api.h"
+#include "core/web_clients/youtube_music_api.h"
 #include "core/cloud_playlists/sorvane_playlist_service.h"
 #include "ui/screens/community/social_user_search.h"
 #include "core/shell/service_tree.h"

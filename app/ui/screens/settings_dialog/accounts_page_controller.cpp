@@ -1,8 +1,8 @@
 #include "accounts_page_controller.h"
 
 #include "core/account/sorvane_account_service.h"
-#include "core/api/auth_service.h"
-#include "core/api/youtube_cookie_service.h"
+#include "core/auth/auth_service.h"
+#include "core/web_clients/youtube_cookie_service.h"
 #include "core/auth/spotify_auth_service.h"
 #include "core/auth/yandex_auth_service.h"
 #include "core/auth/youtube_auth_service.h"

@@ -1,8 +1,8 @@
 #include "network_page_controller.h"
 
 #include "core/file_picker/file_picker.h"
-#include "core/network/network_routing_service.h"
-#include "core/network/routing_errors.h"
+#include "core/network_routing/network_routing_service.h"
+#include "core/network_profile/routing_errors.h"
 #include "core/settings_window/network_page_rules.h"
 #include "ui/theme/shell_language.h"
 

@@ -1,10 +1,10 @@
 #include "network_subscriptions_controller.h"
 
 #include "core/file_picker/file_picker.h"
-#include "core/network/network_routing_service.h"
-#include "core/network/routing_errors.h"
-#include "core/network/subscription_manager.h"
-#include "core/network/subscription_parser.h"
+#include "core/network_routing/network_routing_service.h"
+#include "core/network_profile/routing_errors.h"
+#include "core/subscription_manager/subscription_manager.h"
+#include "core/subscription_parser/subscription_parser.h"
 #include "core/settings_window/network_page_rules.h"
 
 #include <QCoroSignal>

@@ -2,9 +2,9 @@
 
 #include "ui/shell/navigation_service.h"
 
-#include "core/api/hitmo_api.h"
-#include "core/api/spotify_api.h"
-#include "core/api/yandex_music_api.h"
+#include "core/web_clients/hitmo_api.h"
+#include "core/catalog_clients/spotify_api.h"
+#include "core/catalog_clients/yandex_music_api.h"
 #include "core/appearance/background_service.h"
 #include "core/appearance/player_ui_service.h"
 #include "core/shell/service_tree.h"

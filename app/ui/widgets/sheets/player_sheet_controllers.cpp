@@ -1,7 +1,7 @@
 #include "player_sheet_controllers.h"
 
-#include "core/api/hitmo_api.h"
-#include "core/api/soundcloud_api.h"
+#include "core/web_clients/hitmo_api.h"
+#include "core/web_clients/soundcloud_api.h"
 #include "core/player/audio_player_service.h"
 #include "core/player/equalizer_service.h"
 #include "core/player_ui/player_sheets.h"
