@@ -5,8 +5,8 @@
 #include "platform/desktop_identity.h"
 
 #include "core/platform/window_manager.h"
-#include "core/shell/allocator_policy.h"
-#include "core/shell/software_raster.h"
+#include "core/allocator_policy/allocator_policy.h"
+#include "core/software_raster/software_raster.h"
 #include "core/web_sign_in/web_sign_in_profile.h"
 #include "ui/shell/first_frame_presenter.h"
 #include "ui/shell/pipeline_warmup.h"

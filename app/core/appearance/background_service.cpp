@@ -2,7 +2,7 @@
 
 #include "core/platform/detached_task.h"
 #include "core/platform/settings_store.h"
-#include "core/theme/shell_appearance.h"
+#include "core/appearance/shell_appearance.h"
 
 #include <QDebug>
 #include <QFileInfo>

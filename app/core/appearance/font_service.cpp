@@ -6,7 +6,7 @@
 #include "core/file_picker/file_picker.h"
 #include "core/platform/settings_store.h"
 #include "core/theme/app_theme.h"
-#include "core/theme/shell_appearance.h"
+#include "core/appearance/shell_appearance.h"
 
 #include <QDebug>
 #include <QFile>

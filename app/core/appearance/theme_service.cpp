@@ -3,11 +3,11 @@
 #include "core/appearance/background_service.h"
 #include "core/appearance/desktop_accent.h"
 #include "core/appearance/font_service.h"
-#include "core/appearance/material_color.h"
+#include "core/theme/material_color.h"
 #include "core/platform/detached_task.h"
 #include "core/platform/settings_store.h"
 #include "core/platform/window_manager.h"
-#include "core/theme/shell_appearance.h"
+#include "core/appearance/shell_appearance.h"
 
 #include <QDebug>
 

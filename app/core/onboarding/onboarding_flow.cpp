@@ -1,6 +1,6 @@
 #include "onboarding_flow.h"
 
-#include "core/shell/onboarding_service.h"
+#include "core/onboarding/onboarding_service.h"
 
 #include <QDebug>
 #include <QPointer>

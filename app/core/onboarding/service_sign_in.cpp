@@ -4,7 +4,7 @@
 #include "core/auth/spotify_auth_service.h"
 #include "core/auth/yandex_auth_service.h"
 #include "core/auth/youtube_auth_service.h"
-#include "core/shell/service_tree.h"
+#include "core/service_tree/service_tree.h"
 
 #include <QDebug>
 

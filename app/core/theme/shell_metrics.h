@@ -12,6 +12,10 @@ namespace sorvane {
 // checked against their numbers.
 namespace shell {
 
+// 800 logical pixels and wider is the wide layout.
+constexpr double kWideMinWidth = 800;
+constexpr bool isWideWidth(double logicalWidth) { return logicalWidth >= kWideMinWidth; }
+
 double easeOutCubic(double t);
 double easeOutQuad(double t);
 double easeOutBack(double t);

@@ -1,7 +1,7 @@
 #include "wave_controller.h"
 
 #include "core/catalog_clients/yandex_music_api.h"
-#include "core/shell/experimental_features.h"
+#include "core/experimental_features/experimental_features.h"
 #include "core/platform/settings_store.h"
 #include "core/storage/favorites_manager.h"
 #include "core/storage/like_sync_clients.h"

@@ -3,7 +3,7 @@
 #include "core/platform/qml_singleton.h"
 
 #include "ui/theme/shell_language.h"
-#include "ui/widgets/track_views.h"
+#include "ui/shell/track_value.h"
 
 #include <QDebug>
 #include <QJSEngine>
@@ -157,13 +157,13 @@ void NavigationService::showAddTracksToPlaylist(const TrackList& tracks, const Q
 }
 
 void NavigationService::showCommentsFor(const QVariant& track) {
-    if (auto t = TrackViews::toTrack(track)) showComments(*t);
+    if (auto t = trackFromValue(track)) showComments(*t);
 }
 void NavigationService::showPlatformSwitcherFor(const QVariant& track) {
-    if (auto t = TrackViews::toTrack(track)) showPlatformSwitcher(*t);
+    if (auto t = trackFromValue(track)) showPlatformSwitcher(*t);
 }
 void NavigationService::showAddToPlaylistFor(const QVariant& track) {
-    if (auto t = TrackViews::toTrack(track)) showAddToPlaylist(*t);
+    if (auto t = trackFromValue(track)) showAddToPlaylist(*t);
 }
 
 QString NavigationService::destinationTitle(Destination destination, bool english) {

@@ -1,7 +1,7 @@
 #include "quick_file_picker.h"
 
 #include "core/theme/color_scheme.h"
-#include "core/theme/shell_appearance.h"
+#include "core/appearance/shell_appearance.h"
 
 #include <QCoroSignal>
 #include <QDir>

@@ -2,10 +2,10 @@
 
 // The shell's services as QML singletons. Each hands out the C++-owned instance; the engine must never
 // delete it. Views name languages by their stored form: LocaleService.languageName, select("en").
-#include "core/shell/experimental_features.h"
-#include "core/shell/onboarding_service.h"
-#include "core/shell/service_tree.h"
-#include "core/shell/sorvane_app_state.h"
+#include "core/experimental_features/experimental_features.h"
+#include "core/onboarding/onboarding_service.h"
+#include "core/service_tree/service_tree.h"
+#include "core/app_state/sorvane_app_state.h"
 #include "core/localization/app_strings.h"
 #include "core/localization/locale_service.h"
 #include "core/platform/qml_singleton.h"

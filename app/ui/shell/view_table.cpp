@@ -2,6 +2,9 @@
 
 #include "core/settings_window/settings_pages.h"
 
+#include <QDebug>
+#include <QDirIterator>
+#include <QHash>
 #include <QSet>
 
 namespace sorvane {
@@ -80,6 +83,32 @@ const QStringList& viewTable() {
 bool isTableView(const QString& name) {
     static const QSet<QString> names(viewTable().cbegin(), viewTable().cend());
     return names.contains(name);
+}
+
+QUrl tableViewUrl(const QString& name) {
+    // One walk over the module's files for every name: the views are looked up by the dozen as the
+    // screen is built, and each walk lists the whole module.
+    static const QHash<QString, QUrl> views = [] {
+        QHash<QString, QUrl> found;
+        QDirIterator it(QStringLiteral(":/qt/qml/Sorvane"), QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString file = it.fileName();
+            if (!file.endsWith(QLatin1String(".qml"))) continue;
+            // The first one the walk meets stands, as before.
+            const QString view = file.chopped(4);
+            if (!found.contains(view)) found.insert(view, QUrl(QStringLiteral("qrc") + path));
+        }
+        return found;
+    }();
+    if (name.isEmpty()) return {};
+    if (!isTableView(name)) {
+        qWarning().noquote() << QStringLiteral("[Views] %1 is not in the view table").arg(name);
+        return {};
+    }
+    const QUrl url = views.value(name);
+    if (url.isEmpty()) qWarning().noquote() << QStringLiteral("[Views] %1 has no component in the module").arg(name);
+    return url;
 }
 
 }  // namespace sorvane

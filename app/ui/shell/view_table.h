@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 namespace sorvane {
 
@@ -11,5 +12,8 @@ namespace sorvane {
 // every entry and checks that every name the views use is here.
 const QStringList& viewTable();
 bool isTableView(const QString& name);
+// The module's view named `name` ("HomeScreen.qml" anywhere under the module); a name outside the
+// table or without a file answers an empty address and is reported.
+QUrl tableViewUrl(const QString& name);
 
 }  // namespace sorvane

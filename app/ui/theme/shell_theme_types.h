@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/platform/qml_singleton.h"
-#include "core/theme/shell_appearance.h"
+#include "core/appearance/shell_appearance.h"
 #include "core/theme/sorvane_theme.h"
 
 #include <QJSEngine>

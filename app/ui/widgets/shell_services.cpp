@@ -5,8 +5,8 @@
 #include "core/server_api/sorvane_api_config.h"
 #include "core/storage/offline_manager.h"
 
-#if __has_include("core/shell/service_tree.h")
-#include "core/shell/service_tree.h"
+#if __has_include("core/service_tree/service_tree.h")
+#include "core/service_tree/service_tree.h"
 #define SORVANE_HAS_SERVICE_TREE 1
 #endif
 

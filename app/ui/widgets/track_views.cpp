@@ -9,6 +9,7 @@
 #include "core/storage/local_library_manager.h"
 #include "core/storage/offline_manager.h"
 #include "ui/shell/navigation_service.h"
+#include "ui/shell/track_value.h"
 #include "ui/theme/shell_language.h"
 
 #include <QCoroTask>
@@ -82,21 +83,7 @@ void TrackViews::readPlayer() {
 
 bool TrackViews::english() const { return ShellLanguage::instance().isEn(); }
 
-std::optional<Track> TrackViews::toTrack(const QVariant& value) {
-    if (value.canConvert<Track>() && value.metaType() == QMetaType::fromType<Track>()) return value.value<Track>();
-    const QVariantMap map = value.toMap();
-    if (map.isEmpty()) return std::nullopt;
-    Track t;
-    t.id = map.value(QStringLiteral("id")).toString();
-    t.sourceId = map.value(QStringLiteral("sourceId")).toString();
-    t.source = static_cast<TrackSource>(map.value(QStringLiteral("source")).toInt());
-    t.title = map.value(QStringLiteral("title")).toString();
-    t.artist = map.value(QStringLiteral("artist")).toString();
-    t.duration = map.value(QStringLiteral("duration")).toLongLong();
-    t.artworkUrl = map.value(QStringLiteral("artworkUrl")).toString();
-    t.extra = map.value(QStringLiteral("extra")).toMap();
-    return t;
-}
+std::optional<Track> TrackViews::toTrack(const QVariant& value) { return trackFromValue(value); }
 
 TrackList TrackViews::toTracks(const QVariantList& values) {
     TrackList out;

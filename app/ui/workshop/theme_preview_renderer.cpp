@@ -3,9 +3,9 @@
 #include "core/platform/app_paths.h"
 #include "core/platform/detached_task.h"
 #include "core/theme/color_scheme.h"
-#include "core/theme/shell_appearance.h"
+#include "core/appearance/shell_appearance.h"
 #include "core/workshop/preview_encoding.h"
-#include "ui/screens/main_screen/main_screen_controller.h"
+#include "ui/shell/view_table.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -81,7 +81,7 @@ PreviewEngine& previewEngine() {
         e.engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         e.appearance = ShellAppearance::createDetached(e.engine);
         e.engine->setProperty(ShellAppearance::kEngineOverrideProperty, QVariant::fromValue<QObject*>(e.appearance));
-        e.page = new QQmlComponent(e.engine, MainScreenController::viewUrl(QStringLiteral("ThemePreviewPage")), e.engine);
+        e.page = new QQmlComponent(e.engine, tableViewUrl(QStringLiteral("ThemePreviewPage")), e.engine);
         return e;
     }();
     return made;

@@ -3,7 +3,7 @@
 #include "core/account/sorvane_account_service.h"
 #include "core/jam/jam_service.h"
 #include "core/platform/qml_singleton.h"
-#include "core/shell/service_tree.h"
+#include "core/service_tree/service_tree.h"
 #include "core/social/social_profile.h"
 #include "core/social/sorvane_social_service.h"
 #include "ui/theme/shell_language.h"

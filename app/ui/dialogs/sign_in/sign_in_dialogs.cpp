@@ -13,7 +13,7 @@
 #include "core/localization/app_strings.h"
 #include "core/platform/http_client.h"
 #include "core/onboarding/service_sign_in.h"
-#include "core/shell/service_tree.h"
+#include "core/service_tree/service_tree.h"
 #include "core/web_sign_in/web_sign_in_profile.h"
 #include "core/platform/qml_singleton.h"
 #include "ui/theme/shell_language.h"

@@ -6,7 +6,7 @@
 #include "core/catalog_clients/yandex_music_api.h"
 #include "core/auth/browser_launcher.h"
 #include "core/player/audio_player_service.h"
-#include "core/shell/service_tree.h"
+#include "core/service_tree/service_tree.h"
 #include "core/storage/favorite_artists_manager.h"
 #include "core/wave/async_gather.h"
 #include "ui/screens/home_screen/browse_services.h"

@@ -6,7 +6,7 @@
 #include "core/player/audio_player_service.h"
 #include "core/player/listening_stats_service.h"
 #include "core/server_api/sorvane_api_config.h"
-#include "core/shell/service_tree.h"
+#include "core/service_tree/service_tree.h"
 #include "core/social/chat_timeline.h"
 #include "core/social/jam_room_link.h"
 #include "core/social/social_profile.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/shell/service_tree.h"
+#include "core/service_tree/service_tree.h"
 #include "core/player/audio_player_service.h"
 
 namespace sorvane {

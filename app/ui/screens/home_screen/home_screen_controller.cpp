@@ -4,7 +4,7 @@
 #include "core/platform/http_client.h"
 
 #include "browse_services.h"
-#include "core/shell/service_tree.h"
+#include "core/service_tree/service_tree.h"
 #include "core/home_recommendations/home_recommendations_service.h"
 #include "ui/theme/shell_language.h"
 

@@ -8,7 +8,7 @@
 #include "core/cloud_playlists/sorvane_playlist_service.h"
 #include "core/auth/yandex_auth_service.h"
 #include "core/auth/youtube_auth_service.h"
-#include "core/shell/service_tree.h"
+#include "core/service_tree/service_tree.h"
 
 namespace sorvane {
 namespace {

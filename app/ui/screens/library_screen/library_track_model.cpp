@@ -1,6 +1,6 @@
 #include "library_track_model.h"
 
-#include "core/shell/service_tree.h"
+#include "core/service_tree/service_tree.h"
 #include "core/player/audio_player_service.h"
 
 #include <QRandomGenerator>

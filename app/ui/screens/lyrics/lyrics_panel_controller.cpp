@@ -6,7 +6,7 @@
 #include "core/file_picker/file_picker.h"
 #include "core/lyrics_service/lyrics_service.h"
 #include "core/player/audio_player_service.h"
-#include "core/shell/service_tree.h"
+#include "core/service_tree/service_tree.h"
 
 #include <QDebug>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "core/file_picker/file_picker.h"
 #include "core/lyrics_service/lyrics_service.h"
 #include "core/lyrics_view/lyrics_view_rules.h"
-#include "core/shell/service_tree.h"
+#include "core/service_tree/service_tree.h"
 
 #include <QDebug>
 #include <QFile>

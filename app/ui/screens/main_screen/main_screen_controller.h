@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/theme/shell_metrics.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -26,7 +28,7 @@ class MainScreenController : public QObject {
     Q_PROPERTY(int narrowPage READ narrowPage NOTIFY changed)
 
 public:
-    static constexpr double kWideMinWidth = 800;
+    static constexpr double kWideMinWidth = shell::kWideMinWidth;
     static constexpr int kDismissFallbackMs = 550;
 
     explicit MainScreenController(QObject* parent = nullptr);
@@ -46,7 +48,7 @@ public:
     Q_INVOKABLE static QUrl viewUrl(const QString& name);
     // The views the screen's first frame builds besides itself: the backdrop and the first page.
     static QList<QUrl> firstFrameViewUrls();
-    Q_INVOKABLE static bool isWideWidth(double logicalWidth) { return logicalWidth >= kWideMinWidth; }
+    Q_INVOKABLE static bool isWideWidth(double logicalWidth) { return shell::isWideWidth(logicalWidth); }
 
     // The state of a newly created screen.
     Q_INVOKABLE void reset(int initialIndex);

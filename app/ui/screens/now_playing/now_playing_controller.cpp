@@ -7,7 +7,7 @@
 
 #include "core/web_clients/soundcloud_api.h"
 #include "core/appearance/player_ui_service.h"
-#include "core/shell/service_tree.h"
+#include "core/service_tree/service_tree.h"
 #include "core/now_playing/now_playing_layout.h"
 #include "core/now_playing/now_playing_queue.h"
 #include "core/storage/favorites_manager.h"

@@ -5,7 +5,7 @@
 #include "core/appearance/font_service.h"
 #include "core/appearance/player_ui_service.h"
 #include "core/appearance/theme_service.h"
-#include "core/shell/service_tree.h"
+#include "core/service_tree/service_tree.h"
 #include "core/localization/locale_service.h"
 #include "core/onboarding/onboarding_texts.h"
 #include "core/onboarding/service_sign_in.h"

@@ -7,7 +7,7 @@
 #include "core/catalog_clients/spotify_api.h"
 #include "core/catalog_clients/yandex_music_api.h"
 #include "core/web_clients/youtube_music_api.h"
-#include "core/shell/service_tree.h"
+#include "core/service_tree/service_tree.h"
 #include "core/player/audio_player_service.h"
 #include "ui/screens/home_screen/browse_services.h"
 #include "ui/theme/shell_language.h"

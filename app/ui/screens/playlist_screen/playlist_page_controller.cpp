@@ -5,7 +5,7 @@
 #include "core/platform/settings_store.h"
 #include "core/player/audio_player_service.h"
 #include "core/playlist_pages/playlist_page_logic.h"
-#include "core/shell/service_tree.h"
+#include "core/service_tree/service_tree.h"
 #include "core/storage/offline_manager.h"
 #include "ui/theme/shell_language.h"
 

@@ -6,7 +6,7 @@
 #include "core/web_clients/youtube_music_api.h"
 #include "core/cloud_playlists/sorvane_playlist_service.h"
 #include "ui/screens/community/social_user_search.h"
-#include "core/shell/service_tree.h"
+#include "core/service_tree/service_tree.h"
 #include "core/search/artist_names.h"
 #include "core/server_api/sorvane_api_config.h"
 #include "ui/theme/shell_language.h"

@@ -12,7 +12,7 @@
 #include "core/models/track.h"
 #include "core/platform/settings_store.h"
 #include "core/server_api/sorvane_api_config.h"
-#include "core/shell/service_tree.h"
+#include "core/service_tree/service_tree.h"
 #include "core/storage/favorite_artists_manager.h"
 #include "core/storage/favorites_manager.h"
 #include "ui/dialogs/account/account_dialogs.h"

@@ -7,7 +7,7 @@
 #include "core/catalog_clients/yandex_music_api.h"
 #include "core/appearance/background_service.h"
 #include "core/appearance/player_ui_service.h"
-#include "core/shell/service_tree.h"
+#include "core/service_tree/service_tree.h"
 #include "core/player_ui/player_ui_settings.h"
 #include "core/player_ui/seek_math.h"
 #include "core/platform/qml_singleton.h"

@@ -3,7 +3,7 @@
 #include "core/models/track.h"
 #include "core/platform/qml_singleton.h"
 #include "core/player_ui/player_sheets.h"
-#include "core/theme/shell_appearance.h"
+#include "core/appearance/shell_appearance.h"
 
 #include <QDebug>
 #include <QMetaMethod>

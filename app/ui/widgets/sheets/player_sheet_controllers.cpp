@@ -5,7 +5,7 @@
 #include "core/player/audio_player_service.h"
 #include "core/player/equalizer_service.h"
 #include "core/player_ui/player_sheets.h"
-#include "core/shell/service_tree.h"
+#include "core/service_tree/service_tree.h"
 #include "core/storage/favorites_manager.h"
 #include "core/storage/offline_manager.h"
 #include "ui/theme/shell_language.h"

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/shell/window_listener.h"
+#include "core/app_state/window_listener.h"
+#include "core/theme/artwork_color.h"
 
 #include <QColor>
 #include <QObject>
@@ -14,12 +15,6 @@
 namespace sorvane {
 
 class ServiceTree;
-
-// The artwork colour of a track: a hue spread by the golden angle over a fixed hash of the id, at
-// saturation 0.75 and lightness 0.6.
-QColor artworkColorForTrackId(const QString& trackId);
-// The hash behind it: FNV-1a over the id's UTF-16 units, the same in every process.
-quint32 stableTrackIdHash(const QString& trackId);
 
 // What the root view computes at each build: the frame's locale, the text scale, which home view it
 // shows, the artwork colour it hands the theme. Also reports the application's lifecycle state

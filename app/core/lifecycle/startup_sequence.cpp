@@ -1,6 +1,6 @@
 #include "startup_sequence.h"
 
-#include "allocator_policy.h"
+#include "core/allocator_policy/allocator_policy.h"
 
 #include <QDebug>
 #include <QTimer>

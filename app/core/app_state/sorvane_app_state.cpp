@@ -1,7 +1,7 @@
 #include "sorvane_app_state.h"
 
-#include "core/shell/onboarding_service.h"
-#include "core/shell/service_tree.h"
+#include "core/onboarding/onboarding_service.h"
+#include "core/service_tree/service_tree.h"
 #include "core/localization/locale_service.h"
 #include "core/models/track.h"
 #include "core/platform/window_manager.h"
@@ -13,24 +13,8 @@
 #include <QMetaProperty>
 #include <QTimer>
 
-#include <cmath>
 
 namespace sorvane {
-
-quint32 stableTrackIdHash(const QString& trackId) {
-    quint32 hash = 2166136261u;
-    for (const QChar unit : trackId) {
-        hash ^= unit.unicode();
-        hash *= 16777619u;
-    }
-    return hash;
-}
-
-QColor artworkColorForTrackId(const QString& trackId) {
-    double hue = std::fmod(static_cast<double>(stableTrackIdHash(trackId)) * 137.5, 360.0);
-    if (hue < 0) hue += 360.0;
-    return QColor::fromHslF(static_cast<float>(hue / 360.0), 0.75f, 0.6f, 1.0f);
-}
 
 SorvaneAppState& SorvaneAppState::instance() {
     static SorvaneAppState state;

@@ -1,6 +1,6 @@
 #include "shutdown_sequence.h"
 
-#include "core/shell/child_processes.h"
+#include "core/lifecycle/child_processes.h"
 #include "core/platform/deferred_file_writer.h"
 #include "core/platform/settings_store.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/theme/shell_metrics.h"
-#include "ui/screens/main_screen/main_screen_controller.h"
+#include "ui/shell/view_table.h"
 
 #include <QObject>
 #include <QQmlEngine>
@@ -30,8 +30,8 @@ public:
     }
 
     // 800 logical pixels and wider is the wide layout.
-    Q_INVOKABLE bool isWideWidth(double logicalWidth) const { return MainScreenController::isWideWidth(logicalWidth); }
-    Q_INVOKABLE QUrl viewUrl(const QString& name) const { return MainScreenController::viewUrl(name); }
+    Q_INVOKABLE bool isWideWidth(double logicalWidth) const { return shell::isWideWidth(logicalWidth); }
+    Q_INVOKABLE QUrl viewUrl(const QString& name) const { return tableViewUrl(name); }
 
     Q_INVOKABLE double impactScale(double t) const { return shell::impactScale(t); }
     Q_INVOKABLE double easeOutQuad(double t) const { return shell::easeOutQuad(t); }
