@@ -4,7 +4,7 @@
 // that holds the new track cards has been swapped.
 #include "bench_brief.h"
 #include "core/search/search_backend.h"
-#include "core/shell/software_raster.h"
+#include "core/software_raster/software_raster.h"
 #include "temp_home.h"
 #include "ui/screens/search_screen/search_screen_controller.h"
 #include "ui/shell/main_window_surface.h"

@@ -1,6 +1,6 @@
 #include "core/appearance/background_service.h"
 #include "core/platform/settings_store.h"
-#include "core/theme/shell_appearance.h"
+#include "core/appearance/shell_appearance.h"
 #include "core/visualizer/visualizer_settings.h"
 #include "temp_home.h"
 

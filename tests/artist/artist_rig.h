@@ -9,7 +9,7 @@
 #include "core/web_clients/web_service_hosts.h"
 #include "core/catalog_clients/yandex_music_api.h"
 #include "core/platform/settings_store.h"
-#include "core/shell/service_tree.h"
+#include "core/service_tree/service_tree.h"
 #include "loopback_http_server.h"
 #include "real_fixtures.h"
 #include "temp_home.h"

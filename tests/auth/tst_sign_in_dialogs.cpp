@@ -7,7 +7,7 @@
 #include "core/onboarding/service_sign_in.h"
 #include "core/platform/secret_store.h"
 #include "core/platform/settings_store.h"
-#include "core/shell/service_tree.h"
+#include "core/service_tree/service_tree.h"
 #include "core/web_sign_in/web_sign_in_profile.h"
 #include "loopback_http_server.h"
 #include "temp_home.h"

@@ -3,7 +3,7 @@
 #include "core/auth/browser_launcher.h"
 #include "core/auth/pkce.h"
 #include "core/auth/spotify_auth_service.h"
-#include "core/shell/service_tree.h"
+#include "core/service_tree/service_tree.h"
 #include "core/onboarding/service_sign_in.h"
 #include "core/platform/secret_store.h"
 #include "core/platform/settings_store.h"

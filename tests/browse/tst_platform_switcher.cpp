@@ -5,7 +5,7 @@
 #include "core/web_clients/soundcloud_api.h"
 #include "core/web_clients/web_service_hosts.h"
 #include "core/web_clients/youtube_music_api.h"
-#include "core/shell/service_tree.h"
+#include "core/service_tree/service_tree.h"
 #include "core/platform/settings_store.h"
 #include "core/player/audio_player_service.h"
 #include "loopback_http_server.h"

@@ -3,7 +3,7 @@
 // kick behind its confirmation, leaving; and the player bar's status (pill and waiting banner) as a table.
 #include "quick_items.h"
 #include "core/jam/jam_service.h"
-#include "core/shell/service_tree.h"
+#include "core/service_tree/service_tree.h"
 #include "jam_room_server.h"
 #include "ui/dialogs/jam/jam_room_dialog.h"
 #include "ui/theme/shell_language.h"

@@ -12,7 +12,7 @@
 #include "core/web_clients/web_service_hosts.h"
 #include "core/platform/app_paths.h"
 #include "core/platform/http_client.h"
-#include "core/shell/onboarding_service.h"
+#include "core/onboarding/onboarding_service.h"
 #include "core/player/audio_player_service.h"
 #include "loopback_http_server.h"
 #include "real_fixtures.h"

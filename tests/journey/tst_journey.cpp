@@ -17,7 +17,7 @@
 #include "core/storage/favorite_artists_manager.h"
 #include "core/player/equalizer_service.h"
 #include "core/storage/offline_manager.h"
-#include "core/theme/shell_appearance.h"
+#include "core/appearance/shell_appearance.h"
 #include "core/platform/settings_store.h"
 #include "core/playlist_pages/playlist_page_logic.h"
 #include "ui/screens/main_screen/main_screen_controller.h"

@@ -4,7 +4,7 @@
 // turning it back. The steps run in order and share one application.
 #include "journey_harness.h"
 
-#include "core/shell/onboarding_service.h"
+#include "core/onboarding/onboarding_service.h"
 #include "ui/theme/shell_language.h"
 
 #include <QtTest>

@@ -4,7 +4,7 @@
 #include "core/appearance/background_service.h"
 #include "core/appearance/font_service.h"
 #include "core/appearance/theme_service.h"
-#include "core/shell/onboarding_service.h"
+#include "core/onboarding/onboarding_service.h"
 #include "journey_harness.h"
 #include "ui/theme/shell_language.h"
 

@@ -6,7 +6,7 @@
 #include "core/appearance/theme_service.h"
 #include "core/custom_themes/custom_theme_manager.h"
 #include "core/platform/settings_store.h"
-#include "core/shell/onboarding_service.h"
+#include "core/onboarding/onboarding_service.h"
 #include "journey_harness.h"
 #include "ui/shell/quick_file_picker.h"
 #include "ui/theme/shell_language.h"

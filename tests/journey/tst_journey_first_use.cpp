@@ -5,7 +5,7 @@
 
 #include "core/localization/app_strings.h"
 #include "core/player/audio_player_service.h"
-#include "core/shell/onboarding_service.h"
+#include "core/onboarding/onboarding_service.h"
 #include "core/storage/local_library_manager.h"
 #include "ui/screens/main_screen/main_screen_controller.h"
 #include "ui/screens/search_screen/search_screen_controller.h"

@@ -6,7 +6,7 @@
 
 #include "core/overlay/obs_widget_service.h"
 #include "core/player/audio_player_service.h"
-#include "core/shell/onboarding_service.h"
+#include "core/onboarding/onboarding_service.h"
 #include "headless_chromium.h"
 #include "http_probe.h"
 #include "ui/theme/shell_language.h"

@@ -4,7 +4,7 @@
 #include "journey_harness.h"
 
 #include "core/overlay/obs_widget_service.h"
-#include "core/shell/onboarding_service.h"
+#include "core/onboarding/onboarding_service.h"
 #include "http_probe.h"
 #include "ui/theme/shell_language.h"
 

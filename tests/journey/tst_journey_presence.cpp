@@ -5,7 +5,7 @@
 #include "fake_discord_client.h"
 
 #include "core/player/audio_player_service.h"
-#include "core/shell/onboarding_service.h"
+#include "core/onboarding/onboarding_service.h"
 #include "ui/theme/shell_language.h"
 #include "ui/widgets/player_bar/player_bar_services.h"
 

@@ -9,7 +9,7 @@
 #include "core/appearance/player_ui_service.h"
 #include "core/localization/locale_service.h"
 #include "core/player/audio_player_service.h"
-#include "core/shell/onboarding_service.h"
+#include "core/onboarding/onboarding_service.h"
 #include "core/storage/local_library_manager.h"
 #include "ui/screens/main_screen/main_screen_controller.h"
 #include "ui/screens/settings_dialog/settings_dialog_controller.h"

@@ -1,7 +1,7 @@
 // The theme creator as a user meets it in the real application: a picture uploaded into the asset
 // library, dragged onto the background slot, an accent picked, and the theme saved: the main screen
 // takes the new accent and backdrop, and the theme is stored once, its picture in its own folder.
-#include "core/theme/shell_appearance.h"
+#include "core/appearance/shell_appearance.h"
 #include "core/appearance/background_service.h"
 #include "core/appearance/theme_service.h"
 #include "core/custom_themes/custom_theme_manager.h"

@@ -3,7 +3,7 @@
 // sign-outs against scripted sources; the page itself over the real stores in a temporary home.
 #include "quick_items.h"
 #include "audio_fixtures.h"
-#include "core/shell/service_tree.h"
+#include "core/service_tree/service_tree.h"
 #include "core/localization/locale_service.h"
 #include "core/library_services/playlist_visibility_service.h"
 #include "core/library_services/universal_playlist_import_service.h"

@@ -4,7 +4,7 @@
 #include "core/file_picker/file_picker.h"
 #include "core/onboarding/onboarding_actions.h"
 #include "core/theme/color_scheme.h"
-#include "core/theme/shell_appearance.h"
+#include "core/appearance/shell_appearance.h"
 #include "temp_home.h"
 #include "ui/shell/quick_file_picker.h"
 #include "ui/theme/shell_language.h"

@@ -1,7 +1,7 @@
 // The typed navigation: every destination has its method and signal, the views' calls from QML
 // arrive with their arguments, and the real main screen answers every signal — with its page or
 // with the "not built yet" snack bar in the current language.
-#include "core/theme/shell_appearance.h"
+#include "core/appearance/shell_appearance.h"
 #include "scripted_browser.h"
 #include "temp_home.h"
 #include "ui/screens/main_screen/main_screen_controller.h"

@@ -1,4 +1,4 @@
-#include "core/shell/onboarding_service.h"
+#include "core/onboarding/onboarding_service.h"
 #include "core/onboarding/onboarding_flow.h"
 #include "core/platform/settings_store.h"
 #include "temp_home.h"

@@ -1,7 +1,7 @@
 #include "core/appearance/font_service.h"
 #include "core/appearance/player_ui_service.h"
 #include "core/appearance/theme_service.h"
-#include "core/shell/onboarding_service.h"
+#include "core/onboarding/onboarding_service.h"
 #include "core/localization/locale_service.h"
 #include "core/platform/method_channel.h"
 #include "core/player/audio_spectrum_service.h"

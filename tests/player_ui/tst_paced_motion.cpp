@@ -4,7 +4,7 @@
 #include "core/appearance/font_service.h"
 #include "core/appearance/player_ui_service.h"
 #include "core/appearance/theme_service.h"
-#include "core/shell/onboarding_service.h"
+#include "core/onboarding/onboarding_service.h"
 #include "core/localization/locale_service.h"
 #include "core/player_ui/seek_math.h"
 #include "player_test_util.h"

@@ -8,7 +8,7 @@
 #include "core/web_clients/soundcloud_api.h"
 #include "core/web_clients/web_service_hosts.h"
 #include "core/web_clients/youtube_music_api.h"
-#include "core/shell/service_tree.h"
+#include "core/service_tree/service_tree.h"
 #include "core/localization/locale_service.h"
 #include "core/network_image/network_image_cache.h"
 #include "core/search/search_backend.h"

@@ -1,6 +1,6 @@
 #include "app_entry.h"
 
-#include "core/shell/onboarding_service.h"
+#include "core/onboarding/onboarding_service.h"
 #include "core/localization/locale_service.h"
 #include "core/platform/app_paths.h"
 #include "temp_home.h"

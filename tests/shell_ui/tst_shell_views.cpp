@@ -2,7 +2,7 @@
 // keeping its pages, the main screen's wide/narrow switch, the title bar and the navigation rail.
 #include "core/platform/settings_store.h"
 #include "core/platform/window_manager.h"
-#include "core/theme/shell_appearance.h"
+#include "core/appearance/shell_appearance.h"
 #include "core/theme/shell_metrics.h"
 #include "animation_clock.h"
 #include "temp_home.h"

@@ -11,7 +11,7 @@
 #include "jam_room_server.h"
 
 #include "core/jam/jam_service.h"
-#include "core/shell/service_tree.h"
+#include "core/service_tree/service_tree.h"
 #include "ui/theme/shell_language.h"
 
 #include <QCoroTask>

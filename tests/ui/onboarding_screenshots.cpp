@@ -7,7 +7,7 @@
 #include "core/appearance/player_ui_service.h"
 #include "core/appearance/theme_service.h"
 #include "core/auth/spotify_auth_service.h"
-#include "core/shell/service_tree.h"
+#include "core/service_tree/service_tree.h"
 #include "core/localization/locale_service.h"
 #include "core/platform/secret_store.h"
 #include "core/platform/window_manager.h"

@@ -14,7 +14,7 @@
 #include "core/localization/locale_service.h"
 #include "core/platform/secret_store.h"
 #include "core/platform/settings_store.h"
-#include "core/shell/service_tree.h"
+#include "core/service_tree/service_tree.h"
 #include "ui/theme/shell_language.h"
 
 #include <QCoroTask>

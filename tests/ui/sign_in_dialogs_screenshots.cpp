@@ -15,7 +15,7 @@
 #include "core/auth/yandex_auth_service.h"
 #include "core/localization/locale_service.h"
 #include "core/platform/settings_store.h"
-#include "core/shell/service_tree.h"
+#include "core/service_tree/service_tree.h"
 #include "core/web_sign_in/web_sign_in_profile.h"
 #include "ui/dialogs/sign_in/sign_in_dialogs.h"
 

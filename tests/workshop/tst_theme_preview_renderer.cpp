@@ -5,7 +5,7 @@
 #include "temp_home.h"
 
 #include "core/custom_themes/custom_theme_model.h"
-#include "core/theme/shell_appearance.h"
+#include "core/appearance/shell_appearance.h"
 #include "ui/workshop/theme_preview_renderer.h"
 
 #include <QBuffer>
