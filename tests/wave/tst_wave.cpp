@@ -1,3 +1,4 @@
+#include "core/auth/auth_service.h"
 #include "core/web_clients/soundcloud_api.h"
 #include "core/catalog_clients/yandex_music_api.h"
 #include "core/platform/settings_store.h"
