@@ -1,6 +1,6 @@
 #include "web_sign_in_profile.h"
 
-#include "web_engine_module.h"
+#include "core/web_engine/web_engine_module.h"
 
 #include <QCoreApplication>
 #include <QDebug>
