@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/soundcloud_user.h"
+#include "core/platform/observable_service.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -19,7 +20,7 @@ class ClientIdProvider;
 // the account the token belongs to. Token and cookie live in the SecretStore ("sc_oauth_token",
 // "sc_datadome"); a value an older release left in the settings file is moved there on first read.
 // SoundCloud counts as signed in when both the token and the verified user are present.
-class AuthService : public QObject {
+class AuthService : public ObservableService {
     Q_OBJECT
     Q_PROPERTY(QString token READ tokenText NOTIFY changed)
     Q_PROPERTY(QVariant user READ userValue NOTIFY changed)
@@ -61,9 +62,6 @@ public:
     };
     // How setToken reads its text.
     static Credentials parseTokenText(const QString& text, std::optional<QString> datadome);
-
-Q_SIGNALS:
-    void changed();
 
 private:
     struct ProfileAnswer {

@@ -111,7 +111,7 @@ const char* HomeRecommendationsService::starterSubtitle() { return "Трендо
 HomeRecommendationsService::HomeRecommendationsService(HitmoApi* hitmo, std::optional<SoundCloudApi> soundCloud,
                                                        SpotifyApi* spotify, YandexMusicApi* yandex,
                                                        YouTubeMusicApi* youTube, QObject* parent)
-    : QObject(parent), m_soundCloud(std::move(soundCloud)), m_hitmo(hitmo), m_spotify(spotify), m_yandex(yandex),
+    : ObservableService(parent), m_soundCloud(std::move(soundCloud)), m_hitmo(hitmo), m_spotify(spotify), m_yandex(yandex),
       m_youTube(youTube), m_catalog(std::make_shared<ServiceWaveCatalog>()) {
     m_catalog->setSoundCloud(m_soundCloud);
     m_catalog->setHitmo(hitmo);
