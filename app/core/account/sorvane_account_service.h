@@ -30,7 +30,7 @@ namespace sorvane {
 //
 // Credentials (the token, a password) go only over https, or over plain http to this machine: a host
 // that the API rules would reach by plain http elsewhere gets no request at all.
-class SorvaneAccountService : public ObservableService {
+class SorvaneAccountService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(QVariant currentUser READ currentUserValue NOTIFY changed)
     Q_PROPERTY(QString token READ tokenText NOTIFY changed)

@@ -20,7 +20,7 @@ class ClientIdProvider;
 // the account the token belongs to. Token and cookie live in the SecretStore ("sc_oauth_token",
 // "sc_datadome"); a value an older release left in the settings file is moved there on first read.
 // SoundCloud counts as signed in when both the token and the verified user are present.
-class AuthService : public ObservableService {
+class AuthService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(QString token READ tokenText NOTIFY changed)
     Q_PROPERTY(QVariant user READ userValue NOTIFY changed)

@@ -55,7 +55,7 @@ struct CookieImportResult {
 // video site's cookies and rewritten); the import time (ms) and the picked file's path are settings
 // ("sorvane_youtube_cookie_imported_at", "sorvane_youtube_cookie_file_path"). The system's own cookie
 // file, which yt-dlp reads, is written readable by the user only.
-class YoutubeCookieService : public ObservableService {
+class YoutubeCookieService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(bool hasCookies READ hasCookies NOTIFY changed)
     Q_PROPERTY(bool hasAuthCookies READ hasAuthCookies NOTIFY changed)

@@ -21,7 +21,7 @@ BackgroundMode backgroundModeFromName(const QString& name);
 // cover, visualiser), the list of backdrop media used before, and what decides whether animations
 // run. It stores settings only; the views draw. Setters clamp, assign, notify and then store, so a
 // failed write (it reaches the caller) leaves the new value in memory and shown.
-class BackgroundService : public ObservableService {
+class BackgroundService : public sorvane::ObservableService {
     Q_OBJECT
     // Views write the simple settings as properties (a failed store is logged); compound ones through
     // the invokables below.

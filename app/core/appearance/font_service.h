@@ -23,7 +23,7 @@ struct SorvaneFontOption {
 
 // Which font families the interface uses: one of thirteen options, or a custom font file with the
 // part of the interface it covers ("all", "headings", "ui", "mono", "lyrics").
-class FontService : public ObservableService {
+class FontService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(QString fontId READ fontId NOTIFY changed)
     Q_PROPERTY(QString currentFontFamily READ currentFontFamily NOTIFY changed)

@@ -11,7 +11,7 @@ namespace sorvane {
 // The look of the player and a handful of playback and library options shown beside it. Every key is
 // read with the "tavrine_" fallback; writes go to the "sorvane_" key only. Setters assign and
 // notify before they store, so views follow at once.
-class PlayerUiService : public ObservableService {
+class PlayerUiService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(QString layout READ layout NOTIFY changed)
     Q_PROPERTY(QString sliderStyle READ sliderStyle NOTIFY changed)

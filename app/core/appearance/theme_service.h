@@ -23,7 +23,7 @@ struct DopaminePreset {
 // The colour theme of the whole application: the active mode, the custom accent and button colours
 // and the colour of the playing track, turned into the application theme. Pushes each new theme to
 // the shell's appearance.
-class ThemeService : public ObservableService {
+class ThemeService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(QString themeMode READ themeMode NOTIFY changed)
     Q_PROPERTY(QColor primaryColor READ primaryColor NOTIFY changed)

@@ -8,7 +8,7 @@ namespace sorvane {
 
 // The interface scale. The root view multiplies it with the font scale into the one text scale of
 // the whole window; that is its only effect. Kept at two decimals.
-class UiScaleService : public ObservableService {
+class UiScaleService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(double scale READ scale NOTIFY changed)
     Q_PROPERTY(int scalePercent READ scalePercent NOTIFY changed)

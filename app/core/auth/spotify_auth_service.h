@@ -43,7 +43,7 @@ struct SpotifyUser {
 // Signs the user in to Spotify with the authorization-code flow and PKCE in the system browser, keeps
 // the tokens (in the SecretStore only), refreshes the access token when asked and holds the profile.
 // The Spotify client takes tokenSource(). No operation throws: failures are logged and give false.
-class SpotifyAuthService : public ObservableService {
+class SpotifyAuthService : public sorvane::ObservableService {
     Q_OBJECT
 public:
     // Settings key of the accounts host: scheme and host, optionally a port.

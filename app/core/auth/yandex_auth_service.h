@@ -47,7 +47,7 @@ struct YandexDeviceCode {
 // the loopback receiver, or by a token from elsewhere (pasted, from the embedded page, from a backup);
 // every token is checked against the account status before it is kept. The token lives in the
 // SecretStore under "ym_oauth_token". No operation throws: failures are logged and give none or false.
-class YandexAuthService : public ObservableService, public YandexTokenSource {
+class YandexAuthService : public sorvane::ObservableService, public YandexTokenSource {
     Q_OBJECT
 public:
     static constexpr const char* kTokenKey = "ym_oauth_token";

@@ -30,7 +30,7 @@ namespace sorvane {
 // Tokens and the custom client secret live in the secret store; the built-in client id and secret are
 // settings with the application's own as defaults. No operation throws: failures are logged and give
 // false, none or the state as it was.
-class YouTubeAuthService : public ObservableService {
+class YouTubeAuthService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(bool isAuthenticated READ isAuthenticated NOTIFY changed)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)

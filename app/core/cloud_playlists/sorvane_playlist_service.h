@@ -41,7 +41,7 @@ struct StorageCheckResult {
 //   "sorvane_offline_playlists_v1"   the offline playlists as one JSON array (newest first)
 //   "sorvane_pl_sigs_<playlist id>"  per playlist, the track signatures that answer membership before
 //                                    the playlist's tracks are loaded ("/" and "%" in the id escaped)
-class SorvanePlaylistService : public ObservableService {
+class SorvanePlaylistService : public sorvane::ObservableService {
     Q_OBJECT
     // For views: playlists as SorvanePlaylist gadgets (offline ones first).
     Q_PROPERTY(QVariantList myPlaylists READ myPlaylistsValue NOTIFY changed)

@@ -22,7 +22,7 @@ namespace sorvane {
 // Packages and workshop themes come from other people: a theme id is one plain folder name or the theme
 // is refused; an imported theme's asset paths must lie in its own folder or be http(s) addresses; ZIP
 // entries are unpacked only inside that folder and within a size and count limit.
-class CustomThemeManager : public ObservableService {
+class CustomThemeManager : public sorvane::ObservableService {
     Q_OBJECT
 
 public:

@@ -57,7 +57,7 @@ struct DiscordRpcOptions {
 // long one, and keeps trying to reach the client while it is not running. No failure reaches the user:
 // each is one "[DiscordRPC] " log line. Switched by the "sorvane_discord_rpc_enabled" setting (on by
 // default); `enabled` is for the settings window.
-class DiscordRpcService : public ObservableService {
+class DiscordRpcService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(bool enabled READ isEnabled WRITE setEnabled NOTIFY changed)
 

@@ -51,7 +51,7 @@ public:
 // learned wave profile and the user's SoundCloud playlists, searching the services for related
 // material. A load reuses sections younger than 10 minutes unless forced; a user with nothing liked
 // or followed gets a trending starter section.
-class HomeRecommendationsService : public ObservableService {
+class HomeRecommendationsService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
     Q_PROPERTY(QVariantList sections READ sectionsVariant NOTIFY changed)

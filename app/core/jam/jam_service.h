@@ -71,7 +71,7 @@ struct JamCreateRoomOptions {
 // or ws to this machine; elsewhere the user joins as a guest.
 //
 // Observable: changed() after every change the views show (a PONG changes latency without one).
-class JamService : public ObservableService {
+class JamService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY changed)
     Q_PROPERTY(bool isInRoom READ isInRoom NOTIFY changed)

@@ -11,7 +11,7 @@
 namespace sorvane {
 
 // The playlists the user hid from the library, as a set of hide keys in the settings store.
-class PlaylistVisibilityService : public ObservableService {
+class PlaylistVisibilityService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(int hiddenCount READ hiddenCount NOTIFY changed)
 

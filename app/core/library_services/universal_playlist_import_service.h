@@ -27,7 +27,7 @@ class CollectionFile;
 // Imports the public playlists of other services from their links and keeps them, newest first, in a
 // file of their own ("sorvane_universal_imported_playlists_v1.json", see CollectionFile). Each service is reached at a host taken from the settings (real defaults), so
 // tests point them at loopback fakes.
-class UniversalPlaylistImportService : public ObservableService {
+class UniversalPlaylistImportService : public sorvane::ObservableService {
     Q_OBJECT
 
 public:

@@ -9,7 +9,7 @@ namespace sorvane {
 
 // Texts that several screens share, each in both languages. Every member reads the language at the
 // moment it is called. For views the same texts are properties that notify on a language change.
-class AppStrings : public ObservableService {
+class AppStrings : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(bool isEn READ isEn NOTIFY changed)
     Q_PROPERTY(QString vocalParts READ vocalParts NOTIFY changed)

@@ -12,7 +12,7 @@ namespace sorvane {
 
 // The interface language: Russian until the stored choice says otherwise. Views read it to pick the
 // text of each Russian/English pair.
-class LocaleService : public ObservableService {
+class LocaleService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(sorvane::AppLanguage language READ language NOTIFY changed)
     Q_PROPERTY(bool isEn READ isEn NOTIFY changed)

@@ -28,7 +28,7 @@ class YandexMusicApi;
 //
 // Observable from QML (through the service tree): `changed()` after every change of its state;
 // `lyricsChanged()` when the shown document changes, `indicesChanged()` when the line or word does.
-class LyricsService : public ObservableService {
+class LyricsService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(bool hasLyrics READ hasLyrics NOTIFY lyricsChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)

@@ -52,7 +52,7 @@ struct RoutingState {
 // Network routing: the connection mode, the routed services, the user's proxy and DPI-tool settings,
 // and whatever provides the local proxy now (the network helper, tpws, or the proxy engine library).
 // It decides for every HTTP request of the application whether it goes direct or through a proxy.
-class NetworkRoutingService : public ObservableService {
+class NetworkRoutingService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(QString mode READ mode NOTIFY changed)
     Q_PROPERTY(QString proxyAddress READ proxyAddress NOTIFY changed)

@@ -60,7 +60,7 @@ struct NetworkSubscription {
 // The user's proxy subscriptions for the engine mode: the groups, which server is selected, and
 // whether downloads go through the running tunnel. Stored in "subscriptions.json" in the network
 // folder; refreshed once a minute for the groups whose interval has passed.
-class SubscriptionManager : public ObservableService, public RoutingSubscriptions {
+class SubscriptionManager : public sorvane::ObservableService, public RoutingSubscriptions {
     Q_OBJECT
 public:
     // The download's limits and the refresh period; tests shorten them.

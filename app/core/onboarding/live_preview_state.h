@@ -13,7 +13,7 @@ namespace sorvane {
 // The state of the appearance step's live preview: a mock player that plays nothing. It lives as
 // long as the setup's view, so it survives moving between steps and language changes; nothing of
 // it is stored.
-class LivePreviewState : public ObservableService {
+class LivePreviewState : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(bool playing READ playing NOTIFY changed)
     Q_PROPERTY(double progress READ progress NOTIFY changed)

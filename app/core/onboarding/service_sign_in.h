@@ -22,7 +22,7 @@ class YouTubeAuthService;
 // One streaming service as the setup's sign-in card sees it: whether it is signed in, the account
 // line, and the sign-in and sign-out operations of its sign-in service. changed() follows the
 // service's own notifications.
-class ServiceSignIn : public ObservableService {
+class ServiceSignIn : public sorvane::ObservableService {
     Q_OBJECT
 public:
     using ObservableService::ObservableService;

@@ -57,7 +57,7 @@ struct ObsPlayback {
 // The cover answer serves only the current track's artwork, and only from the application's own
 // artwork folders, the local track's embedded picture or the web, labelled with the type its bytes
 // show.
-class ObsWidgetService : public ObservableService {
+class ObsWidgetService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(bool enabled READ enabled WRITE writeEnabled NOTIFY changed)
     Q_PROPERTY(QString style READ style WRITE writeStyle NOTIFY changed)

@@ -49,7 +49,7 @@ struct AudioPlayerOptions {
 // The one player of the process: queue, transport, fades, sleep timer, saved playback state and the
 // media engine. Observable: changed() (and the listeners) after every change, position changes at
 // most every 60 ms.
-class AudioPlayerService : public ObservableService {
+class AudioPlayerService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
     Q_PROPERTY(bool isBuffering READ isBuffering NOTIFY isBufferingChanged)

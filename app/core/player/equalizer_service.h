@@ -24,7 +24,7 @@ struct EqualizerPreset {
 };
 
 // Ten bands, bass boost and reverb; saved in the settings and turned into the player's audio filter.
-class EqualizerService : public ObservableService {
+class EqualizerService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(bool enabled READ enabled NOTIFY changed)
     Q_PROPERTY(double bassBoost READ bassBoost NOTIFY changed)

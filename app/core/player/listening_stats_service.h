@@ -11,7 +11,7 @@ namespace sorvane {
 
 // Total listening time (a one-second ticker while the player plays) and the profile's favourite
 // artist and track, all kept on this computer.
-class ListeningStatsService : public ObservableService {
+class ListeningStatsService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(qint64 listeningSeconds READ listeningSeconds NOTIFY changed)
     Q_PROPERTY(QString favoriteArtist READ favoriteArtist NOTIFY changed)

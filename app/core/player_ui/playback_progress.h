@@ -15,7 +15,7 @@ namespace sorvane {
 // The one reader of the playback position (PlaybackProgressBuilder): it follows the triple of
 // position, duration and playing flag and notifies only when that triple differs, so only the views
 // that read it rebuild on position updates.
-class PlaybackProgress : public ObservableService {
+class PlaybackProgress : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(sorvane::AudioPlayerService* player READ player WRITE setPlayer NOTIFY playerChanged)
     Q_PROPERTY(qint64 positionMs READ positionMs NOTIFY changed)

@@ -20,7 +20,7 @@ namespace sorvane {
 // buffering, shuffle and repeat flags, volume, duration, queue length and the first queue item. It
 // notifies only when one of them differs from the last record, so the many position updates of the
 // player never reach the views that read it. Its actions call the player.
-class PlayerChrome : public ObservableService {
+class PlayerChrome : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(sorvane::AudioPlayerService* player READ player WRITE setPlayer NOTIFY playerChanged)
     Q_PROPERTY(bool hasTrack READ hasTrack NOTIFY changed)

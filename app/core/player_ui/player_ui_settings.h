@@ -12,7 +12,7 @@ namespace sorvane {
 // The player-interface settings the bar reads (player layout and seek-bar style), taken from the
 // player-interface settings service when one is wired (its "layout" and "sliderStyle" properties,
 // re-read on its changed() signal), else their defaults "large" and "thin". Previews may override.
-class PlayerUiSettings : public ObservableService {
+class PlayerUiSettings : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(QString layout READ layout NOTIFY changed)
     Q_PROPERTY(QString sliderStyle READ sliderStyle NOTIFY changed)

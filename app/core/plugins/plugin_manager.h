@@ -38,7 +38,7 @@ struct PluginManifest {
 
 // The plug-in folder ("sorvane_plugins" in the documents folder) and its manifests, each switched
 // on or off by the user; the switched-off ids are kept in the settings store.
-class PluginManager : public ObservableService {
+class PluginManager : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(QVariantList plugins READ pluginList NOTIFY changed)
     Q_PROPERTY(int activePluginsCount READ activePluginsCount NOTIFY changed)

@@ -24,7 +24,7 @@ namespace sorvane {
 // service, kept as four result lists. Typing waits 400 ms of quiet; each search takes a generation,
 // and whatever arrives for a superseded generation (or after detach()) is dropped. Requests are never
 // cancelled. changed() is emitted once per state change: the view rebuilds on it.
-class UnifiedSearch : public ObservableService {
+class UnifiedSearch : public sorvane::ObservableService {
     Q_OBJECT
 
 public:

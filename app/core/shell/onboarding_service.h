@@ -8,7 +8,7 @@
 namespace sorvane {
 
 // Whether the first-run setup has been completed; the root view shows the setup until it has.
-class OnboardingService : public ObservableService {
+class OnboardingService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(bool isCompleted READ isCompleted NOTIFY changed)
 

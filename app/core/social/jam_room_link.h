@@ -20,7 +20,7 @@ struct JamInviteRoom {
 // What the chat and the friend views need of the listening rooms: the current room for invitations
 // and joining a room from a received one. The application hands in the adapter over its room
 // service; without one there is never a room and every join fails.
-class JamRoomLink : public ObservableService {
+class JamRoomLink : public sorvane::ObservableService {
     Q_OBJECT
 public:
     using ObservableService::ObservableService;

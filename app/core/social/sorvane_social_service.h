@@ -42,7 +42,7 @@ struct SocialResult {
 //
 // Storage: "sorvane_profile_theme_id" in the settings; the X25519 identity key pair in the SecretStore
 // under "sorvane_social_x25519_" + user id (a value found in the clear in the settings is still read).
-class SorvaneSocialService : public ObservableService {
+class SorvaneSocialService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(QVariantList friends READ friendValues NOTIFY changed)
     Q_PROPERTY(QVariantList requests READ requestValues NOTIFY changed)
@@ -157,7 +157,7 @@ private:
 };
 
 // Holds nothing and does nothing: the player looks it up when it plays and pauses.
-class SorvaneSpeakerService : public ObservableService {
+class SorvaneSpeakerService : public sorvane::ObservableService {
     Q_OBJECT
 public:
     static SorvaneSpeakerService& instance();

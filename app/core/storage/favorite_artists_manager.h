@@ -15,7 +15,7 @@ class CollectionFile;
 
 // The followed artists of every service, newest first, in a file of their own
 // ("sorvane_favorite_artists.json", see CollectionFile).
-class FavoriteArtistsManager : public ObservableService {
+class FavoriteArtistsManager : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY changed)
 

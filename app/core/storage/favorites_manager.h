@@ -21,7 +21,7 @@ class CollectionFile;
 // The liked and disliked tracks. Likes are kept in the order they were made and shown newest first,
 // in a file of their own ("sorvane_favorite_tracks_v2.json", see CollectionFile); the disliked ids are
 // a setting.
-class FavoritesManager : public ObservableService {
+class FavoritesManager : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY changed)
 

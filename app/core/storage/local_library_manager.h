@@ -28,7 +28,7 @@ namespace sorvane {
 //    "folders": [<folders the user added>], "removed": [<paths the user took out>]}
 // in import order. The set of those paths is the imported-files manifest. A rescan looks through the
 // folders again for new files, leaving out what the user removed (until the user adds it again).
-class LocalLibraryManager : public ObservableService {
+class LocalLibraryManager : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY changed)
 

@@ -45,7 +45,7 @@ public:
 //                              "artwork": "<cover file name>" | null, "size": <bytes>,
 //                              "addedAt": "<ISO 8601>", "track": {<Track JSON>}}, …]}
 // File names are plain names inside the folder; oldest download first.
-class OfflineManager : public ObservableService {
+class OfflineManager : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(int activeDownloadsCount READ activeDownloadsCount NOTIFY changed)
     Q_PROPERTY(int downloadedCount READ downloadedCount NOTIFY changed)

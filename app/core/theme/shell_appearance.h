@@ -14,7 +14,7 @@ namespace sorvane {
 // What the shell's views read of the appearance services (background, font and theme): the
 // backdrop look for glass panels and the logo, the interface families and the current theme.
 // Those services push their values here; until they do, their documented defaults hold.
-class ShellAppearance : public ObservableService {
+class ShellAppearance : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(bool solidBackdrop READ solidBackdrop NOTIFY changed)
     Q_PROPERTY(bool glassEnabled READ glassEnabled NOTIFY changed)

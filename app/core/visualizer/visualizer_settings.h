@@ -9,7 +9,7 @@ namespace sorvane {
 
 // What the visualiser and the backdrop views read of the background service: the visualiser style
 // and the backdrop look. changed() only when one of these moved.
-class VisualizerSettings : public ObservableService {
+class VisualizerSettings : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(QString style READ style WRITE setStyle NOTIFY changed)
     // "solid", "blurredArtwork", "customImage" or "gradient": the backdrop kind.

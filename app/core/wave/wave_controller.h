@@ -31,7 +31,7 @@ class YandexMusicApi;
 //
 // Every operation that changes what the wave should be bumps the wave generation; a start or a
 // top-up applies its result only while the generation is still the one it began with.
-class WaveController : public ObservableService, public WaveHooks {
+class WaveController : public sorvane::ObservableService, public WaveHooks {
     Q_OBJECT
 public:
     static constexpr const char* kEngineKey = "sorvane_wave_engine";

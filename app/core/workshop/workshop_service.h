@@ -25,7 +25,7 @@ namespace sorvane {
 //
 // Listing ids come from the server and become a folder name and a path segment: an id that is not one
 // plain folder name is refused by every operation, and ids are percent-encoded in addresses.
-class WorkshopService : public ObservableService {
+class WorkshopService : public sorvane::ObservableService {
     Q_OBJECT
 
 public:

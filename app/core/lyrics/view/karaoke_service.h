@@ -23,7 +23,7 @@ KaraokeMode karaokeModeFromName(const QString& name);
 
 // The stored karaoke mode is read at start and dropped: the lyrics panel always draws as it does.
 // The settings window listens to it.
-class KaraokeService : public ObservableService {
+class KaraokeService : public sorvane::ObservableService {
     Q_OBJECT
 public:
     static constexpr const char* kModeKey = "sorvane_karaoke_mode";
