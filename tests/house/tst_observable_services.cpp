@@ -29,6 +29,7 @@
 #include "core/onboarding/live_preview_state.h"
 #include "core/onboarding/service_sign_in.h"
 #include "core/overlay/obs_widget_service.h"
+#include "core/platform/observable_service.h"
 #include "core/player/audio_player_service.h"
 #include "core/player/equalizer_service.h"
 #include "core/player/listening_stats_service.h"
@@ -50,7 +51,6 @@
 #include "core/visualizer/visualizer_settings.h"
 #include "core/wave/wave_controller.h"
 #include "core/workshop/workshop_service.h"
-#include "core/platform/observable_service.h"
 
 #include <QMetaProperty>
 #include <QtTest>

@@ -415,7 +415,9 @@ private Q_SLOTS:
         const Track song = track(QStringLiteral("sc:51"), QStringLiteral("Song"), QStringLiteral("Band"));
         const auto sung = [](qint64 start, qint64 end, const char* text, const char* voice) {
             return LyricLine{.words = {Syllable{.text = QString::fromUtf8(text), .start = start, .end = end}},
-                             .start = start, .end = end, .voice = QString::fromUtf8(voice)};
+                             .start = start,
+                             .end = end,
+                             .voice = QString::fromUtf8(voice)};
         };
         const ParsedLyrics duet{.lines = {sung(1000, 3000, "second", "v2"), sung(1500, 3000, "first", "v1"),
                                           sung(4000, 6000, "(ooh)", "v1"), sung(4500, 5500, "main", "v1")}};
@@ -423,8 +425,8 @@ private Q_SLOTS:
         service().syncWithPlayer(song, 0);
         QVERIFY(service().hasLyrics());
         const ParsedLyrics& shown = *service().lyrics();
-        const QList<std::pair<qint64, int>> walk = {{500, -1}, {1200, 0}, {2000, 1}, {3500, 1}, {4200, 2},
-                                                    {5000, 3}, {2000, 1}, {800, -1}};
+        const QList<std::pair<qint64, int>> walk = {{500, -1}, {1200, 0}, {2000, 1}, {3500, 1},
+                                                    {4200, 2}, {5000, 3}, {2000, 1}, {800, -1}};
         for (const auto& [position, followed] : walk) {
             service().updatePosition(position);
             QCOMPARE(service().currentLineIndex(), followed);
