@@ -1,5 +1,6 @@
 // The lyrics service and its provider race, with fake providers on a clock the test moves.
 #include "core/lyrics/algorithms/lrc_parser.h"
+#include "core/lyrics/algorithms/sounding_lines.h"
 #include "core/lyrics/algorithms/user_lyrics_parser.h"
 #include "core/lyrics/lyrics_cache.h"
 #include "core/lyrics_service/lyrics_service.h"
@@ -406,6 +407,33 @@ private Q_SLOTS:
         QCOMPARE(service().currentLineIndex(), line);
         QCOMPARE(service().currentWordIndex(), word);
         QCOMPARE(service().currentLine().has_value(), line >= 0);
+    }
+
+    // The indices are the panel's followed line: in a duet the first voice, under a backing line the
+    // main line, and a seek backwards takes them back.
+    void indicesFollowTheSoundingLines() {
+        const Track song = track(QStringLiteral("sc:51"), QStringLiteral("Song"), QStringLiteral("Band"));
+        const auto sung = [](qint64 start, qint64 end, const char* text, const char* voice) {
+            return LyricLine{.words = {Syllable{.text = QString::fromUtf8(text), .start = start, .end = end}},
+                             .start = start,
+                             .end = end,
+                             .voice = QString::fromUtf8(voice)};
+        };
+        const ParsedLyrics duet{.lines = {sung(1000, 3000, "second", "v2"), sung(1500, 3000, "first", "v1"),
+                                          sung(4000, 6000, "(ooh)", "v1"), sung(4500, 5500, "main", "v1")}};
+        LyricsCache::put(keyOf(song), duet, QStringLiteral("user"));
+        service().syncWithPlayer(song, 0);
+        QVERIFY(service().hasLyrics());
+        const ParsedLyrics& shown = *service().lyrics();
+        const QList<std::pair<qint64, int>> walk = {{500, -1}, {1200, 0}, {2000, 1}, {3500, 1},
+                                                    {4200, 2}, {5000, 3}, {2000, 1}, {800, -1}};
+        for (const auto& [position, followed] : walk) {
+            service().updatePosition(position);
+            QCOMPARE(service().currentLineIndex(), followed);
+            const SoundingLines sounding = soundingLines(shown, position);
+            QCOMPARE(service().currentLineIndex(), sounding.followed);
+            QCOMPARE(service().currentWordIndex(), sounding.word);
+        }
     }
 
     void candidatesOfTrack_data() {

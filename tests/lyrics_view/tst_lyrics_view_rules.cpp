@@ -16,17 +16,6 @@ using namespace sorvane::lyrics_view;
 
 namespace {
 
-LyricLine line(qint64 start, qint64 end, const QString& text = QStringLiteral("la la"), const QString& voice = {},
-               bool backing = false) {
-    LyricLine l;
-    l.words = {Syllable{.text = text, .start = start, .end = end}};
-    l.start = start;
-    l.end = end;
-    if (!voice.isEmpty()) l.voice = voice;
-    l.backing = backing;
-    return l;
-}
-
 // Natural cubic spline through three knots, solved by hand: M0 = M2 = 0 and
 // h0 M0 + 2 (h0 + h1) M1 + h1 M2 = 6 (slope1 - slope0).
 double threeKnotSpline(const double x[3], const double y[3], double t) {
@@ -61,41 +50,6 @@ class TestLyricsViewRules : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void activeLines_data() {
-        QTest::addColumn<QList<LyricLine>>("lines");
-        QTest::addColumn<qint64>("p");
-        QTest::addColumn<QList<int>>("active");
-        QTest::addColumn<int>("followed");
-        const QList<LyricLine> timed = {line(1000, 2000), line(3000, 4000), line(5000, 6000)};
-        QTest::newRow("inside a line") << timed << qint64(1500) << QList<int>{0} << 0;
-        QTest::newRow("150 ms past the end still sounds") << timed << qint64(2150) << QList<int>{0} << 0;
-        QTest::newRow("gap follows the last started line") << timed << qint64(2151) << QList<int>{} << 0;
-        QTest::newRow("before the first line") << timed << qint64(999) << QList<int>{} << -1;
-        const QList<LyricLine> open = {line(1000, 0), line(2000, 0, QStringLiteral("(ooh)")), line(4000, 4000)};
-        QTest::newRow("no end: until the next line of its kind") << open << qint64(3999) << QList<int>{0, 1} << 0;
-        QTest::newRow("no end: the next of its kind ends it") << open << qint64(4001) << QList<int>{1, 2} << 2;
-        QTest::newRow("last open line lasts 5.2 s") << QList<LyricLine>{line(1000, 0)} << qint64(6200) << QList<int>{0} << 0;
-        QTest::newRow("last open line after 5.2 s") << QList<LyricLine>{line(1000, 0)} << qint64(6201) << QList<int>{} << 0;
-        const QList<LyricLine> duet = {line(1000, 3000, QStringLiteral("second"), QStringLiteral("v2")),
-                                       line(1500, 3000, QStringLiteral("first"), QStringLiteral("v1"))};
-        QTest::newRow("overlap: the first voice is followed") << duet << qint64(2000) << QList<int>{0, 1} << 1;
-        const QList<LyricLine> backing = {line(1000, 2000), line(2500, 3500, QStringLiteral("[hey]"))};
-        QTest::newRow("only a backing line sounds") << backing << qint64(3000) << QList<int>{1} << 1;
-        const QList<LyricLine> v2s = {line(1000, 3000, QStringLiteral("a"), QStringLiteral("v2")),
-                                      line(1200, 3000, QStringLiteral("b"), QStringLiteral("v2"))};
-        QTest::newRow("all second voice: the first") << v2s << qint64(2000) << QList<int>{0, 1} << 0;
-    }
-    void activeLines() {
-        QFETCH(QList<LyricLine>, lines);
-        QFETCH(qint64, p);
-        QFETCH(QList<int>, active);
-        QFETCH(int, followed);
-        const QList<int> set = activeSet(lines, p);
-        QCOMPARE(set, active);
-        QCOMPARE(activeIndex(lines, set, p, true), followed);
-        QCOMPARE(activeIndex(lines, {}, p, false), -1);
-    }
-
     void rowsAndPanelValues() {
         // A gap: the followed line is dimmed to 0.16, its neighbours 0.58 and 0.35; unsynced rows are not.
         QCOMPARE(rowOpacity(true, false, 0), 0.16);
@@ -104,8 +58,6 @@ private Q_SLOTS:
         QCOMPARE(rowOpacity(true, false, 7), 0.16);
         QCOMPARE(rowOpacity(true, true, 3), 1.0);
         QCOMPARE(rowOpacity(false, false, 2), 1.0);
-        QVERIFY(isBackingLine(line(0, 1, QStringLiteral("  (ooh) "))));
-        QVERIFY(!isBackingLine(line(0, 1, QStringLiteral("(ooh] "))));
         QCOMPARE(effectivePositionMs(10'000'999, -300, false), 10'000 - 300 + 220);
         QCOMPARE(effectivePositionMs(10'000'999, 0, true), 10'000 + 160);
         const auto& full = LyricsPanelMetrics::of(false);

@@ -2,6 +2,7 @@
 
 #include "core/models/sorvane_user.h"
 #include "core/platform/http_client.h"
+#include "core/platform/observable_service.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -29,7 +30,7 @@ namespace sorvane {
 //
 // Credentials (the token, a password) go only over https, or over plain http to this machine: a host
 // that the API rules would reach by plain http elsewhere gets no request at all.
-class SorvaneAccountService : public QObject {
+class SorvaneAccountService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(QVariant currentUser READ currentUserValue NOTIFY changed)
     Q_PROPERTY(QString token READ tokenText NOTIFY changed)
@@ -101,9 +102,6 @@ public:
     // Whether a request carrying credentials may go to `url` (after the app-wide rewrite): https, or
     // plain http to this machine only.
     static bool mayCarryCredentials(const QUrl& url);
-
-Q_SIGNALS:
-    void changed();
 
 private:
     SorvaneAccountService();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/observable_service.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
@@ -19,7 +21,7 @@ BackgroundMode backgroundModeFromName(const QString& name);
 // cover, visualiser), the list of backdrop media used before, and what decides whether animations
 // run. It stores settings only; the views draw. Setters clamp, assign, notify and then store, so a
 // failed write (it reaches the caller) leaves the new value in memory and shown.
-class BackgroundService : public QObject {
+class BackgroundService : public sorvane::ObservableService {
     Q_OBJECT
     // Views write the simple settings as properties (a failed store is logged); compound ones through
     // the invokables below.
@@ -190,7 +192,6 @@ public:
     Q_INVOKABLE void reportWindowMinimized(bool minimized) { setWindowState(std::nullopt, minimized); }
 
 Q_SIGNALS:
-    void changed();
     void animationsFrozenChanged();
     // The custom cover alone, for the artwork views (which reload their picture when it moves).
     void customCoverChanged();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/observable_service.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
@@ -21,7 +23,7 @@ struct SorvaneFontOption {
 
 // Which font families the interface uses: one of thirteen options, or a custom font file with the
 // part of the interface it covers ("all", "headings", "ui", "mono", "lyrics").
-class FontService : public QObject {
+class FontService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(QString fontId READ fontId NOTIFY changed)
     Q_PROPERTY(QString currentFontFamily READ currentFontFamily NOTIFY changed)
@@ -113,9 +115,6 @@ public:
 
     // "CustomFont_" and the base name with everything but [A-Za-z0-9_] replaced by "_".
     static QString customFamilyForFile(const QString& path);
-
-Q_SIGNALS:
-    void changed();
 
 private:
     FontService();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/observable_service.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
@@ -9,7 +11,7 @@ namespace sorvane {
 // The look of the player and a handful of playback and library options shown beside it. Every key is
 // read with the "tavrine_" fallback; writes go to the "sorvane_" key only. Setters assign and
 // notify before they store, so views follow at once.
-class PlayerUiService : public QObject {
+class PlayerUiService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(QString layout READ layout NOTIFY changed)
     Q_PROPERTY(QString sliderStyle READ sliderStyle NOTIFY changed)
@@ -80,9 +82,6 @@ public:
     // Setters by stored key, for views: answers false for a key that is not a switch of this service.
     Q_INVOKABLE bool setSwitch(const QString& key, bool value);
     Q_INVOKABLE bool switchValue(const QString& key) const;
-
-Q_SIGNALS:
-    void changed();
 
 private:
     PlayerUiService() = default;

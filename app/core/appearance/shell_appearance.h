@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/observable_service.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/shell_metrics.h"
 
@@ -13,7 +14,7 @@ namespace sorvane {
 // What the shell's views read of the appearance services (background, font and theme): the
 // backdrop look for glass panels and the logo, the interface families and the current theme.
 // Those services push their values here; until they do, their documented defaults hold.
-class ShellAppearance : public QObject {
+class ShellAppearance : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(bool solidBackdrop READ solidBackdrop NOTIFY changed)
     Q_PROPERTY(bool glassEnabled READ glassEnabled NOTIFY changed)
@@ -64,9 +65,6 @@ public:
     Q_INVOKABLE double luminance(const QColor& color) const { return relativeLuminance(color); }
 
     void resetForTests();
-
-Q_SIGNALS:
-    void changed();
 
 private:
     ShellAppearance();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/observable_service.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/color_scheme.h"
 
@@ -22,7 +23,7 @@ struct DopaminePreset {
 // The colour theme of the whole application: the active mode, the custom accent and button colours
 // and the colour of the playing track, turned into the application theme. Pushes each new theme to
 // the shell's appearance.
-class ThemeService : public QObject {
+class ThemeService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(QString themeMode READ themeMode NOTIFY changed)
     Q_PROPERTY(QColor primaryColor READ primaryColor NOTIFY changed)
@@ -99,9 +100,6 @@ public:
     Q_INVOKABLE void applyRiffPalette(double hue, double intensity, double brightness);
     Q_INVOKABLE void applyWindowOpacity(double value);
     Q_INVOKABLE void applyCustomButtonColor(const QColor& color);
-
-Q_SIGNALS:
-    void changed();
 
 private:
     ThemeService();

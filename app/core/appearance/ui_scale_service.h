@@ -1,13 +1,14 @@
 #pragma once
 
+#include "core/platform/observable_service.h"
+
 #include <QCoroTask>
-#include <QObject>
 
 namespace sorvane {
 
 // The interface scale. The root view multiplies it with the font scale into the one text scale of
 // the whole window; that is its only effect. Kept at two decimals.
-class UiScaleService : public QObject {
+class UiScaleService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(double scale READ scale NOTIFY changed)
     Q_PROPERTY(int scalePercent READ scalePercent NOTIFY changed)
@@ -28,9 +29,6 @@ public:
     // A failed store is logged.
     Q_INVOKABLE void setUiScale(double value);
     Q_INVOKABLE void reset() { setUiScale(1.0); }
-
-Q_SIGNALS:
-    void changed();
 
 private:
     UiScaleService() = default;

@@ -30,7 +30,7 @@ std::optional<QString> cookieValue(const QString& text, const QString& name) {
 AuthService::AuthService(ClientIdProvider* clientIds, QObject* parent) : AuthService(clientIds, nullptr, parent) {}
 
 AuthService::AuthService(ClientIdProvider* clientIds, QNetworkAccessManager* client, QObject* parent)
-    : QObject(parent), m_clientIds(clientIds), m_client(client ? client : HttpClientFactory::create(this)) {}
+    : ObservableService(parent), m_clientIds(clientIds), m_client(client ? client : HttpClientFactory::create(this)) {}
 
 AuthService::Credentials AuthService::parseTokenText(const QString& text, std::optional<QString> datadome) {
     Credentials result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/soundcloud_user.h"
+#include "core/platform/observable_service.h"
 #include "core/web_clients/soundcloud_session.h"
 
 #include <QCoroTask>
@@ -20,7 +21,7 @@ class ClientIdProvider;
 // the account the token belongs to. Token and cookie live in the SecretStore ("sc_oauth_token",
 // "sc_datadome"); a value an older release left in the settings file is moved there on first read.
 // SoundCloud counts as signed in when both the token and the verified user are present.
-class AuthService : public QObject, public SoundCloudSession {
+class AuthService : public sorvane::ObservableService, public SoundCloudSession {
     Q_OBJECT
     Q_PROPERTY(QString token READ tokenText NOTIFY changed)
     Q_PROPERTY(QVariant user READ userValue NOTIFY changed)
@@ -62,9 +63,6 @@ public:
     };
     // How setToken reads its text.
     static Credentials parseTokenText(const QString& text, std::optional<QString> datadome);
-
-Q_SIGNALS:
-    void changed();
 
 private:
     struct ProfileAnswer {

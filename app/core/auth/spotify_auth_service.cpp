@@ -140,7 +140,8 @@ struct SpotifyAuthService::PendingRefresh {
 };
 
 SpotifyAuthService::SpotifyAuthService(QNetworkAccessManager* network, QObject* parent)
-    : QObject(parent), m_network(network ? network : HttpClientFactory::create(this)),
+    : ObservableService(parent),
+      m_network(network ? network : HttpClientFactory::create(this)),
       m_tokens(std::make_unique<Tokens>(this)) {}
 
 SpotifyAuthService::~SpotifyAuthService() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/catalog_clients/spotify_token_source.h"
+#include "core/platform/observable_service.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -42,7 +43,7 @@ struct SpotifyUser {
 // Signs the user in to Spotify with the authorization-code flow and PKCE in the system browser, keeps
 // the tokens (in the SecretStore only), refreshes the access token when asked and holds the profile.
 // The Spotify client takes tokenSource(). No operation throws: failures are logged and give false.
-class SpotifyAuthService : public QObject {
+class SpotifyAuthService : public sorvane::ObservableService {
     Q_OBJECT
 public:
     // Settings key of the accounts host: scheme and host, optionally a port.
@@ -104,9 +105,6 @@ public:
 
     static QString accountsHost();
     static QString apiHost();
-
-Q_SIGNALS:
-    void changed();
 
 private:
     struct PendingRefresh;

@@ -104,7 +104,7 @@ YandexDeviceCode YandexDeviceCode::fromJson(const QJsonObject& json) {
 // ---- the service
 
 YandexAuthService::YandexAuthService(QNetworkAccessManager* network, QObject* parent)
-    : QObject(parent), m_network(network ? network : HttpClientFactory::create(this)), m_sleeper(pause) {}
+    : ObservableService(parent), m_network(network ? network : HttpClientFactory::create(this)), m_sleeper(pause) {}
 
 YandexAuthService::~YandexAuthService() = default;
 

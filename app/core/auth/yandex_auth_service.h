@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/catalog_clients/yandex_token_source.h"
+#include "core/platform/observable_service.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -46,7 +47,7 @@ struct YandexDeviceCode {
 // the loopback receiver, or by a token from elsewhere (pasted, from the embedded page, from a backup);
 // every token is checked against the account status before it is kept. The token lives in the
 // SecretStore under "ym_oauth_token". No operation throws: failures are logged and give none or false.
-class YandexAuthService : public QObject, public YandexTokenSource {
+class YandexAuthService : public sorvane::ObservableService, public YandexTokenSource {
     Q_OBJECT
 public:
     static constexpr const char* kTokenKey = "ym_oauth_token";
@@ -115,9 +116,6 @@ public:
     std::optional<qint64> userId() const override;
     QCoro::Task<std::optional<qint64>> refreshUserId() override;
     void reportRejectedToken() override;
-
-Q_SIGNALS:
-    void changed();
 
 private:
     // The account status of `token`: a user, none when the service rejects the token (401/403), or

@@ -4,6 +4,7 @@
 #include "core/auth/web_sign_in_rules.h"
 #include "core/auth/youtube_playlist_item.h"
 #include "core/models/track.h"
+#include "core/platform/observable_service.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -29,7 +30,7 @@ namespace sorvane {
 // Tokens and the custom client secret live in the secret store; the built-in client id and secret are
 // settings with the application's own as defaults. No operation throws: failures are logged and give
 // false, none or the state as it was.
-class YouTubeAuthService : public QObject {
+class YouTubeAuthService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(bool isAuthenticated READ isAuthenticated NOTIFY changed)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
@@ -154,9 +155,6 @@ public:
     static bool hasAuthTokens(const CookieList& cookies);
     // DevTools exchanges still on their way (each ends within its own limits).
     static int devToolsCallsInFlight();
-
-Q_SIGNALS:
-    void changed();
 
 private:
     YouTubeAuthService();

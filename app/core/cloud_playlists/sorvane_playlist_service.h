@@ -3,6 +3,7 @@
 #include "core/models/sorvane_playlist.h"
 #include "core/models/track.h"
 #include "core/platform/http_client.h"
+#include "core/platform/observable_service.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -40,7 +41,7 @@ struct StorageCheckResult {
 //   "sorvane_offline_playlists_v1"   the offline playlists as one JSON array (newest first)
 //   "sorvane_pl_sigs_<playlist id>"  per playlist, the track signatures that answer membership before
 //                                    the playlist's tracks are loaded ("/" and "%" in the id escaped)
-class SorvanePlaylistService : public QObject {
+class SorvanePlaylistService : public sorvane::ObservableService {
     Q_OBJECT
     // For views: playlists as SorvanePlaylist gadgets (offline ones first).
     Q_PROPERTY(QVariantList myPlaylists READ myPlaylistsValue NOTIFY changed)
@@ -147,9 +148,6 @@ public:
     // The settings key of a playlist's signature set, and the id back from a key.
     static QString signatureKey(const QString& playlistId);
     static std::optional<QString> playlistIdFromSignatureKey(const QString& key);
-
-Q_SIGNALS:
-    void changed();
 
 private:
     SorvanePlaylistService();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/custom_themes/custom_theme_model.h"
+#include "core/platform/observable_service.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -21,7 +22,7 @@ namespace sorvane {
 // Packages and workshop themes come from other people: a theme id is one plain folder name or the theme
 // is refused; an imported theme's asset paths must lie in its own folder or be http(s) addresses; ZIP
 // entries are unpacked only inside that folder and within a size and count limit.
-class CustomThemeManager : public QObject {
+class CustomThemeManager : public sorvane::ObservableService {
     Q_OBJECT
 
 public:
@@ -73,9 +74,6 @@ public:
 
     // The client asset downloads go through (the application's shared one unless a test sets another).
     void setHttpClient(QNetworkAccessManager* client) { m_http = client; }
-
-Q_SIGNALS:
-    void changed();
 
 private:
     CustomThemeManager();

@@ -68,7 +68,7 @@ DiscordRpcOptions DiscordRpcOptions::standard() {
 }
 
 DiscordRpcService::DiscordRpcService(DiscordRpcOptions options, QObject* parent)
-    : QObject(parent), m_options(std::move(options)) {}
+    : ObservableService(parent), m_options(std::move(options)) {}
 
 DiscordRpcService::~DiscordRpcService() {
     cancelTimers();

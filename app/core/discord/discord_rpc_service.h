@@ -3,6 +3,7 @@
 #include "core/discord/discord_frames.h"
 #include "core/models/track.h"
 #include "core/platform/clock.h"
+#include "core/platform/observable_service.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -56,7 +57,7 @@ struct DiscordRpcOptions {
 // long one, and keeps trying to reach the client while it is not running. No failure reaches the user:
 // each is one "[DiscordRPC] " log line. Switched by the "sorvane_discord_rpc_enabled" setting (on by
 // default); `enabled` is for the settings window.
-class DiscordRpcService : public QObject {
+class DiscordRpcService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(bool enabled READ isEnabled WRITE setEnabled NOTIFY changed)
 
@@ -92,9 +93,6 @@ public:
     static QString imageKey(TrackSource source);
     // The activity for the player's state now (`activityStartMs` for a playing one).
     discord::Activity buildActivity(const Track& track, bool playing, qint64 activityStartMs, qint64 durationMs) const;
-
-Q_SIGNALS:
-    void changed();
 
 private:
     QCoro::Task<> connectToDiscord();

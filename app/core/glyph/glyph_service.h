@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/observable_service.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
@@ -14,7 +16,7 @@ namespace sorvane {
 // The glyph lights of Nothing phones: the settings the page shows, kept in the settings store and
 // read back at start, and the application's end of the "com.sorvane.app/glyph" channel. No device
 // answers that channel on the desktop: every call fails quietly and the hooks do nothing.
-class GlyphService : public QObject {
+class GlyphService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(bool enabled READ enabled WRITE writeEnabled NOTIFY changed)
     Q_PROPERTY(bool progressEnabled READ progressEnabled WRITE writeProgressEnabled NOTIFY changed)
@@ -79,9 +81,6 @@ public:
 
     // Tests listen on the channel in place of a phone.
     void setChannel(Channel channel) { m_channel = std::move(channel); }
-
-Q_SIGNALS:
-    void changed();
 
 private:
     GlyphService();

@@ -111,8 +111,13 @@ const char* HomeRecommendationsService::starterSubtitle() { return "Трендо
 HomeRecommendationsService::HomeRecommendationsService(HitmoApi* hitmo, std::optional<SoundCloudApi> soundCloud,
                                                        SpotifyApi* spotify, YandexMusicApi* yandex,
                                                        YouTubeMusicApi* youTube, QObject* parent)
-    : QObject(parent), m_soundCloud(std::move(soundCloud)), m_hitmo(hitmo), m_spotify(spotify), m_yandex(yandex),
-      m_youTube(youTube), m_catalog(std::make_shared<ServiceWaveCatalog>()) {
+    : ObservableService(parent),
+      m_soundCloud(std::move(soundCloud)),
+      m_hitmo(hitmo),
+      m_spotify(spotify),
+      m_yandex(yandex),
+      m_youTube(youTube),
+      m_catalog(std::make_shared<ServiceWaveCatalog>()) {
     m_catalog->setSoundCloud(m_soundCloud);
     m_catalog->setHitmo(hitmo);
     m_catalog->setSpotify(spotify);

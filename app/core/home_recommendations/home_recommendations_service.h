@@ -2,6 +2,7 @@
 
 #include "core/web_clients/soundcloud_api.h"
 #include "core/models/track.h"
+#include "core/platform/observable_service.h"
 #include "core/wave/wave_catalog.h"
 
 #include <QCoroTask>
@@ -50,7 +51,7 @@ public:
 // learned wave profile and the user's SoundCloud playlists, searching the services for related
 // material. A load reuses sections younger than 10 minutes unless forced; a user with nothing liked
 // or followed gets a trending starter section.
-class HomeRecommendationsService : public QObject {
+class HomeRecommendationsService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
     Q_PROPERTY(QVariantList sections READ sectionsVariant NOTIFY changed)
@@ -84,9 +85,6 @@ public:
     static const char* playlistsSubtitle();
     static const char* starterTitle();
     static const char* starterSubtitle();
-
-Q_SIGNALS:
-    void changed();
 
 private:
     QCoro::Task<QList<Track>> personalMix();

@@ -132,7 +132,8 @@ JamServiceOptions JamServiceOptions::standard() {
     return options;
 }
 
-JamService::JamService(JamServiceOptions options, QObject* parent) : QObject(parent), m_options(std::move(options)) {
+JamService::JamService(JamServiceOptions options, QObject* parent)
+    : ObservableService(parent), m_options(std::move(options)) {
     const JamServiceOptions defaults = JamServiceOptions::standard();
     if (!m_options.nowMs) m_options.nowMs = defaults.nowMs;
     if (!m_options.serverUrl) m_options.serverUrl = defaults.serverUrl;

@@ -2,6 +2,7 @@
 
 #include "core/jam/jam_player.h"
 #include "core/jam/jam_room_state.h"
+#include "core/platform/observable_service.h"
 #include "core/player/player_hooks.h"
 
 #include <QCoroTask>
@@ -70,7 +71,7 @@ struct JamCreateRoomOptions {
 // or ws to this machine; elsewhere the user joins as a guest.
 //
 // Observable: changed() after every change the views show (a PONG changes latency without one).
-class JamService : public QObject {
+class JamService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY changed)
     Q_PROPERTY(bool isInRoom READ isInRoom NOTIFY changed)
@@ -184,9 +185,6 @@ public:
 
     // Cancels every timer and subscription and closes the socket; nothing is notified afterwards.
     void dispose();
-
-Q_SIGNALS:
-    void changed();
 
 private:
     QCoro::Task<bool> ensureConnected();

@@ -16,7 +16,7 @@ QString titleKey(TrackSource source, const QString& title)
 }
 }  // namespace
 
-PlaylistVisibilityService::PlaylistVisibilityService(QObject* parent) : QObject(parent) {}
+PlaylistVisibilityService::PlaylistVisibilityService(QObject* parent) : ObservableService(parent) {}
 
 PlaylistVisibilityService& PlaylistVisibilityService::instance()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/track_source.h"
+#include "core/platform/observable_service.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -10,7 +11,7 @@
 namespace sorvane {
 
 // The playlists the user hid from the library, as a set of hide keys in the settings store.
-class PlaylistVisibilityService : public QObject {
+class PlaylistVisibilityService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(int hiddenCount READ hiddenCount NOTIFY changed)
 
@@ -36,9 +37,6 @@ public:
     Q_INVOKABLE void hide(const QString& key);
     Q_INVOKABLE void toggle(const QString& key);
     Q_INVOKABLE void unhideAll();
-
-Q_SIGNALS:
-    void changed();
 
 private:
     void save();

@@ -195,7 +195,7 @@ Track importedTrack(const QString& prefix, const QString& id, TrackSource source
 
 }  // namespace
 
-UniversalPlaylistImportService::UniversalPlaylistImportService(QObject* parent) : QObject(parent) {}
+UniversalPlaylistImportService::UniversalPlaylistImportService(QObject* parent) : ObservableService(parent) {}
 
 UniversalPlaylistImportService::~UniversalPlaylistImportService() = default;
 

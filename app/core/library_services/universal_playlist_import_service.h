@@ -3,6 +3,7 @@
 #include "core/web_clients/web_service_hosts.h"
 #include "core/models/track_source.h"
 #include "core/models/universal_imported_playlist.h"
+#include "core/platform/observable_service.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -26,7 +27,7 @@ class CollectionFile;
 // Imports the public playlists of other services from their links and keeps them, newest first, in a
 // file of their own ("sorvane_universal_imported_playlists_v1.json", see CollectionFile). Each service is reached at a host taken from the settings (real defaults), so
 // tests point them at loopback fakes.
-class UniversalPlaylistImportService : public QObject {
+class UniversalPlaylistImportService : public sorvane::ObservableService {
     Q_OBJECT
 
 public:
@@ -73,9 +74,6 @@ public:
     static std::optional<UniversalImportedPlaylist> parseAppleMusicPage(const QByteArray& html);
     static std::optional<UniversalImportedPlaylist> parseSoundCloudPage(const QByteArray& html);
     static std::optional<UniversalImportedPlaylist> parseVkPage(const QByteArray& html);
-
-Q_SIGNALS:
-    void changed();
 
 private:
     QCoro::Task<std::optional<UniversalImportedPlaylist>> load(Platform platform, QUrl link);

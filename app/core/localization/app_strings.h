@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/observable_service.h"
+
 #include <QObject>
 #include <QString>
 
@@ -7,7 +9,7 @@ namespace sorvane {
 
 // Texts that several screens share, each in both languages. Every member reads the language at the
 // moment it is called. For views the same texts are properties that notify on a language change.
-class AppStrings : public QObject {
+class AppStrings : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(bool isEn READ isEn NOTIFY changed)
     Q_PROPERTY(QString vocalParts READ vocalParts NOTIFY changed)
@@ -99,9 +101,6 @@ public:
     Q_INVOKABLE static QString hiddenCount(int count);
     // One Russian form for every count: no plural rules.
     Q_INVOKABLE static QString tracksCount(int count);
-
-Q_SIGNALS:
-    void changed();
 
 private:
     AppStrings();

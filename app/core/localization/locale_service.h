@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/localization/app_language.h"
+#include "core/platform/observable_service.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -11,7 +12,7 @@ namespace sorvane {
 
 // The interface language: Russian until the stored choice says otherwise. Views read it to pick the
 // text of each Russian/English pair.
-class LocaleService : public QObject {
+class LocaleService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(sorvane::AppLanguage language READ language NOTIFY changed)
     Q_PROPERTY(bool isEn READ isEn NOTIFY changed)
@@ -47,9 +48,6 @@ public:
     Q_INVOKABLE QString pick(const QString& russian, const QString& english) const {
         return isEn() ? english : russian;
     }
-
-Q_SIGNALS:
-    void changed();
 
 private:
     LocaleService() = default;

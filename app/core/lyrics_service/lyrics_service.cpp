@@ -4,6 +4,7 @@
 
 #include "core/lyrics/algorithms/ecma_text.h"
 #include "core/lyrics/algorithms/lyrics_cleaner.h"
+#include "core/lyrics/algorithms/sounding_lines.h"
 #include "core/lyrics/algorithms/user_lyrics_parser.h"
 #include "core/lyrics/lyrics_cache.h"
 #include "core/lyrics_service/providers/chinese_lyrics_providers.h"
@@ -55,7 +56,7 @@ LyricsService::LyricsService(SpotifyApi* spotify, YandexMusicApi* yandex, QObjec
     : LyricsService(defaultProviders(spotify, yandex, LyricsClock::system()), LyricsClock::system(), parent) {}
 
 LyricsService::LyricsService(Providers providers, LyricsClock& clock, QObject* parent)
-    : QObject(parent), m_providers(std::move(providers)), m_clock(clock) {
+    : ObservableService(parent), m_providers(std::move(providers)), m_clock(clock) {
     // The stored preference is read after construction, so that listeners connected meanwhile hear it.
     QMetaObject::invokeMethod(this, &LyricsService::readStoredPreference, Qt::QueuedConnection);
 }
@@ -239,33 +240,9 @@ void LyricsService::updateTrack(const std::optional<Track>& track) {
 
 void LyricsService::updatePosition(qint64 positionMs) {
     if (!m_lyrics || m_lyrics->isEmpty() || !m_lyrics->isSynced) return;
-    const qint64 p = positionMs + m_timeOffsetMs;
-    const QList<LyricLine>& lines = m_lyrics->lines;
-    int line = -1;
-    for (int i = 0; i < lines.size(); ++i) {
-        if (lines[i].start <= p && p < lines[i].end) {
-            line = i;
-            break;
-        }
-        if (lines[i].start > p) {
-            line = i - 1;
-            break;
-        }
-        if (i == lines.size() - 1) line = i;
-    }
-    int word = -1;
-    if (line >= 0) {
-        const QList<Syllable>& words = lines[line].words;
-        for (int i = 0; i < words.size(); ++i) {
-            if (words[i].start <= p && p < words[i].end) {
-                word = i;
-                break;
-            }
-            if (words[i].end <= p) word = i;
-        }
-    }
-    if (line == m_lineIndex && word == m_wordIndex) return;
-    setIndices(line, word);
+    const SoundingLines sounding = soundingLines(*m_lyrics, positionMs + m_timeOffsetMs);
+    if (sounding.followed == m_lineIndex && sounding.word == m_wordIndex) return;
+    setIndices(sounding.followed, sounding.word);
     notify();
 }
 

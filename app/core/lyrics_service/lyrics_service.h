@@ -5,6 +5,7 @@
 #include "core/lyrics/models/track_query.h"
 #include "core/lyrics_service/providers/lyrics_provider.h"
 #include "core/models/track.h"
+#include "core/platform/observable_service.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -27,7 +28,7 @@ class YandexMusicApi;
 //
 // Observable from QML (through the service tree): `changed()` after every change of its state;
 // `lyricsChanged()` when the shown document changes, `indicesChanged()` when the line or word does.
-class LyricsService : public QObject {
+class LyricsService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(bool hasLyrics READ hasLyrics NOTIFY lyricsChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
@@ -37,6 +38,7 @@ class LyricsService : public QObject {
     // Each line: {text, start, end, translation, transliteration, backing, interlude, secondVoice,
     // words: [{text, start, end, joinsNext, emphasis}]}.
     Q_PROPERTY(QVariantList lines READ linesForView NOTIFY lyricsChanged)
+    // The line the lyrics panel follows and its word (soundingLines() at the position and offset).
     Q_PROPERTY(int currentLineIndex READ currentLineIndex NOTIFY indicesChanged)
     Q_PROPERTY(int currentWordIndex READ currentWordIndex NOTIFY indicesChanged)
     Q_PROPERTY(int timeOffsetMs READ timeOffsetMsInt WRITE setTimeOffsetMsInt NOTIFY changed)
@@ -128,7 +130,6 @@ public:
     RaceOutcome pickBest(const QList<RaceAnswer>& answers) const;
 
 Q_SIGNALS:
-    void changed();
     void lyricsChanged();
     void indicesChanged();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/observable_service.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
@@ -21,7 +23,7 @@ KaraokeMode karaokeModeFromName(const QString& name);
 
 // The stored karaoke mode is read at start and dropped: the lyrics panel always draws as it does.
 // The settings window listens to it.
-class KaraokeService : public QObject {
+class KaraokeService : public sorvane::ObservableService {
     Q_OBJECT
 public:
     static constexpr const char* kModeKey = "sorvane_karaoke_mode";
@@ -30,9 +32,6 @@ public:
     QCoro::Task<> init();
     // The step of init that does the work, for callers without an event loop.
     void initNow();
-
-Q_SIGNALS:
-    void changed();
 };
 
 // The licences of the shipped components, listed by whoever shows them (no page does yet).

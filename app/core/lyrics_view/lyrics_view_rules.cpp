@@ -32,52 +32,6 @@ double LyricsPanelMetrics::verticalInset(double h) const {
 
 namespace lyrics_view {
 
-bool isBackingLine(const LyricLine& line) {
-    if (line.backing) return true;
-    const QString t = line.lineText().trimmed();
-    return (t.startsWith(u'(') && t.endsWith(u')')) || (t.startsWith(u'[') && t.endsWith(u']'));
-}
-
-QList<int> activeSet(const QList<LyricLine>& lines, qint64 p) {
-    QList<int> out;
-    for (int i = 0; i < lines.size(); ++i) {
-        const LyricLine& line = lines[i];
-        if (line.start > p) continue;
-        qint64 limit;
-        if (line.end > line.start) {
-            limit = line.end + 150;
-        } else {
-            const bool backing = isBackingLine(line);
-            limit = line.start + 5200;
-            for (int j = i + 1; j < lines.size(); ++j) {
-                if (lines[j].start > line.start && isBackingLine(lines[j]) == backing) {
-                    limit = lines[j].start;
-                    break;
-                }
-            }
-        }
-        if (p <= limit) out.append(i);
-    }
-    return out;
-}
-
-int activeIndex(const QList<LyricLine>& lines, const QList<int>& active, qint64 p, bool synced) {
-    if (!active.isEmpty()) {
-        QList<int> main;
-        for (int i : active)
-            if (!isBackingLine(lines[i])) main.append(i);
-        if (main.isEmpty()) return active.first();
-        for (int i : main)
-            if (lines[i].voice.value_or(QString()) != QLatin1String("v2")) return i;
-        return main.first();
-    }
-    if (!synced) return -1;
-    int last = -1;
-    for (int i = 0; i < lines.size(); ++i)
-        if (lines[i].start <= p) last = i;
-    return last;
-}
-
 double rowOpacity(bool synced, bool active, int distance) {
     if (!synced || active) return 1.0;
     if (distance == 1) return 0.58;

@@ -38,12 +38,6 @@ struct LyricsPanelMetrics {
 
 namespace lyrics_view {
 
-bool isBackingLine(const LyricLine& line);
-// Indices of the lines sounding at `p` (ms), ascending.
-QList<int> activeSet(const QList<LyricLine>& lines, qint64 p);
-// The line the panel follows: a sounding main line (first voice first), else a sounding backing
-// line, else (synced) the last started line, else -1.
-int activeIndex(const QList<LyricLine>& lines, const QList<int>& active, qint64 p, bool synced);
 // Opacity of a row; distance to the followed line.
 double rowOpacity(bool synced, bool active, int distance);
 // The panel's position for a clock position: the timing offset and the panel's lead added.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/network_profile/network_profile.h"
+#include "core/platform/observable_service.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -51,7 +52,7 @@ struct RoutingState {
 // Network routing: the connection mode, the routed services, the user's proxy and DPI-tool settings,
 // and whatever provides the local proxy now (the network helper, tpws, or the proxy engine library).
 // It decides for every HTTP request of the application whether it goes direct or through a proxy.
-class NetworkRoutingService : public QObject {
+class NetworkRoutingService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(QString mode READ mode NOTIFY changed)
     Q_PROPERTY(QString proxyAddress READ proxyAddress NOTIFY changed)
@@ -138,9 +139,6 @@ public:
     // The helper program to run instead of the one beside this program.
     void setHelperProgram(const QString& path) { m_helperOverride = path; }
     QString helperPath() const;
-
-Q_SIGNALS:
-    void changed();
 
 private:
     NetworkRoutingService();

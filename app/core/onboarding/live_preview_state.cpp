@@ -34,7 +34,7 @@ int wrap(int value, int count) { return ((value % count) + count) % count; }
 
 }  // namespace
 
-LivePreviewState::LivePreviewState(QObject* parent) : QObject(parent) {}
+LivePreviewState::LivePreviewState(QObject* parent) : ObservableService(parent) {}
 
 QVariantList LivePreviewState::demoTracks() {
     static const QVariantList tracks = {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/observable_service.h"
+
 #include <QObject>
 #include <QPointF>
 #include <QStringList>
@@ -11,7 +13,7 @@ namespace sorvane {
 // The state of the appearance step's live preview: a mock player that plays nothing. It lives as
 // long as the setup's view, so it survives moving between steps and language changes; nothing of
 // it is stored.
-class LivePreviewState : public QObject {
+class LivePreviewState : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(bool playing READ playing NOTIFY changed)
     Q_PROPERTY(double progress READ progress NOTIFY changed)
@@ -74,9 +76,6 @@ public:
     // Unbounded: the card may be dragged partly out of view.
     Q_INVOKABLE void dragBy(double dx, double dy);
     Q_INVOKABLE void resetOffset();
-
-Q_SIGNALS:
-    void changed();
 
 private:
     bool m_playing = true;

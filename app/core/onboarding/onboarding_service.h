@@ -1,12 +1,14 @@
 #pragma once
 
+#include "core/platform/observable_service.h"
+
 #include <QCoroTask>
 #include <QObject>
 
 namespace sorvane {
 
 // Whether the first-run setup has been completed; the root view shows the setup until it has.
-class OnboardingService : public QObject {
+class OnboardingService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(bool isCompleted READ isCompleted NOTIFY changed)
 
@@ -26,9 +28,6 @@ public:
     // Marks the setup done (notifying at once), then stores true. Never writes false.
     QCoro::Task<> completeOnboarding();
     Q_INVOKABLE void complete() { completeOnboarding(); }
-
-Q_SIGNALS:
-    void changed();
 
 private:
     OnboardingService() = default;

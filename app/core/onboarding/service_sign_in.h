@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/observable_service.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -20,10 +22,10 @@ class YouTubeAuthService;
 // One streaming service as the setup's sign-in card sees it: whether it is signed in, the account
 // line, and the sign-in and sign-out operations of its sign-in service. changed() follows the
 // service's own notifications.
-class ServiceSignIn : public QObject {
+class ServiceSignIn : public sorvane::ObservableService {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    using ObservableService::ObservableService;
     virtual bool isSignedIn() const = 0;
     // The account's name while signed in; the card's fall-back line when the service has none.
     virtual QString accountLine() const = 0;
@@ -32,9 +34,6 @@ public:
     virtual QCoro::Task<> signOut() = 0;
     // Whether the last sign-in that did not finish failed on the network rather than in the browser.
     virtual bool lastSignInFailedOnNetwork() const { return false; }
-
-Q_SIGNALS:
-    void changed();
 };
 
 // A service whose sign-in is not part of this build: always signed out, and a sign-in only logs.

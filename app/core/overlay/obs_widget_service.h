@@ -2,6 +2,7 @@
 
 #include "core/models/track.h"
 #include "core/platform/loopback_http.h"
+#include "core/platform/observable_service.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -56,7 +57,7 @@ struct ObsPlayback {
 // The cover answer serves only the current track's artwork, and only from the application's own
 // artwork folders, the local track's embedded picture or the web, labelled with the type its bytes
 // show.
-class ObsWidgetService : public QObject {
+class ObsWidgetService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(bool enabled READ enabled WRITE writeEnabled NOTIFY changed)
     Q_PROPERTY(QString style READ style WRITE writeStyle NOTIFY changed)
@@ -164,9 +165,6 @@ public:
     static QByteArray fallbackCoverSvg();
     // The image type the bytes show (PNG, JPEG, GIF or WebP), empty for anything else.
     static QByteArray rasterImageType(const QByteArray& bytes);
-
-Q_SIGNALS:
-    void changed();
 
 private:
     struct Cover {

@@ -52,7 +52,7 @@ AudioPlayerService* AudioPlayerService::s_instance = nullptr;
 AudioPlayerService* AudioPlayerService::instance() { return s_instance; }
 
 AudioPlayerService::AudioPlayerService(Options options, std::shared_ptr<StreamResolver> resolver, QObject* parent)
-    : QObject(parent), m_options(std::move(options)), m_resolver(std::move(resolver)) {
+    : ObservableService(parent), m_options(std::move(options)), m_resolver(std::move(resolver)) {
     s_instance = this;
     if (!m_resolver) m_resolver = std::make_shared<DefaultStreamResolver>();
     if (m_options.stateFile.isEmpty())

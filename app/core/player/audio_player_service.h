@@ -2,6 +2,7 @@
 
 #include "core/models/soundcloud_track.h"
 #include "core/models/track.h"
+#include "core/platform/observable_service.h"
 #include "core/player/mpv_engine.h"
 #include "core/player/player_hooks.h"
 #include "core/player/stream_resolver.h"
@@ -48,7 +49,7 @@ struct AudioPlayerOptions {
 // The one player of the process: queue, transport, fades, sleep timer, saved playback state and the
 // media engine. Observable: changed() (and the listeners) after every change, position changes at
 // most every 60 ms.
-class AudioPlayerService : public QObject {
+class AudioPlayerService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
     Q_PROPERTY(bool isBuffering READ isBuffering NOTIFY isBufferingChanged)
@@ -180,7 +181,6 @@ public:
     void savePlaybackState();
 
 Q_SIGNALS:
-    void changed();
     void isPlayingChanged(bool playing);
     void isBufferingChanged(bool buffering);
     // Each begin and end of buffering, once per change.

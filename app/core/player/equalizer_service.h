@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/observable_service.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -22,7 +24,7 @@ struct EqualizerPreset {
 };
 
 // Ten bands, bass boost and reverb; saved in the settings and turned into the player's audio filter.
-class EqualizerService : public QObject {
+class EqualizerService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(bool enabled READ enabled NOTIFY changed)
     Q_PROPERTY(double bassBoost READ bassBoost NOTIFY changed)
@@ -57,9 +59,6 @@ public:
     // The mpv audio filter chain for the current state ("" when off or flat).
     QString filterChain() const;
     Q_INVOKABLE static QString formatFrequency(int hz);
-
-Q_SIGNALS:
-    void changed();
 
 private:
     void commit();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/observable_service.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
@@ -9,7 +11,7 @@ namespace sorvane {
 
 // Total listening time (a one-second ticker while the player plays) and the profile's favourite
 // artist and track, all kept on this computer.
-class ListeningStatsService : public QObject {
+class ListeningStatsService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(qint64 listeningSeconds READ listeningSeconds NOTIFY changed)
     Q_PROPERTY(QString favoriteArtist READ favoriteArtist NOTIFY changed)
@@ -42,9 +44,6 @@ public:
     void flush();
     // Back to the state before init (a new process in tests).
     void reset();
-
-Q_SIGNALS:
-    void changed();
 
 private:
     ListeningStatsService();

@@ -8,7 +8,8 @@ namespace sorvane {
 
 MiniDownloadState::MiniDownloadState(QObject* parent) : MiniDownloadState(&OfflineManager::instance(), parent) {}
 
-MiniDownloadState::MiniDownloadState(OfflineManager* store, QObject* parent) : QObject(parent), m_store(store) {
+MiniDownloadState::MiniDownloadState(OfflineManager* store, QObject* parent)
+    : ObservableService(parent), m_store(store) {
     connect(m_store, &OfflineManager::changed, this, &MiniDownloadState::refresh);
 }
 

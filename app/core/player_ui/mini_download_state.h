@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/track.h"
+#include "core/platform/observable_service.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -13,7 +14,7 @@ class OfflineManager;
 
 // The player bar's download button: its three looks follow the offline store (not downloaded,
 // downloading with a ring, downloaded), a press downloads or, for a downloaded track, asks first.
-class MiniDownloadState : public QObject {
+class MiniDownloadState : public sorvane::ObservableService {
     Q_OBJECT
     // A Track; anything else (a view's null while it goes away) is no track.
     Q_PROPERTY(QVariant track READ trackVariant WRITE setTrackVariant NOTIFY trackChanged)
@@ -53,7 +54,6 @@ public:
 
 Q_SIGNALS:
     void trackChanged();
-    void changed();
     void confirmDeleteRequested();
     void downloadStarted();
 

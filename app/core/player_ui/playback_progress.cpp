@@ -7,7 +7,7 @@
 
 namespace sorvane {
 
-PlaybackProgress::PlaybackProgress(QObject* parent) : QObject(parent) {}
+PlaybackProgress::PlaybackProgress(QObject* parent) : ObservableService(parent) {}
 
 PlaybackProgress::~PlaybackProgress() {
     for (const auto& c : m_connections) disconnect(c);
@@ -19,8 +19,9 @@ void PlaybackProgress::setPlayer(AudioPlayerService* player) {
     m_connections.clear();
     m_player = player;
     if (player) {
-        for (auto signal : {&AudioPlayerService::changed, &AudioPlayerService::positionChanged,
-                            &AudioPlayerService::durationChanged, &AudioPlayerService::currentTrackChanged})
+        using Signal = void (AudioPlayerService::*)();
+        for (Signal signal : {Signal(&AudioPlayerService::changed), &AudioPlayerService::positionChanged,
+                              &AudioPlayerService::durationChanged, &AudioPlayerService::currentTrackChanged})
             m_connections << connect(player, signal, this, &PlaybackProgress::refresh);
         m_connections << connect(player, &AudioPlayerService::isPlayingChanged, this, &PlaybackProgress::refresh);
         m_connections << connect(player, &QObject::destroyed, this, [this] {

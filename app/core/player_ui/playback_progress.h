@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/observable_service.h"
 #include "core/player/audio_player_service.h"
 
 #include <QMetaObject>
@@ -14,7 +15,7 @@ namespace sorvane {
 // The one reader of the playback position (PlaybackProgressBuilder): it follows the triple of
 // position, duration and playing flag and notifies only when that triple differs, so only the views
 // that read it rebuild on position updates.
-class PlaybackProgress : public QObject {
+class PlaybackProgress : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(sorvane::AudioPlayerService* player READ player WRITE setPlayer NOTIFY playerChanged)
     Q_PROPERTY(qint64 positionMs READ positionMs NOTIFY changed)
@@ -47,7 +48,6 @@ public:
 
 Q_SIGNALS:
     void playerChanged();
-    void changed();
 
 private:
     void refresh();

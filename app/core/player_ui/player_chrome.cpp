@@ -4,7 +4,7 @@
 
 namespace sorvane {
 
-PlayerChrome::PlayerChrome(QObject* parent) : QObject(parent) {}
+PlayerChrome::PlayerChrome(QObject* parent) : ObservableService(parent) {}
 
 PlayerChrome::~PlayerChrome() {
     for (const auto& c : m_connections) disconnect(c);
@@ -17,9 +17,10 @@ void PlayerChrome::setPlayer(AudioPlayerService* player) {
     m_player = player;
     if (player) {
         // Some changes (a new current track, the queue) come without the general notification.
-        for (auto signal : {&AudioPlayerService::changed, &AudioPlayerService::currentTrackChanged,
-                            &AudioPlayerService::queueChanged, &AudioPlayerService::volumeChanged,
-                            &AudioPlayerService::durationChanged})
+        using Signal = void (AudioPlayerService::*)();
+        for (Signal signal : {Signal(&AudioPlayerService::changed), &AudioPlayerService::currentTrackChanged,
+                              &AudioPlayerService::queueChanged, &AudioPlayerService::volumeChanged,
+                              &AudioPlayerService::durationChanged})
             m_connections << connect(player, signal, this, &PlayerChrome::refresh);
         m_connections << connect(player, &AudioPlayerService::isPlayingChanged, this, &PlayerChrome::refresh);
         m_connections << connect(player, &AudioPlayerService::isBufferingChanged, this, &PlayerChrome::refresh);

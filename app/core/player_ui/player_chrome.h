@@ -2,6 +2,7 @@
 
 #include "core/models/track.h"
 
+#include "core/platform/observable_service.h"
 #include "core/player/audio_player_service.h"
 
 #include <QMetaObject>
@@ -19,7 +20,7 @@ namespace sorvane {
 // buffering, shuffle and repeat flags, volume, duration, queue length and the first queue item. It
 // notifies only when one of them differs from the last record, so the many position updates of the
 // player never reach the views that read it. Its actions call the player.
-class PlayerChrome : public QObject {
+class PlayerChrome : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(sorvane::AudioPlayerService* player READ player WRITE setPlayer NOTIFY playerChanged)
     Q_PROPERTY(bool hasTrack READ hasTrack NOTIFY changed)
@@ -79,7 +80,6 @@ public:
 
 Q_SIGNALS:
     void playerChanged();
-    void changed();
 
 private:
     void refresh();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/observable_service.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -10,7 +12,7 @@ namespace sorvane {
 // The player-interface settings the bar reads (player layout and seek-bar style), taken from the
 // player-interface settings service when one is wired (its "layout" and "sliderStyle" properties,
 // re-read on its changed() signal), else their defaults "large" and "thin". Previews may override.
-class PlayerUiSettings : public QObject {
+class PlayerUiSettings : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(QString layout READ layout NOTIFY changed)
     Q_PROPERTY(QString sliderStyle READ sliderStyle NOTIFY changed)
@@ -28,9 +30,6 @@ public:
     QObject* source() const { return m_source; }
     // Empty texts drop an override.
     Q_INVOKABLE void setOverrides(const QString& layout, const QString& sliderStyle);
-
-Q_SIGNALS:
-    void changed();
 
 private:
     PlayerUiSettings() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/observable_service.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
@@ -36,7 +38,7 @@ struct PluginManifest {
 
 // The plug-in folder ("sorvane_plugins" in the documents folder) and its manifests, each switched
 // on or off by the user; the switched-off ids are kept in the settings store.
-class PluginManager : public QObject {
+class PluginManager : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(QVariantList plugins READ pluginList NOTIFY changed)
     Q_PROPERTY(int activePluginsCount READ activePluginsCount NOTIFY changed)
@@ -66,9 +68,6 @@ public:
     Q_INVOKABLE void reload() { reloadPlugins(); }
     Q_INVOKABLE void toggle(const QString& id, bool enabled) { togglePlugin(id, enabled); }
     Q_INVOKABLE bool openFolder() { return openPluginsDirectory(); }
-
-Q_SIGNALS:
-    void changed();
 
 private:
     PluginManager() = default;

@@ -24,7 +24,7 @@ struct UnifiedSearch::Batch {
 };
 
 UnifiedSearch::UnifiedSearch(std::shared_ptr<SearchBackend> backend, QObject* parent)
-    : QObject(parent), m_backend(std::move(backend)) {
+    : ObservableService(parent), m_backend(std::move(backend)) {
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(kDebounceMs);
     connect(&m_debounce, &QTimer::timeout, this, [this] {

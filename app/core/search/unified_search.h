@@ -3,6 +3,7 @@
 #include "core/models/soundcloud_user.h"
 #include "core/models/track.h"
 #include "core/models/track_source.h"
+#include "core/platform/observable_service.h"
 #include "core/search/search_backend.h"
 #include "core/search/unified_search_playlist.h"
 
@@ -23,7 +24,7 @@ namespace sorvane {
 // service, kept as four result lists. Typing waits 400 ms of quiet; each search takes a generation,
 // and whatever arrives for a superseded generation (or after detach()) is dropped. Requests are never
 // cancelled. changed() is emitted once per state change: the view rebuilds on it.
-class UnifiedSearch : public QObject {
+class UnifiedSearch : public sorvane::ObservableService {
     Q_OBJECT
 
 public:
@@ -78,9 +79,6 @@ public:
     SearchBackend& backend() const { return *m_backend; }
     std::shared_ptr<SearchBackend> backendHandle() const { return m_backend; }
     bool isCurrent(quint64 generation) const { return m_attached && m_generation == generation; }
-
-Q_SIGNALS:
-    void changed();
 
 private:
     struct Batch;

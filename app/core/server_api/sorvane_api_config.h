@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/observable_service.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
@@ -17,7 +19,7 @@ namespace sorvane {
 //   "sorvane_api_own_domain"   the registrable domain both API hosts and the web site lie under
 // The user's choice: "sorvane_routing_mode" ("auto", "direct", "global", "custom"), "sorvane_custom_host";
 // the last probe result: "sorvane_last_active_host".
-class SorvaneApiConfig : public QObject {
+class SorvaneApiConfig : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(QString activeHost READ activeHost NOTIFY changed)
     Q_PROPERTY(bool isUsingGlobal READ isUsingGlobal NOTIFY changed)
@@ -89,7 +91,6 @@ public:
     void saveActiveHost(const QString& host);
 
 Q_SIGNALS:
-    void changed();
     // The probe has ended (either way); emitted after its last change notice.
     void endpointChecked();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/observable_service.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
@@ -18,10 +20,10 @@ struct JamInviteRoom {
 // What the chat and the friend views need of the listening rooms: the current room for invitations
 // and joining a room from a received one. The application hands in the adapter over its room
 // service; without one there is never a room and every join fails.
-class JamRoomLink : public QObject {
+class JamRoomLink : public sorvane::ObservableService {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    using ObservableService::ObservableService;
 
     // None, or a room with a non-empty code.
     virtual std::optional<JamInviteRoom> currentRoom() const = 0;
@@ -34,9 +36,6 @@ public:
     static JamRoomLink& current();
     // Not owned; null restores the one that has no rooms.
     static void setCurrent(JamRoomLink* link);
-
-Q_SIGNALS:
-    void changed();
 };
 
 }  // namespace sorvane::social

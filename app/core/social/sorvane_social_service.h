@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/http_client.h"
+#include "core/platform/observable_service.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -41,7 +42,7 @@ struct SocialResult {
 //
 // Storage: "sorvane_profile_theme_id" in the settings; the X25519 identity key pair in the SecretStore
 // under "sorvane_social_x25519_" + user id (a value found in the clear in the settings is still read).
-class SorvaneSocialService : public QObject {
+class SorvaneSocialService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(QVariantList friends READ friendValues NOTIFY changed)
     Q_PROPERTY(QVariantList requests READ requestValues NOTIFY changed)
@@ -121,7 +122,6 @@ public:
     Q_INVOKABLE void refreshFromView() { refresh(false); }
 
 Q_SIGNALS:
-    void changed();
     void initializeFinished();
 
 private:
@@ -157,13 +157,10 @@ private:
 };
 
 // Holds nothing and does nothing: the player looks it up when it plays and pauses.
-class SorvaneSpeakerService : public QObject {
+class SorvaneSpeakerService : public sorvane::ObservableService {
     Q_OBJECT
 public:
     static SorvaneSpeakerService& instance();
-
-Q_SIGNALS:
-    void changed();
 
 private:
     SorvaneSpeakerService() = default;

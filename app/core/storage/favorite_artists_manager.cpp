@@ -11,7 +11,7 @@
 
 namespace sorvane {
 
-FavoriteArtistsManager::FavoriteArtistsManager(QObject* parent) : QObject(parent) {}
+FavoriteArtistsManager::FavoriteArtistsManager(QObject* parent) : ObservableService(parent) {}
 
 FavoriteArtistsManager& FavoriteArtistsManager::instance()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/soundcloud_user.h"
+#include "core/platform/observable_service.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -14,7 +15,7 @@ class CollectionFile;
 
 // The followed artists of every service, newest first, in a file of their own
 // ("sorvane_favorite_artists.json", see CollectionFile).
-class FavoriteArtistsManager : public QObject {
+class FavoriteArtistsManager : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY changed)
 
@@ -36,9 +37,6 @@ public:
     void removeFavorite(qint64 id);
     // Adds, in list order, the artists with a positive id that are not followed yet.
     void syncWithCloud(const QList<SoundCloudUser>& artists);
-
-Q_SIGNALS:
-    void changed();
 
 private:
     void save();

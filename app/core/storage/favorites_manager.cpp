@@ -44,7 +44,7 @@ QString errorText(const std::exception_ptr& error)
 
 }  // namespace
 
-FavoritesManager::FavoritesManager(QObject* parent) : QObject(parent) {}
+FavoritesManager::FavoritesManager(QObject* parent) : ObservableService(parent) {}
 
 FavoritesManager& FavoritesManager::instance()
 {

@@ -2,6 +2,7 @@
 
 #include "core/models/soundcloud_track.h"
 #include "core/models/track.h"
+#include "core/platform/observable_service.h"
 #include "core/storage/like_sync_clients.h"
 
 #include <QCoroTask>
@@ -20,7 +21,7 @@ class CollectionFile;
 // The liked and disliked tracks. Likes are kept in the order they were made and shown newest first,
 // in a file of their own ("sorvane_favorite_tracks_v2.json", see CollectionFile); the disliked ids are
 // a setting.
-class FavoritesManager : public QObject {
+class FavoritesManager : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY changed)
 
@@ -53,9 +54,6 @@ public:
     void syncWithUnifiedTracks(QList<Track> tracks);
     // Writes a pending save of the likes now.
     bool flush();
-
-Q_SIGNALS:
-    void changed();
 
 private:
     bool containsLike(const QString& id) const { return m_liked.contains(id); }

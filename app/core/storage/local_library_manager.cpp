@@ -330,8 +330,7 @@ ScanResult scanFolder(const QString& root, bool recursive, std::shared_ptr<std::
 }  // namespace
 
 LocalLibraryManager::LocalLibraryManager(QObject* parent)
-    : QObject(parent), m_readers(std::make_unique<QThreadPool>())
-{
+    : ObservableService(parent), m_readers(std::make_unique<QThreadPool>()) {
     m_readers->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, kReaderThreads));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/models/local_import_summary.h"
 #include "core/models/track.h"
+#include "core/platform/observable_service.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -27,7 +28,7 @@ namespace sorvane {
 //    "folders": [<folders the user added>], "removed": [<paths the user took out>]}
 // in import order. The set of those paths is the imported-files manifest. A rescan looks through the
 // folders again for new files, leaving out what the user removed (until the user adds it again).
-class LocalLibraryManager : public QObject {
+class LocalLibraryManager : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY changed)
 
@@ -65,9 +66,6 @@ public:
     void setRecursiveScan(bool recursive) { m_recursive = recursive; }
     bool recursiveScan() const { return m_recursive; }
     QStringList folders() const { return m_folders; }
-
-Q_SIGNALS:
-    void changed();
 
 private:
     bool load();

@@ -18,7 +18,7 @@ namespace sorvane {
 
 using namespace offline_files;
 
-OfflineManager::OfflineManager(QObject* parent) : QObject(parent) {}
+OfflineManager::OfflineManager(QObject* parent) : ObservableService(parent) {}
 
 OfflineManager::~OfflineManager()
 {

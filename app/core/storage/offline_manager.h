@@ -3,6 +3,7 @@
 #include "core/models/download_task.h"
 #include "core/models/track.h"
 #include "core/platform/http_client.h"
+#include "core/platform/observable_service.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -44,7 +45,7 @@ public:
 //                              "artwork": "<cover file name>" | null, "size": <bytes>,
 //                              "addedAt": "<ISO 8601>", "track": {<Track JSON>}}, …]}
 // File names are plain names inside the folder; oldest download first.
-class OfflineManager : public QObject {
+class OfflineManager : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(int activeDownloadsCount READ activeDownloadsCount NOTIFY changed)
     Q_PROPERTY(int downloadedCount READ downloadedCount NOTIFY changed)
@@ -122,9 +123,6 @@ public:
     // A failed or cancelled task is dropped and its track downloaded again as a new task at the head
     // of the queue; false when the task is not finished that way.
     bool retryTask(const QString& id);
-
-Q_SIGNALS:
-    void changed();
 
 private:
     struct Entry {

@@ -256,7 +256,8 @@ NetworkSubscription NetworkSubscription::fromJson(const QJsonObject& map) {
 
 // ---- the store
 
-SubscriptionManager::SubscriptionManager(QString folder, QObject* parent) : QObject(parent), m_folder(std::move(folder)) {
+SubscriptionManager::SubscriptionManager(QString folder, QObject* parent)
+    : ObservableService(parent), m_folder(std::move(folder)) {
     if (m_folder.isEmpty()) m_folder = QDir(AppPaths::applicationSupport()).filePath(u"network"_s);
     m_writer.setMaxThreadCount(1);
     m_writer.setExpiryTimeout(1000);

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "core/network_profile/network_profile.h"
-#include "core/network_routing/network_routing_service.h"
 #include "core/network_profile/routing_errors.h"
+#include "core/network_routing/network_routing_service.h"
+#include "core/platform/observable_service.h"
 #include "core/subscription_parser/subscription_parser.h"
 
 #include <QCoroTask>
@@ -59,7 +60,7 @@ struct NetworkSubscription {
 // The user's proxy subscriptions for the engine mode: the groups, which server is selected, and
 // whether downloads go through the running tunnel. Stored in "subscriptions.json" in the network
 // folder; refreshed once a minute for the groups whose interval has passed.
-class SubscriptionManager : public QObject, public RoutingSubscriptions {
+class SubscriptionManager : public sorvane::ObservableService, public RoutingSubscriptions {
     Q_OBJECT
 public:
     // The download's limits and the refresh period; tests shorten them.
@@ -108,9 +109,6 @@ public:
     QString snapshotPath() const;
 
     static QString timeText(const QDateTime& time);
-
-Q_SIGNALS:
-    void changed();
 
 private:
     QCoro::Task<> load();

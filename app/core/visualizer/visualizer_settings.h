@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/observable_service.h"
+
 #include <QObject>
 #include <QString>
 
@@ -7,7 +9,7 @@ namespace sorvane {
 
 // What the visualiser and the backdrop views read of the background service: the visualiser style
 // and the backdrop look. changed() only when one of these moved.
-class VisualizerSettings : public QObject {
+class VisualizerSettings : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(QString style READ style WRITE setStyle NOTIFY changed)
     // "solid", "blurredArtwork", "customImage" or "gradient": the backdrop kind.
@@ -26,9 +28,6 @@ public:
     double backdropDim() const;
     // Tests and previews.
     void setBackdropModeOverride(const QString& mode);
-
-Q_SIGNALS:
-    void changed();
 
 private:
     VisualizerSettings();

@@ -58,7 +58,7 @@ QString WaveController::engineName(WaveEngine engine) {
 }
 
 WaveController::WaveController(std::shared_ptr<WaveCatalog> catalog, YandexMusicApi* yandex, QObject* parent)
-    : QObject(parent), m_catalog(std::move(catalog)), m_yandex(yandex), m_recommender(m_catalog, &m_profile) {
+    : ObservableService(parent), m_catalog(std::move(catalog)), m_yandex(yandex), m_recommender(m_catalog, &m_profile) {
     loadSettings();
     m_profile.load();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/observable_service.h"
 #include "core/player/audio_player_service.h"
 #include "core/player/player_hooks.h"
 #include "core/wave/wave_catalog.h"
@@ -30,7 +31,7 @@ class YandexMusicApi;
 //
 // Every operation that changes what the wave should be bumps the wave generation; a start or a
 // top-up applies its result only while the generation is still the one it began with.
-class WaveController : public QObject, public WaveHooks {
+class WaveController : public sorvane::ObservableService, public WaveHooks {
     Q_OBJECT
 public:
     static constexpr const char* kEngineKey = "sorvane_wave_engine";
@@ -84,7 +85,6 @@ public:
     static QString engineName(WaveEngine engine);
 
 Q_SIGNALS:
-    void changed();
     void topUpFinished();
 
 private:

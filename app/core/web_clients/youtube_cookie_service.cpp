@@ -78,7 +78,7 @@ bool JarCookie::operator<(const JarCookie& other) const {
     return std::tie(name, domain, path, value) < std::tie(other.name, other.domain, other.path, other.value);
 }
 
-YoutubeCookieService::YoutubeCookieService(QObject* parent) : QObject(parent) {}
+YoutubeCookieService::YoutubeCookieService(QObject* parent) : ObservableService(parent) {}
 
 QString YoutubeCookieService::encodeJar(const CookieList& cookies) {
     QJsonArray array;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/observable_service.h"
+
 #include <QCoroTask>
 #include <QDateTime>
 #include <QList>
@@ -53,7 +55,7 @@ struct CookieImportResult {
 // video site's cookies and rewritten); the import time (ms) and the picked file's path are settings
 // ("sorvane_youtube_cookie_imported_at", "sorvane_youtube_cookie_file_path"). The system's own cookie
 // file, which yt-dlp reads, is written readable by the user only.
-class YoutubeCookieService : public QObject {
+class YoutubeCookieService : public sorvane::ObservableService {
     Q_OBJECT
     Q_PROPERTY(bool hasCookies READ hasCookies NOTIFY changed)
     Q_PROPERTY(bool hasAuthCookies READ hasAuthCookies NOTIFY changed)
@@ -134,9 +136,6 @@ public:
     // yt-dlp is missing, fails, hangs past `timeoutMs` (it is killed) or prints no address.
     QCoro::Task<std::optional<QString>> resolveStreamUrl(QString videoId, int timeoutMs = kYtDlpTimeoutMs);
     static bool isValidVideoId(const QString& videoId);
-
-Q_SIGNALS:
-    void changed();
 
 private:
     explicit YoutubeCookieService(QObject* parent = nullptr);

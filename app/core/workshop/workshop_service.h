@@ -2,6 +2,7 @@
 
 #include "core/custom_themes/custom_theme_model.h"
 #include "core/platform/http_client.h"
+#include "core/platform/observable_service.h"
 #include "core/workshop/workshop_theme.h"
 
 #include <QByteArray>
@@ -24,7 +25,7 @@ namespace sorvane {
 //
 // Listing ids come from the server and become a folder name and a path segment: an id that is not one
 // plain folder name is refused by every operation, and ids are percent-encoded in addresses.
-class WorkshopService : public QObject {
+class WorkshopService : public sorvane::ObservableService {
     Q_OBJECT
 
 public:
@@ -65,9 +66,6 @@ public:
     // Texts of the Part, Russian only.
     static QString loadFailedText();
     static QString installFailedText();
-
-Q_SIGNALS:
-    void changed();
 
 private:
     WorkshopService();

@@ -4,6 +4,7 @@
 #include "core/appearance/player_ui_service.h"
 #include "core/appearance/ui_scale_service.h"
 #include "core/file_picker/file_picker.h"
+#include "core/lyrics/algorithms/sounding_lines.h"
 #include "core/lyrics_service/lyrics_service.h"
 #include "core/player/audio_player_service.h"
 #include "core/service_tree/service_tree.h"
@@ -177,14 +178,13 @@ void LyricsPanelController::recompute() {
     const bool moved = p != m_positionMs;
     m_positionMs = p;
     if (!m_hasDoc) return;
-    const QList<int> active = lyrics_view::activeSet(m_doc.lines, p);
-    const int index = lyrics_view::activeIndex(m_doc.lines, active, p, m_doc.isSynced);
-    if (active != m_active || index != m_activeIndex) {
-        m_active = active;
-        m_activeIndex = index;
+    SoundingLines sounding = soundingLines(m_doc, p);
+    if (sounding.active != m_active || sounding.followed != m_activeIndex) {
+        m_active = std::move(sounding.active);
+        m_activeIndex = sounding.followed;
         Q_EMIT activeChanged();
     }
-    m_follow->onLayout(index, lineCount(), m_doc.isSynced);
+    m_follow->onLayout(m_activeIndex, lineCount(), m_doc.isSynced);
     if (moved) Q_EMIT positionAdvanced();
 }
 
@@ -219,7 +219,7 @@ double LyricsPanelController::rowOpacity(int index) const {
 }
 
 bool LyricsPanelController::isBacking(int index) const {
-    return index >= 0 && index < lineCount() && lyrics_view::isBackingLine(m_doc.lines[index]);
+    return index >= 0 && index < lineCount() && isBackingLine(m_doc.lines[index]);
 }
 
 bool LyricsPanelController::isRightAligned(int index) const {
