@@ -1,6 +1,6 @@
 // Renders a GIF custom track cover (replacing every track's artwork) to PNG for review: the now-playing
-// view, wide and in the vinyl layout, and the player bar, each at two moments of the animation; a real
-// track plays (libmpv, null output).
+// view, wide and in the vinyl layout, and the player bar, each at two moments of the animation, and the
+// same GIF as a theme's backdrop on a workshop card; a real track plays (libmpv, null output).
 //   custom_cover_screenshots [output-folder]
 // Run under a display (xvfb-run -a) so glows and blurs are drawn.
 #include "gif_writer.h"
@@ -127,6 +127,40 @@ int main(int argc, char** argv) {
         if (!saveShot(view, out, (QByteArray(shot.name) + "_b").constData(), log)) ++failures;
     }
     PlayerUiSettings::instance().setOverrides({}, {});
+
+    // The same GIF as a theme's backdrop on a workshop card.
+    {
+        QQuickView view;
+        view.setColor(QColor::fromRgba(0xFF080809));
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.resize(360, 220);
+        QQmlComponent component(view.engine());
+        component.setData(R"(
+import QtQuick
+import Sorvane
+Item {
+    property string gif
+    ThemePlayerPreview {
+        x: 20; y: 20; width: 320; height: 180
+        card: ({ backgroundIsGif: true, backgroundGifPath: parent.gif, primary: "#ffb300", background: "#1a1208",
+                 particleEffect: "snow" })
+    }
+}
+)",
+                          QUrl(QStringLiteral("qrc:/screenshots/WorkshopCardShot.qml")));
+        auto* root = qobject_cast<QQuickItem*>(component.create());
+        if (!root) {
+            log << component.errorString() << "\n";
+            ++failures;
+        } else {
+            root->setProperty("gif", gif);
+            view.setContent(QUrl(), nullptr, root);
+            view.show();
+            settle(800);
+            if (!saveShot(view, out, "custom_cover_workshop_card", log)) ++failures;
+        }
+    }
     PlayerBarServices::instance().setPlayer(nullptr);
     log.flush();
     return failures == 0 ? 0 : 1;
