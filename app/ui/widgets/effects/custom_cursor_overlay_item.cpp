@@ -68,10 +68,19 @@ CustomCursorOverlayItem::CustomCursorOverlayItem(QQuickItem* parent) : QQuickIte
     connect(&BackgroundService::instance(), &BackgroundService::changed, this, &CustomCursorOverlayItem::settingsChanged);
     settingsChanged();
     // Made with a parent already in a window, its scene change came before this class existed.
-    if (window()) {
-        m_window = window();
-        m_window->installEventFilter(this);
-    }
+    if (window()) watchWindow(window());
+}
+
+void CustomCursorOverlayItem::watchWindow(QQuickWindow* window) {
+    if (m_window) m_window->removeEventFilter(this);
+    disconnect(m_screenWatch);
+    m_window = window;
+    if (!m_window) return;
+    m_window->installEventFilter(this);
+    // Another screen may have another pixel ratio: the picture is made again for it.
+    m_screenWatch = connect(m_window, &QWindow::screenChanged, this, [this] {
+        if (m_cursor) applyCursorShape();
+    });
 }
 
 CustomCursorOverlayItem::~CustomCursorOverlayItem() {
@@ -228,9 +237,7 @@ bool CustomCursorOverlayItem::eventFilter(QObject* watched, QEvent* event) {
 void CustomCursorOverlayItem::itemChange(ItemChange change, const ItemChangeData& value) {
     QQuickItem::itemChange(change, value);
     if (change == ItemSceneChange) {
-        if (m_window) m_window->removeEventFilter(this);
-        m_window = value.window;
-        if (m_window) m_window->installEventFilter(this);
+        watchWindow(value.window);
         if (m_cursor) applyCursorShape();  // the pixel ratio may differ
     }
 }

@@ -63,12 +63,14 @@ protected:
 
 private:
     void settingsChanged();
+    void watchWindow(QQuickWindow* window);
     void load(const QString& path);
     void applyCursorShape();
     void rebuildPictures();
     void setInside(bool inside);
 
     QPointer<QQuickWindow> m_window;
+    QMetaObject::Connection m_screenWatch;
     std::optional<CurData> m_cursor;
     QImage m_image;
     // The window cursors made from the picture, once per picture, size or pixel ratio.
