@@ -1,5 +1,7 @@
 #include "desktop_session.h"
 
+#include <algorithm>
+
 #include <QDBusInterface>
 #include <QDBusReply>
 #include <QDir>
@@ -107,7 +109,9 @@ bool waitForOutput(QProcess& process, const QByteArray& needle, int timeoutMs, Q
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < timeoutMs && process.state() != QProcess::NotRunning) {
-        process.waitForReadyRead(50);
+        // Never past the deadline: a caller pacing its own steps (a pointer moved every 16 ms) would
+        // otherwise wait up to 50 ms whenever the program is silent.
+        process.waitForReadyRead(int(std::clamp<qint64>(timeoutMs - clock.elapsed(), 1, 50)));
         output += process.readAll();
         if (output.contains(needle)) return true;
     }

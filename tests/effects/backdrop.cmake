@@ -8,3 +8,6 @@ sorvane_add_test(tst_backdrop_layers LABELS effects SOURCES ${CMAKE_CURRENT_LIST
 sorvane_add_test(tst_video_backdrop LABELS effects SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_video_backdrop.cpp
   LIBS sorvane_app Qt6::Quick Qt6::Qml
   ENV "QT_QPA_PLATFORM=xcb" "QT_QUICK_BACKEND=" "QT_XCB_GL_INTEGRATION=xcb_glx" "ASAN_OPTIONS=detect_leaks=0:detect_odr_violation=0")
+# The custom track cover in the artwork views, and the creator's and workshop's GIF previews.
+sorvane_add_test(tst_custom_cover LABELS effects SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_custom_cover.cpp
+  LIBS sorvane_app Qt6::Quick Qt6::Qml)

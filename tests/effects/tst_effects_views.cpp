@@ -255,15 +255,38 @@ private Q_SLOTS:
         QTRY_VERIFY(overlay.pointerInside());
         // Hotspot (8, 4) of 32 pixels drawn at 48: 12 and 6 pixels into the picture.
         QCOMPARE(overlay.drawnRect(), QRectF(88, 74, 48, 48));
-        QCOMPARE(window.cursor().shape(), Qt::BlankCursor);
+        // The window system shows the picture at the pointer in place of the system cursor.
+        QCOMPARE(window.cursor().shape(), Qt::BitmapCursor);
+        QCOMPARE(window.cursor().hotSpot(), QPoint(12, 6));
+        const QImage shown = window.cursor().pixmap().toImage();
+        QCOMPARE(shown.size(), QSize(48, 48));
+        QCOMPARE(shown.pixelColor(47, 47), QColor(Qt::red));
+        // A moving pointer makes the window draw no frame.
+        QTest::qWait(100);
+        QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+        for (int i = 0; i < 10; ++i) {
+            QTest::mouseMove(&window, QPoint(100 + 7 * i, 80 + 3 * i));
+            QTest::qWait(5);
+        }
+        QTest::qWait(100);
+        QCOMPARE(frames.count(), 0);
+        QCOMPARE(overlay.drawnRect().topLeft(), QPointF(100 + 63 - 12, 80 + 27 - 6));
+        QTest::mouseMove(&window, QPoint(100, 80));
         QTest::mousePress(&window, Qt::LeftButton, {}, QPoint(100, 80));
         QVERIFY(overlay.pressed());
         const QRectF shrunk = overlay.drawnRect();
         QCOMPARE(shrunk.size(), QSizeF(48 * 0.9, 48 * 0.9));
         QCOMPARE(shrunk.topLeft() + QPointF(12, 6) * 0.9, QPointF(100, 80));  // about the hotspot
+        // Held, the picture shrinks to 90 % about the hotspot: its far corner is left empty.
+        QCOMPARE(window.cursor().hotSpot(), QPoint(12, 6));
+        const QImage held = window.cursor().pixmap().toImage();
+        QCOMPARE(held.size(), QSize(48, 48));
+        QCOMPARE(qAlpha(held.pixel(47, 47)), 0);
+        QCOMPARE(held.pixelColor(40, 40), QColor(Qt::red));
         QTest::mouseRelease(&window, Qt::LeftButton, {}, QPoint(100, 80));
         QVERIFY(!overlay.pressed());
         QCOMPARE(overlay.drawnRect().size(), QSizeF(48, 48));
+        QCOMPARE(window.cursor().pixmap().toImage().pixelColor(47, 47), QColor(Qt::red));
 
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(&window, &leave);

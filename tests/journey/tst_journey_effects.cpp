@@ -86,8 +86,10 @@ private Q_SLOTS:
         QTest::mouseMove(&m_app->view, QPoint(400, 300));
         QTRY_VERIFY(cursor->pointerInside());
         QCOMPARE(cursor->drawnRect(), QRectF(400, 300, 32, 32));  // a plain picture: hotspot at its corner
-        QCOMPARE(m_app->view.cursor().shape(), Qt::BlankCursor);
-        QTRY_VERIFY_WITH_TIMEOUT(m_app->view.grabWindow().pixelColor(410, 310) == QColor(255, 0, 200), 3000);
+        // The window system shows the picture at the pointer.
+        QCOMPARE(m_app->view.cursor().shape(), Qt::BitmapCursor);
+        QCOMPARE(m_app->view.cursor().hotSpot(), QPoint(0, 0));
+        QCOMPARE(m_app->view.cursor().pixmap().toImage().pixelColor(10, 10), QColor(255, 0, 200));
         QCoro::waitFor(BackgroundService::instance().setCursor(std::nullopt));
         QVERIFY(!cursor->loaded());
         QFile::remove(path);

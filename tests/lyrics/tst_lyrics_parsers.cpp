@@ -97,10 +97,19 @@ QList<ExpectedLine> expectedTtml(const QString& text) {
 
 // The tree as text, or why it could not be read: what the quick reader and the general one must agree on.
 QString dump(const LyricsXmlNode& node) {
-    QString out = QString::number(int(node.kind)) + node.name + QLatin1Char('[');
-    for (const auto& [key, value] : node.attributes) out += key + QLatin1Char('=') + value + QLatin1Char(';');
-    out += QLatin1Char(']') + node.text + QLatin1Char('{');
-    for (const auto& child : node.children) {
+    QString out = QString::number(int(node.kind));
+    out += node.name;
+    out += QLatin1Char('[');
+    for (const auto& [key, value] : node.attributes) {
+        out += key;
+        out += QLatin1Char('=');
+        out += value;
+        out += QLatin1Char(';');
+    }
+    out += QLatin1Char(']');
+    out += node.text;
+    out += QLatin1Char('{');
+    for (const auto* child : node.children) {
         if (child->parent != &node) return QStringLiteral("a child with the wrong parent");
         out += dump(*child);
     }
@@ -143,6 +152,7 @@ private slots:
     void malformed();
     void quickXmlReaderAgrees_data();
     void quickXmlReaderAgrees();
+    void xmlTreeOutlivesItsText();
     void importFileCap();
     void recordedTtml_data();
     void recordedTtml();
@@ -399,6 +409,14 @@ void TestLyricsParsers::time_data() {
     QTest::newRow("hours with a fraction") << "1:02:03.5" << 30.0 << 1.0 << qint64(3723500);
     QTest::newRow("fraction of ms") << "2.5ms" << 30.0 << 1.0 << qint64(3);
     QTest::newRow("spaces around a clock") << " 00:01.25 " << 30.0 << 1.0 << qint64(1250);
+    // Read in whole milliseconds up to three decimals, in doubles beyond: both give the same values.
+    QTest::newRow("three decimals") << "59:59.999" << 30.0 << 1.0 << qint64(3599999);
+    QTest::newRow("three parts, three decimals") << "99:59:59.999" << 30.0 << 1.0 << qint64(359999999);
+    QTest::newRow("a fraction in the first part") << "1.5:30" << 30.0 << 1.0 << qint64(120000);
+    QTest::newRow("four decimals, half a ms") << "0.0005" << 30.0 << 1.0 << qint64(1);
+    QTest::newRow("twelve digits") << "999999999999.999" << 30.0 << 1.0 << qint64(999999999999999);
+    QTest::newRow("ms with a fraction") << "250.5ms" << 30.0 << 1.0 << qint64(251);
+    QTest::newRow("whole ms") << "007ms" << 30.0 << 1.0 << qint64(7);
 }
 
 void TestLyricsParsers::time() {
@@ -572,6 +590,28 @@ void TestLyricsParsers::quickXmlReaderAgrees() {
     const QString quick = treeOf(text, &UserLyricsParser::parseXml);
     QCOMPARE(quick, treeOf(text, &UserLyricsParser::parseXmlWithReader));
     QCOMPARE(!quick.startsWith(QLatin1String("error: ")), valid);
+}
+
+// The tree's names, values and text are views: they must stay valid after the text they came from is
+// gone or overwritten, whichever reader made them.
+void TestLyricsParsers::xmlTreeOutlivesItsText() {
+    const QString expected = QStringLiteral("0tt[a=1 & 2;]{0p[begin=1.5;]{1[]a<b{}}}");
+    for (const auto read : {&UserLyricsParser::parseXml, &UserLyricsParser::parseXmlWithReader}) {
+        LyricsXmlTree tree;
+        {
+            QString text = QStringLiteral("<tt a=\"1 &amp; 2\"><p begin=\"1.5\">a&lt;b</p></tt>");
+            text.detach();
+            tree = read(text);
+        }
+        QCOMPARE(dump(*tree), expected);
+        // Text over a buffer the caller owns: the tree keeps a copy of its own.
+        QByteArray buffer(QByteArrayLiteral("<tt a=\"1 &amp; 2\"><p begin=\"1.5\">a&lt;b</p></tt>"));
+        QList<char16_t> wide(buffer.cbegin(), buffer.cend());
+        tree = read(QString::fromRawData(reinterpret_cast<const QChar*>(wide.constData()), wide.size()));
+        std::fill(wide.begin(), wide.end(), u'x');
+        QCOMPARE(dump(*tree), expected);
+        QCOMPARE(UserLyricsParser::attr(*tree->children[0], u"begin").value_or(QStringView()), u"1.5");
+    }
 }
 
 void TestLyricsParsers::importFileCap() {

@@ -162,7 +162,24 @@ int main(int argc, char** argv) {
             if (shot.pressed) QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(560, 300));
             settle(300);
         }
-        if (!saveShot(view, out, shot.name, log)) ++failures;
+        if (shot.cursor) {
+            // The window system draws the cursor picture over the window, which a grab leaves out: it
+            // is drawn in where the pointer is.
+            QImage image = view.grabWindow();
+            const QCursor shown = view.cursor();
+            QPainter painter(&image);
+            painter.drawPixmap(QPoint(560, 300) - shown.hotSpot(), shown.pixmap());
+            painter.end();
+            const QString path = QDir(out).filePath(QString::fromLatin1(shot.name) + QStringLiteral(".png"));
+            if (shown.shape() != Qt::BitmapCursor || !image.save(path)) {
+                log << "failed: " << path << "\n";
+                ++failures;
+            } else {
+                log << path << "\n";
+            }
+        } else if (!saveShot(view, out, shot.name, log)) {
+            ++failures;
+        }
         if (shot.pressed) QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(560, 300));
         sorvane::WindowManager::instance().attach(nullptr);
     }

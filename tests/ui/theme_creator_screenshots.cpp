@@ -3,6 +3,7 @@
 // colour cards, and a library entry held over a slot that takes it.
 //   theme_creator_screenshots [output-folder]
 // Run under a display (xvfb-run -a).
+#include "gif_writer.h"
 #include "screenshot_util.h"
 #include "temp_home.h"
 
@@ -86,7 +87,11 @@ int main(int argc, char** argv) {
     theme.buttonColor = 0xFFFFD700;
     theme.backgroundColor = 0xFF080809;
     theme.backgroundPath = picture(home.file(QStringLiteral("Pictures/city.png")), {960, 540}, QColor("#1e3a8a"), QColor("#ec4899"));
-    theme.customCoverPath = picture(home.file(QStringLiteral("Pictures/cover.jpg")), {300, 300}, QColor("#f97316"), QColor("#7c3aed"));
+    // A GIF cover: its tile and slot play it.
+    theme.customCoverPath = home.file(QStringLiteral("Pictures/cover.gif"));
+    QDir().mkpath(QFileInfo(*theme.customCoverPath).path());
+    sorvane::test::writeGif(*theme.customCoverPath, 120, 120, {QColor("#f97316"), QColor("#7c3aed"), QColor("#0ea5e9"), QColor("#22c55e")},
+                            {{0, 30}, {1, 30}, {2, 30}, {3, 30}});
     theme.cursorPath = file(home.file(QStringLiteral("Pictures/arrow.cur")), QByteArray("not a cursor"));
     theme.customParticleImagePath = picture(home.file(QStringLiteral("Pictures/star.png")), {64, 64}, QColor("#fde047"), QColor("#f59e0b"));
     theme.customFontPath = file(home.file(QStringLiteral("Fonts/Orbitron.ttf")), QByteArray(48 * 1024, 'f'));

@@ -15,7 +15,8 @@ Item {
     readonly property color base: "#080809"
 
     PlayerChrome { id: chrome; player: PlayerBarServices.player }
-    readonly property var choice: chrome.hasTrack ? PlayerBarServices.artworkWith(chrome.track, BackgroundService.customCoverPath, BackgroundService.customCoverOverrideAll) : ({ kind: "placeholder" })
+    // The track's own artwork: the custom cover replaces it in the artwork views, not behind them.
+    readonly property var choice: chrome.hasTrack ? PlayerBarServices.artworkWith(chrome.track, "", false) : ({ kind: "placeholder" })
     readonly property string artSource: (choice.kind === "local" || choice.kind === "url") ? choice.source : ""
 
     // Set where the backdrop lies under everything over the whole window (the main screen): the base

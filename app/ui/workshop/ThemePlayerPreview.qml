@@ -32,12 +32,17 @@ Item {
         visible: root.previewUrl === "" && root.backdrop.startsWith("http")
         source: visible ? root.backdrop : ""
     }
-    AnimatedImage {
+    // A GIF backdrop plays; a file that cannot be read leaves the swatch.
+    Loader {
         anchors.fill: parent
-        visible: root.previewUrl === "" && root.backdrop !== "" && !root.backdrop.startsWith("http") && status === Image.Ready
-        source: root.previewUrl === "" && root.card.backgroundIsGif ? root.backdrop : ""
-        fillMode: Image.PreserveAspectCrop
-        playing: visible
+        active: root.previewUrl === "" && root.card.backgroundIsGif === true && (root.card.backgroundGifPath || "") !== ""
+        visible: item !== null && item.status !== "failed"
+        sourceComponent: GifFramePlayer {
+            objectName: "workshopGifPreview"
+            path: root.card.backgroundGifPath
+            fit: "cover"
+            playbackSpeed: 1
+        }
     }
     Image {
         anchors.fill: parent

@@ -37,6 +37,13 @@ QString pictureAddress(const QString& path) {
     return QUrl::fromLocalFile(trimmed).toString();
 }
 
+// The local file of a GIF backdrop (a path or a "file:" address), or empty.
+QString gifFilePath(const QString& path) {
+    const QString trimmed = path.trimmed();
+    if (!trimmed.toLower().endsWith(QLatin1String(".gif")) || trimmed.startsWith(QLatin1String("http"))) return {};
+    return trimmed.startsWith(QLatin1String("file:")) ? QUrl(trimmed).toLocalFile() : trimmed;
+}
+
 }  // namespace
 
 ThemeWorkshopController::ThemeWorkshopController(QObject* parent) : QObject(parent) {
@@ -178,6 +185,8 @@ QVariantMap ThemeWorkshopController::cardValue(int index) const {
         {QStringLiteral("particleEffect"), theme.particleEffect},
         {QStringLiteral("backgroundPicture"), pictureAddress(theme.backgroundPath.value_or(QString()))},
         {QStringLiteral("backgroundIsGif"), theme.backgroundPath.value_or(QString()).trimmed().toLower().endsWith(QLatin1String(".gif"))},
+        // The animated picture player reads files, not addresses.
+        {QStringLiteral("backgroundGifPath"), gifFilePath(theme.backgroundPath.value_or(QString()))},
         {QStringLiteral("hasListing"), c.listing.has_value()},
         {QStringLiteral("isActive"), isActive},
         {QStringLiteral("isApplying"), isApplying},

@@ -14,10 +14,19 @@
 namespace {
 
 QString dump(const sorvane::LyricsXmlNode& node) {
-    QString out = QString::number(int(node.kind)) + node.name + QLatin1Char('[');
-    for (const auto& [key, value] : node.attributes) out += key + QLatin1Char('=') + value + QLatin1Char(';');
-    out += QLatin1Char(']') + node.text + QLatin1Char('{');
-    for (const auto& child : node.children) {
+    QString out = QString::number(int(node.kind));
+    out += node.name;
+    out += QLatin1Char('[');
+    for (const auto& [key, value] : node.attributes) {
+        out += key;
+        out += QLatin1Char('=');
+        out += value;
+        out += QLatin1Char(';');
+    }
+    out += QLatin1Char(']');
+    out += node.text;
+    out += QLatin1Char('{');
+    for (const auto* child : node.children) {
         if (child->parent != &node) __builtin_trap();
         out += dump(*child);
     }

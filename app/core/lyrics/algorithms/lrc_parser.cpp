@@ -68,18 +68,21 @@ QString LrcParser::normalizeLineBreaks(const QString& text) {
     // One pass with the result of the four replacements in turn ("<br\s*/?>" in any case, a
     // backslash and n, CR LF, CR): a break made by the first two joins a CR before it as CR LF does.
     QString out;
-    out.reserve(text.size());
     // Characters that stay are copied a run at a time: a whole lyrics file passes here.
     const qsizetype n = text.size();
     qsizetype run = 0;
     const auto lineFeed = [&](qsizetype at) {
+        if (out.capacity() == 0) out.reserve(n);
         out.append(QStringView(text).sliced(run, at - run));
         if (!out.isEmpty() && out.back() == QLatin1Char('\r'))
             out.back() = QLatin1Char('\n');
         else
             out.append(QLatin1Char('\n'));
     };
+    const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
     for (qsizetype i = 0; i < n; ++i) {
+        // Most characters start none of the four.
+        if (chars[i] != u'<' && chars[i] != u'\\' && chars[i] != u'\n') continue;
         const QChar c = text.at(i);
         if (c == QLatin1Char('<') && i + 2 < n && text.at(i + 1).toLower() == QLatin1Char('b') &&
             text.at(i + 2).toLower() == QLatin1Char('r')) {
@@ -105,6 +108,8 @@ QString LrcParser::normalizeLineBreaks(const QString& text) {
             }
         }
     }
+    // Nothing to change, as in most files: the text itself, shared rather than copied.
+    if (out.isEmpty() && !QStringView(text).contains(QLatin1Char('\r'))) return text;
     out.append(QStringView(text).sliced(run));
     out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return out;

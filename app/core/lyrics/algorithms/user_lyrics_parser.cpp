@@ -8,6 +8,7 @@
 #include <QStringTokenizer>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 #include <QXmlStreamReader>
 
 #include <charconv>
@@ -26,9 +27,9 @@ const QString kInvalidTime = QStringLiteral("Некорректное время
 
 using Node = LyricsXmlNode;
 
-QString localName(QStringView qualified) {
-    const qsizetype colon = qualified.lastIndexOf(QLatin1Char(':'));
-    return (colon < 0 ? qualified : qualified.mid(colon + 1)).toString();
+QStringView localName(QStringView qualified) {
+    const qsizetype colon = qualified.lastIndexOf(u':');
+    return colon < 0 ? qualified : qualified.sliced(colon + 1);
 }
 
 bool isAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
@@ -101,9 +102,9 @@ qint64 readWholeOrFail(const QString& part) {
     return negative ? -v : v;
 }
 
-qint64 addTimes(qint64 a, qint64 b, const QString& value) {
+qint64 addTimes(qint64 a, qint64 b, QStringView value) {
     qint64 sum = 0;
-    if (__builtin_add_overflow(a, b, &sum)) throw LyricsFormatError(kInvalidTime + trimText(value));
+    if (__builtin_add_overflow(a, b, &sum)) throw LyricsFormatError(kInvalidTime + trimText(value.toString()));
     return sum;
 }
 
@@ -128,13 +129,12 @@ struct TtmlReader {
     double tickRate = 1;
     bool wordLevel = false;
 
-    qint64 time(const QString& v) const { return UserLyricsParser::time(v, frameRate, tickRate); }
+    qint64 time(QStringView v) const { return UserLyricsParser::time(v, frameRate, tickRate); }
 
     static bool isInvisible(char16_t u) { return u == 0x200B || u == 0x200E || u == 0x200F || u == 0x2060 || u == 0xFEFF; }
 
-    static QString stripInvisible(const QString& text) {
-        // Most text has none: then the text itself, shared rather than copied.
-        if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return isInvisible(c.unicode()); })) return text;
+    static QString stripInvisible(QStringView text) {
+        if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return isInvisible(c.unicode()); })) return text.toString();
         QString out;
         out.reserve(text.size());
         for (QChar c : text) {
@@ -146,9 +146,9 @@ struct TtmlReader {
 
     // The element's own begin and end: its attributes, else what it inherits.
     std::pair<qint64, qint64> ownTimes(const Node& el, qint64 begin, qint64 end) const {
-        const auto b = UserLyricsParser::attr(el, QStringLiteral("begin"));
-        const auto e = UserLyricsParser::attr(el, QStringLiteral("end"));
-        const auto d = UserLyricsParser::attr(el, QStringLiteral("dur"));
+        const auto b = UserLyricsParser::attr(el, u"begin");
+        const auto e = UserLyricsParser::attr(el, u"end");
+        const auto d = UserLyricsParser::attr(el, u"dur");
         const qint64 ob = b ? time(*b) : begin;
         const qint64 oe = e ? time(*e) : d ? addTimes(time(*d), ob, *d) : end;
         return {ob, oe};
@@ -171,27 +171,27 @@ struct TtmlReader {
         case Node::Kind::Element: break;
         default: return;
         }
-        const std::optional<QString> role = UserLyricsParser::attr(node, QStringLiteral("role"));
-        if (role == QLatin1String("x-translation")) {
+        const std::optional<QStringView> role = UserLyricsParser::attr(node, u"role");
+        if (role == u"x-translation") {
             *target.translation = node.innerText();
             return;
         }
-        if (role == QLatin1String("x-roman")) {
+        if (role == u"x-roman") {
             *target.roman = node.innerText();
             return;
         }
         const auto [ob, oe] = ownTimes(node, begin, end);
-        if (node.name == QLatin1String("span") && UserLyricsParser::attr(node, QStringLiteral("begin")))
+        if (node.name == u"span" && UserLyricsParser::attr(node, u"begin"))
             wordLevel = true;
-        if (role != QLatin1String("x-bg")) {
-            for (const auto& child : node.children) walk(*child, ob, oe, target, p);
+        if (role != u"x-bg") {
+            for (const Node* child : node.children) walk(*child, ob, oe, target, p);
             return;
         }
         QList<Syllable> words;
         std::optional<QString> translation;
         std::optional<QString> roman;
         const Target group{&words, &translation, &roman};
-        for (const auto& child : node.children) walk(*child, ob, oe, group, p);
+        for (const Node* child : node.children) walk(*child, ob, oe, group, p);
         if (std::all_of(words.cbegin(), words.cend(), [](const Syllable& s) { return isBlank(s.text); })) return;
         if (trimLeft(words.first().text).startsWith(QLatin1Char('(')) &&
             trimRight(words.last().text).endsWith(QLatin1Char(')'))) {
@@ -231,61 +231,62 @@ struct Collected {
 
 void collect(const Node& node, Collected& out) {
     if (node.kind != Node::Kind::Element) return;
-    if (node.name == QLatin1String("p")) out.paragraphs.append(&node);
-    else if (node.name == QLatin1String("text")) out.texts.append(&node);
-    else if (node.name == QLatin1String("songwriter")) out.writers.append(&node);
-    for (const auto& child : node.children) collect(*child, out);
+    if (node.name == u"p") out.paragraphs.append(&node);
+    else if (node.name == u"text") out.texts.append(&node);
+    else if (node.name == u"songwriter") out.writers.append(&node);
+    for (const Node* child : node.children) collect(*child, out);
 }
 
-bool hasAncestor(const Node& node, const QString& name) {
+bool hasAncestor(const Node& node, QStringView name) {
     for (const Node* p = node.parent; p; p = p->parent)
         if (p->name == name) return true;
     return false;
 }
 
 ParsedLyrics parseTtml(const QString& text) {
-    const std::unique_ptr<Node> root = UserLyricsParser::parseXml(text);
-    if (root->name != QLatin1String("tt")) throw LyricsFormatError(kRootExpected);
+    const LyricsXmlTree root = UserLyricsParser::parseXml(text);
+    if (root->name != u"tt") throw LyricsFormatError(kRootExpected);
 
     TtmlReader reader;
-    if (const auto v = UserLyricsParser::attr(*root, QStringLiteral("frameRate")))
-        reader.frameRate = readDecimal(*v).value_or(30);
-    if (const auto v = UserLyricsParser::attr(*root, QStringLiteral("tickRate")))
-        reader.tickRate = readDecimal(*v).value_or(1);
+    if (const auto v = UserLyricsParser::attr(*root, u"frameRate")) reader.frameRate = readDecimal(v->toString()).value_or(30);
+    if (const auto v = UserLyricsParser::attr(*root, u"tickRate")) reader.tickRate = readDecimal(v->toString()).value_or(1);
 
     QHash<QString, QString> transliterations;
     Collected elements;
     collect(*root, elements);
     for (const Node* t : std::as_const(elements.texts)) {
-        const auto key = UserLyricsParser::attr(*t, QStringLiteral("for"));
-        if (key && hasAncestor(*t, QStringLiteral("transliteration")))
-            transliterations.insert(*key, trimText(t->innerText()));
+        const auto key = UserLyricsParser::attr(*t, u"for");
+        if (key && hasAncestor(*t, u"transliteration")) transliterations.insert(key->toString(), trimText(t->innerText()));
     }
 
     QList<LyricLine> lines;
+    lines.reserve(elements.paragraphs.size());
     for (const Node* pNode : std::as_const(elements.paragraphs)) {
-        QList<const Node*> chain;
-        for (const Node* n = pNode; n; n = n->parent) chain.prepend(n);
+        QVarLengthArray<const Node*, 16> chain;
+        for (const Node* n = pNode; n; n = n->parent) chain.append(n);
         qint64 begin = 0, end = 0;
-        for (const Node* n : chain) {
-            if (const auto b = UserLyricsParser::attr(*n, QStringLiteral("begin"))) begin = reader.time(*b);
-            if (const auto e = UserLyricsParser::attr(*n, QStringLiteral("end")))
+        for (auto it = chain.crbegin(); it != chain.crend(); ++it) {
+            const Node* n = *it;
+            if (const auto b = UserLyricsParser::attr(*n, u"begin")) begin = reader.time(*b);
+            if (const auto e = UserLyricsParser::attr(*n, u"end"))
                 end = reader.time(*e);
-            else if (const auto d = UserLyricsParser::attr(*n, QStringLiteral("dur")))
+            else if (const auto d = UserLyricsParser::attr(*n, u"dur"))
                 end = addTimes(reader.time(*d), begin, *d);
         }
         Paragraph p;
         for (const Node* n = pNode; n; n = n->parent) {
-            if (const auto agent = UserLyricsParser::attr(*n, QStringLiteral("agent"))) {
-                p.voice = agent;
+            if (const auto agent = UserLyricsParser::attr(*n, u"agent")) {
+                p.voice = agent->toString();
                 break;
             }
         }
-        if (const auto key = UserLyricsParser::attr(*pNode, QStringLiteral("key")))
-            if (const auto it = transliterations.constFind(*key); it != transliterations.constEnd())
-                p.transliteration = *it;
+        if (!transliterations.isEmpty())
+            if (const auto key = UserLyricsParser::attr(*pNode, u"key"))
+                if (const auto it = transliterations.constFind(key->toString()); it != transliterations.constEnd())
+                    p.transliteration = *it;
         const Target main{&p.words, &p.translation, &p.transliteration};
-        for (const auto& child : pNode->children) reader.walk(*child, begin, end, main, p);
+        p.words.reserve(qsizetype(pNode->children.size()));
+        for (const Node* child : pNode->children) reader.walk(*child, begin, end, main, p);
 
         qint64 minStart = 0, maxEnd = 0;
         bool timed = false;
@@ -296,9 +297,8 @@ ParsedLyrics parseTtml(const QString& text) {
             timed = true;
         }
         if (timed) {
-            if (!UserLyricsParser::attr(*pNode, QStringLiteral("begin"))) begin = minStart;
-            if (!UserLyricsParser::attr(*pNode, QStringLiteral("end")) &&
-                !UserLyricsParser::attr(*pNode, QStringLiteral("dur")))
+            if (!UserLyricsParser::attr(*pNode, u"begin")) begin = minStart;
+            if (!UserLyricsParser::attr(*pNode, u"end") && !UserLyricsParser::attr(*pNode, u"dur"))
                 end = maxEnd;
         }
         for (const LyricLine& bg : p.backing) end = std::max(end, bg.end);
@@ -393,19 +393,131 @@ ParsedLyrics parsePlain(const QString& text) {
 }  // namespace
 
 QString LyricsXmlNode::innerText() const {
-    if (kind == Kind::Text || kind == Kind::CData) return text;
+    if (kind == Kind::Text || kind == Kind::CData) return text.toString();
     QString out;
-    for (const auto& child : children) out += child->innerText();
+    for (const Node* child : children) out += child->innerText();
     return out;
 }
 
-std::optional<QString> UserLyricsParser::attr(const LyricsXmlNode& element, const QString& name) {
+std::optional<QStringView> UserLyricsParser::attr(const LyricsXmlNode& element, QStringView name) {
     for (const auto& [key, value] : element.attributes)
         if (key == name) return value;
     return std::nullopt;
 }
 
 namespace {
+
+// What every view of a parsed tree points into, and the nodes themselves. A node holds no string
+// of its own: names, values and text are views of the document's text, or of the decoded text of
+// what held a reference, so reading a file allocates a handful of arrays rather than every piece.
+struct XmlStorage {
+    QString source;
+    std::vector<QString> owned;  // their data does not move as the vector grows
+    std::vector<Node> nodes;     // the root first, then document order
+    std::vector<LyricsXmlAttribute> attributes;
+    std::vector<Node*> children;
+};
+
+// Builds a tree in document order. Until finish() the nodes refer to each other by index; then each
+// node's children and attributes become spans of one array each.
+class TreeBuilder {
+public:
+    TreeBuilder(const QString& source, qsizetype length) : m_store(std::make_shared<XmlStorage>()) {
+        // Views must not outlive the text: text over someone else's buffer is copied once.
+        m_store->source = source.data_ptr().isMutable() ? source : QString(source.constData(), source.size());
+        // Room for a node every 24 characters, which a word-timed file comes near.
+        const qsizetype guess = std::min<qsizetype>(length / 24 + 4, 1 << 16);
+        m_store->nodes.reserve(size_t(guess));
+        m_links.reserve(size_t(guess));
+        m_store->attributes.reserve(size_t(guess));
+    }
+
+    QStringView source() const { return m_store->source; }
+    QStringView own(QString text) {
+        m_store->owned.push_back(std::move(text));
+        return m_store->owned.back();
+    }
+    bool hasRoot() const { return !m_links.empty(); }
+    bool hasOpen() const { return m_current >= 0; }
+
+    void open(QStringView name) {
+        const int i = add(Node::Kind::Element);
+        m_store->nodes[size_t(i)].name = name;
+        m_links[size_t(i)].attributeBegin = m_store->attributes.size();
+        m_current = i;
+    }
+    // Of the element just opened, before its first child.
+    void attribute(QStringView name, QStringView value) {
+        m_store->attributes.push_back({name, value});
+        ++m_links[size_t(m_current)].attributeCount;
+    }
+    void close() { m_current = m_links[size_t(m_current)].parent; }
+    // A text, character-data or placeholder child of the open element.
+    void leaf(Node::Kind kind, QStringView text = {}) { m_store->nodes[size_t(add(kind))].text = text; }
+    // Text that follows a text child directly joins it.
+    void appendText(QStringView text) {
+        const int last = m_links[size_t(m_current)].lastChild;
+        if (last >= 0 && m_store->nodes[size_t(last)].kind == Node::Kind::Text) {
+            Node& node = m_store->nodes[size_t(last)];
+            QString joined = node.text.toString();
+            joined += text;
+            node.text = own(std::move(joined));
+            return;
+        }
+        leaf(Node::Kind::Text, text);
+    }
+
+    LyricsXmlTree finish() {
+        XmlStorage& s = *m_store;
+        size_t total = 0;
+        for (Links& l : m_links) {
+            l.childBegin = total;
+            total += l.childCount;
+        }
+        s.children.resize(total);
+        for (size_t i = 1; i < m_links.size(); ++i) {
+            Links& parent = m_links[size_t(m_links[i].parent)];
+            s.children[parent.childBegin + parent.filled++] = &s.nodes[i];
+            s.nodes[i].parent = &s.nodes[size_t(m_links[i].parent)];
+        }
+        for (size_t i = 0; i < m_links.size(); ++i) {
+            const Links& l = m_links[i];
+            s.nodes[i].children = std::span<Node* const>(s.children.data() + l.childBegin, l.childCount);
+            s.nodes[i].attributes = std::span<const LyricsXmlAttribute>(s.attributes.data() + l.attributeBegin, l.attributeCount);
+        }
+        return LyricsXmlTree(m_store, &s.nodes.front());
+    }
+
+private:
+    struct Links {
+        int parent = -1;
+        int lastChild = -1;
+        size_t childCount = 0;
+        size_t childBegin = 0;
+        size_t filled = 0;
+        size_t attributeBegin = 0;
+        size_t attributeCount = 0;
+    };
+
+    int add(Node::Kind kind) {
+        const int i = int(m_store->nodes.size());
+        Node node;
+        node.kind = kind;
+        m_store->nodes.push_back(node);
+        Links links;
+        links.parent = m_current;
+        m_links.push_back(links);
+        if (m_current >= 0) {
+            ++m_links[size_t(m_current)].childCount;
+            m_links[size_t(m_current)].lastChild = i;
+        }
+        return i;
+    }
+
+    std::shared_ptr<XmlStorage> m_store;
+    std::vector<Links> m_links;
+    int m_current = -1;
+};
 
 // The plain form lyrics files take (elements, attributes, text, the predefined entities and character
 // references, comments, an XML declaration), read in one pass over the text: QXmlStreamReader spends
@@ -415,72 +527,69 @@ namespace {
 // every case this one is not sure of.
 class PlainXmlReader {
 public:
-    explicit PlainXmlReader(QStringView text) : m_text(text) {}
+    PlainXmlReader(QStringView text, TreeBuilder& tree) : m_text(text), m_tree(tree) {}
 
-    std::unique_ptr<Node> read() {
-        if (startsWith(u"<?xml") && !declaration()) return nullptr;  // only ever first
-        std::unique_ptr<Node> root;
-        Node* current = nullptr;
+    bool read() {
+        if (startsWith(u"<?xml") && !declaration()) return false;  // only ever first
         int depth = 0;
-        QString pending;  // text of the open element not yet made a node
+        QStringView pending;  // text of the open element not yet made a node
         const auto flushText = [&] {
-            if (pending.isEmpty() || !current) return;
-            auto node = std::make_unique<Node>();
-            node->kind = Node::Kind::Text;
-            node->text = std::move(pending);
-            node->parent = current;
-            current->children.push_back(std::move(node));
-            pending = QString();
+            if (pending.isEmpty() || !m_tree.hasOpen()) return;
+            m_tree.leaf(Node::Kind::Text, pending);
+            pending = {};
         };
         while (m_at < m_text.size()) {
             const QChar c = m_text.at(m_at);
             if (c != u'<') {
-                if (!current) {
-                    if (!isSpace(c)) return nullptr;
+                if (!m_tree.hasOpen()) {
+                    if (!isSpace(c)) return false;
                     ++m_at;
                     continue;
                 }
-                if (!text(pending)) return nullptr;
+                QStringView run;
+                if (!text(run)) return false;
+                if (pending.isEmpty()) {
+                    pending = run;
+                } else {
+                    QString joined = pending.toString();
+                    joined += run;
+                    pending = m_tree.own(std::move(joined));
+                }
                 continue;
             }
             if (startsWith(u"<!--")) {
-                if (!comment()) return nullptr;
-                if (current) {
+                if (!comment()) return false;
+                if (m_tree.hasOpen()) {
                     flushText();
-                    auto node = std::make_unique<Node>();
-                    node->parent = current;
-                    current->children.push_back(std::move(node));
+                    m_tree.leaf(Node::Kind::Other);
                 }
                 continue;
             }
             if (startsWith(u"</")) {
-                if (!current) return nullptr;
+                if (!m_tree.hasOpen()) return false;
                 m_at += 2;
                 QStringView qualified;
-                if (!name(qualified) || qualified != m_open.last()) return nullptr;
+                if (!name(qualified) || qualified != m_open.last()) return false;
                 skipSpace();
-                if (!consume(u'>')) return nullptr;
+                if (!consume(u'>')) return false;
                 flushText();
                 m_open.removeLast();
-                current = current->parent;
+                m_tree.close();
                 --depth;
-                if (!current) skipSpace();
+                if (!m_tree.hasOpen()) skipSpace();
                 continue;
             }
             if (m_at + 1 < m_text.size() && (m_text.at(m_at + 1) == u'!' || m_text.at(m_at + 1) == u'?'))
-                return nullptr;  // a DTD, CDATA or an instruction: for the general reader
-            if (root && !current) return nullptr;  // a second root
+                return false;  // a DTD, CDATA or an instruction: for the general reader
+            if (m_tree.hasRoot() && !m_tree.hasOpen()) return false;  // a second root
             ++m_at;
-            if (++depth > UserLyricsParser::kMaxXmlDepth) return nullptr;
+            if (++depth > UserLyricsParser::kMaxXmlDepth) return false;
             flushText();
-            auto node = std::make_unique<Node>();
-            node->kind = Node::Kind::Element;
-            QStringView qualified;
-            if (!name(qualified)) return nullptr;
-            node->name = shared(qualified);
-            node->attributes.reserve(4);
+            QStringView qualified, local;
+            if (!name(qualified, &local)) return false;
+            m_tree.open(local);
             bool empty = false;
-            QList<QStringView> seen;
+            QVarLengthArray<QStringView, 8> seen;
             while (true) {
                 const bool spaced = skipSpace();
                 if (consume(u'>')) break;
@@ -489,33 +598,25 @@ public:
                     empty = true;
                     break;
                 }
-                QStringView key;
-                if (!spaced || !name(key) || seen.contains(key)) return nullptr;
+                QStringView key, localKey;
+                if (!spaced || !name(key, &localKey) || seen.contains(key)) return false;
                 seen.append(key);
                 skipSpace();
-                if (!consume(u'=')) return nullptr;
+                if (!consume(u'=')) return false;
                 skipSpace();
-                QString value;
-                if (!attributeValue(value)) return nullptr;
-                node->attributes.append({shared(key), std::move(value)});
-            }
-            Node* raw = node.get();
-            if (current) {
-                node->parent = current;
-                current->children.push_back(std::move(node));
-            } else {
-                root = std::move(node);
+                QStringView value;
+                if (!attributeValue(value)) return false;
+                m_tree.attribute(localKey, value);
             }
             if (empty) {
+                m_tree.close();
                 --depth;
-                if (!current) skipSpace();
+                if (!m_tree.hasOpen()) skipSpace();
             } else {
                 m_open.append(qualified);
-                current = raw;
             }
         }
-        if (current || !root) return nullptr;
-        return root;
+        return !m_tree.hasOpen() && m_tree.hasRoot();
     }
 
 private:
@@ -539,7 +640,15 @@ private:
         ++i;
         return true;
     }
-    bool startsWith(QStringView what) const { return m_text.sliced(m_at).startsWith(what); }
+    // Inline: every tag asks it a few times.
+    template <size_t N>
+    bool startsWith(const char16_t (&what)[N]) const {
+        constexpr qsizetype length = qsizetype(N) - 1;
+        if (m_text.size() - m_at < length) return false;
+        for (qsizetype i = 0; i < length; ++i)
+            if (m_text.at(m_at + i).unicode() != what[i]) return false;
+        return true;
+    }
     bool consume(QChar c) {
         if (m_at < m_text.size() && m_text.at(m_at) == c) {
             ++m_at;
@@ -552,9 +661,10 @@ private:
         while (m_at < m_text.size() && isSpace(m_text.at(m_at))) ++m_at;
         return m_at > from;
     }
-    // "name" or "prefix:name", ASCII only.
-    bool name(QStringView& out) {
+    // "name" or "prefix:name", ASCII only; `local` is the part after the prefix.
+    bool name(QStringView& out, QStringView* local = nullptr) {
         const qsizetype from = m_at;
+        qsizetype localFrom = from;
         int colons = 0;
         if (m_at >= m_text.size() || !isNameStart(m_text.at(m_at))) return false;
         ++m_at;
@@ -562,12 +672,14 @@ private:
             const QChar c = m_text.at(m_at);
             if (c == u':') {
                 if (++colons > 1 || m_at + 1 >= m_text.size() || !isNameStart(m_text.at(m_at + 1))) return false;
+                localFrom = m_at + 1;
             } else if (!isNameChar(c)) {
                 break;
             }
             ++m_at;
         }
         out = m_text.sliced(from, m_at - from);
+        if (local) *local = m_text.sliced(localFrom, m_at - localFrom);
         return true;
     }
     // After "&": a predefined entity or a character reference to a character other than white space.
@@ -602,25 +714,45 @@ private:
         }
         return true;
     }
-    bool attributeValue(QString& out) {
+    // A value or a text run: a view of the document unless it held a reference, which only then
+    // needs a decoded copy.
+    struct Piece {
+        qsizetype from;
+        QString decoded;
+        bool hasReference = false;
+    };
+    bool reference(Piece& piece, qsizetype runEnd) {
+        if (!piece.hasReference) {
+            piece.decoded = m_text.sliced(piece.from, runEnd - piece.from).toString();
+            piece.hasReference = true;
+        }
+        return reference(piece.decoded);
+    }
+    QStringView finish(Piece& piece, qsizetype end, qsizetype run) {
+        if (!piece.hasReference) return m_text.sliced(piece.from, end - piece.from);
+        piece.decoded += m_text.sliced(run, end - run);
+        return m_tree.own(std::move(piece.decoded));
+    }
+    bool attributeValue(QStringView& out) {
         if (m_at >= m_text.size()) return false;
         const QChar quote = m_text.at(m_at);
         if (quote != u'"' && quote != u'\'') return false;
         ++m_at;
+        Piece piece{m_at, {}};
         qsizetype run = m_at;
         while (true) {
             if (m_at >= m_text.size()) return false;
             const QChar c = m_text.at(m_at);
             if (c == quote) {
-                out += m_text.sliced(run, m_at - run);
+                out = finish(piece, m_at, run);
                 ++m_at;
                 return true;
             }
             if (c == u'<' || c == u'\t' || c == u'\n' || c == u'\r') return false;  // white space is normalised
             if (c == u'&') {
-                out += m_text.sliced(run, m_at - run);
-                ++m_at;
-                if (!reference(out)) return false;
+                if (piece.hasReference) piece.decoded += m_text.sliced(run, m_at - run);
+                const qsizetype at = m_at++;
+                if (!reference(piece, at)) return false;
                 run = m_at;
                 continue;
             }
@@ -629,15 +761,16 @@ private:
         }
     }
     // Text up to the next "<".
-    bool text(QString& out) {
+    bool text(QStringView& out) {
+        Piece piece{m_at, {}};
         qsizetype run = m_at;
         while (m_at < m_text.size()) {
             const QChar c = m_text.at(m_at);
             if (c == u'<') break;
             if (c == u'&') {
-                out += m_text.sliced(run, m_at - run);
-                ++m_at;
-                if (!reference(out)) return false;
+                if (piece.hasReference) piece.decoded += m_text.sliced(run, m_at - run);
+                const qsizetype at = m_at++;
+                if (!reference(piece, at)) return false;
                 run = m_at;
                 continue;
             }
@@ -646,7 +779,7 @@ private:
             if (!validChar(m_at)) return false;
             ++m_at;
         }
-        out += m_text.sliced(run, m_at - run);
+        out = finish(piece, m_at, run);
         return true;
     }
     bool comment() {
@@ -670,39 +803,38 @@ private:
         return true;
     }
 
-    // The local name of a qualified one, one string for each: a file has a handful of names.
-    QString shared(QStringView qualified) {
-        const qsizetype colon = qualified.lastIndexOf(u':');
-        const QStringView local = colon < 0 ? qualified : qualified.sliced(colon + 1);
-        auto it = m_names.find(local);  // keys are views of the text, which outlives the reader
-        if (it == m_names.end()) it = m_names.insert(local, local.toString());
-        return *it;
-    }
-
     QStringView m_text;
+    TreeBuilder& m_tree;
     qsizetype m_at = 0;
-    QHash<QStringView, QString> m_names;
-    QList<QStringView> m_open;  // qualified names of the open elements
+    QVarLengthArray<QStringView, 32> m_open;  // qualified names of the open elements
 };
 
 }  // namespace
 
-std::unique_ptr<LyricsXmlNode> UserLyricsParser::parseXml(const QString& input) {
+LyricsXmlTree UserLyricsParser::parseXml(const QString& input) {
     if (input.size() > kMaxXmlLength) throw LyricsFormatError(kDamagedXml);
+    TreeBuilder tree(input, input.size());
     // A byte-order mark is encoding noise in front of the declaration, not content.
-    QStringView text(input);
+    QStringView text = tree.source();
     if (text.startsWith(QChar(0xFEFF))) text = text.sliced(1);
-    if (std::unique_ptr<Node> root = PlainXmlReader(text).read()) return root;
+    if (PlainXmlReader(text, tree).read()) return tree.finish();
     return parseXmlWithReader(input);
 }
 
-std::unique_ptr<LyricsXmlNode> UserLyricsParser::parseXmlWithReader(const QString& input) {
+LyricsXmlTree UserLyricsParser::parseXmlWithReader(const QString& input) {
     if (input.size() > kMaxXmlLength) throw LyricsFormatError(kDamagedXml);
     QXmlStreamReader xml(input.startsWith(QChar(0xFEFF)) ? input.mid(1) : input);
     // Prefixes need no declarations here: names are matched by their local part.
     xml.setNamespaceProcessing(false);
-    std::unique_ptr<Node> root;
-    Node* current = nullptr;
+    // Every piece the reader hands over is its own copy: the tree keeps it.
+    TreeBuilder tree(QString(), input.size());
+    QHash<QString, QStringView> names;  // one copy of each name
+    const auto nameOf = [&](QStringView qualified) {
+        const QStringView local = localName(qualified);
+        auto it = names.constFind(local.toString());
+        if (it == names.constEnd()) it = names.insert(local.toString(), tree.own(local.toString()));
+        return *it;
+    };
     int depth = 0;
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
@@ -712,52 +844,30 @@ std::unique_ptr<LyricsXmlNode> UserLyricsParser::parseXmlWithReader(const QStrin
             throw LyricsFormatError(kDamagedXml);
         case QXmlStreamReader::StartElement: {
             if (++depth > kMaxXmlDepth) throw LyricsFormatError(kDamagedXml);
-            auto node = std::make_unique<Node>();
-            node->kind = Node::Kind::Element;
-            node->name = localName(xml.qualifiedName());
+            tree.open(nameOf(xml.qualifiedName()));
             for (const QXmlStreamAttribute& a : xml.attributes())
-                node->attributes.append({localName(a.qualifiedName()), a.value().toString()});
-            Node* raw = node.get();
-            if (current) {
-                node->parent = current;
-                current->children.push_back(std::move(node));
-            } else {
-                root = std::move(node);
-            }
-            current = raw;
+                tree.attribute(nameOf(a.qualifiedName()), tree.own(a.value().toString()));
             break;
         }
         case QXmlStreamReader::EndElement:
             --depth;
-            if (current) current = current->parent;
+            if (tree.hasOpen()) tree.close();
             break;
         case QXmlStreamReader::Characters: {
-            if (!current) break;  // white space around the root
-            const bool cdata = xml.isCDATA();
-            if (!cdata && !current->children.empty() && current->children.back()->kind == Node::Kind::Text) {
-                current->children.back()->text += xml.text();
-                break;
-            }
-            auto node = std::make_unique<Node>();
-            node->kind = cdata ? Node::Kind::CData : Node::Kind::Text;
-            node->text = xml.text().toString();
-            node->parent = current;
-            current->children.push_back(std::move(node));
+            if (!tree.hasOpen()) break;  // white space around the root
+            if (xml.isCDATA()) tree.leaf(Node::Kind::CData, tree.own(xml.text().toString()));
+            else tree.appendText(tree.own(xml.text().toString()));
             break;
         }
         case QXmlStreamReader::Comment:
         case QXmlStreamReader::ProcessingInstruction:
-            if (current) {
-                auto node = std::make_unique<Node>();
-                node->parent = current;
-                current->children.push_back(std::move(node));
-            }
+            if (tree.hasOpen()) tree.leaf(Node::Kind::Other);
             break;
         default: break;
         }
     }
-    if (xml.hasError() || !root) throw LyricsFormatError(kDamagedXml);
-    return root;
+    if (xml.hasError() || !tree.hasRoot()) throw LyricsFormatError(kDamagedXml);
+    return tree.finish();
 }
 
 namespace {
@@ -784,41 +894,64 @@ std::optional<double> commonTimeMs(QStringView v) {
         n -= 1;
         unit = true;
     }
+    // In whole units of 1/1000 of the factor while every part has at most three decimals: then the
+    // time is a whole number of milliseconds, which the reading in doubles below rounds to as well,
+    // and no decimal conversion is needed (the times of files are nearly all of this form).
+    qint64 exact = 0;
+    bool whole = true;
     double total = 0;
     int parts = 0;
     qsizetype from = 0;
     while (from <= n) {
         qsizetype i = from, digits = 0, fraction = -1;
+        qint64 milli = 0;
         while (i < n && buf[i] != ':') {
             if (buf[i] == '.') {
                 if (fraction >= 0 || digits == 0) return std::nullopt;
                 fraction = 0;
             } else if (buf[i] >= '0' && buf[i] <= '9') {
                 fraction >= 0 ? ++fraction : ++digits;
+                if (digits <= 12 && fraction <= 3) milli = milli * 10 + (buf[i] - '0');
             } else {
                 return std::nullopt;
             }
             ++i;
         }
         if (digits == 0 || fraction == 0) return std::nullopt;
-        double part = 0;
-        if (std::from_chars(buf + from, buf + i, part).ptr != buf + i) return std::nullopt;
-        total = total * 60 + part;
         if (++parts > 3) return std::nullopt;
+        if (whole && digits <= 12 && fraction <= 3) {
+            for (qsizetype f = std::max<qsizetype>(fraction, 0); f < 3; ++f) milli *= 10;
+            exact = exact * 60 + milli;
+        } else {
+            whole = false;
+        }
         from = i + 1;
     }
     if (unit && parts != 1) return std::nullopt;
+    // Below 2^50 the doubles' error stays far under the half a millisecond rounding would notice.
+    if (whole && exact < (qint64(1) << 50)) {
+        if (factor == 1000) return double(exact);
+        if (exact % 1000 == 0) return double(exact / 1000);
+    }
+    for (from = 0; from <= n;) {
+        qsizetype i = from;
+        while (i < n && buf[i] != ':') ++i;
+        double part = 0;
+        if (std::from_chars(buf + from, buf + i, part).ptr != buf + i) return std::nullopt;
+        total = total * 60 + part;
+        from = i + 1;
+    }
     return total * factor;
 }
 
 }  // namespace
 
-qint64 UserLyricsParser::time(const QString& value, double frameRate, double tickRate) {
+qint64 UserLyricsParser::time(QStringView value, double frameRate, double tickRate) {
     if (const std::optional<double> ms = commonTimeMs(value)) {
         const double rounded = std::round(*ms);
         if (std::isfinite(rounded) && std::fabs(rounded) < 9.2e18) return static_cast<qint64>(rounded);
     }
-    const QString v = trimText(value);
+    const QString v = trimText(value.toString());
     double ms = 0;
     if (const std::optional<double> seconds = readDecimal(v); seconds && std::isfinite(*seconds) && *seconds >= 0) {
         ms = *seconds * 1000;

@@ -2,29 +2,39 @@
 
 #include "core/lyrics/models/lyrics_document.h"
 
-#include <QList>
-#include <QPair>
 #include <QString>
+#include <QStringView>
 
 #include <memory>
 #include <optional>
-#include <vector>
+#include <span>
 
 namespace sorvane {
 
+// An attribute as the TTML reader sees it: the local name (whatever the prefix) and the value.
+struct LyricsXmlAttribute {
+    QStringView name;
+    QStringView value;
+};
+
 // A parsed XML element as the TTML reader sees it: names are local names (whatever the prefix), text
-// and character data are kept apart, comments and instructions are placeholders.
+// and character data are kept apart, comments and instructions are placeholders. Every view points
+// into the tree's own storage (the document's text, or the decoded text of what held a reference),
+// which lives as long as the tree does.
 struct LyricsXmlNode {
     enum class Kind { Element, Text, CData, Other };
     Kind kind = Kind::Other;
-    QString name;                              // local name of an element
-    QList<QPair<QString, QString>> attributes;  // local name, value
-    QString text;                              // of a text or character-data node
-    std::vector<std::unique_ptr<LyricsXmlNode>> children;
+    QStringView name;  // local name of an element
+    QStringView text;  // of a text or character-data node
+    std::span<const LyricsXmlAttribute> attributes;
+    std::span<LyricsXmlNode* const> children;
     LyricsXmlNode* parent = nullptr;
 
     QString innerText() const;
 };
+
+// The root of a parsed document; it keeps the storage of the whole tree alive.
+using LyricsXmlTree = std::shared_ptr<const LyricsXmlNode>;
 
 // Lyrics the user brings in (a picked file's text) or a service hands over as text. The form is told
 // apart on the text with its line breaks normalised, in this order:
@@ -54,18 +64,18 @@ public:
     static ParsedLyrics parse(const QString& text);
     // One TTML/clock time in milliseconds: "12.5", "1.5s", "250ms", "15f", "01:02.5", "1:00:00",
     // "00:00:01:15", nearest integer. Throws LyricsFormatError.
-    static qint64 time(const QString& value, double frameRate = 30, double tickRate = 1);
-    static std::optional<QString> attr(const LyricsXmlNode& element, const QString& name);
+    static qint64 time(QStringView value, double frameRate = 30, double tickRate = 1);
+    static std::optional<QStringView> attr(const LyricsXmlNode& element, QStringView name);
 
     // A picked lyrics file as UTF-8 text, refused when it is larger than kMaxImportFileBytes or
     // cannot be read. Throws LyricsFormatError.
     static QString readImportFile(const QString& path);
 
     // The XML tree of `text`, or a LyricsFormatError("Повреждённый XML/TTML").
-    static std::unique_ptr<LyricsXmlNode> parseXml(const QString& text);
+    static LyricsXmlTree parseXml(const QString& text);
     // The same through QXmlStreamReader alone, which parseXml leaves the documents of other than the
     // plain form to (and which its tests compare it with).
-    static std::unique_ptr<LyricsXmlNode> parseXmlWithReader(const QString& text);
+    static LyricsXmlTree parseXmlWithReader(const QString& text);
 };
 
 }  // namespace sorvane

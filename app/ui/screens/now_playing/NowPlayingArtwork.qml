@@ -17,6 +17,7 @@ Item {
     readonly property bool large: size > 250
     readonly property real radius: large ? 16 : 12
     readonly property var choice: track ? PlayerBarServices.artworkWith(track, BackgroundService.customCoverPath, BackgroundService.customCoverOverrideAll) : ({ kind: "placeholder" })
+    readonly property bool showsPicture: choice.kind === "local" || choice.kind === "url"
     readonly property bool vinyl: PlayerUiSettings.isVinyl
 
     implicitWidth: size
@@ -27,21 +28,25 @@ Item {
         Item {
             NetworkImageView {
                 anchors.fill: parent
-                visible: root.choice.kind !== "placeholder"
-                source: root.choice.source || ""
+                visible: root.showsPicture
+                source: root.showsPicture ? (root.choice.source || "") : ""
                 headers: root.choice.headers || ({})
                 radius: 0
                 placeholder: loadingBox
-                errorFallback: fallback
+                // A picture that fails gives way to the custom cover when its file is there.
+                errorFallback: !root.showsPicture ? null : root.choice.customExists ? customFallback : fallback
             }
             Loader {
                 anchors.fill: parent
-                active: root.choice.kind === "placeholder"
-                sourceComponent: emptyFallback
+                active: root.choice.kind === "placeholder" || root.choice.kind === "custom"
+                sourceComponent: root.choice.kind === "custom" ? customCover : emptyFallback
             }
         }
     }
     Component { id: loadingBox; Rectangle { color: "#141416" } }
+    Component { id: customCover; CustomCoverView { path: root.choice.customPath || ""; fallback: emptyFallback } }
+    Component { id: customFallback; CustomCoverView { path: root.choice.customPath || ""; fallback: root.trackFallback } }
+    readonly property Component trackFallback: fallback
     Component {
         id: fallback
         Rectangle {

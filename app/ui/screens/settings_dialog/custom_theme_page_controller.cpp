@@ -198,6 +198,7 @@ QVariantList CustomThemePageController::presets() const {
                                {QStringLiteral("active"), active && active->id == t.id},
                                {QStringLiteral("preview"), preview ? urlOf(path) : QString()},
                                {QStringLiteral("previewGif"), preview && isGifPath(path)},
+                               {QStringLiteral("previewPath"), preview ? path : QString()},
                                {QStringLiteral("background"), bg},
                                {QStringLiteral("middle"), mix(bg, primary, 0.45)},
                                {QStringLiteral("secondary"), secondary},

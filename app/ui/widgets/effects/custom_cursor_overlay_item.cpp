@@ -5,7 +5,8 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QQuickWindow>
-#include <QSGImageNode>
+#include <QPainter>
+#include <QPixmap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -63,15 +64,23 @@ QImage CustomCursorOverlayItem::decode(const QByteArray& bytes) {
 }
 
 CustomCursorOverlayItem::CustomCursorOverlayItem(QQuickItem* parent) : QQuickItem(parent) {
-    setFlag(ItemHasContents, true);
     setAcceptedMouseButtons(Qt::NoButton);
     connect(&BackgroundService::instance(), &BackgroundService::changed, this, &CustomCursorOverlayItem::settingsChanged);
     settingsChanged();
     // Made with a parent already in a window, its scene change came before this class existed.
-    if (window()) {
-        m_window = window();
-        m_window->installEventFilter(this);
-    }
+    if (window()) watchWindow(window());
+}
+
+void CustomCursorOverlayItem::watchWindow(QQuickWindow* window) {
+    if (m_window) m_window->removeEventFilter(this);
+    disconnect(m_screenWatch);
+    m_window = window;
+    if (!m_window) return;
+    m_window->installEventFilter(this);
+    // Another screen may have another pixel ratio: the picture is made again for it.
+    m_screenWatch = connect(m_window, &QWindow::screenChanged, this, [this] {
+        if (m_cursor) applyCursorShape();
+    });
 }
 
 CustomCursorOverlayItem::~CustomCursorOverlayItem() {
@@ -80,11 +89,9 @@ CustomCursorOverlayItem::~CustomCursorOverlayItem() {
 
 void CustomCursorOverlayItem::settingsChanged() {
     const BackgroundService& bg = BackgroundService::instance();
-    m_imageDirty = true;  // the drawing size may have changed
-    applyCursorShape();
     // A path already asked for is not read again, even when its file has changed since.
     if (!m_requestedPath || *m_requestedPath != bg.cursorPathText()) load(bg.cursorPathText());
-    else update();
+    applyCursorShape();  // the drawing size may have changed
 }
 
 void CustomCursorOverlayItem::load(const QString& path) {
@@ -93,9 +100,9 @@ void CustomCursorOverlayItem::load(const QString& path) {
         const bool was = loaded();
         m_cursor.reset();
         m_image = QImage();
+        m_builtSize = 0;
         m_problem.clear();
         applyCursorShape();
-        update();
         if (was) Q_EMIT loadedChanged();
         return;
     }
@@ -110,9 +117,8 @@ void CustomCursorOverlayItem::load(const QString& path) {
         // Decoded once per loaded cursor; bytes no decoder reads leave the system cursor hidden with
         // nothing in its place.
         m_image = m_cursor ? decode(m_cursor->bytes) : QImage();
-        m_imageDirty = true;
+        m_builtSize = 0;
         applyCursorShape();
-        update();
         Q_EMIT loadedChanged();
     });
     watcher->setFuture(QtConcurrent::run([path] { return CursorParser::parseFile(path); }));
@@ -139,10 +145,52 @@ QRectF CustomCursorOverlayItem::drawnRect() const {
     return QRectF(topLeft + hotspot * (1 - scale), QSizeF(size * scale, size * scale));
 }
 
+QCursor CustomCursorOverlayItem::cursorPicture(bool pressed) const {
+    const qreal ratio = m_window ? m_window->effectiveDevicePixelRatio() : qreal(1);
+    const double size = drawSize();
+    const int side = qCeil(size * ratio);
+    QImage box(side, side, QImage::Format_ARGB32_Premultiplied);
+    box.fill(Qt::transparent);
+    // Scaled with a smooth filter once per picture and size, enlarged or reduced alike.
+    const QImage scaled = m_image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QPointF hotspot = scaledHotspot() * ratio;
+    QPainter painter(&box);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (pressed) {
+        painter.translate(hotspot);
+        painter.scale(0.9, 0.9);
+        painter.translate(-hotspot);
+    }
+    painter.drawImage(QPointF(0, 0), scaled);
+    painter.end();
+    QPixmap pixmap = QPixmap::fromImage(box);
+    pixmap.setDevicePixelRatio(ratio);
+    const QPointF spot = scaledHotspot();
+    return QCursor(pixmap, qRound(spot.x()), qRound(spot.y()));
+}
+
+void CustomCursorOverlayItem::rebuildPictures() {
+    const qreal ratio = m_window ? m_window->effectiveDevicePixelRatio() : qreal(1);
+    if (m_builtSize == drawSize() && m_builtRatio == ratio) return;
+    m_normal = cursorPicture(false);
+    m_pressedCursor = cursorPicture(true);
+    m_builtSize = drawSize();
+    m_builtRatio = ratio;
+}
+
 void CustomCursorOverlayItem::applyCursorShape() {
-    // Topmost over the whole window, this item's cursor is the one shown anywhere in it.
-    if (m_cursor && !BackgroundService::instance().cursorPathText().isEmpty()) setCursor(Qt::BlankCursor);
-    else unsetCursor();
+    // Topmost over the whole window, this item's cursor is the one shown anywhere in it. Bytes no
+    // decoder reads leave the system cursor hidden with nothing in its place.
+    if (!m_cursor || BackgroundService::instance().cursorPathText().isEmpty()) {
+        unsetCursor();
+        return;
+    }
+    if (m_image.isNull()) {
+        setCursor(Qt::BlankCursor);
+        return;
+    }
+    rebuildPictures();
+    setCursor(m_pressed ? m_pressedCursor : m_normal);
 }
 
 void CustomCursorOverlayItem::setInside(bool inside) {
@@ -153,6 +201,7 @@ void CustomCursorOverlayItem::setInside(bool inside) {
 
 bool CustomCursorOverlayItem::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_window) return false;
+    const bool wasPressed = m_pressed;
     switch (event->type()) {
     case QEvent::Enter:
         setInside(true);
@@ -179,7 +228,8 @@ bool CustomCursorOverlayItem::eventFilter(QObject* watched, QEvent* event) {
     default:
         return false;
     }
-    if (m_cursor) update();
+    // Only a press or a release changes the picture; a move changes nothing on screen.
+    if (m_pressed != wasPressed && m_cursor) applyCursorShape();
     Q_EMIT pointerChanged();
     return false;
 }
@@ -187,34 +237,9 @@ bool CustomCursorOverlayItem::eventFilter(QObject* watched, QEvent* event) {
 void CustomCursorOverlayItem::itemChange(ItemChange change, const ItemChangeData& value) {
     QQuickItem::itemChange(change, value);
     if (change == ItemSceneChange) {
-        if (m_window) m_window->removeEventFilter(this);
-        m_window = value.window;
-        if (m_window) m_window->installEventFilter(this);
+        watchWindow(value.window);
+        if (m_cursor) applyCursorShape();  // the pixel ratio may differ
     }
-}
-
-QSGNode* CustomCursorOverlayItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
-    const QRectF box = drawnRect();
-    if (box.isEmpty() || m_image.isNull()) {
-        delete old;
-        return nullptr;
-    }
-    auto* node = static_cast<QSGImageNode*>(old);
-    if (!node || m_imageDirty) {
-        delete old;
-        node = window()->createImageNode();
-        node->setOwnsTexture(true);
-        node->setFiltering(QSGTexture::Linear);
-        node->setMipmapFiltering(QSGTexture::None);
-        // Scaled down with a smooth filter once, at the drawing size, not per frame.
-        const qreal dpr = window()->effectiveDevicePixelRatio();
-        const int side = qCeil(drawSize() * dpr);
-        node->setTexture(window()->createTextureFromImage(
-            m_image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-        m_imageDirty = false;
-    }
-    node->setRect(box);
-    return node;
 }
 
 }  // namespace sorvane

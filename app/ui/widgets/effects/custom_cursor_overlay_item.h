@@ -2,6 +2,7 @@
 
 #include "core/cursor/cursor_parser.h"
 
+#include <QCursor>
 #include <QFutureWatcher>
 #include <QImage>
 #include <QPointF>
@@ -12,11 +13,13 @@
 
 namespace sorvane {
 
-// The user's cursor picture drawn at the pointer over the whole window, dialogs included, with the
-// system cursor hidden while the pointer is inside. The overlay lies above every other item and asks
-// for no cursor: the window shows the cursor of the topmost item under the pointer, so controls below
-// that ask for a hand or a text beam do not bring the system cursor back. It watches the window's
-// pointer events without taking any, and only its own node moves with the pointer.
+// The user's cursor picture at the pointer over the whole window, dialogs included, in place of the
+// system cursor while the pointer is inside. The overlay lies above every other item and asks for the
+// picture as its cursor: the window shows the cursor of the topmost item under the pointer, so controls
+// below that ask for a hand or a text beam do not bring the system cursor back. The window system draws
+// the picture where the pointer is, at the display's rate: a moving pointer makes the window draw no
+// frame (with a software rasteriser each frame would redraw the whole window). It watches the window's
+// pointer events without taking any; a held button swaps in the picture shrunk about its hotspot.
 class CustomCursorOverlayItem : public QQuickItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(CustomCursorOverlay)
@@ -24,7 +27,7 @@ class CustomCursorOverlayItem : public QQuickItem {
     Q_PROPERTY(bool pointerInside READ pointerInside NOTIFY pointerChanged)
     Q_PROPERTY(bool pressed READ pressed NOTIFY pointerChanged)
     Q_PROPERTY(QPointF pointerPosition READ pointerPosition NOTIFY pointerChanged)
-    // Where the picture is drawn, in window coordinates (empty while nothing is drawn).
+    // Where the picture is shown, in window coordinates (empty while nothing is shown).
     Q_PROPERTY(QRectF drawnRect READ drawnRect NOTIFY pointerChanged)
     // Why the last file gave no cursor, or empty.
     Q_PROPERTY(QString problem READ problem NOTIFY loadedChanged)
@@ -46,6 +49,9 @@ public:
     // The drawing size (16 .. 64) and the hotspot scaled to it.
     double drawSize() const;
     QPointF scaledHotspot() const;
+    // The picture at the drawing size as the window's cursor, shrunk to 90 % about the hotspot when
+    // pressed (the box and the hotspot stay where they are).
+    QCursor cursorPicture(bool pressed) const;
 
 Q_SIGNALS:
     void loadedChanged();
@@ -53,19 +59,25 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
     void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
     void settingsChanged();
+    void watchWindow(QQuickWindow* window);
     void load(const QString& path);
     void applyCursorShape();
+    void rebuildPictures();
     void setInside(bool inside);
 
     QPointer<QQuickWindow> m_window;
+    QMetaObject::Connection m_screenWatch;
     std::optional<CurData> m_cursor;
     QImage m_image;
-    bool m_imageDirty = false;
+    // The window cursors made from the picture, once per picture, size or pixel ratio.
+    QCursor m_normal;
+    QCursor m_pressedCursor;
+    double m_builtSize = 0;
+    qreal m_builtRatio = 0;
     std::optional<QString> m_requestedPath;
     QString m_problem;
     QPointF m_position{-100, -100};

@@ -14,6 +14,7 @@ Item {
     readonly property real frameRadius: circular ? size / 2 : 6
     readonly property real imageRadius: circular ? size / 2 - 1 : 5
     readonly property var choice: track ? PlayerBarServices.artworkWith(track, BackgroundService.customCoverPath, BackgroundService.customCoverOverrideAll) : ({ kind: "placeholder" })
+    readonly property bool showsPicture: choice.kind === "local" || choice.kind === "url"
     readonly property string trackId: track ? track.id : ""
 
     implicitWidth: size
@@ -40,21 +41,26 @@ Item {
             NetworkImageView {
                 id: image
                 anchors.fill: parent
-                visible: root.choice.kind === "url" || root.choice.kind === "local" || root.choice.kind === "custom"
-                source: root.choice.source || ""
+                visible: root.showsPicture
+                source: root.showsPicture ? (root.choice.source || "") : ""
                 headers: root.choice.headers || ({})
                 radius: root.imageRadius
                 placeholder: placeholderComponent
-                errorFallback: placeholderComponent
+                // A picture that fails gives way to the custom cover when one is set.
+                errorFallback: !root.showsPicture ? null : root.choice.fallbackToCustom ? customCover : placeholderComponent
             }
             Loader {
                 anchors.fill: parent
-                active: root.choice.kind === "placeholder"
-                sourceComponent: placeholderComponent
+                active: root.choice.kind === "placeholder" || root.choice.kind === "custom"
+                sourceComponent: root.choice.kind === "custom" ? customCover : placeholderComponent
             }
         }
     }
 
+    Component {
+        id: customCover
+        CustomCoverView { path: root.choice.customPath || ""; radius: root.imageRadius; fallback: placeholderComponent }
+    }
     Component {
         id: placeholderComponent
         Rectangle {

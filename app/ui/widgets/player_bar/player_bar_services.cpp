@@ -13,6 +13,7 @@
 #include "core/platform/qml_singleton.h"
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJSEngine>
 #include <QQuickItem>
@@ -105,6 +106,7 @@ QVariantMap PlayerBarServices::artworkWith(const Track& track, const QString& cu
             {QStringLiteral("customIsGif"), choice.customIsGif},
             {QStringLiteral("fallbackToCustom"), choice.fallbackToCustom},
             {QStringLiteral("customPath"), customPath},
+            {QStringLiteral("customExists"), !customPath.isEmpty() && QFileInfo::exists(customPath)},
             {QStringLiteral("headers"), headers}};
 }
 

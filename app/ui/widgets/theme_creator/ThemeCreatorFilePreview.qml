@@ -12,14 +12,15 @@ Item {
     readonly property string fileName: path.substring(Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\")) + 1)
     clip: true
 
-    AnimatedImage {
+    Loader {
         anchors.fill: parent
-        visible: preview.kind === "gif"
-        source: visible ? preview.creator.fileUrl(preview.path) : ""
-        fillMode: Image.PreserveAspectCrop
-        playing: visible && !BackgroundService.isBackgroundPaused
-        speed: 1
-        asynchronous: true
+        active: preview.kind === "gif"
+        sourceComponent: GifFramePlayer {
+            objectName: "creatorGifPreview"
+            path: preview.path
+            fit: "cover"
+            playbackSpeed: 1
+        }
     }
     Rectangle {
         anchors.fill: parent

@@ -331,12 +331,10 @@ Column {
                     asynchronous: true
                     sourceSize.width: 256
                 }
-                AnimatedImage {
-                    visible: modelData.previewGif
+                Loader {
+                    active: modelData.previewGif
                     anchors.fill: parent
-                    source: visible ? modelData.preview : ""
-                    fillMode: Image.PreserveAspectCrop
-                    playing: visible
+                    sourceComponent: GifFramePlayer { path: modelData.previewPath; fit: "cover" }
                 }
                 Item {
                     visible: modelData.preview === ""
@@ -390,12 +388,10 @@ Column {
                 title: modelData.name
                 highlighted: modelData.current
                 onTapped: ctl.requestUseBackground(modelData.path)
-                AnimatedImage {
-                    visible: modelData.kind === "gif"
+                Loader {
+                    active: modelData.kind === "gif"
                     anchors.fill: parent
-                    source: visible ? modelData.url : ""
-                    fillMode: Image.PreserveAspectCrop
-                    playing: visible
+                    sourceComponent: GifFramePlayer { path: modelData.path; fit: "cover" }
                 }
                 Rectangle {
                     visible: modelData.kind === "video"
@@ -582,13 +578,10 @@ Column {
                 radius: 10
                 clip: true
                 color: "#121216"
-                AnimatedImage {
-                    visible: ctl.imageIsGif
+                Loader {
+                    active: ctl.imageIsGif
                     anchors.fill: parent
-                    source: visible ? ctl.imageUrl : ""
-                    fillMode: Image.PreserveAspectCrop
-                    speed: ctl.backgroundSpeed
-                    playing: visible && !ctl.paused
+                    sourceComponent: GifFramePlayer { path: ctl.imagePath; fit: "cover"; playbackSpeed: ctl.backgroundSpeed }
                 }
                 Row {
                     visible: ctl.imageIsVideo
@@ -758,7 +751,11 @@ Column {
                 Rectangle {
                     width: 72; height: 72; radius: 10; clip: true; color: "#121216"
                     readonly property bool gif: ctl.coverPath.toLowerCase().endsWith(".gif")
-                    AnimatedImage { visible: parent.gif; anchors.fill: parent; source: visible ? ctl.coverUrl : ""; speed: ctl.coverSpeed; fillMode: Image.PreserveAspectCrop }
+                    Loader {
+                        active: parent.gif
+                        anchors.fill: parent
+                        sourceComponent: GifFramePlayer { objectName: "coverGifPreview"; path: ctl.coverPath; fit: "cover"; playbackSpeed: ctl.coverSpeed }
+                    }
                     Image { visible: !parent.gif; anchors.fill: parent; source: visible ? ctl.coverUrl : ""; fillMode: Image.PreserveAspectCrop; sourceSize.width: 144 }
                 }
                 SettingsToggleRow {
