@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 namespace sorvane {
 
@@ -375,7 +376,8 @@ struct SoftwareVideoBackdropItem::Player {
     SoftwareVideoBackdropItem* item = nullptr;
     std::atomic<bool> wakeQueued{false};
     QFutureWatcher<QImage> drawing;
-    bool drawAgain = false;
+    bool wokeWhileDrawing = false;
+    bool redrawHeld = false;  // draw the current frame though it is not new
 
     void wake() {
         if (wakeQueued.exchange(true)) return;
@@ -432,10 +434,21 @@ void SoftwareVideoBackdropItem::setDim(double dim) {
     if (dim == m_dim) return;
     m_dim = dim;
     Q_EMIT dimChanged();
-    // A paused video draws no new frame: its held frame is drawn again with the new dim.
-    if (m_player && m_player->context) {
-        m_player->drawAgain = true;
-        onWakeup();
+    redrawHeldFrame();
+}
+
+// A paused video draws no new frame: its held frame is drawn again (a new dim, a new size).
+void SoftwareVideoBackdropItem::redrawHeldFrame() {
+    if (!m_player || !m_player->context) return;
+    m_player->redrawHeld = true;
+    onWakeup();
+}
+
+void SoftwareVideoBackdropItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) {
+        redrawHeldFrame();
+        update();
     }
 }
 
@@ -510,7 +523,7 @@ void SoftwareVideoBackdropItem::createPlayer() {
             Q_EMIT framesDrawnChanged();
             update();
         }
-        if (m_player->drawAgain) onWakeup();
+        if (std::exchange(m_player->wokeWhileDrawing, false)) onWakeup();
     });
     m_player = std::move(player);
     openSource();
@@ -549,11 +562,10 @@ void SoftwareVideoBackdropItem::onWakeup() {
     if (!player.context) return;
     // One frame in flight at a time; a wakeup meanwhile is looked at when it is done.
     if (player.drawing.isRunning()) {
-        player.drawAgain = true;
+        player.wokeWhileDrawing = true;
         return;
     }
-    const bool redraw = player.drawAgain;
-    player.drawAgain = false;
+    const bool redraw = std::exchange(player.redrawHeld, false);
     const QSize size = frameSize();
     if (size.isEmpty()) return;
     const MpvApi* api = player.mpv;

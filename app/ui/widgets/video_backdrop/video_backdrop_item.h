@@ -131,10 +131,12 @@ Q_SIGNALS:
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
 
 private:
     struct Player;
+    void redrawHeldFrame();
     void ensurePlayer();
     void createPlayer();
     void openSource();
