@@ -124,8 +124,8 @@ int main(int argc, char** argv) {
         {"playing, main screen, bar \"capsule\"", true, QStringLiteral("capsule"), true},
         {"playing, main screen, bar \"wave\"", true, QStringLiteral("wave"), true},
     };
-    std::printf("cpu (whole process, %d s per case, display %s, %% of one core, PSS at the end)\n", seconds,
-                qgetenv("DISPLAY").constData());
+    std::printf("cpu (whole process, %d s per case, display %s, scene graph %s, %% of one core, PSS at the end)\n",
+                seconds, qgetenv("DISPLAY").constData(), qPrintable(benchSceneGraphBackend()));
     std::fflush(stdout);
     // For profiling: only the cases whose label holds one of these comma-separated words.
     // A brief run: one idle and one playing case.

@@ -239,9 +239,9 @@ int main(int argc, char** argv) {
         {"video backdrop, no blur", videoSharp},
         {"video + rain, unfocused, pause-on-blur", unfocused, false, true},
     };
-    std::printf("effects (whole process, %d s per case, display %s; cpu in %% of one core; frame intervals "
-                "between presented frames, goal <= 16.7 ms)\n",
-                seconds, qgetenv("DISPLAY").constData());
+    std::printf("effects (whole process, %d s per case, display %s, scene graph %s; cpu in %% of one core; frame "
+                "intervals between presented frames, goal <= 16.7 ms)\n",
+                seconds, qgetenv("DISPLAY").constData(), qPrintable(benchSceneGraphBackend()));
     if (video.isEmpty()) std::printf("  (mpv could not make the backdrop video: the video cases show the base colour)\n");
     std::printf("  %-40s %8s %6s %18s %8s %18s\n", "case", "cpu", "fps", "interval p50/p99", ">16.7", "draw p50/p99");
     // For profiling: only the cases whose label holds one of these comma-separated words. A brief run: the

@@ -21,6 +21,10 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTimer>
+#include <QEventLoop>
+#include <QSGRendererInterface>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <mutex>
@@ -30,6 +34,19 @@
 using namespace sorvane;
 
 namespace {
+// Waits in the event loop (a polling loop would itself keep a core busy).
+void pump(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 double percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
@@ -82,7 +99,7 @@ int main(int argc, char** argv) {
     // Warm up (traces, glyph caches), then measure.
     QElapsedTimer warm;
     warm.start();
-    while (warm.elapsed() < benchBriefOr(1500, 300)) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    pump(benchBriefOr(1500, 300));
     std::vector<double> intervals;
     QElapsedTimer frameClock;
     qint64 last = -1;
@@ -96,7 +113,9 @@ int main(int argc, char** argv) {
     }, Qt::DirectConnection);
     LyricsPanelController::busyNs() = 0;
     frameClock.start();
-    while (frameClock.elapsed() < seconds * 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double cpu0 = cpuSeconds();
+    pump(seconds * 1000);
+    const double cpu = (cpuSeconds() - cpu0) / (frameClock.nsecsElapsed() / 1e9) * 100;
     QObject::disconnect(swapped);
     std::lock_guard lock(guard);
     const qint64 busy = LyricsPanelController::busyNs();
@@ -106,6 +125,8 @@ int main(int argc, char** argv) {
                 "over 25 ms: %ld\n",
                 seconds, frames, percentile(intervals, 0.5), percentile(intervals, 0.99),
                 intervals.empty() ? 0.0 : *std::max_element(intervals.begin(), intervals.end()), long(slow));
-    std::printf("UI thread in lyrics code: %.3f ms per frame\n", frames ? busy / 1e6 / double(frames) : 0.0);
+    std::printf("UI thread in lyrics code: %.3f ms per frame; the whole process %.1f %% of one core; scene graph %s\n",
+                frames ? busy / 1e6 / double(frames) : 0.0, cpu,
+                view.rendererInterface()->graphicsApi() == QSGRendererInterface::Software ? "software" : "OpenGL");
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSGRendererInterface>
 
 #include <sys/resource.h>
 
@@ -93,7 +94,8 @@ int main(int argc, char** argv) {
     std::vector<qint64> swaps;
     QObject::connect(&view, &QQuickWindow::frameSwapped, [&] { swaps.push_back(clock.nsecsElapsed()); });
 
-    std::printf("now-playing view 1280x800, playing, %d s per style (60 Hz frame = 16.7 ms)\n", seconds);
+    std::printf("now-playing view 1280x800, playing, %d s per style (60 Hz frame = 16.7 ms), scene graph %s\n", seconds,
+                view.rendererInterface()->graphicsApi() == QSGRendererInterface::Software ? "software" : "OpenGL");
     std::printf("%-8s %8s %11s %9s %9s %8s\n", "style", "frames", "frames/s", "median", "p99", "cpu %");
     for (const char* style : {"bars", "wave", "mirror", "radial", "none"}) {
         VisualizerSettings::instance().setStyle(QString::fromLatin1(style));

@@ -1,5 +1,5 @@
 // The backdrop's custom media layers drawn by the software scene graph (picture with and without dim
-// and blur, GIF, the video's still frame where OpenGL is missing, the gradient and the plain base), every
+// and blur, GIF, the video through libmpv's software renderer, the gradient and the plain base), every
 // mode reached through the background service's settings, and the brightness sampling with its
 // generation counter.
 #include "gif_writer.h"
@@ -9,6 +9,7 @@
 #include "core/appearance/background_service.h"
 #include "ui/widgets/backdrop_brightness/backdrop_brightness.h"
 #include "ui/widgets/gif_frame_player/gif_frame_player.h"
+#include "ui/widgets/video_backdrop/video_backdrop_item.h"
 
 #include <QCoroTask>
 #include <QQmlComponent>
@@ -261,20 +262,55 @@ private Q_SLOTS:
         QVERIFY(surface->ticking());
     }
 
-    void videoWithoutOpenGLShowsItsFirstFrame() {
-        const QString video = test::makeTestVideo(m_home->file("bars.mkv"));
+    // Without OpenGL, libmpv's software renderer plays the video: new frames keep coming past the end of a
+    // one-second clip, the dim is in their pixels (not a second layer), and the freeze rule holds the frame.
+    void videoPlaysUnderTheSoftwareSceneGraph() {
+        const QString video = test::makeTestVideo(m_home->file("bars.mkv"), 1.0);
         if (video.isEmpty()) QSKIP("mpv could not make the test video");
         auto view = backdrop();
         QVERIFY(view);
+        QCoro::waitFor(bg().setBackgroundSpeed(1.5));
         customMedia(video, 0, 0);
         QVERIFY(bg().isCustomMediaVideo());
-        QQuickItem* still = nullptr;
-        QTRY_VERIFY((still = findNamed(view->contentItem(), QStringLiteral("auraVideoStill"))));
-        QTRY_VERIFY_WITH_TIMEOUT(still->property("ready").toBool(), 20000);
-        QVERIFY(g_log.filter(QStringLiteral("[_VideoBackgroundWidget] Error initializing video background: OpenGL is not available")).size() == 1);
-        // The test source's bars: colour, not the black behind the video.
-        // The test source's bars and gradients, not the black behind the video.
-        QTRY_VERIFY(view->grabWindow().scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixelColor(0, 0).value() > 40);
+        SoftwareVideoBackdropItem* item = nullptr;
+        QTRY_VERIFY((item = qobject_cast<SoftwareVideoBackdropItem*>(findNamed(view->contentItem(), QStringLiteral("auraVideo")))));
+        QTRY_VERIFY_WITH_TIMEOUT(item->framesDrawn() > 3, 20000);
+        QVERIFY(!item->failed());
+        QCOMPARE(item->playerProperty(QStringLiteral("mute")), QStringLiteral("yes"));
+        QCOMPARE(item->playerProperty(QStringLiteral("speed")).toDouble(), 1.5);
+        QCOMPARE(item->playerProperty(QStringLiteral("loop-file")), QStringLiteral("inf"));
+        QCOMPARE(item->frameSize(), QSize(200, 120));
+        // The clip's colours reach the window: not the magenta behind, not black.
+        QTRY_VERIFY2(centre(*view) != QColor(Qt::magenta) && centre(*view).value() > 40, qPrintable(centre(*view).name()));
+        const QImage early = item->frame();
+        const int drawnEarly = item->framesDrawn();
+        QTest::qWait(1500);
+        QVERIFY2(item->framesDrawn() >= drawnEarly + 15, qPrintable(QString::number(item->framesDrawn() - drawnEarly)));
+        QVERIFY(item->frame() != early);
+        QCOMPARE(item->playerProperty(QStringLiteral("idle-active")), QStringLiteral("no"));
+
+        // Unfocused under pause-on-blur: the player pauses and no frame is drawn.
+        QCoro::waitFor(bg().setPauseAnimationsOnBlur(true));
+        bg().setWindowState(false, std::nullopt);
+        QVERIFY(item->paused());
+        QTRY_VERIFY(item->playerPaused());
+        QTest::qWait(300);
+        const int held = item->framesDrawn();
+        const QImage still = item->frame();
+        QTest::qWait(600);
+        QCOMPARE(item->framesDrawn(), held);
+        // The dim redraws the held frame darker; the window shows it once, not dimmed twice.
+        QCoro::waitFor(bg().setDimOpacity(0.5));
+        QTRY_VERIFY(item->framesDrawn() > held);
+        const QImage dimmed = item->frame();
+        const QPoint at(100, 60);
+        QVERIFY2(std::abs(dimmed.pixelColor(at).value() - still.pixelColor(at).value() / 2) <= 3,
+                 qPrintable(dimmed.pixelColor(at).name() + " " + still.pixelColor(at).name()));
+        QTRY_VERIFY2(near(centre(*view), dimmed.pixelColor(at), 4), qPrintable(centre(*view).name() + " " + dimmed.pixelColor(at).name()));
+        // Refocused: on from where it stood.
+        bg().setWindowState(true, std::nullopt);
+        QTRY_VERIFY(!item->playerPaused());
+        QTRY_VERIFY(item->framesDrawn() > held + 5);
         QVERIFY(!bg().isBackdropBright());
     }
 };

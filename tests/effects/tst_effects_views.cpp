@@ -170,6 +170,66 @@ private Q_SLOTS:
         QVERIFY(disc->rotation() - frozen < 15);  // 400 ms frozen would be 20 degrees made up
     }
 
+    // Under the software scene graph (the test default) every effect draws as sprites, the user's
+    // picture as itself; the next frames move them.
+    void spritesDrawEachEffect_data() {
+        QTest::addColumn<QString>("effect");
+        QTest::addColumn<QString>("motion");
+        QTest::addColumn<bool>("picture");
+        QTest::newRow("rain") << "rain" << "fall" << false;
+        QTest::newRow("snow") << "snow" << "fall" << false;
+        QTest::newRow("stars") << "stars" << "fall" << false;
+        QTest::newRow("matrix") << "matrix" << "fall" << false;
+        QTest::newRow("custom circles") << "custom" << "float" << false;
+        QTest::newRow("custom picture, burst") << "custom" << "burst" << true;
+    }
+    void spritesDrawEachEffect() {
+        QFETCH(QString, effect);
+        QFETCH(QString, motion);
+        QFETCH(bool, picture);
+        if (picture) {
+            QImage red(48, 48, QImage::Format_ARGB32);
+            red.fill(QColor(255, 0, 0));
+            const QString path = m_home->file("red.png");
+            QVERIFY(red.save(path));
+            QCoro::waitFor(bg().setCustomParticleImagePath(path));
+        }
+        QCoro::waitFor(bg().setParticleDensity(400));
+        QCoro::waitFor(bg().setCustomParticleType(motion));
+        QCoro::waitFor(bg().setParticleEffect(effect));
+        QQuickWindow window;
+        window.setColor(Qt::black);
+        window.resize(320, 200);
+        ParticleOverlayItem item(window.contentItem());
+        double now = 0;
+        item.setTimeSource([&now] { return now; });
+        item.setSize(QSizeF(320, 200));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (picture) QTRY_VERIFY(item.hasPicture());
+        // Lit pixels: any ink for the shapes, the picture's red for the picture.
+        auto ink = [&](const QImage& shot) {
+            int n = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    n += picture ? (c.red() > 60 && c.green() < 20 && c.blue() < 20) : c.value() > 25;
+                }
+            return n;
+        };
+        const QImage first = window.grabWindow();
+        QVERIFY2(ink(first) > 60, qPrintable(QString::number(ink(first))));
+        // A quarter second later (two frames: the start records the time).
+        for (double t : {0.05, 0.3}) {
+            now = t;
+            const int moved = item.movedFrames();
+            QTRY_VERIFY(item.movedFrames() > moved);
+        }
+        const QImage later = window.grabWindow();
+        QVERIFY(ink(later) > 60);
+        QVERIFY(later != first);
+    }
+
     void effectNoneCostsNothing() {
         QQuickWindow window;
         ParticleOverlayItem item(window.contentItem());

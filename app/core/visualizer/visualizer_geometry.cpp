@@ -44,6 +44,22 @@ void paintBars(QPainter& p, double w, double h, const std::vector<double>& level
     }
 }
 
+// The band `width` wide centred on a polyline, as one polygon: each point pushed out both ways along the
+// normal of its neighbours' chord.
+QPolygonF ribbon(const QPolygonF& line, double width) {
+    const qsizetype n = line.size();
+    QPolygonF band;
+    band.resize(2 * n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF d = line[std::min(i + 1, n - 1)] - line[std::max<qsizetype>(i - 1, 0)];
+        const double len = std::hypot(d.x(), d.y());
+        const QPointF normal = len > 0 ? QPointF(-d.y() / len, d.x() / len) * (width / 2) : QPointF(0, width / 2);
+        band[i] = line[i] + normal;
+        band[2 * n - 1 - i] = line[i] - normal;
+    }
+    return band;
+}
+
 void paintWave(QPainter& p, double w, double h, const std::vector<double>& levels, const QColor& primary,
                const QColor& secondary) {
     const int n = int(levels.size());
@@ -67,17 +83,26 @@ void paintWave(QPainter& p, double w, double h, const std::vector<double>& level
     fillGradient.setColorAt(1, alpha(primary, 0));
     p.setPen(Qt::NoPen);
     p.fillPath(fill, fillGradient);
-    // The glow: wide faint strokes stand in for a blur of sigma 4.
-    p.setBrush(Qt::NoBrush);
+    // The glow: wide faint bands along the curve stand in for a blur of sigma 4; the line is two
+    // one-pixel strokes side by side. Wide anti-aliased strokes of a curve cost a software rasterizer
+    // several milliseconds a frame; faint bands need no anti-aliasing and thin strokes have a fast path.
+    const QPolygonF line = curve.toSubpathPolygons().value(0);
+    p.setRenderHint(QPainter::Antialiasing, false);
     for (int k = 3; k >= 1; --k) {
-        QPen glow(alpha(primary, 0.4 / (k + 1)), 4.5 + k * 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        p.strokePath(curve, glow);
+        p.setBrush(alpha(primary, 0.4 / (k + 1)));
+        p.drawPolygon(ribbon(line, 4.5 + k * 3.0));
     }
+    p.setRenderHint(QPainter::Antialiasing, true);
     QLinearGradient stroke(0, 0, w, 0);
     stroke.setColorAt(0, primary);
     stroke.setColorAt(0.5, secondary);
     stroke.setColorAt(1, Qt::white);
-    p.strokePath(curve, QPen(QBrush(stroke), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPen pen(QBrush(stroke), 1);
+    pen.setCosmetic(true);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(line.translated(0, -0.5));
+    p.drawPolyline(line.translated(0, 0.5));
 }
 
 void paintMirror(QPainter& p, double w, double h, const std::vector<double>& levels, const QColor& primary,

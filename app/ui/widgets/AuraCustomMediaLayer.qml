@@ -23,9 +23,8 @@ Item {
     readonly property bool blurred: sigma > 0.5 && Window.window !== null && VideoBackdropSupport.drawsEffectsIn(mediaLayer)
     readonly property bool frozen: BackgroundService.animationsFrozen
     readonly property bool animated: isVideo || isGif
-    // Under the software scene graph the video cannot be drawn into the scene: its first frame stands in.
-    readonly property string kind: path === "" ? "none" : (isVideo ? (Window.window === null ? "none" : (VideoBackdropSupport.canPlayIn(mediaLayer) ? "video" : "still")) : (isGif ? "gif" : "image"))
-    onKindChanged: if (kind === "still") VideoBackdropSupport.reportStillFrame("OpenGL is not available (software scene graph); showing the video's first frame instead")
+    // Under the software scene graph the video is drawn by libmpv's software renderer, the dim in its pixels.
+    readonly property string kind: path === "" ? "none" : (isVideo ? (Window.window === null ? "none" : (VideoBackdropSupport.canPlayIn(mediaLayer) ? "video" : "softwareVideo")) : (isGif ? "gif" : "image"))
     readonly property Item mediaItem: media.item
 
     function redraw() { still.scheduleUpdate() }
@@ -45,13 +44,13 @@ Item {
         Loader {
             id: media
             anchors.fill: parent
-            sourceComponent: mediaLayer.kind === "video" ? videoView : mediaLayer.kind === "still" ? stillView
+            sourceComponent: mediaLayer.kind === "video" ? videoView : mediaLayer.kind === "softwareVideo" ? softwareVideoView
                              : mediaLayer.kind === "gif" ? gifView : mediaLayer.kind === "image" ? imageView : null
             onLoaded: mediaLayer.redraw()
         }
         Rectangle {
             anchors.fill: parent
-            visible: mediaLayer.dimmed
+            visible: mediaLayer.dimmed && mediaLayer.kind !== "softwareVideo"
             color: "black"
             opacity: mediaLayer.dim
         }
@@ -68,11 +67,13 @@ Item {
         }
     }
     Component {
-        id: stillView
-        VideoStillFrame {
-            objectName: "auraVideoStill"
+        id: softwareVideoView
+        SoftwareVideoBackdrop {
+            objectName: "auraVideo"
             source: mediaLayer.path
-            onReadyChanged: mediaLayer.redraw()
+            speed: BackgroundService.backgroundSpeed
+            paused: mediaLayer.frozen
+            dim: mediaLayer.dimmed ? mediaLayer.dim : 0
         }
     }
     Component {

@@ -341,7 +341,9 @@ void KaraokeLineItem::paintSpring(QPainter* p, const LyricLine& l) {
         }
         // Between the two looks the token moves from its resting place, size and white towards these.
         const double mix = m_styleMix;
-        const double drawn = 1 + (drawnTokenScale(scaleSample) - 1) * mix;
+        // In steps of 1/64 (under half a pixel at the panel's sizes): the font engine keeps the glyphs of
+        // a few scales only, and a scale new at every frame has every glyph rasterised again each frame.
+        const double drawn = std::round((1 + (drawnTokenScale(scaleSample) - 1) * mix) * 64) / 64;
         lift *= mix;
         double alpha = t.dot ? 1.0 : (pr <= 0 ? 0.35 : (pr >= 1 ? 0.85 : 1.0));
         if (t.dot)

@@ -11,12 +11,17 @@
 #include <QRadialGradient>
 #include <QSGGeometryNode>
 #include <QSGImageNode>
+#include <QSGOpacityNode>
+#include <QSGTransformNode>
+#include <QMatrix4x4>
 #include <QSGRendererInterface>
 #include <QSGVertexColorMaterial>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 
 namespace sorvane {
 
@@ -146,81 +151,6 @@ void tessellate(Mesh& m, const particles::ParticleField& f, const Palette& pal, 
     }
 }
 
-void paintField(QPainter& g, const particles::ParticleField& f, const Palette& pal, double customSize,
-                const QImage& picture) {
-    g.setRenderHint(QPainter::Antialiasing);
-    switch (f.effect()) {
-    case Effect::rain: {
-        QPen pen(pal.rain, 1.3, Qt::SolidLine, Qt::RoundCap);
-        for (const Particle& p : f.particles()) {
-            pen.setColor(withAlpha(pal.rain, clamp(0.7 * p.opacity, 0.1, 0.85)));
-            g.setPen(pen);
-            g.drawLine(QPointF(p.x, p.y), QPointF(p.x + 16 * p.speed * 0.16, p.y + 16 * p.speed));
-        }
-        g.setBrush(Qt::NoBrush);
-        for (const particles::Splash& s : f.splashes()) {
-            const double r = 9 * s.age + 2;
-            g.setPen(QPen(withAlpha(Qt::white, 0.45 * (1 - s.age)), 1.0));
-            g.drawEllipse(QPointF(s.x, s.y), r * 1.1, r * 0.4);
-        }
-        break;
-    }
-    case Effect::snow:
-        g.setPen(Qt::NoPen);
-        for (const Particle& p : f.particles()) {
-            g.setBrush(withAlpha(Qt::white, clamp(0.85 * p.opacity, 0.2, 0.95)));
-            g.drawEllipse(QPointF(p.x, p.y), p.size, p.size);
-        }
-        break;
-    case Effect::stars:
-        g.setPen(Qt::NoPen);
-        for (const Particle& p : f.particles()) {
-            const double a = starAlpha(p), reach = 1.8 * p.size + 8;
-            QRadialGradient glow(QPointF(p.x, p.y), reach);
-            glow.setColorAt(0, withAlpha(pal.primary, 0.3 * a));
-            glow.setColorAt(0.45, withAlpha(pal.primary, 0.3 * a * 0.55));
-            glow.setColorAt(1, withAlpha(pal.primary, 0));
-            g.setBrush(glow);
-            g.drawEllipse(QPointF(p.x, p.y), reach, reach);
-            g.setBrush(withAlpha(pal.starCore, a));
-            g.drawEllipse(QPointF(p.x, p.y), 0.9 * p.size, 0.9 * p.size);
-        }
-        break;
-    case Effect::matrix:
-        g.setRenderHint(QPainter::Antialiasing, false);
-        for (const Particle& p : f.particles())
-            for (int j = 0; j < 5; ++j) {
-                if (p.y - 10 * j < 0) continue;
-                g.fillRect(QRectF(p.x, p.y - 10 * j, 3, 7),
-                           withAlpha(j == 0 ? QColor(Qt::white) : pal.codeTail, clamp((1 - j / 5.0) * p.opacity, 0.1, 0.9)));
-            }
-        break;
-    case Effect::custom:
-        if (picture.isNull()) {
-            g.setPen(Qt::NoPen);
-            for (const Particle& p : f.particles()) {
-                g.setBrush(withAlpha(pal.primary, clamp(p.opacity, 0.1, 0.9)));
-                g.drawEllipse(QPointF(p.x, p.y), customSize / 3, customSize / 3);
-            }
-        } else {
-            g.setRenderHint(QPainter::SmoothPixmapTransform);
-            const QRectF box(-customSize / 2, -customSize / 2, customSize, customSize);
-            for (const Particle& p : f.particles()) {
-                g.save();
-                g.translate(p.x, p.y);
-                if (p.rotation != 0) g.rotate(p.rotation * 180 / M_PI);
-                g.setOpacity(clamp(p.opacity, 0.1, 1.0));
-                g.drawImage(box, picture);
-                g.restore();
-            }
-        }
-        break;
-    case Effect::none:
-    case Effect::unknown:
-        break;
-    }
-}
-
 class ParticleMeshNode : public QSGGeometryNode {
 public:
     ParticleMeshNode() : m_geometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 0, 0, QSGGeometry::UnsignedIntType) {
@@ -238,6 +168,262 @@ public:
 private:
     QSGGeometry m_geometry;
     QSGVertexColorMaterial m_material;
+};
+
+// Each particle as a small sprite of its own (a picture drawn once, moved by a transform and faded by an
+// opacity node), for the software scene graph and for the user's picture. The software renderer redraws
+// only the areas of nodes that moved, so a frame costs the particles' own few pixels instead of the whole
+// window under one full-size picture; the user's picture is one texture shared by every sprite.
+class SpriteFieldNode : public QSGNode {
+public:
+    struct Look {
+        Effect effect = Effect::none;
+        QRgb primary = 0;
+        double customSize = 0;
+        qint64 picture = 0;
+        qreal dpr = 1;
+        bool operator==(const Look&) const = default;
+    };
+
+    ~SpriteFieldNode() override { clear(); }
+
+    void sync(QQuickWindow* window, const particles::ParticleField& f, const Look& look, const Palette& pal,
+              const QImage& picture) {
+        if (!(look == m_look)) {
+            clear();
+            m_look = look;
+            makeTextures(window, pal, picture);
+        }
+        const auto& particles = f.particles();
+        while (m_sprites.size() > particles.size()) {
+            delete m_sprites.back().transform;
+            m_sprites.pop_back();
+        }
+        while (m_sprites.size() < particles.size()) m_sprites.push_back(makeSprite(window, m_particleParent, {m_first, m_second}));
+        for (size_t i = 0; i < particles.size(); ++i) placeParticle(m_sprites[i], particles[i]);
+        if (look.effect == Effect::rain) {
+            const auto& splashes = f.splashes();
+            while (m_splashes.size() < splashes.size()) m_splashes.push_back(makeSprite(window, m_splashParent, {m_ring, nullptr}));
+            for (size_t i = 0; i < m_splashes.size(); ++i) {
+                Sprite& s = m_splashes[i];
+                if (i >= splashes.size()) {
+                    setOpacity(s, 0);
+                    continue;
+                }
+                const particles::Splash& splash = splashes[i];
+                const double r = 9 * splash.age + 2;
+                QMatrix4x4 m;
+                m.translate(float(splash.x), float(splash.y));
+                m.scale(float(r));
+                setMatrix(s, m);
+                setOpacity(s, 0.45 * (1 - splash.age));
+            }
+        }
+    }
+
+private:
+    struct Sprite {
+        QSGTransformNode* transform = nullptr;
+        QSGOpacityNode* opacity = nullptr;
+        QSGImageNode* first = nullptr;
+        QSGImageNode* second = nullptr;
+        double size = -1;  // the particle size the rectangles were made for
+    };
+    struct Texture {
+        std::unique_ptr<QSGTexture> texture;
+        QRectF rect;  // in item units around the particle, at size 1 where the shape scales
+    };
+
+    static void setMatrix(Sprite& s, const QMatrix4x4& m) {
+        if (s.transform->matrix() != m) s.transform->setMatrix(m);
+    }
+    static void setOpacity(Sprite& s, double opacity) {
+        const qreal o = std::clamp(opacity, 0.0, 1.0);
+        if (!qFuzzyCompare(s.opacity->opacity() + 1, o + 1)) s.opacity->setOpacity(o);
+    }
+
+    Sprite makeSprite(QQuickWindow* window, QSGNode* parent, std::pair<Texture*, Texture*> textures) {
+        Sprite s;
+        s.transform = new QSGTransformNode;
+        s.opacity = new QSGOpacityNode;
+        s.transform->appendChildNode(s.opacity);
+        auto image = [&](Texture* t) -> QSGImageNode* {
+            if (!t || !t->texture) return nullptr;
+            QSGImageNode* node = window->createImageNode();
+            node->setTexture(t->texture.get());
+            node->setOwnsTexture(false);
+            node->setFiltering(QSGTexture::Linear);
+            node->setRect(t->rect);
+            s.opacity->appendChildNode(node);
+            return node;
+        };
+        s.first = image(textures.first);
+        s.second = image(textures.second);
+        parent->appendChildNode(s.transform);
+        return s;
+    }
+
+    void placeParticle(Sprite& s, const Particle& p) {
+        QMatrix4x4 m;
+        m.translate(float(p.x), float(p.y));
+        double opacity = 1;
+        switch (m_look.effect) {
+        case Effect::rain:
+            m.scale(float(p.speed));
+            opacity = clamp(0.7 * p.opacity, 0.1, 0.85);
+            break;
+        case Effect::snow:
+            m.scale(float(p.size));
+            opacity = clamp(0.85 * p.opacity, 0.2, 0.95);
+            break;
+        case Effect::stars:
+            // The glow reaches 1.8 × size + 8, the core 0.9 × size: two scales, set when the size changes.
+            if (s.size != p.size && s.first && s.second) {
+                const double reach = 1.8 * p.size + 8, core = 0.9 * p.size;
+                s.first->setRect(QRectF(-reach, -reach, 2 * reach, 2 * reach));
+                s.second->setRect(QRectF(-core, -core, 2 * core, 2 * core));
+                s.size = p.size;
+            }
+            opacity = starAlpha(p);
+            break;
+        case Effect::matrix:
+            opacity = p.opacity;
+            break;
+        case Effect::custom:
+            if (m_hasPicture) {
+                if (p.rotation != 0) m.rotate(float(p.rotation * 180 / M_PI), 0, 0, 1);
+                opacity = clamp(p.opacity, 0.1, 1.0);
+            } else {
+                opacity = clamp(p.opacity, 0.1, 0.9);
+            }
+            break;
+        case Effect::none:
+        case Effect::unknown:
+            opacity = 0;
+            break;
+        }
+        setMatrix(s, m);
+        setOpacity(s, opacity);
+    }
+
+    // A shape painted once into a picture `scale` times its size in device pixels, so that scaling it
+    // down to a particle stays smooth.
+    static Texture paintedTexture(QQuickWindow* window, const QRectF& rect, qreal pixelsPerUnit,
+                                  const std::function<void(QPainter&)>& paint) {
+        const QSize size(std::max(1, qCeil(rect.width() * pixelsPerUnit)), std::max(1, qCeil(rect.height() * pixelsPerUnit)));
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter g(&image);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.scale(size.width() / rect.width(), size.height() / rect.height());
+        g.translate(-rect.topLeft());
+        paint(g);
+        g.end();
+        return {std::unique_ptr<QSGTexture>(window->createTextureFromImage(image)), rect};
+    }
+
+    void makeTextures(QQuickWindow* window, const Palette& pal, const QImage& picture) {
+        m_particleParent = new QSGNode;
+        m_splashParent = new QSGNode;
+        appendChildNode(m_particleParent);
+        appendChildNode(m_splashParent);
+        const qreal dpr = m_look.dpr;
+        m_hasPicture = false;
+        switch (m_look.effect) {
+        case Effect::rain: {
+            // The drop at speed 1, from (0, 0) to (2.56, 16), round caps of width 1.3.
+            m_firstTexture = paintedTexture(window, QRectF(-1, -1, 4.6, 18.3), 3 * dpr, [&](QPainter& g) {
+                g.setPen(QPen(pal.rain, 1.3, Qt::SolidLine, Qt::RoundCap));
+                g.drawLine(QPointF(0, 0), QPointF(16 * 0.16, 16));
+            });
+            // The splash at radius 1: 2.2 by 0.8, a stroke of 1 that the scale would widen is thinned.
+            m_ringTexture = paintedTexture(window, QRectF(-1.5, -0.8, 3, 1.6), 12 * dpr, [&](QPainter& g) {
+                g.setPen(QPen(Qt::white, 0.12));
+                g.setBrush(Qt::NoBrush);
+                g.drawEllipse(QPointF(0, 0), 1.1, 0.4);
+            });
+            break;
+        }
+        case Effect::snow:
+            m_firstTexture = paintedTexture(window, QRectF(-1.25, -1.25, 2.5, 2.5), 10 * dpr, [&](QPainter& g) {
+                g.setPen(Qt::NoPen);
+                g.setBrush(Qt::white);
+                g.drawEllipse(QPointF(0, 0), 1.0, 1.0);
+            });
+            break;
+        case Effect::stars:
+            m_firstTexture = paintedTexture(window, QRectF(-1, -1, 2, 2), 32 * dpr, [&](QPainter& g) {
+                QRadialGradient glow(QPointF(0, 0), 1);
+                glow.setColorAt(0, withAlpha(pal.primary, 0.3));
+                glow.setColorAt(0.45, withAlpha(pal.primary, 0.3 * 0.55));
+                glow.setColorAt(1, withAlpha(pal.primary, 0));
+                g.setPen(Qt::NoPen);
+                g.setBrush(glow);
+                g.drawEllipse(QPointF(0, 0), 1.0, 1.0);
+            });
+            m_secondTexture = paintedTexture(window, QRectF(-1, -1, 2, 2), 8 * dpr, [&](QPainter& g) {
+                g.setPen(Qt::NoPen);
+                g.setBrush(pal.starCore);
+                g.drawEllipse(QPointF(0, 0), 1.0, 1.0);
+            });
+            break;
+        case Effect::matrix:
+            // The column of five cells, the head at the bottom, each cell fainter upwards.
+            m_firstTexture = paintedTexture(window, QRectF(0, -40, 3, 47), dpr, [&](QPainter& g) {
+                g.setRenderHint(QPainter::Antialiasing, false);
+                for (int j = 0; j < 5; ++j)
+                    g.fillRect(QRectF(0, -10 * j, 3, 7), withAlpha(j == 0 ? QColor(Qt::white) : pal.codeTail, 1 - j / 5.0));
+            });
+            break;
+        case Effect::custom:
+            if (!picture.isNull()) {
+                // Scaled once to the drawn size: a large picture is not filtered down for every particle.
+                const double side = m_look.customSize;
+                const int px = std::max(1, qCeil(side * dpr));
+                const QImage scaled = picture.scaled(px, px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                m_firstTexture = {std::unique_ptr<QSGTexture>(window->createTextureFromImage(scaled)),
+                                  QRectF(-side / 2, -side / 2, side, side)};
+                m_hasPicture = true;
+            } else {
+                const double r = m_look.customSize / 3;
+                m_firstTexture = paintedTexture(window, QRectF(-r - 0.5, -r - 0.5, 2 * r + 1, 2 * r + 1), 2 * dpr, [&](QPainter& g) {
+                    g.setPen(Qt::NoPen);
+                    g.setBrush(pal.primary);
+                    g.drawEllipse(QPointF(0, 0), r, r);
+                });
+            }
+            break;
+        case Effect::none:
+        case Effect::unknown:
+            break;
+        }
+        m_first = &m_firstTexture;
+        m_second = m_secondTexture.texture ? &m_secondTexture : nullptr;
+        m_ring = &m_ringTexture;
+    }
+
+    void clear() {
+        // The sprites go before the textures they draw.
+        while (QSGNode* child = firstChild()) {
+            removeChildNode(child);
+            delete child;
+        }
+        m_sprites.clear();
+        m_splashes.clear();
+        m_particleParent = m_splashParent = nullptr;
+        m_firstTexture = {};
+        m_secondTexture = {};
+        m_ringTexture = {};
+    }
+
+    Look m_look;
+    bool m_hasPicture = false;
+    QSGNode* m_particleParent = nullptr;
+    QSGNode* m_splashParent = nullptr;
+    Texture m_firstTexture, m_secondTexture, m_ringTexture;
+    Texture *m_first = nullptr, *m_second = nullptr, *m_ring = nullptr;
+    std::vector<Sprite> m_sprites;
+    std::vector<Sprite> m_splashes;
 };
 
 }  // namespace
@@ -395,15 +581,6 @@ void ParticleOverlayItem::itemChange(ItemChange change, const ItemChangeData& va
     if (change == ItemSceneChange || change == ItemVisibleHasChanged) updateRunning();
 }
 
-QImage ParticleOverlayItem::paintImage(qreal dpr) const {
-    QImage image(QSize(qCeil(width() * dpr), qCeil(height() * dpr)), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
-    image.fill(Qt::transparent);
-    QPainter g(&image);
-    paintField(g, m_field, Palette(m_primary), m_customSize, m_field.effect() == Effect::custom ? m_picture : QImage());
-    return image;
-}
-
 QSGNode* ParticleOverlayItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     const bool drawsNothing = m_field.particles().empty() || m_field.effect() == Effect::none ||
                               m_field.effect() == Effect::unknown || width() <= 0 || height() <= 0;
@@ -412,20 +589,22 @@ QSGNode* ParticleOverlayItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*
         return nullptr;
     }
     const bool software = window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
-    const bool painted = software || (m_field.effect() == Effect::custom && !m_picture.isNull());
-    if (painted) {
-        // The software renderer draws no custom geometry, and a picture needs a texture per
-        // particle: the layer is painted into one image instead.
-        auto* node = dynamic_cast<QSGImageNode*>(old);
+    const bool picture = m_field.effect() == Effect::custom && !m_picture.isNull();
+    if (software || picture) {
+        // The software renderer draws no custom geometry, and a picture needs a texture: a sprite per
+        // particle, each redrawn where it moved.
+        auto* node = dynamic_cast<SpriteFieldNode*>(old);
         if (!node) {
             delete old;
-            node = window()->createImageNode();
-            node->setOwnsTexture(true);
-            node->setFiltering(QSGTexture::Linear);
+            node = new SpriteFieldNode;
         }
-        const qreal dpr = window()->effectiveDevicePixelRatio();
-        node->setTexture(window()->createTextureFromImage(paintImage(dpr)));
-        node->setRect(QRectF(0, 0, width(), height()));
+        SpriteFieldNode::Look look;
+        look.effect = m_field.effect();
+        look.primary = m_primary.rgba();
+        look.customSize = m_customSize;
+        look.picture = picture ? m_picture.cacheKey() : 0;
+        look.dpr = window()->effectiveDevicePixelRatio();
+        node->sync(window(), m_field, look, Palette(m_primary), picture ? m_picture : QImage());
         return node;
     }
     auto* node = dynamic_cast<ParticleMeshNode*>(old);

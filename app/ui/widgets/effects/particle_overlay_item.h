@@ -14,8 +14,8 @@
 namespace sorvane {
 
 // The particle layer over the window: rain with splashes, snow, stars, falling code or the user's
-// own picture, as the background service says. All particles are one scene-graph node (coloured
-// triangles; under the software renderer, or with a picture, one painted image), advanced once per
+// own picture, as the background service says. All particles are one scene-graph node of coloured
+// triangles (under the software renderer, or with a picture, a small sprite node per particle), advanced once per
 // displayed frame and never taking pointer input. The effect "none" costs nothing: no ticker, no
 // particles, no node.
 class ParticleOverlayItem : public QQuickItem {
@@ -68,7 +68,6 @@ private:
     void readPrimary();
     double speed() const;
     void loadPicture(const QString& path);
-    QImage paintImage(qreal dpr) const;
 
     particles::ParticleField m_field;
     FrameTicker m_ticker;

@@ -13,8 +13,16 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
+#include <QFutureWatcher>
+#include <QSGImageNode>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
 #include <mutex>
+#include <utility>
 
 namespace sorvane {
 
@@ -23,6 +31,15 @@ namespace {
 const char* const kLogPrefix = "[_VideoBackgroundWidget] Error initializing video background: ";
 
 void logFailure(const QString& why) { qDebug().noquote() << QString::fromLatin1(kLogPrefix) + why; }
+
+QString readProperty(const MpvApi* mpv, mpv_handle* handle, const QString& name) {
+    if (!mpv || !handle) return {};
+    char* value = mpv->getPropertyString(handle, name.toUtf8().constData());
+    if (!value) return {};
+    const QString text = QString::fromUtf8(value);
+    mpv->free(value);
+    return text;
+}
 
 QString speedText(double speed) { return QString::number(std::clamp(speed, 0.1, 4.0), 'f', 3); }
 
@@ -299,12 +316,7 @@ QQuickFramebufferObject::Renderer* VideoBackdropItem::createRenderer() const {
 }
 
 QString VideoBackdropItem::playerProperty(const QString& name) const {
-    if (!m_player) return {};
-    char* value = m_player->mpv->getPropertyString(m_player->handle, name.toUtf8().constData());
-    if (!value) return {};
-    const QString text = QString::fromUtf8(value);
-    m_player->mpv->free(value);
-    return text;
+    return m_player ? readProperty(m_player->mpv, m_player->handle, name) : QString();
 }
 
 double VideoBackdropItem::position() const {
@@ -315,13 +327,70 @@ double VideoBackdropItem::position() const {
 
 bool VideoBackdropItem::playerPaused() const { return playerProperty(QStringLiteral("pause")) == QLatin1String("yes"); }
 
-struct VideoStillFrameItem::Player {
+namespace {
+
+// One video frame from the software renderer, `dim` black laid over it. Rows start on 64-byte
+// boundaries, which libmpv's converters want (else it copies the whole frame once more).
+QImage renderSoftwareFrame(const MpvApi& mpv, mpv_render_context* context, QSize size, double dim) {
+    const qsizetype stride = (qsizetype(size.width()) * 4 + 63) / 64 * 64;
+    auto* data = static_cast<uchar*>(std::aligned_alloc(64, size_t(stride) * size_t(size.height())));
+    if (!data) return {};
+    QImage frame(data, size.width(), size.height(), stride, QImage::Format_RGB32, [](void* p) { std::free(p); }, data);
+    int sizeParam[2] = {size.width(), size.height()};
+    size_t strideParam = size_t(stride);
+    int block = 0;
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, sizeParam},
+                                 {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("bgr0")},
+                                 {MPV_RENDER_PARAM_SW_STRIDE, &strideParam},
+                                 {MPV_RENDER_PARAM_SW_POINTER, data},
+                                 {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    if (mpv.renderContextRender(context, params) < 0) return {};
+    // The fourth byte is left undefined; Qt reads this format as opaque only with it at 0xFF.
+    const quint32 keep = quint32(std::lround(std::clamp(1.0 - dim, 0.0, 1.0) * 256));
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(data + y * stride);
+        if (keep >= 256) {
+            for (int x = 0; x < size.width(); ++x) row[x] |= 0xFF000000u;
+        } else {
+            for (int x = 0; x < size.width(); ++x) {
+                const quint32 p = row[x];
+                const quint32 rb = ((p & 0x00FF00FFu) * keep >> 8) & 0x00FF00FFu;
+                const quint32 g = ((p & 0x0000FF00u) * keep >> 8) & 0x0000FF00u;
+                row[x] = 0xFF000000u | rb | g;
+            }
+        }
+    }
+    return frame;
+}
+
+}  // namespace
+
+// libmpv's threads reach the item through `item`, which the item clears before the player goes; frames
+// are drawn on a pool thread, one at a time, and the player waits for the one in flight before it ends.
+struct SoftwareVideoBackdropItem::Player {
     const MpvApi* mpv = nullptr;
     mpv_handle* handle = nullptr;
     mpv_render_context* context = nullptr;
-    bool restarted = false;
-    int rendered = 0;
+    std::mutex lock;
+    SoftwareVideoBackdropItem* item = nullptr;
+    std::atomic<bool> wakeQueued{false};
+    QFutureWatcher<QImage> drawing;
+    bool wokeWhileDrawing = false;
+    bool redrawHeld = false;  // draw the current frame though it is not new
+
+    void wake() {
+        if (wakeQueued.exchange(true)) return;
+        std::lock_guard guard(lock);
+        if (item) QMetaObject::invokeMethod(item, [i = item] { i->onWakeup(); }, Qt::QueuedConnection);
+    }
     ~Player() {
+        {
+            std::lock_guard guard(lock);
+            item = nullptr;
+        }
+        drawing.disconnect();
+        drawing.waitForFinished();
         if (context) {
             mpv->renderContextSetUpdateCallback(context, nullptr, nullptr);
             mpv->renderContextFree(context);
@@ -333,105 +402,215 @@ struct VideoStillFrameItem::Player {
     }
 };
 
-VideoStillFrameItem::VideoStillFrameItem(QQuickItem* parent) : QQuickPaintedItem(parent) {}
+SoftwareVideoBackdropItem::SoftwareVideoBackdropItem(QQuickItem* parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents, true);
+}
 
-VideoStillFrameItem::~VideoStillFrameItem() = default;
+SoftwareVideoBackdropItem::~SoftwareVideoBackdropItem() = default;
 
-void VideoStillFrameItem::setSource(const QString& source) {
+void SoftwareVideoBackdropItem::setSource(const QString& source) {
     if (source == m_source) return;
     m_source = source;
     Q_EMIT sourceChanged();
-    m_frame = QImage();
-    Q_EMIT readyChanged();
-    update();
-    stopPlayer();
-    if (!source.isEmpty()) {
-        MpvLibrary::preload();
-        MpvLibrary::whenLoaded(this, [this] { start(); });
+    if (m_player) openSource();
+    else ensurePlayer();
+}
+
+void SoftwareVideoBackdropItem::setSpeed(double speed) {
+    if (speed == m_speed) return;
+    m_speed = speed;
+    Q_EMIT speedChanged();
+    if (m_player) m_player->mpv->setPropertyString(m_player->handle, "speed", speedText(speed).toUtf8().constData());
+}
+
+void SoftwareVideoBackdropItem::setPaused(bool paused) {
+    if (paused == m_paused) return;
+    m_paused = paused;
+    Q_EMIT pausedChanged();
+    if (m_player) m_player->mpv->setPropertyString(m_player->handle, "pause", m_paused ? "yes" : "no");
+}
+
+void SoftwareVideoBackdropItem::setDim(double dim) {
+    if (dim == m_dim) return;
+    m_dim = dim;
+    Q_EMIT dimChanged();
+    redrawHeldFrame();
+}
+
+// A paused video draws no new frame: its held frame is drawn again (a new dim, a new size).
+void SoftwareVideoBackdropItem::redrawHeldFrame() {
+    if (!m_player || !m_player->context) return;
+    m_player->redrawHeld = true;
+    onWakeup();
+}
+
+void SoftwareVideoBackdropItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) {
+        redrawHeldFrame();
+        update();
     }
 }
 
-void VideoStillFrameItem::stopPlayer() { m_player.reset(); }
+QSize SoftwareVideoBackdropItem::frameSize() const {
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const double w = width() * dpr, h = height() * dpr;
+    if (w < 1 || h < 1) return {};
+    const double scale = std::min(1.0, kMaxSide / std::max(w, h));
+    return QSize(std::max(1, int(std::lround(w * scale))), std::max(1, int(std::lround(h * scale))));
+}
 
-void VideoStillFrameItem::start() {
+void SoftwareVideoBackdropItem::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickItem::itemChange(change, value);
+    if ((change == ItemSceneChange || change == ItemVisibleHasChanged) && window() && isVisible()) ensurePlayer();
+}
+
+void SoftwareVideoBackdropItem::ensurePlayer() {
+    if (m_requested || m_source.isEmpty() || !window() || !isVisible()) return;
+    m_requested = true;
+    MpvLibrary::preload();
+    MpvLibrary::whenLoaded(this, [this] { createPlayer(); });
+}
+
+void SoftwareVideoBackdropItem::fail(const QString& why) {
+    logFailure(why);
+    if (!m_failed) {
+        m_failed = true;
+        Q_EMIT stateChanged();
+    }
+}
+
+void SoftwareVideoBackdropItem::createPlayer() {
     const MpvApi* mpv = MpvLibrary::api();
-    if (!mpv || m_player || m_source.isEmpty()) return;
+    if (!mpv) {
+        fail(QStringLiteral("libmpv could not be loaded"));
+        return;
+    }
     QString error;
     mpv_handle* handle = makeQuietPlayer(*mpv, &error);
     if (!handle) {
-        logFailure(error);
+        fail(error);
         return;
     }
     auto player = std::make_unique<Player>();
     player->mpv = mpv;
     player->handle = handle;
+    player->item = this;
+    // Frames are drawn when they are due, never waited for; the scaling is the cheapest there is (the
+    // frame is small and dimmed).
+    for (const auto& [name, value] : {std::pair{"video-timing-offset", "0"}, std::pair{"sws-scaler", "fast-bilinear"},
+                                      std::pair{"zimg-scaler", "bilinear"}, std::pair{"zimg-dither", "no"}})
+        mpv->setPropertyString(handle, name, value);
+    mpv->setPropertyString(handle, "speed", speedText(m_speed).toUtf8().constData());
+    mpv->setPropertyString(handle, "pause", m_paused ? "yes" : "no");
+    mpv->requestLogMessages(handle, "error");
     mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
     if (const int rc = mpv->renderContextCreate(&player->context, handle, params); rc < 0) {
         player->context = nullptr;
-        logFailure(QStringLiteral("software renderer: ") + QString::fromUtf8(mpv->errorString(rc)));
+        m_player = std::move(player);
+        fail(QStringLiteral("software renderer: ") + QString::fromUtf8(mpv->errorString(rc)));
         return;
     }
-    // Both callbacks come from libmpv's threads; the player (and so they) ends before this item does.
-    mpv->renderContextSetUpdateCallback(
-        player->context, [](void* self) { QMetaObject::invokeMethod(static_cast<VideoStillFrameItem*>(self), [s = static_cast<VideoStillFrameItem*>(self)] { s->tryRender(); }, Qt::QueuedConnection); },
-        this);
-    mpv->setWakeupCallback(
-        handle, [](void* self) { QMetaObject::invokeMethod(static_cast<VideoStillFrameItem*>(self), [s = static_cast<VideoStillFrameItem*>(self)] { s->tryRender(); }, Qt::QueuedConnection); },
-        this);
+    mpv->renderContextSetUpdateCallback(player->context, [](void* p) { static_cast<Player*>(p)->wake(); }, player.get());
+    mpv->setWakeupCallback(handle, [](void* p) { static_cast<Player*>(p)->wake(); }, player.get());
+    connect(&player->drawing, &QFutureWatcher<QImage>::finished, this, [this] {
+        const QImage frame = m_player->drawing.result();
+        if (!frame.isNull()) {
+            m_frame = frame;
+            m_frameChanged = true;
+            ++m_framesDrawn;
+            Q_EMIT framesDrawnChanged();
+            update();
+        }
+        if (std::exchange(m_player->wokeWhileDrawing, false)) onWakeup();
+    });
+    m_player = std::move(player);
+    openSource();
+}
+
+void SoftwareVideoBackdropItem::openSource() {
+    if (!m_player || !m_player->context || m_source.isEmpty()) return;
     const QByteArray path = m_source.toUtf8();
     const char* args[] = {"loadfile", path.constData(), "replace", nullptr};
-    mpv->command(handle, args);
-    m_player = std::move(player);
+    if (const int rc = m_player->mpv->command(m_player->handle, args); rc < 0)
+        fail(QString::fromUtf8(m_player->mpv->errorString(rc)));
 }
 
-void VideoStillFrameItem::tryRender() {
+void SoftwareVideoBackdropItem::onWakeup() {
     if (!m_player) return;
-    const MpvApi& mpv = *m_player->mpv;
+    Player& player = *m_player;
+    player.wakeQueued = false;
+    const MpvApi& mpv = *player.mpv;
     for (;;) {
-        mpv_event* event = mpv.waitEvent(m_player->handle, 0);
+        mpv_event* event = mpv.waitEvent(player.handle, 0);
         if (!event || event->event_id == MPV_EVENT_NONE) break;
-        if (event->event_id == MPV_EVENT_PLAYBACK_RESTART) m_player->restarted = true;
         if (event->event_id == MPV_EVENT_END_FILE) {
             const auto* end = static_cast<mpv_event_end_file*>(event->data);
-            if (end && end->reason == MPV_END_FILE_REASON_ERROR) {
-                logFailure(QString::fromUtf8(mpv.errorString(end->error)));
-                stopPlayer();
-                return;
+            if (end && end->reason == MPV_END_FILE_REASON_ERROR) fail(QString::fromUtf8(mpv.errorString(end->error)));
+        } else if (event->event_id == MPV_EVENT_LOG_MESSAGE) {
+            const auto* message = static_cast<mpv_event_log_message*>(event->data);
+            qDebug().noquote() << QStringLiteral("[_VideoBackgroundWidget] mpv: %1").arg(QString::fromUtf8(message->text).trimmed());
+        } else if (event->event_id == MPV_EVENT_FILE_LOADED) {
+            if (m_failed) {
+                m_failed = false;
+                Q_EMIT stateChanged();
             }
+            mpv.setPropertyString(player.handle, "pause", m_paused ? "yes" : "no");
         }
     }
-    const uint64_t flags = mpv.renderContextUpdate(m_player->context);
-    if (!m_player->restarted || !(flags & MPV_RENDER_UPDATE_FRAME)) return;
-    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const QSize size(std::clamp(int(width() * dpr), 16, 1920), std::clamp(int(height() * dpr), 16, 1200));
-    QImage frame(size, QImage::Format_RGBX8888);
-    frame.fill(Qt::black);
-    int sizeParam[2] = {size.width(), size.height()};
-    size_t stride = size_t(frame.bytesPerLine());
-    mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, sizeParam},
-                                 {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("rgb0")},
-                                 {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-                                 {MPV_RENDER_PARAM_SW_POINTER, frame.bits()},
-                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (mpv.renderContextRender(m_player->context, params) < 0) return;
-    // The very first frames after the start may come before the picture (black); a few in, it is there.
-    if (++m_player->rendered < 3) return;
-    // "rgb0" leaves the fourth byte 0, which Qt would read as transparent.
-    for (int y = 0; y < frame.height(); ++y) {
-        uchar* row = frame.scanLine(y);
-        for (int x = 0; x < frame.width(); ++x) row[4 * x + 3] = 0xFF;
+    if (!player.context) return;
+    // One frame in flight at a time; a wakeup meanwhile is looked at when it is done.
+    if (player.drawing.isRunning()) {
+        player.wokeWhileDrawing = true;
+        return;
     }
-    m_frame = frame;
-    stopPlayer();
-    Q_EMIT readyChanged();
-    update();
+    const bool redraw = std::exchange(player.redrawHeld, false);
+    const QSize size = frameSize();
+    if (size.isEmpty()) return;
+    const MpvApi* api = player.mpv;
+    mpv_render_context* context = player.context;
+    const double dim = m_dim;
+    player.drawing.setFuture(QtConcurrent::run([api, context, size, dim, redraw] {
+        const uint64_t flags = api->renderContextUpdate(context);
+        if (!(flags & MPV_RENDER_UPDATE_FRAME) && !redraw) return QImage();
+        return renderSoftwareFrame(*api, context, size, dim);
+    }));
 }
 
-void VideoStillFrameItem::paint(QPainter* painter) {
-    if (m_frame.isNull()) return;
-    painter->drawImage(QRectF(0, 0, width(), height()), m_frame);
+QSGNode* SoftwareVideoBackdropItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+    if (m_frame.isNull() || width() <= 0 || height() <= 0) {
+        delete old;
+        return nullptr;
+    }
+    auto* node = static_cast<QSGImageNode*>(old);
+    if (!node) {
+        node = window()->createImageNode();
+        node->setOwnsTexture(true);
+        // Low filter quality: the backdrop is dimmed and the frame small.
+        node->setFiltering(QSGTexture::Nearest);
+        m_frameChanged = true;
+    }
+    if (m_frameChanged) {
+        node->setTexture(window()->createTextureFromImage(m_frame));
+        node->setSourceRect(QRectF(QPointF(0, 0), m_frame.size()));
+        m_frameChanged = false;
+    }
+    node->setRect(boundingRect());
+    return node;
 }
+
+QString SoftwareVideoBackdropItem::playerProperty(const QString& name) const {
+    return m_player ? readProperty(m_player->mpv, m_player->handle, name) : QString();
+}
+
+double SoftwareVideoBackdropItem::position() const {
+    bool ok = false;
+    const double value = playerProperty(QStringLiteral("time-pos")).toDouble(&ok);
+    return ok ? value : -1;
+}
+
+bool SoftwareVideoBackdropItem::playerPaused() const { return playerProperty(QStringLiteral("pause")) == QLatin1String("yes"); }
 
 namespace {
 
@@ -455,6 +634,5 @@ bool VideoBackdropSupport::drawsEffectsIn(QQuickItem* item) const {
     return api != QSGRendererInterface::Unknown && QSGRendererInterface::isApiRhiBased(api);
 }
 
-void VideoBackdropSupport::reportStillFrame(const QString& reason) const { logFailure(reason); }
 
 }  // namespace sorvane
