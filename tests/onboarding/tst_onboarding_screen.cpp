@@ -94,6 +94,26 @@ private Q_SLOTS:
         QCOMPARE(calls, settled);
     }
 
+    // A step is built when first reached, with every step the move passes over; built, it stays.
+    void stepsAreBuiltWhenReached() {
+        const auto built = [this](const char* name) { return findIn(m_view->rootObject(), QString::fromLatin1(name)) != nullptr; };
+        QVERIFY(built("welcomeHeading"));
+        QVERIFY(!built("toggle_showExplicitBadge"));
+        QVERIFY(!built("summaryBox"));
+        QMetaObject::invokeMethod(flow(), "goToStep", Q_ARG(int, 4));
+        QVERIFY(built("toggle_showExplicitBadge"));
+        QVERIFY(!built("summaryBox"));
+        // The pages in between were passed over and are there as the move shows them.
+        int loaded = 0;
+        for (QQuickItem* page : find("stepPages")->childItems())
+            if (page->property("item").value<QQuickItem*>()) ++loaded;
+        QCOMPARE(loaded, 5);
+        QMetaObject::invokeMethod(flow(), "goToStep", Q_ARG(int, 0));
+        QVERIFY(built("toggle_showExplicitBadge"));
+        QMetaObject::invokeMethod(flow(), "goToStep", Q_ARG(int, 5));
+        QVERIFY(built("summaryBox"));
+    }
+
     void controlsFollowTheStep() {
         QVERIFY(!find("backButton")->isVisible());
         QVERIFY(find("languageLink")->isVisible());
@@ -149,6 +169,7 @@ private Q_SLOTS:
         QTRY_VERIFY(badge->property("value").toBool());
         QCOMPARE(SettingsStore::instance().getBool(QStringLiteral("sorvane_player_show_explicit_badge")), std::optional<bool>(true));
 
+        QMetaObject::invokeMethod(flow(), "goToStep", Q_ARG(int, 5));
         QMetaObject::invokeMethod(controller(), "setTheme", Q_ARG(QString, QStringLiteral("dopamine_ellekit")));
         QTRY_COMPARE(find("summaryTheme")->property("text").toString(), QStringLiteral("ElleKit Purple"));
         QCOMPARE(find("summaryServices")->property("text").toString(), QStringLiteral("0 из 4"));

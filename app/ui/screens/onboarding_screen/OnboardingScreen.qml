@@ -34,6 +34,32 @@ Rectangle {
     }
 
 
+    // A step is built when it is first reached, and so is every step the page move passes over on
+    // the way; once built it stays, with its scroll position and choices. Built up front, the five
+    // steps nobody sees yet (the appearance step's live player preview among them) were most of what
+    // the first-run screen held beyond the main screen. Updated before the move starts (the flow
+    // tells the step before it asks for the move).
+    property int builtSteps: 0
+    property int lastStep: 0
+    function buildStepsUpTo(step) {
+        let mask = builtSteps;
+        for (let i = Math.min(lastStep, step); i <= Math.max(lastStep, step); ++i) mask |= 1 << i;
+        builtSteps = mask;
+        lastStep = step;
+    }
+    onCurrentStepChanged: buildStepsUpTo(currentStep)
+    Component.onCompleted: {
+        lastStep = currentStep;
+        buildStepsUpTo(currentStep);
+    }
+
+    component StepPage: Loader {
+        required property int index
+        width: stepArea.width
+        height: stepArea.height
+        active: (screen.builtSteps & (1 << index)) !== 0
+    }
+
     OnboardingController {
         id: ctl
         hasOnFinish: screen.onFinish !== null && screen.onFinish !== undefined
@@ -193,30 +219,12 @@ Rectangle {
                     }
                 }
 
-                OnboardingWelcomeStep {
-                    width: stepArea.width; height: stepArea.height
-                    setup: screen
-                }
-                OnboardingAppearanceStep {
-                    width: stepArea.width; height: stepArea.height
-                    setup: screen
-                }
-                OnboardingServicesStep {
-                    width: stepArea.width; height: stepArea.height
-                    setup: screen
-                }
-                OnboardingLocalFilesStep {
-                    width: stepArea.width; height: stepArea.height
-                    setup: screen
-                }
-                OnboardingPlaybackStep {
-                    width: stepArea.width; height: stepArea.height
-                    setup: screen
-                }
-                OnboardingFinishStep {
-                    width: stepArea.width; height: stepArea.height
-                    setup: screen
-                }
+                StepPage { index: 0; sourceComponent: OnboardingWelcomeStep { setup: screen } }
+                StepPage { index: 1; sourceComponent: OnboardingAppearanceStep { setup: screen } }
+                StepPage { index: 2; sourceComponent: OnboardingServicesStep { setup: screen } }
+                StepPage { index: 3; sourceComponent: OnboardingLocalFilesStep { setup: screen } }
+                StepPage { index: 4; sourceComponent: OnboardingPlaybackStep { setup: screen } }
+                StepPage { index: 5; sourceComponent: OnboardingFinishStep { setup: screen } }
             }
         }
 
