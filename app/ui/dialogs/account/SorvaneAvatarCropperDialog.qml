@@ -119,7 +119,9 @@ Popup {
                 width: dialog.side
                 height: dialog.side
                 visible: !controller.loading
-                layer.enabled: true
+                // The software scene graph draws no mask: the frame is cut square there.
+                clip: SceneEffects.software
+                layer.enabled: !SceneEffects.software
                 layer.effect: OpacityMask {
                     maskSource: Rectangle { width: content.width; height: content.height; radius: 18 }
                 }

@@ -18,6 +18,9 @@ Item {
     readonly property real radius: large ? 16 : 12
     readonly property var choice: track ? PlayerBarServices.artworkWith(track, BackgroundService.customCoverPath, BackgroundService.customCoverOverrideAll) : ({ kind: "placeholder" })
     readonly property bool vinyl: PlayerUiSettings.isVinyl
+    // The software scene graph draws no mask: there the picture and its stand-ins cut their own
+    // corners (a circle on the record).
+    function ownCorners(w, h) { return SceneEffects.software ? (root.vinyl ? Math.min(w, h) / 2 : root.radius) : 0 }
 
     implicitWidth: size
     implicitHeight: size
@@ -30,7 +33,7 @@ Item {
                 visible: root.choice.kind !== "placeholder"
                 source: root.choice.source || ""
                 headers: root.choice.headers || ({})
-                radius: 0
+                radius: root.ownCorners(width, height)
                 placeholder: loadingBox
                 errorFallback: fallback
             }
@@ -41,11 +44,12 @@ Item {
             }
         }
     }
-    Component { id: loadingBox; Rectangle { color: "#141416" } }
+    Component { id: loadingBox; Rectangle { color: "#141416"; radius: root.ownCorners(width, height) } }
     Component {
         id: fallback
         Rectangle {
             color: "#141416"
+            radius: root.ownCorners(width, height)
             SvgIcon {
                 anchors.centerIn: parent
                 width: 64
@@ -59,6 +63,7 @@ Item {
         id: emptyFallback
         Rectangle {
             color: "#141416"
+            radius: root.ownCorners(width, height)
             SvgIcon {
                 anchors.centerIn: parent
                 width: 80
@@ -73,7 +78,7 @@ Item {
     Item {
         anchors.fill: parent
         visible: !root.vinyl
-        RectangularGlow {
+        LazyGlow {
             anchors.fill: square
             anchors.topMargin: root.large ? 12 : 6
             anchors.bottomMargin: root.large ? -12 : -6
@@ -86,9 +91,7 @@ Item {
             anchors.fill: parent
             radius: root.radius
             color: "#141416"
-            // The software scene graph draws no shader effect, and a masked layer would hide the
-            // picture there: it keeps square corners instead.
-            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+            layer.enabled: !SceneEffects.software
             layer.effect: OpacityMask {
                 maskSource: Rectangle { width: square.width; height: square.height; radius: root.radius }
             }

@@ -28,7 +28,8 @@ Item {
             anchors.fill: parent
             active: root.active
             sourceComponent: root.artwork
-            layer.enabled: true
+            // The software scene graph draws no mask: there the artwork cuts its own circle.
+            layer.enabled: !SceneEffects.software
             layer.effect: OpacityMask {
                 maskSource: Rectangle { width: art.width; height: art.height; radius: art.width / 2 }
             }
