@@ -200,6 +200,58 @@ Rectangle {
         QCOMPARE(img.pixel(21, 100), qRgb(255, 0, 0));
     }
 
+    // The blurred snapshot shows what lies under it, softened: a sharp edge becomes a ramp.
+    void snapshotBlursWhatIsUnder() {
+        const Shown shown = show(R"(
+import QtQuick
+import Sorvane
+Item {
+    width: 200; height: 100
+    readonly property bool settled: snapshot.ready
+    Item {
+        id: scene
+        anchors.fill: parent
+        Rectangle { width: 100; height: 100; color: "white" }
+        Rectangle { x: 100; width: 100; height: 100; color: "black" }
+    }
+    readonly property bool viaPopup: false
+    BlurredSnapshot { id: snapshot; anchors.fill: parent; sourceItem: scene; radius: 24 }
+}
+)");
+        const Shown popup = show(R"(
+import QtQuick
+import QtQuick.Controls
+import Sorvane
+Item {
+    width: 200; height: 100
+    readonly property bool settled: pop.opened && load.item && load.item.ready
+    Item {
+        id: scene
+        anchors.fill: parent
+        Rectangle { width: 100; height: 100; color: "white" }
+        Rectangle { x: 100; width: 100; height: 100; color: "black" }
+    }
+    Popup {
+        id: pop
+        parent: Overlay.overlay
+        width: 200; height: 100; padding: 0; background: null
+        // Once the scene is in its window.
+        Timer { running: true; interval: 20; onTriggered: pop.open() }
+        contentItem: Item {
+            Loader { id: load; anchors.fill: parent; active: pop.visible; sourceComponent: BlurredSnapshot { sourceItem: scene; radius: 24 } }
+        }
+    }
+}
+)");
+        QVERIFY(!popup.image.isNull());
+        QVERIFY2(qRed(popup.image.pixel(100, 50)) > 40 && qRed(popup.image.pixel(100, 50)) < 215, qPrintable(QString::number(qRed(popup.image.pixel(100, 50)))));
+        QVERIFY(!shown.image.isNull());
+        const QImage& img = shown.image;
+        const int atEdge = qRed(img.pixel(100, 50));
+        QVERIFY2(atEdge > 40 && atEdge < 215, qPrintable(QString::number(atEdge)));
+        QVERIFY(qRed(img.pixel(97, 50)) > qRed(img.pixel(103, 50)));
+    }
+
     // Settled, a scene of stand-ins draws no further frame: nothing of theirs repaints by itself.
     void noFramesOnceSettled() {
         const Shown shown = show(R"(

@@ -2,7 +2,9 @@
 // landscape, in both languages, with the track menu and the visualiser picker open, and in place on
 // the main screen; a real track plays (libmpv, null output) with a generated cover.
 //   now_playing_screenshots [output-folder]
-// Run under a display (xvfb-run -a) so glows and blurs are drawn.
+// Run under a display (xvfb-run -a) so glows and blurs are drawn. The scene graph is chosen as the
+// program chooses it (the software one on a software GL rasteriser such as Xvfb's); name one in
+// QT_QUICK_BACKEND or QSG_RHI_BACKEND to draw with that instead.
 #include "quick_items.h"
 #include "core/localization/locale_service.h"
 #include "screenshot_util.h"
@@ -12,6 +14,7 @@
 #include "core/platform/window_manager.h"
 #include "core/visualizer/visualizer_settings.h"
 #include "ui/shell/navigation_service.h"
+#include "ui/shell/scene_backend.h"
 #include "ui/theme/shell_language.h"
 #include "ui/widgets/player_bar/player_bar_services.h"
 
@@ -78,6 +81,7 @@ struct Shot {
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
+    sorvane::applySceneBackend();
     test::TempHome home;
     test::disableFades();
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(SORVANE_SCREENSHOT_DIR);

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickItemGrabResult>
+#include <QQuickWindow>
 #include <QUrl>
 
 #include <algorithm>
@@ -297,7 +298,14 @@ void BlurredSnapshot::take() {
         connect(grab.data(), &QQuickItemGrabResult::ready, this, [this, grab, generation] {
             if (generation != m_generation) return;
             const bool wasReady = ready();
-            QImage image = grab->image();
+            // Over the window's colour, which the screen behind is drawn on (its own base is that
+            // colour): blurred alone, its clear parts would let the sharp screen show through.
+            QImage image(grab->image().size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(window() ? window()->color() : QColor(Qt::black));
+            {
+                QPainter painter(&image);
+                painter.drawImage(0, 0, grab->image());
+            }
             scene_effects::blurInPlace(image, std::max(1, int(std::lround(m_radius / 4))));
             m_image = image;
             update();
