@@ -1,8 +1,9 @@
 import QtQuick
 import Sorvane
 
-// A rectangular glow where no shader effect draws (the software scene graph): the same falloff, drawn
-// once as a nine-patch and kept in the image cache, so a resize stretches it instead of drawing it again.
+// A rectangular glow where no shader effect draws (the software scene graph): the same falloff, made
+// once as a nine-patch picture shared by every glow like it, so a resize stretches it instead of making
+// it again.
 Item {
     id: soft
     property real glowRadius: 0
@@ -11,18 +12,14 @@ Item {
     property color color: "white"
     readonly property var look: SceneEffects.glow(glowRadius, spread, cornerRadius, color, width, height)
 
-    BorderImage {
+    SoftNinePatch {
         x: -soft.look.outset
         y: -soft.look.outset
         width: soft.width + 2 * soft.look.outset
         height: soft.height + 2 * soft.look.outset
         // Not before the glow has its size: a picture for a zero size would be asked for in vain.
-        source: soft.width > 0 && soft.height > 0 ? soft.look.source : ""
-        border.left: soft.look.borderX
-        border.right: soft.look.borderX
-        border.top: soft.look.borderY
-        border.bottom: soft.look.borderY
-        cache: true
-        smooth: true
+        picture: soft.width > 0 && soft.height > 0 ? soft.look.picture : ""
+        borderX: soft.look.borderX
+        borderY: soft.look.borderY
     }
 }

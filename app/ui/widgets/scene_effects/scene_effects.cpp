@@ -188,23 +188,82 @@ int exactSide(double length, int nineLength) {
 SceneEffectsImageProvider::SceneEffectsImageProvider()
     : QQuickImageProvider(QQuickImageProvider::Image, QQmlImageProviderBase::ForceAsynchronousImageLoading) {}
 
-QImage SceneEffectsImageProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize) {
+QImage effectPicture(const QString& id, const QSize& requestedSize) {
     const QStringList parts = id.split(QLatin1Char('/'));
-    QImage image;
     const auto real = [&](int i) { return parts.value(i).toDouble(); };
     const auto color = [&](int i) { return QColor::fromRgba(parts.value(i).toUInt(nullptr, 16)); };
     if (parts.value(0) == QLatin1String("glow") && parts.size() == 7)
-        image = scene_effects::glowImage(real(1), real(2), real(3), color(4), parts[5].toInt(), parts[6].toInt());
-    else if (parts.value(0) == QLatin1String("shadow") && parts.size() == 6)
-        image = scene_effects::shadowImage(real(1), real(2), color(3), parts[4].toInt(), parts[5].toInt());
-    else if (parts.value(0) == QLatin1String("round") && parts.size() == 4) {
+        return scene_effects::glowImage(real(1), real(2), real(3), color(4), parts[5].toInt(), parts[6].toInt());
+    if (parts.value(0) == QLatin1String("shadow") && parts.size() == 6)
+        return scene_effects::shadowImage(real(1), real(2), color(3), parts[4].toInt(), parts[5].toInt());
+    if (parts.value(0) == QLatin1String("round") && parts.size() == 4) {
         const QUrl picture(QString::fromUtf8(QByteArray::fromBase64(parts[3].toLatin1(), QByteArray::Base64UrlEncoding)));
         // Local pictures only (the network loader's cache files, the user's own files).
         if (picture.isLocalFile())
-            image = scene_effects::roundedPicture(picture.toLocalFile(), requestedSize, real(1), parts[2].toInt());
+            return scene_effects::roundedPicture(picture.toLocalFile(), requestedSize, real(1), parts[2].toInt());
     }
+    return {};
+}
+
+QImage SceneEffectsImageProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize) {
+    const QImage image = effectPicture(id, requestedSize);
     if (size) *size = image.size();
     return image;
+}
+
+SoftNinePatch::SoftNinePatch(QQuickItem* parent) : QQuickPaintedItem(parent) {}
+
+void SoftNinePatch::setPicture(const QString& picture) {
+    if (picture == m_picture) return;
+    m_picture = picture;
+    // Shared by every item showing the same picture (a list of cards shows one glow many times).
+    static QHash<QString, QImage> made;
+    if (picture.isEmpty()) m_image = QImage();
+    else {
+        auto it = made.find(picture);
+        if (it == made.end()) {
+            if (made.size() > 256) made.clear();
+            it = made.insert(picture, effectPicture(picture, {}));
+        }
+        m_image = *it;
+    }
+    Q_EMIT pictureChanged();
+    update();
+}
+
+void SoftNinePatch::setBorderX(int border) {
+    if (border == m_borderX) return;
+    m_borderX = border;
+    Q_EMIT pictureChanged();
+    update();
+}
+
+void SoftNinePatch::setBorderY(int border) {
+    if (border == m_borderY) return;
+    m_borderY = border;
+    Q_EMIT pictureChanged();
+    update();
+}
+
+void SoftNinePatch::paint(QPainter* painter) {
+    if (m_image.isNull() || width() <= 0 || height() <= 0) return;
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    const int iw = m_image.width(), ih = m_image.height();
+    const int bx = std::min(m_borderX, iw / 2), by = std::min(m_borderY, ih / 2);
+    const double w = width(), h = height();
+    // Borders as drawn: never more than half the item.
+    const double dx = std::min<double>(bx, w / 2), dy = std::min<double>(by, h / 2);
+    const double sxs[] = {0, double(bx), double(iw - bx), double(iw)};
+    const double sys[] = {0, double(by), double(ih - by), double(ih)};
+    const double dxs[] = {0, dx, w - dx, w};
+    const double dys[] = {0, dy, h - dy, h};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            const QRectF target(QPointF(dxs[col], dys[row]), QPointF(dxs[col + 1], dys[row + 1]));
+            const QRectF source(QPointF(sxs[col], sys[row]), QPointF(sxs[col + 1], sys[row + 1]));
+            if (target.isEmpty() || source.isEmpty()) continue;
+            painter->drawImage(target, m_image, source);
+        }
 }
 
 SceneEffects* SceneEffects::create(QQmlEngine* engine, QJSEngine*) {
@@ -223,11 +282,10 @@ QVariantMap SceneEffects::glow(double glowRadius, double spread, double cornerRa
     const int border = std::max(1, int(std::ceil(inverse * inverse * g + 2.0 * corner)));
     const int exactW = exactSide(width + 2 * outset, 2 * border + 1);
     const int exactH = exactSide(height + 2 * outset, 2 * border + 1);
-    return {{QStringLiteral("source"), QStringLiteral("image://%1/glow/%2/%3/%4/%5/%6/%7")
-                                           .arg(QLatin1String(kProvider), number(g), number(spread), number(corner),
-                                                colorText(color))
-                                           .arg(exactW)
-                                           .arg(exactH)},
+    return {{QStringLiteral("picture"), QStringLiteral("glow/%1/%2/%3/%4/%5/%6")
+                                            .arg(number(g), number(spread), number(corner), colorText(color))
+                                            .arg(exactW)
+                                            .arg(exactH)},
             {QStringLiteral("outset"), outset},
             {QStringLiteral("borderX"), exactW ? 0 : border},
             {QStringLiteral("borderY"), exactH ? 0 : border}};
@@ -238,10 +296,10 @@ QVariantMap SceneEffects::shadow(double radius, double cornerRadius, const QColo
     const int middle = int(std::ceil(std::max(0.0, cornerRadius))) + pad + 1;
     const int exactW = exactSide(width, 2 * middle + 1);
     const int exactH = exactSide(height, 2 * middle + 1);
-    return {{QStringLiteral("source"), QStringLiteral("image://%1/shadow/%2/%3/%4/%5/%6")
-                                           .arg(QLatin1String(kProvider), number(radius), number(cornerRadius), colorText(color))
-                                           .arg(exactW)
-                                           .arg(exactH)},
+    return {{QStringLiteral("picture"), QStringLiteral("shadow/%1/%2/%3/%4/%5")
+                                            .arg(number(radius), number(cornerRadius), colorText(color))
+                                            .arg(exactW)
+                                            .arg(exactH)},
             {QStringLiteral("outset"), pad},
             {QStringLiteral("borderX"), exactW ? 0 : pad + middle},
             {QStringLiteral("borderY"), exactH ? 0 : pad + middle}};

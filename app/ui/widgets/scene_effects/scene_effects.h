@@ -13,9 +13,9 @@
 namespace sorvane {
 
 // The drawings that stand in for the shader effects (glows, shadows, rounded pictures) where the
-// window draws with the software scene graph, which draws no shader effect. Each is made once, at
-// the size that shows it, and then kept in the engine's image cache under its address: a glow or a
-// shadow is a nine-patch whose middle stretches, so a view that resizes does not ask for a new one.
+// window draws with the software scene graph, which draws no shader effect. Each is made once and
+// kept under its address: a glow or a shadow is a nine-patch whose middle stretches (so a view that
+// resizes needs no new one), a rounded picture is cut at the size it shows, in the engine's image cache.
 namespace scene_effects {
 
 // A rectangular glow as the graphical-effects glow draws it: the item's rectangle grown by the glow
@@ -37,6 +37,9 @@ void blurInPlace(QImage& image, int radius);
 
 }  // namespace scene_effects
 
+// The picture a provider address names ("glow/...", "shadow/..."; "round/..." at `requestedSize`).
+QImage effectPicture(const QString& id, const QSize& requestedSize);
+
 class SceneEffectsImageProvider : public QQuickImageProvider {
 public:
     SceneEffectsImageProvider();
@@ -56,11 +59,11 @@ public:
 
     bool software() const { return m_software; }
 
-    // { source, outset, borderX, borderY }: a BorderImage of the item's size grown by `outset` on
+    // { picture, outset, borderX, borderY }: a SoftNinePatch of the item's size grown by `outset` on
     // each side draws the glow.
     Q_INVOKABLE QVariantMap glow(double glowRadius, double spread, double cornerRadius, const QColor& color,
                                  double width, double height) const;
-    // { source, outset, borderX, borderY }, likewise, for a drop shadow of a rounded rectangle.
+    // { picture, outset, borderX, borderY }, likewise, for a drop shadow of a rounded rectangle.
     Q_INVOKABLE QVariantMap shadow(double radius, double cornerRadius, const QColor& color, double width,
                                    double height) const;
     // The address of a local picture (a file: address) cut to `radius` device pixels at the Image's
@@ -70,6 +73,38 @@ public:
 private:
     explicit SceneEffects(bool software) : m_software(software) {}
     bool m_software;
+};
+
+// A glow or shadow picture of the provider (`picture`: its address without the provider's part)
+// drawn as a nine-patch: its middle row and column stretched, the borders as they are. Painted into
+// the item's own pixmap, which goes with the item; repainted only when its size or picture changes.
+class SoftNinePatch : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString picture READ picture WRITE setPicture NOTIFY pictureChanged)
+    Q_PROPERTY(int borderX READ borderX WRITE setBorderX NOTIFY pictureChanged)
+    Q_PROPERTY(int borderY READ borderY WRITE setBorderY NOTIFY pictureChanged)
+
+public:
+    explicit SoftNinePatch(QQuickItem* parent = nullptr);
+
+    QString picture() const { return m_picture; }
+    void setPicture(const QString& picture);
+    int borderX() const { return m_borderX; }
+    void setBorderX(int border);
+    int borderY() const { return m_borderY; }
+    void setBorderY(int border);
+
+    void paint(QPainter* painter) override;
+
+Q_SIGNALS:
+    void pictureChanged();
+
+private:
+    QString m_picture;
+    QImage m_image;
+    int m_borderX = 0;
+    int m_borderY = 0;
 };
 
 // What lies under an item, blurred, taken once when it shows (and again when its source, size or
