@@ -186,9 +186,13 @@ Rectangle {
 import QtQuick
 import Sorvane
 Rectangle {
-    width: 200; height: 200; color: Qt.rgba(32 / 255, 64 / 255, 96 / 255, 1)
-    readonly property bool settled: picture.status === NetworkImageLoader.Ready && !picture.loading
+    width: 400; height: 200; color: Qt.rgba(32 / 255, 64 / 255, 96 / 255, 1)
+    readonly property bool settled: picture.status === NetworkImageLoader.Ready && !picture.loading && !disc.loading
     NetworkImageView { id: picture; x: 20; y: 20; width: 160; height: 160; radius: 30; source: "PATH" }
+    Item {
+        x: 200; width: 160; height: 160; rotation: 30
+        NetworkImageView { id: disc; anchors.fill: parent; radius: Math.min(width, height) / 2; source: "PATH" }
+    }
 }
 )").replace("PATH", path.toUtf8()));
         QVERIFY(!shown.image.isNull());
@@ -198,6 +202,9 @@ Rectangle {
         QCOMPARE(img.pixel(100, 100), qRgb(255, 0, 0));  // the picture
         QCOMPARE(img.pixel(100, 21), qRgb(255, 0, 0));   // a straight edge reaches the side
         QCOMPARE(img.pixel(21, 100), qRgb(255, 0, 0));
+        // Cut to a circle and turned (the record): its middle is the picture, its square's corner not.
+        QCOMPARE(img.pixel(280, 80), qRgb(255, 0, 0));
+        QCOMPARE(img.pixel(206, 6), kBackground);
     }
 
     // The blurred snapshot shows what lies under it, softened: a sharp edge becomes a ramp.

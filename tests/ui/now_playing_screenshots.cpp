@@ -12,6 +12,7 @@
 #include "temp_home.h"
 
 #include "core/platform/window_manager.h"
+#include "core/player_ui/player_ui_settings.h"
 #include "core/visualizer/visualizer_settings.h"
 #include "ui/shell/navigation_service.h"
 #include "ui/shell/scene_backend.h"
@@ -75,6 +76,7 @@ struct Shot {
     const char* language;
     const char* style;
     const char* open = nullptr;  // "menu" or "picker"
+    const char* layout = "";     // the player layout ("vinyl"); empty for the user's own
 };
 
 }  // namespace
@@ -126,6 +128,7 @@ int main(int argc, char** argv) {
         {"now_playing_landscape_ru", 660, 400, "ru", "bars"},
         {"now_playing_landscape_en", 660, 400, "en", "bars"},
         {"now_playing_portrait_menu_ru", 400, 800, "ru", "bars", "menu"},
+        {"now_playing_wide_vinyl_en", 1280, 800, "en", "bars", nullptr, "vinyl"},
     };
 
     QTextStream log(stdout);
@@ -136,6 +139,7 @@ int main(int argc, char** argv) {
         QCoro::waitFor(sorvane::LocaleService::instance().setLanguage(
             QByteArray(shot.language) == "en" ? sorvane::AppLanguage::en : sorvane::AppLanguage::ru));
         VisualizerSettings::instance().setStyle(QString::fromLatin1(shot.style));
+        PlayerUiSettings::instance().setOverrides(QString::fromLatin1(shot.layout), QString());
 
         QQuickView view;
         view.setColor(QColor::fromRgba(0xFF080809));

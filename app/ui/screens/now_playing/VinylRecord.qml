@@ -16,7 +16,9 @@ Item {
         id: disc
         objectName: "vinylDisc"
         anchors.fill: parent
-        layer.enabled: true
+        // Turned as one picture. Not under the software scene graph: a layer there is not drawn again
+        // when a picture inside it arrives, and the record stayed blank.
+        layer.enabled: !SceneEffects.software
 
         Rectangle {
             anchors.fill: parent
