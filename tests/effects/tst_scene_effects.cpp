@@ -8,6 +8,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -133,6 +134,44 @@ private Q_SLOTS:
         QProcessEnvironment c = a;
         c.insert("LIBGL_ALWAYS_SOFTWARE", "1");
         QVERIFY(sorvane::glFingerprint(a) != sorvane::glFingerprint(c));
+    }
+
+    // The probe's answer is kept under the machine's fingerprint and trusted while that holds; a
+    // changed fingerprint probes again. (This platform has no OpenGL: the probe says so.)
+    void keepsTheAnswerPerMachine() {
+        QTemporaryDir cache;
+        const QByteArray backend = qgetenv("QT_QUICK_BACKEND");
+        const auto restore = qScopeGuard([backend] {
+            qunsetenv("LIBGL_ALWAYS_SOFTWARE");
+            qunsetenv("XDG_CACHE_HOME");
+            qputenv("QT_QUICK_BACKEND", backend);
+        });
+        qunsetenv("QT_QUICK_BACKEND");
+        qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+        const QString file = cache.filePath(QStringLiteral("Sorvane/scene-backend"));
+        const auto lastLine = [&] {
+            QFile f(file);
+            if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+            const QList<QByteArray> lines = f.readAll().trimmed().split('\n');
+            return lines.last();
+        };
+        QCOMPARE(int(sorvane::applySceneBackend()), int(SceneBackend::Software));
+        QCOMPARE(lastLine(), QByteArray("none"));
+        // Told otherwise for this fingerprint, the next start believes it without a probe.
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QByteArray text = f.readAll();
+            f.close();
+            text.replace("\nnone\n", "\nhardware\n");
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(text);
+        }
+        QCOMPARE(int(sorvane::applySceneBackend()), int(SceneBackend::OpenGL));
+        // Another fingerprint: probed again.
+        qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
+        QCOMPARE(int(sorvane::applySceneBackend()), int(SceneBackend::Software));
+        QCOMPARE(lastLine(), QByteArray("none"));
     }
 
     void drawsInSoftware() {
