@@ -8,7 +8,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -137,41 +136,45 @@ private Q_SLOTS:
     }
 
     // The probe's answer is kept under the machine's fingerprint and trusted while that holds; a
-    // changed fingerprint probes again. (This platform has no OpenGL: the probe says so.)
+    // changed fingerprint probes again.
     void keepsTheAnswerPerMachine() {
         QTemporaryDir cache;
-        const QByteArray backend = qgetenv("QT_QUICK_BACKEND");
-        const auto restore = qScopeGuard([backend] {
-            qunsetenv("LIBGL_ALWAYS_SOFTWARE");
-            qunsetenv("XDG_CACHE_HOME");
-            qputenv("QT_QUICK_BACKEND", backend);
-        });
-        qunsetenv("QT_QUICK_BACKEND");
-        qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
-        const QString file = cache.filePath(QStringLiteral("Sorvane/scene-backend"));
-        const auto lastLine = [&] {
-            QFile f(file);
-            if (!f.open(QIODevice::ReadOnly)) return QByteArray();
-            const QList<QByteArray> lines = f.readAll().trimmed().split('\n');
-            return lines.last();
+        const QString path = cache.filePath(QStringLiteral("Sorvane/scene-backend"));
+        int probes = 0;
+        const auto gpu = [&probes] {
+            ++probes;
+            return GlRenderer::Hardware;
         };
-        QCOMPARE(int(sorvane::applySceneBackend()), int(SceneBackend::Software));
-        QCOMPARE(lastLine(), QByteArray("none"));
-        // Told otherwise for this fingerprint, the next start believes it without a probe.
-        {
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            QByteArray text = f.readAll();
-            f.close();
-            text.replace("\nnone\n", "\nhardware\n");
-            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(text);
-        }
-        QCOMPARE(int(sorvane::applySceneBackend()), int(SceneBackend::OpenGL));
-        // Another fingerprint: probed again.
-        qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
-        QCOMPARE(int(sorvane::applySceneBackend()), int(SceneBackend::Software));
-        QCOMPARE(lastLine(), QByteArray("none"));
+        QProcessEnvironment here;
+        here.insert("DISPLAY", ":0");
+        QCOMPARE(int(sorvane::keptOrProbedRenderer(here, path, gpu)), int(GlRenderer::Hardware));
+        QCOMPARE(probes, 1);
+        QCOMPARE(int(sorvane::keptOrProbedRenderer(here, path, gpu)), int(GlRenderer::Hardware));
+        QCOMPARE(probes, 1);
+        QProcessEnvironment forced = here;
+        forced.insert("LIBGL_ALWAYS_SOFTWARE", "1");
+        QCOMPARE(int(sorvane::keptOrProbedRenderer(forced, path, [] { return GlRenderer::SoftwareRasteriser; })),
+                 int(GlRenderer::SoftwareRasteriser));
+        // A file that says nothing readable is probed over.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("garbage");
+        file.close();
+        QCOMPARE(int(sorvane::keptOrProbedRenderer(here, path, gpu)), int(GlRenderer::Hardware));
+        QCOMPARE(probes, 2);
+    }
+
+    // No DRM node and no NVIDIA driver: no GPU to draw with.
+    void findsGpuDevices() {
+        QTemporaryDir dri;
+        if (QFileInfo::exists(QStringLiteral("/dev/nvidiactl")) || QFileInfo::exists(QStringLiteral("/proc/driver/nvidia")))
+            QSKIP("this machine has the NVIDIA driver");
+        QVERIFY(!sorvane::gpuDevicePresent(dri.filePath(QStringLiteral("absent"))));
+        QVERIFY(!sorvane::gpuDevicePresent(dri.path()));
+        QFile node(dri.filePath(QStringLiteral("renderD128")));
+        QVERIFY(node.open(QIODevice::WriteOnly));
+        node.close();
+        QVERIFY(sorvane::gpuDevicePresent(dri.path()));
     }
 
     void drawsInSoftware() {
