@@ -10,6 +10,7 @@
 #include "core/web_sign_in/web_sign_in_profile.h"
 #include "ui/shell/first_frame_presenter.h"
 #include "ui/shell/pipeline_warmup.h"
+#include "ui/shell/scene_backend.h"
 
 #include <QGuiApplication>
 #include <QQuickView>
@@ -81,6 +82,8 @@ int main(int argc, char** argv) {
     QGuiApplication::setApplicationVersion(QStringLiteral("0.1.0-beta.pre-release"));
     QGuiApplication::setQuitOnLastWindowClosed(false);
     routeTerminationSignals(&application);
+    // Before the first window: the scene graph is chosen once per process.
+    sorvane::applySceneBackend();
 
     // Off the GUI thread: a first start writes the entry and its icon, and the writer waits for the
     // disk (each sync took 1-20 ms here) in front of the window. The entry is not needed before it.

@@ -71,6 +71,8 @@ QSet<QString> firstStartEntries(const QString& cache, const QList<QPair<QString,
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("QT_XCB_GL_INTEGRATION", "xcb_glx");
     env.remove("QT_QUICK_BACKEND");
+    // Named, so the program keeps OpenGL on this X server's software rasteriser.
+    env.insert("QSG_RHI_BACKEND", "opengl");
     env.insert("MESA_SHADER_CACHE_DIR", cache);
     env.insert("SORVANE_PIPELINE_WARMUP_SHARES", "0");
     env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");

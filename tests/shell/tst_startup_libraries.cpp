@@ -162,6 +162,8 @@ private Q_SLOTS:
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("QT_XCB_GL_INTEGRATION", "xcb_glx");
         env.remove("QT_QUICK_BACKEND");
+        // Named, so the program keeps OpenGL on this X server's software rasteriser.
+        env.insert("QSG_RHI_BACKEND", "opengl");
         // The GL driver keeps its allocations to the end of the process.
         env.insert("ASAN_OPTIONS", "detect_leaks=0:detect_odr_violation=0");
         env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");

@@ -2,7 +2,9 @@
 // landscape, in both languages, with the track menu and the visualiser picker open, and in place on
 // the main screen; a real track plays (libmpv, null output) with a generated cover.
 //   now_playing_screenshots [output-folder]
-// Run under a display (xvfb-run -a) so glows and blurs are drawn.
+// Run under a display (xvfb-run -a) so glows and blurs are drawn. The scene graph is chosen as the
+// program chooses it (the software one on a software GL rasteriser such as Xvfb's); name one in
+// QT_QUICK_BACKEND or QSG_RHI_BACKEND to draw with that instead.
 #include "quick_items.h"
 #include "core/localization/locale_service.h"
 #include "screenshot_util.h"
@@ -10,8 +12,10 @@
 #include "temp_home.h"
 
 #include "core/platform/window_manager.h"
+#include "core/player_ui/player_ui_settings.h"
 #include "core/visualizer/visualizer_settings.h"
 #include "ui/shell/navigation_service.h"
+#include "ui/shell/scene_backend.h"
 #include "ui/theme/shell_language.h"
 #include "ui/widgets/player_bar/player_bar_services.h"
 
@@ -72,12 +76,14 @@ struct Shot {
     const char* language;
     const char* style;
     const char* open = nullptr;  // "menu" or "picker"
+    const char* layout = "";     // the player layout ("vinyl"); empty for the user's own
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
+    sorvane::applySceneBackend();
     test::TempHome home;
     test::disableFades();
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(SORVANE_SCREENSHOT_DIR);
@@ -122,6 +128,7 @@ int main(int argc, char** argv) {
         {"now_playing_landscape_ru", 660, 400, "ru", "bars"},
         {"now_playing_landscape_en", 660, 400, "en", "bars"},
         {"now_playing_portrait_menu_ru", 400, 800, "ru", "bars", "menu"},
+        {"now_playing_wide_vinyl_en", 1280, 800, "en", "bars", nullptr, "vinyl"},
     };
 
     QTextStream log(stdout);
@@ -132,6 +139,7 @@ int main(int argc, char** argv) {
         QCoro::waitFor(sorvane::LocaleService::instance().setLanguage(
             QByteArray(shot.language) == "en" ? sorvane::AppLanguage::en : sorvane::AppLanguage::ru));
         VisualizerSettings::instance().setStyle(QString::fromLatin1(shot.style));
+        PlayerUiSettings::instance().setOverrides(QString::fromLatin1(shot.layout), QString());
 
         QQuickView view;
         view.setColor(QColor::fromRgba(0xFF080809));

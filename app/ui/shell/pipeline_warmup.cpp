@@ -1,4 +1,5 @@
 #include "pipeline_warmup.h"
+#include "scene_backend.h"
 
 #include "main_window_surface.h"
 
@@ -219,7 +220,7 @@ std::string PipelineWarmup::markerContents() {
 
 std::unique_ptr<PipelineWarmup> PipelineWarmup::startIfCold(QQmlEngine& engine) {
     if (QGuiApplication::platformName() != QLatin1String("xcb") ||
-        QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL ||
+        QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL || softwareSceneGraph() ||
         isTrue(env("MESA_SHADER_CACHE_DISABLE")) || isTrue(env("MESA_GLSL_CACHE_DISABLE")))
         return nullptr;
     const std::string marker = markerPath();

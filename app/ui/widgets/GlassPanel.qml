@@ -24,10 +24,13 @@ Item {
 
     // Built only while glass is on over a backdrop (a solid panel needs no blur at all), its type
     // loaded then too (the blur's type would otherwise load with every panel, before the first frame).
+    // Not under the software scene graph, which draws no blur: a layer of the backdrop there is not
+    // drawn again when the backdrop's picture arrives, so it would show a stale one; the panel's own
+    // translucent fill stands alone.
     Loader {
         anchors.fill: parent
         readonly property Item glassPanel: panel
-        active: panel.blurred && panel.backdrop !== null
+        active: panel.blurred && panel.backdrop !== null && !SceneEffects.software
         source: active ? ShellMetrics.viewUrl("GlassBlurLayer") : ""
     }
 

@@ -16,5 +16,6 @@ Loader {
 
     visible: shown
     active: shown || (keepBuilt && item !== null)
-    source: active ? ShellMetrics.viewUrl("LazyGlowView") : ""
+    // The software scene graph draws no shader effect: there a cached picture of the same glow.
+    source: active ? ShellMetrics.viewUrl(SceneEffects.software ? "SoftGlowView" : "LazyGlowView") : ""
 }

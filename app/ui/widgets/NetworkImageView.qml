@@ -34,8 +34,12 @@ Item {
         property bool hasShown: false
         onShownChanged: if (shown) hasShown = true
         visible: shown
-        source: loader.localUrl
-        fillMode: view.fillMode
+        // The software scene graph draws no mask: there the picture is cut to its corners once, at
+        // the size it shows, and kept in the image cache.
+        readonly property bool roundsItself: view.radius > 0 && SceneEffects.software
+        source: roundsItself ? SceneEffects.roundedSource(loader.localUrl, view.radius * Screen.devicePixelRatio, view.fillMode)
+                             : loader.localUrl
+        fillMode: roundsItself ? Image.Stretch : view.fillMode
         asynchronous: true
         cache: true
         smooth: true
@@ -48,8 +52,7 @@ Item {
         onStatusChanged: if (status === Image.Error) loader.markFailed()
         // Rounded through a layer only once there is a picture to show: a card is built without
         // one, and a picture that never arrives never costs one.
-        // The software scene graph draws no shader effect: the picture keeps square corners there.
-        layer.enabled: view.radius > 0 && GraphicsInfo.api !== GraphicsInfo.Software
+        layer.enabled: view.radius > 0 && !SceneEffects.software
                        && (view.holdsRounding ? hasShown : visible)
         layer.effect: layer.enabled ? roundMask.load() : null
     }

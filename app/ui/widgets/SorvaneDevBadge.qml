@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Sorvane
 
 // A small "DEV" pill next to the names of the product's own developers; empty for everyone else.
@@ -21,9 +20,10 @@ Item {
     height: implicitHeight
     visible: isDev
 
-    DropShadow {
+    ShellShadow {
         anchors.fill: pill
-        source: pill
+        shadowSource: pill
+        cornerRadius: pill.radius
         radius: 6
         samples: 13
         color: Qt.rgba(0x63 / 255, 0x66 / 255, 0xf1 / 255, 0.35)

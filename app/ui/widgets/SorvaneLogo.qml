@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Sorvane
 
 // The product logo as a square picture, optionally with a glow and a dark frame on light surfaces.
@@ -26,11 +25,11 @@ Item {
     width: size
     height: size
 
-    RectangularGlow {
+    LazyGlow {
         anchors.fill: box
         anchors.topMargin: 2
         anchors.bottomMargin: -2
-        visible: logo.glow
+        shown: logo.glow
         glowRadius: 0.45 * logo.size
         spread: 0.05
         cornerRadius: logo.cornerRadius + glowRadius

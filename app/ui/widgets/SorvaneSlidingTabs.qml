@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Sorvane
 
 // The application's tab bar: text tabs in a horizontally scrolling row, with a white underline that
@@ -142,11 +141,11 @@ Flickable {
             }
         }
 
-        RectangularGlow {
+        LazyGlow {
             anchors.fill: underline
             anchors.topMargin: -0.5
             anchors.bottomMargin: 0.5
-            visible: underline.visible
+            shown: underline.visible
             glowRadius: 6
             spread: 0
             cornerRadius: underline.radius + glowRadius

@@ -119,7 +119,8 @@ Popup {
                 width: dialog.side
                 height: dialog.side
                 visible: !controller.loading
-                layer.enabled: true
+                clip: SceneEffects.software
+                layer.enabled: !SceneEffects.software
                 layer.effect: OpacityMask {
                     maskSource: Rectangle { width: content.width; height: content.height; radius: 18 }
                 }
@@ -158,6 +159,19 @@ Popup {
                         lastScale = activeScale;
                     }
                 }
+            }
+            // The software scene graph draws no mask: there the picture's square corners are covered
+            // by a band of the dialog's colour whose inner edge is the frame's rounding.
+            Rectangle {
+                visible: SceneEffects.software
+                x: content.x - 8
+                y: content.y - 8
+                width: content.width + 16
+                height: content.height + 16
+                radius: 18 + 8
+                color: "transparent"
+                border.width: 8
+                border.color: Qt.rgba(0.07, 0.07, 0.09, 1)
             }
             Rectangle {
                 anchors.fill: parent

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Sorvane
 
 // The artist page: header (image, name, verified seal, followers), the action row and the artist's
@@ -78,9 +77,10 @@ Item {
                     id: avatar
                     width: page.narrow ? 104 : 130
                     height: width
-                    DropShadow {
+                    ShellShadow {
                         anchors.fill: avatarDisc
-                        source: avatarDisc
+                        shadowSource: avatarDisc
+                        cornerRadius: avatarDisc.width / 2
                         radius: 18
                         samples: 37
                         verticalOffset: 6

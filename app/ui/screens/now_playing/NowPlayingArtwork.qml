@@ -19,6 +19,9 @@ Item {
     readonly property var choice: track ? PlayerBarServices.artworkWith(track, BackgroundService.customCoverPath, BackgroundService.customCoverOverrideAll) : ({ kind: "placeholder" })
     readonly property bool showsPicture: choice.kind === "local" || choice.kind === "url"
     readonly property bool vinyl: PlayerUiSettings.isVinyl
+    // The software scene graph draws no mask: there the picture and its stand-ins cut their own
+    // corners (a circle on the record).
+    function ownCorners(w, h) { return SceneEffects.software ? (root.vinyl ? Math.min(w, h) / 2 : root.radius) : 0 }
 
     implicitWidth: size
     implicitHeight: size
@@ -31,7 +34,7 @@ Item {
                 visible: root.showsPicture
                 source: root.showsPicture ? (root.choice.source || "") : ""
                 headers: root.choice.headers || ({})
-                radius: 0
+                radius: root.ownCorners(width, height)
                 placeholder: loadingBox
                 // A picture that fails gives way to the custom cover when its file is there.
                 errorFallback: !root.showsPicture ? null : root.choice.customExists ? customFallback : fallback
@@ -43,14 +46,15 @@ Item {
             }
         }
     }
-    Component { id: loadingBox; Rectangle { color: "#141416" } }
-    Component { id: customCover; CustomCoverView { path: root.choice.customPath || ""; fallback: emptyFallback } }
-    Component { id: customFallback; CustomCoverView { path: root.choice.customPath || ""; fallback: root.trackFallback } }
+    Component { id: loadingBox; Rectangle { color: "#141416"; radius: root.ownCorners(width, height) } }
+    Component { id: customCover; CustomCoverView { path: root.choice.customPath || ""; radius: root.ownCorners(width, height); fallback: emptyFallback } }
+    Component { id: customFallback; CustomCoverView { path: root.choice.customPath || ""; radius: root.ownCorners(width, height); fallback: root.trackFallback } }
     readonly property Component trackFallback: fallback
     Component {
         id: fallback
         Rectangle {
             color: "#141416"
+            radius: root.ownCorners(width, height)
             SvgIcon {
                 anchors.centerIn: parent
                 width: 64
@@ -64,6 +68,7 @@ Item {
         id: emptyFallback
         Rectangle {
             color: "#141416"
+            radius: root.ownCorners(width, height)
             SvgIcon {
                 anchors.centerIn: parent
                 width: 80
@@ -78,7 +83,7 @@ Item {
     Item {
         anchors.fill: parent
         visible: !root.vinyl
-        RectangularGlow {
+        LazyGlow {
             anchors.fill: square
             anchors.topMargin: root.large ? 12 : 6
             anchors.bottomMargin: root.large ? -12 : -6
@@ -91,9 +96,7 @@ Item {
             anchors.fill: parent
             radius: root.radius
             color: "#141416"
-            // The software scene graph draws no shader effect, and a masked layer would hide the
-            // picture there: it keeps square corners instead.
-            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+            layer.enabled: !SceneEffects.software
             layer.effect: OpacityMask {
                 maskSource: Rectangle { width: square.width; height: square.height; radius: root.radius }
             }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Sorvane
 
 // The offline button of the view: a ring on a green glow while the track downloads, a green mark
@@ -38,9 +37,9 @@ ShellButtonBase {
         onDownloadStarted: DownloadFlight.fly(root, root.track)
     }
 
-    RectangularGlow {
+    LazyGlow {
         anchors.fill: circle
-        visible: download.downloading
+        shown: download.downloading
         glowRadius: root.compact ? 8 : 10
         cornerRadius: width / 2 + glowRadius
         color: Qt.rgba(0.18, 0.85, 0.44, 0.35)

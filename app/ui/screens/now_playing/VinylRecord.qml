@@ -16,7 +16,9 @@ Item {
         id: disc
         objectName: "vinylDisc"
         anchors.fill: parent
-        layer.enabled: true
+        // Turned as one picture. Not under the software scene graph: a layer there is not drawn again
+        // when a picture inside it arrives, and the record stayed blank.
+        layer.enabled: !SceneEffects.software
 
         Rectangle {
             anchors.fill: parent
@@ -28,7 +30,8 @@ Item {
             anchors.fill: parent
             active: root.active
             sourceComponent: root.artwork
-            layer.enabled: true
+            // The software scene graph draws no mask: there the artwork cuts its own circle.
+            layer.enabled: !SceneEffects.software
             layer.effect: OpacityMask {
                 maskSource: Rectangle { width: art.width; height: art.height; radius: art.width / 2 }
             }

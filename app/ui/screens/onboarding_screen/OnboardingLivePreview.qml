@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Sorvane
 
 // The appearance step's live preview: a small mock player that follows the chosen theme and font.
@@ -105,7 +104,7 @@ Item {
         height: cardColumn.implicitHeight + 28
         transform: Translate { x: root.p.offset.x; y: root.p.offset.y }
 
-        RectangularGlow {
+        LazyGlow {
             anchors.fill: cardBox
             glowRadius: 18
             spread: 0.1
@@ -411,7 +410,7 @@ Item {
                                 }
                                 Item {
                                     width: 38; height: 38
-                                    RectangularGlow {
+                                    LazyGlow {
                                         anchors.fill: playCircle
                                         glowRadius: 8
                                         spread: 0.1

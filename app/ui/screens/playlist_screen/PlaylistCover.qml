@@ -1,5 +1,6 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
+import QtQuick.Shapes as S
+import Qt5Compat.GraphicalEffects as GE
 import Sorvane
 
 // The 260 px cover of a playlist page. On a service page it also changes the cover: the overlay
@@ -26,9 +27,10 @@ Item {
         color: "black"
         visible: false
     }
-    DropShadow {
+    ShellShadow {
         anchors.fill: shadowSource
-        source: shadowSource
+        shadowSource: shadowSource
+        cornerRadius: shadowSource.radius
         verticalOffset: 10
         radius: 24
         samples: 33
@@ -42,8 +44,9 @@ Item {
         radius: 16
         color: "#0d0d10"
         clip: true
-        layer.enabled: true
-        layer.effect: OpacityMask {
+        // The software scene graph draws no mask: there the picture and the fills round themselves.
+        layer.enabled: !SceneEffects.software
+        layer.effect: GE.OpacityMask {
             maskSource: Rectangle { width: frame.width; height: frame.height; radius: 16 }
         }
 
@@ -52,6 +55,7 @@ Item {
             Rectangle {
                 objectName: "playlistCoverPlaceholder"
                 color: "#0d0d10"
+                radius: frame.radius
                 SvgIcon {
                     anchors.centerIn: parent
                     width: 64; height: 64
@@ -63,15 +67,47 @@ Item {
         // A picked file that does not decode.
         Component {
             id: gradientHeader
-            LinearGradient {
+            Item {
+                id: gradientFill
                 objectName: "playlistCoverGradient"
                 readonly property color accent: ShellAppearance.accent
-                start: Qt.point(0, 0)
-                end: Qt.point(width, height)
-                gradient: Gradient {
-                    GradientStop { position: 0.0; color: Qt.rgba(accent.r, accent.g, accent.b, 0.7) }
-                    GradientStop { position: 0.5; color: Qt.rgba(Qt.darker(accent, 1.9).r, Qt.darker(accent, 1.9).g, Qt.darker(accent, 1.9).b, 0.5) }
-                    GradientStop { position: 1.0; color: "#0A0A0E" }
+                readonly property color first: Qt.rgba(accent.r, accent.g, accent.b, 0.7)
+                readonly property color middle: Qt.rgba(Qt.darker(accent, 1.9).r, Qt.darker(accent, 1.9).g, Qt.darker(accent, 1.9).b, 0.5)
+                GE.LinearGradient {
+                    anchors.fill: parent
+                    visible: !SceneEffects.software
+                    start: Qt.point(0, 0)
+                    end: Qt.point(width, height)
+                    gradient: Gradient {
+                        GradientStop { position: 0.0; color: gradientFill.first }
+                        GradientStop { position: 0.5; color: gradientFill.middle }
+                        GradientStop { position: 1.0; color: "#0A0A0E" }
+                    }
+                }
+                // The software scene graph draws no shader effect: a rounded shape's gradient there.
+                S.Shape {
+                    id: flatFill
+                    anchors.fill: parent
+                    visible: SceneEffects.software
+                    S.ShapePath {
+                        strokeWidth: -1
+                        strokeColor: "transparent"
+                        fillGradient: S.LinearGradient {
+                            x1: 0; y1: 0; x2: flatFill.width; y2: flatFill.height
+                            GradientStop { position: 0.0; color: gradientFill.first }
+                            GradientStop { position: 0.5; color: gradientFill.middle }
+                            GradientStop { position: 1.0; color: "#0A0A0E" }
+                        }
+                        startX: frame.radius; startY: 0
+                        PathLine { x: flatFill.width - frame.radius; y: 0 }
+                        PathArc { x: flatFill.width; y: frame.radius; radiusX: frame.radius; radiusY: frame.radius }
+                        PathLine { x: flatFill.width; y: flatFill.height - frame.radius }
+                        PathArc { x: flatFill.width - frame.radius; y: flatFill.height; radiusX: frame.radius; radiusY: frame.radius }
+                        PathLine { x: frame.radius; y: flatFill.height }
+                        PathArc { x: 0; y: flatFill.height - frame.radius; radiusX: frame.radius; radiusY: frame.radius }
+                        PathLine { x: 0; y: frame.radius }
+                        PathArc { x: frame.radius; y: 0; radiusX: frame.radius; radiusY: frame.radius }
+                    }
                 }
             }
         }
@@ -87,6 +123,7 @@ Item {
             anchors.fill: parent
             visible: cover.web || cover.localFile
             source: visible ? cover.address : ""
+            radius: SceneEffects.software ? frame.radius : 0
             placeholder: placeholder
             errorFallback: cover.localFile ? gradientHeader : placeholder
         }
@@ -95,6 +132,7 @@ Item {
         Rectangle {
             anchors.fill: parent
             visible: cover.editable
+            radius: frame.radius
             color: Qt.rgba(0, 0, 0, 0.65)
             opacity: coverArea.containsMouse ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: 180 } }

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Sorvane
 
 // Nothing found: the query, the failed sources with their messages, advice, retry and settings.
@@ -25,7 +24,7 @@ Flickable {
     Item {
         width: state.width
         height: state.contentHeight
-        RectangularGlow {
+        LazyGlow {
             anchors.fill: cardBox
             glowRadius: 14
             cornerRadius: 30

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Sorvane
 
 // The search tab: the field, the source pills and the result area (waiting, results, prompt, or the
@@ -67,7 +66,7 @@ Item {
         Behavior on color { ColorAnimation { duration: 220; easing.type: Easing.OutCubic } }
         Behavior on border.color { ColorAnimation { duration: 220; easing.type: Easing.OutCubic } }
 
-        RectangularGlow {
+        LazyGlow {
             z: -1
             anchors.fill: parent
             glowRadius: 10

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Sorvane
 
 // A user of the product's web service: avatar (or the initial), name with the developer badge, and
@@ -36,9 +35,9 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 90
             height: 90
-            RectangularGlow {
+            LazyGlow {
                 anchors.fill: parent
-                visible: card.hovered
+                shown: card.hovered
                 glowRadius: 8
                 cornerRadius: 53
                 color: Qt.rgba(card.accent.r, card.accent.g, card.accent.b, 0.35)

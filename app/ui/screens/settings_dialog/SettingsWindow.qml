@@ -46,16 +46,27 @@ Popup {
             id: behind
             anchors.fill: parent
             visible: false
-            sourceItem: popup.asDialog && popup.visible ? popup.backdrop : null
+            // Not under the software scene graph, which draws no blur: a live layer would redraw the
+            // whole screen behind into it at every change there.
+            sourceItem: popup.asDialog && popup.visible && !SceneEffects.software ? popup.backdrop : null
             sourceRect: Qt.rect(0, 0, width, height)
             live: true
             recursive: false
         }
         FastBlur {
             anchors.fill: parent
-            visible: popup.asDialog && popup.backdrop !== null
+            visible: popup.asDialog && popup.backdrop !== null && !SceneEffects.software
             source: behind
             radius: 28
+        }
+        // There, the screen behind taken once as the window opens, blurred.
+        Loader {
+            anchors.fill: parent
+            active: SceneEffects.software && popup.asDialog && popup.visible && popup.backdrop !== null
+            sourceComponent: BlurredSnapshot {
+                sourceItem: popup.backdrop
+                radius: 28
+            }
         }
         Rectangle {
             anchors.fill: parent

@@ -1,5 +1,6 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
+import QtQuick.Shapes as S
+import Qt5Compat.GraphicalEffects as GE
 import Sorvane
 
 // One download flight of the DownloadFlightLayer (its delegate): the take-off burst, the trail and the
@@ -46,12 +47,47 @@ Item {
         border.width: flight.burst.outerBorderWidth
         border.color: Qt.rgba(0x2e / 255, 0xd9 / 255, 0x70 / 255, 0.7 * flight.burst.q)
         color: "transparent"
-        RadialGradient {
+        readonly property color inner: Qt.rgba(0x2e / 255, 0xd9 / 255, 0x70 / 255, 0.25 * flight.burst.q)
+        readonly property color ring: Qt.rgba(0, 0xe6 / 255, 1, 0.15 * flight.burst.q)
+        Loader {
+            id: burstFill
             anchors.fill: parent
-            gradient: Gradient {
-                GradientStop { position: 0.0; color: Qt.rgba(0x2e / 255, 0xd9 / 255, 0x70 / 255, 0.25 * flight.burst.q) }
-                GradientStop { position: 0.25; color: Qt.rgba(0, 0xe6 / 255, 1, 0.15 * flight.burst.q) }
-                GradientStop { position: 0.5; color: "transparent" }
+            sourceComponent: SceneEffects.software ? flatBurst : shadedBurst
+        }
+        Component {
+            id: shadedBurst
+            GE.RadialGradient {
+                gradient: Gradient {
+                    GradientStop { position: 0.0; color: burstFill.parent.inner }
+                    GradientStop { position: 0.25; color: burstFill.parent.ring }
+                    GradientStop { position: 0.5; color: "transparent" }
+                }
+            }
+        }
+        // The software scene graph draws no shader effect: a shape's gradient there.
+        Component {
+            id: flatBurst
+            S.Shape {
+                id: shape
+                S.ShapePath {
+                    strokeWidth: -1
+                    strokeColor: "transparent"
+                    fillGradient: S.RadialGradient {
+                        centerX: shape.width / 2
+                        centerY: shape.height / 2
+                        centerRadius: shape.width
+                        focalX: centerX
+                        focalY: centerY
+                        GradientStop { position: 0.0; color: burstFill.parent.inner }
+                        GradientStop { position: 0.25; color: burstFill.parent.ring }
+                        GradientStop { position: 0.5; color: "transparent" }
+                    }
+                    startX: 0; startY: 0
+                    PathLine { x: shape.width; y: 0 }
+                    PathLine { x: shape.width; y: shape.height }
+                    PathLine { x: 0; y: shape.height }
+                    PathLine { x: 0; y: 0 }
+                }
             }
         }
     }
@@ -80,7 +116,7 @@ Item {
             width: modelData.size
             height: modelData.size
             opacity: Math.max(0, Math.min(1, modelData.o * flight.o))
-            RectangularGlow {
+            LazyGlow {
                 anchors.fill: dot
                 glowRadius: parent.modelData.blur / 2
                 cornerRadius: width / 2 + glowRadius
@@ -106,7 +142,7 @@ Item {
         height: 48
         scale: DownloadFlight.bubbleScale(flight.t)
         opacity: flight.o
-        RectangularGlow {
+        LazyGlow {
             anchors.fill: parent
             glowRadius: 14
             spread: 0.15

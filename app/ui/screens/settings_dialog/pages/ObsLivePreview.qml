@@ -30,7 +30,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
 
         // The shadow or the neon glow.
-        RectangularGlow {
+        LazyGlow {
             anchors.fill: card
             glowRadius: frame.look.neon ? 9 : 10
             spread: frame.look.neon ? 0.05 : 0
@@ -49,14 +49,15 @@ Rectangle {
                 id: behind
                 anchors.fill: parent
                 visible: false
-                sourceItem: frame
+                // The software scene graph draws no blur or mask: the card shows its own fill there.
+                sourceItem: SceneEffects.software ? null : frame
                 sourceRect: Qt.rect(holder.x, holder.y, holder.width, holder.height)
                 live: false
             }
             FastBlur { anchors.fill: parent; source: behind; radius: frame.look.blur }
         }
         Rectangle { id: blurMask; anchors.fill: card; radius: card.radius; visible: false }
-        OpacityMask { anchors.fill: card; source: blurred; maskSource: blurMask; opacity: card.opacity }
+        OpacityMask { anchors.fill: card; visible: !SceneEffects.software; source: blurred; maskSource: blurMask; opacity: card.opacity }
 
         Rectangle {
             id: card
