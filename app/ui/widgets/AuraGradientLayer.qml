@@ -6,7 +6,7 @@ import Sorvane
 // The backdrop's soft diagonal gradient in the theme colours (a shape's gradient fill under the
 // software scene graph, which draws no shader effect).
 Item {
-    id: layer
+    id: gradientLayer
     // The backdrop, through the loader that holds this layer.
     readonly property Item aura: parent ? parent.aura : null
     readonly property color first: Qt.rgba(ShellAppearance.accent.r, ShellAppearance.accent.g, ShellAppearance.accent.b, 0.22)
@@ -24,9 +24,9 @@ Item {
             start: Qt.point(0, 0)
             end: Qt.point(width, height)
             gradient: Gradient {
-                GradientStop { position: 0.0; color: layer.first }
-                GradientStop { position: 0.5; color: layer.middle }
-                GradientStop { position: 1.0; color: layer.last }
+                GradientStop { position: 0.0; color: gradientLayer.first }
+                GradientStop { position: 0.5; color: gradientLayer.middle }
+                GradientStop { position: 1.0; color: gradientLayer.last }
             }
         }
     }
@@ -39,9 +39,9 @@ Item {
                 strokeColor: "transparent"
                 fillGradient: S.LinearGradient {
                     x1: 0; y1: 0; x2: shape.width; y2: shape.height
-                    GradientStop { position: 0.0; color: layer.first }
-                    GradientStop { position: 0.5; color: layer.middle }
-                    GradientStop { position: 1.0; color: layer.last }
+                    GradientStop { position: 0.0; color: gradientLayer.first }
+                    GradientStop { position: 0.5; color: gradientLayer.middle }
+                    GradientStop { position: 1.0; color: gradientLayer.last }
                 }
                 startX: 0; startY: 0
                 PathLine { x: shape.width; y: 0 }
