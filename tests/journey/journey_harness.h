@@ -403,6 +403,21 @@ public:
             return item && QRect(QPoint(0, 0), view.size()).contains(centreOf(item));
         }, timeoutMs);
     }
+    // Until no popup is still fading out: one that is closing takes a press in its own area until its
+    // exit ends, as the user sees it still lying there.
+    bool waitPopupsClosed(int timeoutMs = 5000) const {
+        return QTest::qWaitFor([&] {
+            for (QQuickItem* layer : view.contentItem()->childItems()) {
+                if (!layer->inherits("QQuickOverlay")) continue;
+                for (QQuickItem* item : layer->childItems()) {
+                    QObject* popup = item->parent();
+                    if (item->isVisible() && popup && popup->inherits("QQuickPopup") && !popup->property("opened").toBool())
+                        return false;
+                }
+            }
+            return true;
+        }, timeoutMs);
+    }
     // A click where the user would click: in the middle of the item, through the window.
     bool click(const QString& name) {
         QQuickItem* item = find(name);

@@ -183,6 +183,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(textOf(QStringLiteral("createPlaylistError")), AppStrings::networkFailure(), 20000);
         QVERIFY(m_app->click(QStringLiteral("createPlaylistClose")));
         QTRY_VERIFY(!m_app->find(QStringLiteral("createPlaylistDialog")));
+        QVERIFY(m_app->waitPopupsClosed());
     }
 
     // Nothing answers at all: "Go to artist" on the local track shows the failure with Retry, not
