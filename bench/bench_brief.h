@@ -13,9 +13,10 @@ inline T benchBriefOr(T full, T brief) {
 
 #include <QString>
 
-// The scene graph the program draws with: the one asked for (QT_QUICK_BACKEND, "software" on a machine
-// without a GPU), else Qt's default, OpenGL through the X server (llvmpipe under Xvfb).
+// The scene graph the program draws with: the one asked for (QT_QUICK_BACKEND or QSG_RHI_BACKEND), else the
+// program's own choice, the software scene graph where OpenGL is a software rasteriser (llvmpipe under Xvfb).
 inline QString benchSceneGraphBackend() {
-    const QString asked = qEnvironmentVariable("QT_QUICK_BACKEND");
-    return asked.isEmpty() ? QStringLiteral("default (OpenGL)") : asked;
+    QString asked = qEnvironmentVariable("QT_QUICK_BACKEND");
+    if (asked.isEmpty()) asked = qEnvironmentVariable("QSG_RHI_BACKEND");
+    return asked.isEmpty() ? QStringLiteral("the program's choice (software on a software rasteriser)") : asked;
 }

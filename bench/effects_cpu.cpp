@@ -6,6 +6,7 @@
 // own, with the effect's settings stored as the settings window stores them.
 // Usage (under xvfb-run -a): bench_effects [seconds per case] [path-to-sorvane]
 #include "bench_brief.h"
+#include "bench_figures.h"
 #include "desktop_session.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,7 @@
 #include <vector>
 
 using namespace sorvane;
+using sorvane::bench::percentile;
 
 namespace {
 
@@ -48,12 +50,6 @@ struct Figure {
     double drawP99Ms = 0;
     QString note;
 };
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
-}
 
 // The times (ms since the program started) of the frames it presented and how long each took to draw,
 // from its render loop's lines ("frame rendered in N ms" for the threaded and the basic loop alike).

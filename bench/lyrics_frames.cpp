@@ -4,6 +4,7 @@
 // the UI thread's time per frame in the lyrics code (the controller's frame and the lines' painting).
 // Usage (under xvfb-run -a): bench_lyrics_frames [seconds]
 #include "bench_brief.h"
+#include "bench_figures.h"
 #include "fake_lyrics_clock.h"
 #include "real_fixtures.h"
 #include "temp_home.h"
@@ -11,6 +12,7 @@
 #include "core/lyrics_service/lyrics_service.h"
 #include "core/models/track.h"
 #include "lyrics_panel_controller.h"
+#include "ui/shell/scene_backend.h"
 #include "ui/theme/shell_language.h"
 
 #include <QElapsedTimer>
@@ -32,31 +34,13 @@
 #include <vector>
 
 using namespace sorvane;
-
-namespace {
-// Waits in the event loop (a polling loop would itself keep a core busy).
-void pump(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * (values.size() - 1) + 0.5))];
-}
-}  // namespace
+using namespace sorvane::bench;
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QGuiApplication app(argc, argv);
+    // The scene graph the program itself would draw with on this machine.
+    applySceneBackend();
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : benchBriefOr(10, 1);
     test::TempHome home;
     ShellLanguage::instance().setOverride(QStringLiteral("en"));
@@ -113,9 +97,9 @@ int main(int argc, char** argv) {
     }, Qt::DirectConnection);
     LyricsPanelController::busyNs() = 0;
     frameClock.start();
-    const double cpu0 = cpuSeconds();
+    const double cpu0 = processCpuSeconds();
     pump(seconds * 1000);
-    const double cpu = (cpuSeconds() - cpu0) / (frameClock.nsecsElapsed() / 1e9) * 100;
+    const double cpu = (processCpuSeconds() - cpu0) / (frameClock.nsecsElapsed() / 1e9) * 100;
     QObject::disconnect(swapped);
     std::lock_guard lock(guard);
     const qint64 busy = LyricsPanelController::busyNs();
@@ -127,6 +111,6 @@ int main(int argc, char** argv) {
                 intervals.empty() ? 0.0 : *std::max_element(intervals.begin(), intervals.end()), long(slow));
     std::printf("UI thread in lyrics code: %.3f ms per frame; the whole process %.1f %% of one core; scene graph %s\n",
                 frames ? busy / 1e6 / double(frames) : 0.0, cpu,
-                view.rendererInterface()->graphicsApi() == QSGRendererInterface::Software ? "software" : "OpenGL");
+                softwareSceneGraph() ? "software" : "OpenGL");
     return 0;
 }

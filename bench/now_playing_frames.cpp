@@ -4,10 +4,12 @@
 // libmpv's included) with the view open and playback paused, once the visualiser has come to rest.
 // Usage (under xvfb-run -a): bench_now_playing_frames [seconds per case]
 #include "bench_brief.h"
+#include "bench_figures.h"
 #include "player_test_util.h"
 #include "temp_home.h"
 
 #include "core/visualizer/visualizer_settings.h"
+#include "ui/shell/scene_backend.h"
 #include "ui/theme/shell_language.h"
 #include "ui/widgets/player_bar/player_bar_services.h"
 
@@ -28,28 +30,10 @@
 #include <vector>
 
 using namespace sorvane;
+using namespace sorvane::bench;
 
 namespace {
 
-// Waits in the event loop (a polling loop would itself keep a core busy).
-void pump(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, size_t(p * (values.size() - 1) + 0.5));
-    return values[index];
-}
 
 }  // namespace
 
@@ -57,6 +41,8 @@ int main(int argc, char** argv) {
     // Line by line, so the figures survive a sanitizer's exit.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QGuiApplication app(argc, argv);
+    // The scene graph the program itself would draw with on this machine.
+    applySceneBackend();
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : benchBriefOr(5, 1);
     test::TempHome home;
     test::disableFades();
@@ -95,17 +81,17 @@ int main(int argc, char** argv) {
     QObject::connect(&view, &QQuickWindow::frameSwapped, [&] { swaps.push_back(clock.nsecsElapsed()); });
 
     std::printf("now-playing view 1280x800, playing, %d s per style (60 Hz frame = 16.7 ms), scene graph %s\n", seconds,
-                view.rendererInterface()->graphicsApi() == QSGRendererInterface::Software ? "software" : "OpenGL");
+                softwareSceneGraph() ? "software" : "OpenGL");
     std::printf("%-8s %8s %11s %9s %9s %8s\n", "style", "frames", "frames/s", "median", "p99", "cpu %");
     for (const char* style : {"bars", "wave", "mirror", "radial", "none"}) {
         VisualizerSettings::instance().setStyle(QString::fromLatin1(style));
         pump(500);
         swaps.clear();
-        const double cpu0 = cpuSeconds();
+        const double cpu0 = processCpuSeconds();
         const qint64 t0 = clock.nsecsElapsed();
         pump(seconds * 1000);
         const double wall = (clock.nsecsElapsed() - t0) / 1e9;
-        const double cpu = (cpuSeconds() - cpu0) / wall * 100;
+        const double cpu = (processCpuSeconds() - cpu0) / wall * 100;
         std::vector<double> intervals;
         for (size_t i = 1; i < swaps.size(); ++i) intervals.push_back((swaps[i] - swaps[i - 1]) / 1e6);
         std::printf("%-8s %8zu %11.1f %7.2f ms %6.2f ms %8.1f\n", style, swaps.size(), swaps.size() / wall,
@@ -116,12 +102,12 @@ int main(int argc, char** argv) {
     player.pause();
     pump(3000);  // the bars fall back to rest and the strip stops
     swaps.clear();
-    const double cpu0 = cpuSeconds();
+    const double cpu0 = processCpuSeconds();
     const qint64 t0 = clock.nsecsElapsed();
     pump(seconds * 1000);
     const double wall = (clock.nsecsElapsed() - t0) / 1e9;
     std::printf("paused, view open: %.2f %% of one core over %.1f s, %zu frames drawn\n",
-                (cpuSeconds() - cpu0) / wall * 100, wall, swaps.size());
+                (processCpuSeconds() - cpu0) / wall * 100, wall, swaps.size());
     PlayerBarServices::instance().setPlayer(nullptr);
     return 0;
 }

@@ -36,6 +36,18 @@ inline Track wavTrack(const QString& dir, const QString& name, double seconds, d
     return localTrack(path, name, static_cast<qint64>(seconds * 1000));
 }
 
+// A silent track of `seconds` at `path`, small enough for any length (8 kHz, one channel): for views that
+// need a real timeline rather than sound.
+inline Track quietTrack(const QString& path, const QString& title, int seconds) {
+    ToneSpec spec;
+    spec.sampleRate = 8000;
+    spec.channels = 1;
+    spec.seconds = seconds;
+    spec.frequency = 0;
+    writeBytes(path, makeWav(spec));
+    return localTrack(path, title, qint64(seconds) * 1000);
+}
+
 inline Track flacTrack(const QString& dir, const QString& name, double seconds) {
     const QString path = QDir(dir).filePath(name + QStringLiteral(".flac"));
     ToneSpec spec;

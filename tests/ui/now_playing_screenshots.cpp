@@ -91,14 +91,7 @@ int main(int argc, char** argv) {
 
     AudioPlayerService player(test::nullOutput());
     PlayerBarServices::instance().setPlayer(&player);
-    test::ToneSpec spec;
-    spec.sampleRate = 8000;
-    spec.channels = 1;
-    spec.seconds = 214;
-    spec.frequency = 0;
-    const QString audio = QDir(home.path()).filePath(QStringLiteral("track.wav"));
-    test::writeBytes(audio, test::makeWav(spec));
-    Track track = test::localTrack(audio, QStringLiteral("Glass Avenue"), 214000);
+    Track track = test::quietTrack(QDir(home.path()).filePath(QStringLiteral("track.wav")), QStringLiteral("Glass Avenue"), 214);
     track.artist = QStringLiteral("Mira Solen, The Quiet Hours");
     track.extra.insert(QStringLiteral("localArtworkPath"), writeCover(home.path()));
     Track second = test::wavTrack(home.path(), QStringLiteral("Harbour Lights"), 30, 330);

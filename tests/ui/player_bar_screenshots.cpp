@@ -85,14 +85,7 @@ int main(int argc, char** argv) {
     AudioPlayerService player(test::nullOutput());
     PlayerBarServices::instance().setPlayer(&player);
     // A quiet 3:41 track, long enough for a real timeline.
-    test::ToneSpec spec;
-    spec.sampleRate = 8000;
-    spec.channels = 1;
-    spec.seconds = 221;
-    spec.frequency = 0;
-    const QString audio = QDir(home.path()).filePath(QStringLiteral("track.wav"));
-    test::writeBytes(audio, test::makeWav(spec));
-    Track track = test::localTrack(audio, QStringLiteral("Neon Harbour (Night Drive Mix)"), 221000);
+    Track track = test::quietTrack(QDir(home.path()).filePath(QStringLiteral("track.wav")), QStringLiteral("Neon Harbour (Night Drive Mix)"), 221);
     track.artist = QStringLiteral("Lumen Fields, Aria Vale");
     track.extra.insert(QStringLiteral("localArtworkPath"), writeCover(home.path()));
     player.playTrack(track);

@@ -106,14 +106,7 @@ int main(int argc, char** argv) {
     TrackList queue;
     int n = 0;
     for (const auto& e : entries) {
-        test::ToneSpec spec;
-        spec.sampleRate = 8000;
-        spec.channels = 1;
-        spec.seconds = 200;
-        spec.frequency = 0;
-        const QString audio = QDir(home.path()).filePath(QStringLiteral("t%1.wav").arg(n));
-        test::writeBytes(audio, test::makeWav(spec));
-        Track t = test::localTrack(audio, QString::fromUtf8(e.title), 200000);
+        Track t = test::quietTrack(QDir(home.path()).filePath(QStringLiteral("t%1.wav").arg(n)), QString::fromUtf8(e.title), 200);
         t.artist = QString::fromUtf8(e.artist);
         t.extra.insert(QStringLiteral("localArtworkPath"), writeCover(home.path(), QStringLiteral("c%1").arg(n), e.a, e.b));
         queue << t;
