@@ -78,20 +78,30 @@ void* glProcAddress(void*, const char* name) {
 
 }  // namespace
 
-// Shared by the item (GUI thread) and its renderer (render thread): whichever goes last lets the player
-// go. The callbacks of libmpv's threads reach the item only while it is alive.
-struct VideoBackdropPlayer {
+namespace {
+
+// The libmpv player of one backdrop item. libmpv's threads reach the item through `item`, under `lock`.
+template <typename Item>
+struct BackdropPlayer {
     const MpvApi* mpv = nullptr;
     mpv_handle* handle = nullptr;
     std::mutex lock;
-    VideoBackdropItem* item = nullptr;
+    Item* item = nullptr;
 
-    ~VideoBackdropPlayer() {
+    void destroyHandle() {
         if (handle) {
             mpv->setWakeupCallback(handle, nullptr, nullptr);
             mpv->terminateDestroy(handle);
         }
     }
+};
+
+}  // namespace
+
+// Shared by the item (GUI thread) and its renderer (render thread): whichever goes last lets the player
+// go. The callbacks of libmpv's threads reach the item only while it is alive.
+struct VideoBackdropPlayer : BackdropPlayer<VideoBackdropItem> {
+    ~VideoBackdropPlayer() { destroyHandle(); }
     template <typename F>
     void post(F f) {
         std::lock_guard guard(lock);
@@ -173,17 +183,132 @@ private:
 
 }  // namespace
 
+template <typename Derived, typename PlayerPtr>
+VideoBackdropPlayback<Derived, PlayerPtr>::~VideoBackdropPlayback() = default;
+
+template <typename Derived, typename PlayerPtr>
+void VideoBackdropPlayback<Derived, PlayerPtr>::setSpeed(double speed) {
+    if (speed == m_speed) return;
+    m_speed = speed;
+    Q_EMIT self()->speedChanged();
+    if (m_player) m_player->mpv->setPropertyString(m_player->handle, "speed", speedText(speed).toUtf8().constData());
+}
+
+template <typename Derived, typename PlayerPtr>
+void VideoBackdropPlayback<Derived, PlayerPtr>::setPaused(bool paused) {
+    if (paused == m_paused) return;
+    m_paused = paused;
+    Q_EMIT self()->pausedChanged();
+    applyPause();
+}
+
+template <typename Derived, typename PlayerPtr>
+void VideoBackdropPlayback<Derived, PlayerPtr>::applyPause() {
+    if (m_player) m_player->mpv->setPropertyString(m_player->handle, "pause", m_paused ? "yes" : "no");
+}
+
+template <typename Derived, typename PlayerPtr>
+void VideoBackdropPlayback<Derived, PlayerPtr>::onItemChange(QQuickItem::ItemChange change) {
+    if ((change == QQuickItem::ItemSceneChange || change == QQuickItem::ItemVisibleHasChanged) && self()->window() &&
+        self()->isVisible())
+        ensurePlayer();
+}
+
+template <typename Derived, typename PlayerPtr>
+void VideoBackdropPlayback<Derived, PlayerPtr>::ensurePlayer() {
+    if (m_requested || m_source.isEmpty() || !self()->window() || !self()->isVisible()) return;
+    m_requested = true;
+    MpvLibrary::preload();
+    MpvLibrary::whenLoaded(self(), [this] { self()->createPlayer(); });
+}
+
+template <typename Derived, typename PlayerPtr>
+void VideoBackdropPlayback<Derived, PlayerPtr>::fail(const QString& why) {
+    logFailure(why);
+    if (!m_failed) {
+        m_failed = true;
+        Q_EMIT self()->stateChanged();
+    }
+}
+
+template <typename Derived, typename PlayerPtr>
+PlayerPtr VideoBackdropPlayback<Derived, PlayerPtr>::startPlayer() {
+    const MpvApi* mpv = MpvLibrary::api();
+    if (!mpv) {
+        fail(QStringLiteral("libmpv could not be loaded"));
+        return nullptr;
+    }
+    QString error;
+    mpv_handle* handle = makeQuietPlayer(*mpv, &error);
+    if (!handle) {
+        fail(error);
+        return nullptr;
+    }
+    PlayerPtr player(new typename PlayerPtr::element_type);
+    player->mpv = mpv;
+    player->handle = handle;
+    player->item = self();
+    mpv->setPropertyString(handle, "speed", speedText(m_speed).toUtf8().constData());
+    mpv->setPropertyString(handle, "pause", m_paused ? "yes" : "no");
+    mpv->requestLogMessages(handle, "error");
+    return player;
+}
+
+template <typename Derived, typename PlayerPtr>
+void VideoBackdropPlayback<Derived, PlayerPtr>::loadSource() {
+    if (!m_player || m_source.isEmpty()) return;
+    const QByteArray path = m_source.toUtf8();
+    const char* args[] = {"loadfile", path.constData(), "replace", nullptr};
+    if (const int rc = m_player->mpv->command(m_player->handle, args); rc < 0)
+        fail(QString::fromUtf8(m_player->mpv->errorString(rc)));
+}
+
+template <typename Derived, typename PlayerPtr>
+void VideoBackdropPlayback<Derived, PlayerPtr>::drainEvents() {
+    if (!m_player) return;
+    const MpvApi& mpv = *m_player->mpv;
+    for (;;) {
+        mpv_event* event = mpv.waitEvent(m_player->handle, 0);
+        if (!event || event->event_id == MPV_EVENT_NONE) break;
+        if (event->event_id == MPV_EVENT_END_FILE) {
+            const auto* end = static_cast<mpv_event_end_file*>(event->data);
+            if (end && end->reason == MPV_END_FILE_REASON_ERROR) fail(QString::fromUtf8(mpv.errorString(end->error)));
+        } else if (event->event_id == MPV_EVENT_LOG_MESSAGE) {
+            const auto* message = static_cast<mpv_event_log_message*>(event->data);
+            qDebug().noquote() << QStringLiteral("[_VideoBackgroundWidget] mpv: %1").arg(QString::fromUtf8(message->text).trimmed());
+        } else if (event->event_id == MPV_EVENT_FILE_LOADED) {
+            // A file that opens after a failed one plays again.
+            if (m_failed) {
+                m_failed = false;
+                Q_EMIT self()->stateChanged();
+            }
+            applyPause();
+        }
+    }
+}
+
+template <typename Derived, typename PlayerPtr>
+QString VideoBackdropPlayback<Derived, PlayerPtr>::playerProperty(const QString& name) const {
+    return m_player ? readProperty(m_player->mpv, m_player->handle, name) : QString();
+}
+
+template <typename Derived, typename PlayerPtr>
+double VideoBackdropPlayback<Derived, PlayerPtr>::position() const {
+    bool ok = false;
+    const double value = playerProperty(QStringLiteral("time-pos")).toDouble(&ok);
+    return ok ? value : -1;
+}
+
+template <typename Derived, typename PlayerPtr>
+bool VideoBackdropPlayback<Derived, PlayerPtr>::playerPaused() const {
+    return playerProperty(QStringLiteral("pause")) == QLatin1String("yes");
+}
+
 VideoBackdropItem::VideoBackdropItem(QQuickItem* parent) : QQuickFramebufferObject(parent) {
     // libmpv draws with the origin at the bottom.
     setMirrorVertically(true);
-    connect(this, &VideoBackdropItem::renderTargetReady, this, [this] {
-        // The renderer's context is there: open the file.
-        if (!m_player || m_source.isEmpty()) return;
-        const QByteArray path = m_source.toUtf8();
-        const char* args[] = {"loadfile", path.constData(), "replace", nullptr};
-        if (const int rc = m_player->mpv->command(m_player->handle, args); rc < 0)
-            fail(QString::fromUtf8(m_player->mpv->errorString(rc)));
-    });
+    // The renderer's context is there: open the file.
+    connect(this, &VideoBackdropItem::renderTargetReady, this, [this] { loadSource(); });
 }
 
 VideoBackdropItem::~VideoBackdropItem() {
@@ -202,24 +327,6 @@ void VideoBackdropItem::setSource(const QString& source) {
     else ensurePlayer();
 }
 
-void VideoBackdropItem::setSpeed(double speed) {
-    if (speed == m_speed) return;
-    m_speed = speed;
-    Q_EMIT speedChanged();
-    if (m_player) m_player->mpv->setPropertyString(m_player->handle, "speed", speedText(speed).toUtf8().constData());
-}
-
-void VideoBackdropItem::setPaused(bool paused) {
-    if (paused == m_paused) return;
-    m_paused = paused;
-    Q_EMIT pausedChanged();
-    applyPause();
-}
-
-void VideoBackdropItem::applyPause() {
-    if (m_player) m_player->mpv->setPropertyString(m_player->handle, "pause", m_paused ? "yes" : "no");
-}
-
 void VideoBackdropItem::setRenderScale(double scale) {
     if (scale == m_renderScale) return;
     m_renderScale = scale;
@@ -229,71 +336,17 @@ void VideoBackdropItem::setRenderScale(double scale) {
 
 void VideoBackdropItem::itemChange(ItemChange change, const ItemChangeData& value) {
     QQuickFramebufferObject::itemChange(change, value);
-    if ((change == ItemSceneChange || change == ItemVisibleHasChanged) && window() && isVisible()) ensurePlayer();
-}
-
-void VideoBackdropItem::ensurePlayer() {
-    if (m_requested || m_source.isEmpty() || !window() || !isVisible()) return;
-    m_requested = true;
-    MpvLibrary::preload();
-    MpvLibrary::whenLoaded(this, [this] { createPlayer(); });
-}
-
-void VideoBackdropItem::fail(const QString& why) {
-    logFailure(why);
-    if (!m_failed) {
-        m_failed = true;
-        Q_EMIT stateChanged();
-    }
+    onItemChange(change);
 }
 
 void VideoBackdropItem::createPlayer() {
-    const MpvApi* mpv = MpvLibrary::api();
-    if (!mpv) {
-        fail(QStringLiteral("libmpv could not be loaded"));
-        return;
-    }
-    QString error;
-    mpv_handle* handle = makeQuietPlayer(*mpv, &error);
-    if (!handle) {
-        fail(error);
-        return;
-    }
-    auto player = std::make_shared<VideoBackdropPlayer>();
-    player->mpv = mpv;
-    player->handle = handle;
-    player->item = this;
-    mpv->setPropertyString(handle, "speed", speedText(m_speed).toUtf8().constData());
-    mpv->setPropertyString(handle, "pause", m_paused ? "yes" : "no");
-    mpv->requestLogMessages(handle, "error");
-    mpv->setWakeupCallback(
-        handle, [](void* data) { static_cast<VideoBackdropPlayer*>(data)->post([](VideoBackdropItem* item) { item->drainEvents(); }); },
+    std::shared_ptr<VideoBackdropPlayer> player = startPlayer();
+    if (!player) return;
+    player->mpv->setWakeupCallback(
+        player->handle, [](void* data) { static_cast<VideoBackdropPlayer*>(data)->post([](VideoBackdropItem* item) { item->drainEvents(); }); },
         player.get());
     m_player = std::move(player);
     update();
-}
-
-void VideoBackdropItem::drainEvents() {
-    if (!m_player) return;
-    const MpvApi& mpv = *m_player->mpv;
-    for (;;) {
-        mpv_event* event = mpv.waitEvent(m_player->handle, 0);
-        if (!event || event->event_id == MPV_EVENT_NONE) break;
-        if (event->event_id == MPV_EVENT_END_FILE) {
-            const auto* end = static_cast<mpv_event_end_file*>(event->data);
-            if (end && end->reason == MPV_END_FILE_REASON_ERROR) fail(QString::fromUtf8(mpv.errorString(end->error)));
-        } else if (event->event_id == MPV_EVENT_LOG_MESSAGE) {
-            const auto* message = static_cast<mpv_event_log_message*>(event->data);
-            qDebug().noquote() << QStringLiteral("[_VideoBackgroundWidget] mpv: %1").arg(QString::fromUtf8(message->text).trimmed());
-        } else if (event->event_id == MPV_EVENT_FILE_LOADED) {
-            // A file that opens after a failed one plays again.
-            if (m_failed) {
-                m_failed = false;
-                Q_EMIT stateChanged();
-            }
-            applyPause();
-        }
-    }
 }
 
 void VideoBackdropItem::noteFrameDrawn() {
@@ -314,18 +367,6 @@ QQuickFramebufferObject::Renderer* VideoBackdropItem::createRenderer() const {
     if (!m_player) return nullptr;
     return new MpvFboRenderer(m_player);
 }
-
-QString VideoBackdropItem::playerProperty(const QString& name) const {
-    return m_player ? readProperty(m_player->mpv, m_player->handle, name) : QString();
-}
-
-double VideoBackdropItem::position() const {
-    bool ok = false;
-    const double value = playerProperty(QStringLiteral("time-pos")).toDouble(&ok);
-    return ok ? value : -1;
-}
-
-bool VideoBackdropItem::playerPaused() const { return playerProperty(QStringLiteral("pause")) == QLatin1String("yes"); }
 
 namespace {
 
@@ -368,12 +409,8 @@ QImage renderSoftwareFrame(const MpvApi& mpv, mpv_render_context* context, QSize
 
 // libmpv's threads reach the item through `item`, which the item clears before the player goes; frames
 // are drawn on a pool thread, one at a time, and the player waits for the one in flight before it ends.
-struct SoftwareVideoBackdropItem::Player {
-    const MpvApi* mpv = nullptr;
-    mpv_handle* handle = nullptr;
+struct SoftwareVideoBackdropPlayer : BackdropPlayer<SoftwareVideoBackdropItem> {
     mpv_render_context* context = nullptr;
-    std::mutex lock;
-    SoftwareVideoBackdropItem* item = nullptr;
     std::atomic<bool> wakeQueued{false};
     QFutureWatcher<QImage> drawing;
     bool wokeWhileDrawing = false;
@@ -384,7 +421,7 @@ struct SoftwareVideoBackdropItem::Player {
         std::lock_guard guard(lock);
         if (item) QMetaObject::invokeMethod(item, [i = item] { i->onWakeup(); }, Qt::QueuedConnection);
     }
-    ~Player() {
+    ~SoftwareVideoBackdropPlayer() {
         {
             std::lock_guard guard(lock);
             item = nullptr;
@@ -395,10 +432,7 @@ struct SoftwareVideoBackdropItem::Player {
             mpv->renderContextSetUpdateCallback(context, nullptr, nullptr);
             mpv->renderContextFree(context);
         }
-        if (handle) {
-            mpv->setWakeupCallback(handle, nullptr, nullptr);
-            mpv->terminateDestroy(handle);
-        }
+        destroyHandle();
     }
 };
 
@@ -414,20 +448,6 @@ void SoftwareVideoBackdropItem::setSource(const QString& source) {
     Q_EMIT sourceChanged();
     if (m_player) openSource();
     else ensurePlayer();
-}
-
-void SoftwareVideoBackdropItem::setSpeed(double speed) {
-    if (speed == m_speed) return;
-    m_speed = speed;
-    Q_EMIT speedChanged();
-    if (m_player) m_player->mpv->setPropertyString(m_player->handle, "speed", speedText(speed).toUtf8().constData());
-}
-
-void SoftwareVideoBackdropItem::setPaused(bool paused) {
-    if (paused == m_paused) return;
-    m_paused = paused;
-    Q_EMIT pausedChanged();
-    if (m_player) m_player->mpv->setPropertyString(m_player->handle, "pause", m_paused ? "yes" : "no");
 }
 
 void SoftwareVideoBackdropItem::setDim(double dim) {
@@ -462,48 +482,19 @@ QSize SoftwareVideoBackdropItem::frameSize() const {
 
 void SoftwareVideoBackdropItem::itemChange(ItemChange change, const ItemChangeData& value) {
     QQuickItem::itemChange(change, value);
-    if ((change == ItemSceneChange || change == ItemVisibleHasChanged) && window() && isVisible()) ensurePlayer();
-}
-
-void SoftwareVideoBackdropItem::ensurePlayer() {
-    if (m_requested || m_source.isEmpty() || !window() || !isVisible()) return;
-    m_requested = true;
-    MpvLibrary::preload();
-    MpvLibrary::whenLoaded(this, [this] { createPlayer(); });
-}
-
-void SoftwareVideoBackdropItem::fail(const QString& why) {
-    logFailure(why);
-    if (!m_failed) {
-        m_failed = true;
-        Q_EMIT stateChanged();
-    }
+    onItemChange(change);
 }
 
 void SoftwareVideoBackdropItem::createPlayer() {
-    const MpvApi* mpv = MpvLibrary::api();
-    if (!mpv) {
-        fail(QStringLiteral("libmpv could not be loaded"));
-        return;
-    }
-    QString error;
-    mpv_handle* handle = makeQuietPlayer(*mpv, &error);
-    if (!handle) {
-        fail(error);
-        return;
-    }
-    auto player = std::make_unique<Player>();
-    player->mpv = mpv;
-    player->handle = handle;
-    player->item = this;
+    std::unique_ptr<SoftwareVideoBackdropPlayer> player = startPlayer();
+    if (!player) return;
+    const MpvApi* mpv = player->mpv;
+    mpv_handle* handle = player->handle;
     // Frames are drawn when they are due, never waited for; the scaling is the cheapest there is (the
     // frame is small and dimmed).
     for (const auto& [name, value] : {std::pair{"video-timing-offset", "0"}, std::pair{"sws-scaler", "fast-bilinear"},
                                       std::pair{"zimg-scaler", "bilinear"}, std::pair{"zimg-dither", "no"}})
         mpv->setPropertyString(handle, name, value);
-    mpv->setPropertyString(handle, "speed", speedText(m_speed).toUtf8().constData());
-    mpv->setPropertyString(handle, "pause", m_paused ? "yes" : "no");
-    mpv->requestLogMessages(handle, "error");
     mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
     if (const int rc = mpv->renderContextCreate(&player->context, handle, params); rc < 0) {
@@ -512,8 +503,8 @@ void SoftwareVideoBackdropItem::createPlayer() {
         fail(QStringLiteral("software renderer: ") + QString::fromUtf8(mpv->errorString(rc)));
         return;
     }
-    mpv->renderContextSetUpdateCallback(player->context, [](void* p) { static_cast<Player*>(p)->wake(); }, player.get());
-    mpv->setWakeupCallback(handle, [](void* p) { static_cast<Player*>(p)->wake(); }, player.get());
+    mpv->renderContextSetUpdateCallback(player->context, [](void* p) { static_cast<SoftwareVideoBackdropPlayer*>(p)->wake(); }, player.get());
+    mpv->setWakeupCallback(handle, [](void* p) { static_cast<SoftwareVideoBackdropPlayer*>(p)->wake(); }, player.get());
     connect(&player->drawing, &QFutureWatcher<QImage>::finished, this, [this] {
         const QImage frame = m_player->drawing.result();
         if (!frame.isNull()) {
@@ -529,36 +520,16 @@ void SoftwareVideoBackdropItem::createPlayer() {
     openSource();
 }
 
+// The file opens once the software renderer is there.
 void SoftwareVideoBackdropItem::openSource() {
-    if (!m_player || !m_player->context || m_source.isEmpty()) return;
-    const QByteArray path = m_source.toUtf8();
-    const char* args[] = {"loadfile", path.constData(), "replace", nullptr};
-    if (const int rc = m_player->mpv->command(m_player->handle, args); rc < 0)
-        fail(QString::fromUtf8(m_player->mpv->errorString(rc)));
+    if (m_player && m_player->context) loadSource();
 }
 
 void SoftwareVideoBackdropItem::onWakeup() {
     if (!m_player) return;
-    Player& player = *m_player;
+    SoftwareVideoBackdropPlayer& player = *m_player;
     player.wakeQueued = false;
-    const MpvApi& mpv = *player.mpv;
-    for (;;) {
-        mpv_event* event = mpv.waitEvent(player.handle, 0);
-        if (!event || event->event_id == MPV_EVENT_NONE) break;
-        if (event->event_id == MPV_EVENT_END_FILE) {
-            const auto* end = static_cast<mpv_event_end_file*>(event->data);
-            if (end && end->reason == MPV_END_FILE_REASON_ERROR) fail(QString::fromUtf8(mpv.errorString(end->error)));
-        } else if (event->event_id == MPV_EVENT_LOG_MESSAGE) {
-            const auto* message = static_cast<mpv_event_log_message*>(event->data);
-            qDebug().noquote() << QStringLiteral("[_VideoBackgroundWidget] mpv: %1").arg(QString::fromUtf8(message->text).trimmed());
-        } else if (event->event_id == MPV_EVENT_FILE_LOADED) {
-            if (m_failed) {
-                m_failed = false;
-                Q_EMIT stateChanged();
-            }
-            mpv.setPropertyString(player.handle, "pause", m_paused ? "yes" : "no");
-        }
-    }
+    drainEvents();
     if (!player.context) return;
     // One frame in flight at a time; a wakeup meanwhile is looked at when it is done.
     if (player.drawing.isRunning()) {
@@ -600,18 +571,6 @@ QSGNode* SoftwareVideoBackdropItem::updatePaintNode(QSGNode* old, UpdatePaintNod
     return node;
 }
 
-QString SoftwareVideoBackdropItem::playerProperty(const QString& name) const {
-    return m_player ? readProperty(m_player->mpv, m_player->handle, name) : QString();
-}
-
-double SoftwareVideoBackdropItem::position() const {
-    bool ok = false;
-    const double value = playerProperty(QStringLiteral("time-pos")).toDouble(&ok);
-    return ok ? value : -1;
-}
-
-bool SoftwareVideoBackdropItem::playerPaused() const { return playerProperty(QStringLiteral("pause")) == QLatin1String("yes"); }
-
 namespace {
 
 // The API the window's scene graph starts with (the software one when asked for, or chosen by the
@@ -634,5 +593,7 @@ bool VideoBackdropSupport::drawsEffectsIn(QQuickItem* item) const {
     return api != QSGRendererInterface::Unknown && QSGRendererInterface::isApiRhiBased(api);
 }
 
+template class VideoBackdropPlayback<VideoBackdropItem, std::shared_ptr<VideoBackdropPlayer>>;
+template class VideoBackdropPlayback<SoftwareVideoBackdropItem, std::unique_ptr<SoftwareVideoBackdropPlayer>>;
 
 }  // namespace sorvane
