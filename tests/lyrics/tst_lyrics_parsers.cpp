@@ -4,6 +4,7 @@
 #include "core/lyrics/algorithms/user_lyrics_parser.h"
 
 #include "real_fixtures.h"
+#include "xml_tree_text.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -97,23 +98,9 @@ QList<ExpectedLine> expectedTtml(const QString& text) {
 
 // The tree as text, or why it could not be read: what the quick reader and the general one must agree on.
 QString dump(const LyricsXmlNode& node) {
-    QString out = QString::number(int(node.kind));
-    out += node.name;
-    out += QLatin1Char('[');
-    for (const auto& [key, value] : node.attributes) {
-        out += key;
-        out += QLatin1Char('=');
-        out += value;
-        out += QLatin1Char(';');
-    }
-    out += QLatin1Char(']');
-    out += node.text;
-    out += QLatin1Char('{');
-    for (const auto* child : node.children) {
-        if (child->parent != &node) return QStringLiteral("a child with the wrong parent");
-        out += dump(*child);
-    }
-    return out + QLatin1Char('}');
+    bool parentsRight = true;
+    const QString tree = test::xmlTreeText(node, parentsRight);
+    return parentsRight ? tree : QStringLiteral("a child with the wrong parent");
 }
 
 template <typename Read>

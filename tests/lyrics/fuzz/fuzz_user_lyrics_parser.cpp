@@ -5,6 +5,7 @@
 #include "core/lyrics/algorithms/lyrics_cleaner.h"
 #include "core/lyrics/algorithms/lyrics_matcher.h"
 #include "core/lyrics/algorithms/user_lyrics_parser.h"
+#include "../xml_tree_text.h"
 
 #include <QJsonDocument>
 
@@ -13,30 +14,13 @@
 
 namespace {
 
-QString dump(const sorvane::LyricsXmlNode& node) {
-    QString out = QString::number(int(node.kind));
-    out += node.name;
-    out += QLatin1Char('[');
-    for (const auto& [key, value] : node.attributes) {
-        out += key;
-        out += QLatin1Char('=');
-        out += value;
-        out += QLatin1Char(';');
-    }
-    out += QLatin1Char(']');
-    out += node.text;
-    out += QLatin1Char('{');
-    for (const auto* child : node.children) {
-        if (child->parent != &node) __builtin_trap();
-        out += dump(*child);
-    }
-    return out + QLatin1Char('}');
-}
-
 template <typename Read>
 QString treeOf(const QString& text, Read read) {
     try {
-        return dump(*read(text));
+        bool parentsRight = true;
+        const QString tree = sorvane::test::xmlTreeText(*read(text), parentsRight);
+        if (!parentsRight) __builtin_trap();
+        return tree;
     } catch (const sorvane::LyricsFormatError&) {
         return QStringLiteral("refused");
     }
