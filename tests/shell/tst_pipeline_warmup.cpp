@@ -17,6 +17,7 @@
 #include <QThread>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 using sorvane::PipelineWarmup;
@@ -43,16 +44,21 @@ QSet<QString> cacheEntries(const QString& dir) {
     return names;
 }
 
-// Waits until the cache stops growing (the driver writes its entries from a thread of its own).
-QSet<QString> settledEntries(const QString& dir) {
+// Waits until the cache has not grown for `quietMs` (the driver writes its entries from a thread of its
+// own; on a loaded machine the frames after the first come late), 20 s at most. `poll` runs meanwhile.
+QSet<QString> settledEntries(const QString& dir, int quietMs = 400, const std::function<void()>& poll = {}) {
     QSet<QString> last = cacheEntries(dir);
-    QElapsedTimer clock;
+    QElapsedTimer clock, quiet;
     clock.start();
-    while (clock.elapsed() < 10000) {
-        QThread::msleep(400);
+    quiet.start();
+    while (clock.elapsed() < 20000 && quiet.elapsed() < quietMs) {
+        if (poll) poll();
+        else QThread::msleep(100);
         const QSet<QString> now = cacheEntries(dir);
-        if (now == last) break;
-        last = now;
+        if (now != last) {
+            last = now;
+            quiet.restart();
+        }
     }
     return last;
 }
@@ -90,7 +96,11 @@ QSet<QString> firstStartEntries(const QString& cache, const QList<QPair<QString,
         output += program.readAll();
         drew = output.contains("[Startup] First frame");
     }
-    if (drew) QThread::msleep(1500);  // the frames that follow the first compile too
+    // The frames that follow the first compile too: wait until they stop adding to the cache.
+    if (drew) settledEntries(cache, 1500, [&] {
+        if (!program.waitForReadyRead(100)) QThread::msleep(100);
+        output += program.readAll();
+    });
     program.terminate();
     if (!program.waitForFinished(20000)) program.kill();
     if (!drew) qWarning().noquote() << output;
