@@ -64,6 +64,7 @@ int runFloor(int argc, char** argv) {
         },
         Qt::QueuedConnection);
     view.setSource(QUrl::fromLocalFile(qml));
+    dir.remove();  // loaded (a local file loads at once); it is ended by a signal, which skips destructors
     view.show();
     return app.exec();
 }

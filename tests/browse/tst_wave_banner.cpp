@@ -92,6 +92,8 @@ struct Rig {
         banner.reset();
         wave.reset();
         player.reset();
+        // Its likes are written a moment after a change: into this home, before the home is removed.
+        FavoritesManager::resetInstance();
     }
     void like(const Track& t) { QVERIFY(QCoro::waitFor(FavoritesManager::instance().toggleLike(t))); }
     bool waitWaveOn() { return QTest::qWaitFor([&] { return player->isWaveMode() && player->currentTrack(); }, 10000); }
