@@ -177,6 +177,24 @@ QString reachView(const Case& c, QProcess& process, QByteArray& output) {
     const double cover = double(colourfulPixels(nowPlaying, page) - colourfulPixels(main, page)) / double(page.width() * page.height());
     if (cover < 0.05)
         return QStringLiteral("the now-playing view shows no cover art (%1 % more colour on the page)").arg(100 * cover, 0, 'f', 1);
+    if (c.settings.value(QString::fromLatin1(BackgroundService::kModeKey)).toString() == QLatin1String("blurredArtwork")) {
+        // The artwork blurred behind the view: the page's margins (left of the cover, right of the
+        // controls) are near black on a solid backdrop and tinted with the cover's colours on this one.
+        const QRect margins[] = {QRect(QPoint(70, 100), QPoint(120, window.height() - 100)),
+                                 QRect(QPoint(window.width() - 40, 100), QPoint(window.width() - 10, window.height() - 100))};
+        qint64 tinted = 0, all = 0;
+        for (const QRect& m : margins) {
+            for (int y = m.top(); y <= m.bottom(); ++y)
+                for (int x = m.left(); x <= m.right(); ++x) {
+                    const QRgb p = nowPlaying.pixel(x, y);
+                    if (std::max({qRed(p), qGreen(p), qBlue(p)}) > 40) ++tinted;
+                }
+            all += qint64(m.width()) * m.height();
+        }
+        if (tinted < all / 2)
+            return QStringLiteral("the blurred-artwork backdrop is not on screen: %1 % of the page's margins show any colour")
+                .arg(100.0 * double(tinted) / double(all), 0, 'f', 0);
+    }
     if (c.view != View::lyrics) return {};
     const std::optional<QPoint> toggle = findLyricsToggle(nowPlaying, window);
     if (!toggle) return QStringLiteral("the lyrics toggle was not found on the now-playing view");
@@ -215,6 +233,11 @@ Figure measureCase(const Case& c, const QString& program, const DesktopSession& 
             if (c.view != View::start) figure.note = reachView(c, process, output);
             if (figure.note.isEmpty()) {
                 figure.playing = measurePhase(process, output, seconds);
+                // What the window showed at the end of the phase, for the record.
+                if (c.view != View::start) {
+                    XDisplay x;
+                    saveGrab(x.grab(x.windowOf(process.processId())), c, "3_end_playing");
+                }
                 const qint64 pid = process.processId();
                 figure.pssMiB = processPssMiB(pid);
                 if (c.play && playbackStatus(bus) != QLatin1String("Playing")) figure.note = QStringLiteral("stopped playing midway");
