@@ -155,6 +155,67 @@ Phase measurePhase(QProcess& process, QByteArray& output, int seconds) {
     return phase;
 }
 
+// Why a grab of the now-playing view does not show it as the case asks (empty: it does), against the grab
+// of the main screen before the click: the page changed, the track's cover (a big square of colour) is on
+// it, and with the blurred-artwork backdrop the page's margins (left of the cover, right of the controls),
+// near black on a solid backdrop, carry the cover's colours.
+QString nowPlayingMissing(const Case& c, const QImage& main, const QImage& view, const QRect& window) {
+    if (view.isNull()) return QStringLiteral("the window could not be grabbed");
+    const QRect page = pageArea(window);
+    const double opened = changedShare(main, view, page);
+    if (opened < 0.1)
+        return QStringLiteral("the now-playing view did not open (%1 % of the page changed)").arg(100 * opened, 0, 'f', 0);
+    const double cover = double(colourfulPixels(view, page) - colourfulPixels(main, page)) / double(page.width() * page.height());
+    if (cover < 0.05)
+        return QStringLiteral("the now-playing view shows no cover art (%1 % more colour on the page)").arg(100 * cover, 0, 'f', 1);
+    if (c.settings.value(QString::fromLatin1(BackgroundService::kModeKey)).toString() != QLatin1String("blurredArtwork")) return {};
+    const QRect margins[] = {QRect(QPoint(70, 100), QPoint(120, window.height() - 100)),
+                             QRect(QPoint(window.width() - 40, 100), QPoint(window.width() - 10, window.height() - 100))};
+    qint64 tinted = 0, all = 0;
+    for (const QRect& m : margins) {
+        for (int y = m.top(); y <= m.bottom(); ++y)
+            for (int x = m.left(); x <= m.right(); ++x) {
+                const QRgb p = view.pixel(x, y);
+                if (std::max({qRed(p), qGreen(p), qBlue(p)}) > 40) ++tinted;
+            }
+        all += qint64(m.width()) * m.height();
+    }
+    if (tinted < all / 2)
+        return QStringLiteral("the blurred-artwork backdrop is not on screen: %1 % of the page's margins show any colour")
+            .arg(100.0 * double(tinted) / double(all), 0, 'f', 0);
+    return {};
+}
+
+// The lyrics panel takes the control column's place, right of the artwork.
+QString lyricsMissing(const QImage& before, const QImage& view, const QRect& window) {
+    if (view.isNull()) return QStringLiteral("the window could not be grabbed");
+    const QRect column(QPoint(window.width() / 2, 64), QPoint(window.width() - 1, window.height() - kPlayerBarHeight - 8));
+    const double shown = changedShare(before, view, column);
+    if (shown < 0.04) return QStringLiteral("the lyrics panel did not open (%1 % of the column changed)").arg(100 * shown, 0, 'f', 1);
+    return {};
+}
+
+// Grabs the window every quarter second until `missing` finds nothing wrong with the grab or `timeoutMs`
+// has passed (a slow machine, a sanitizer build: the page slides in later); then gives the motion of the
+// opening a moment more. Empty when the screen came up, else the last reason.
+template <typename Check>
+QString awaitScreen(XDisplay& x, const QRect& window, QProcess& process, QByteArray& output, int timeoutMs, QImage& grab,
+                    Check missing) {
+    QElapsedTimer clock;
+    clock.start();
+    QString why;
+    do {
+        drainFor(process, 250, output);
+        grab = x.grab(window);
+        why = missing(grab);
+    } while (!why.isEmpty() && clock.elapsed() < timeoutMs);
+    if (why.isEmpty()) {
+        drainFor(process, 1000, output);
+        grab = x.grab(window);
+    }
+    return why;
+}
+
 // Clicks the player bar, then (for the lyrics) the lyrics toggle, and checks on grabs of the window that
 // each view came up. Empty when it did; else why not.
 QString reachView(const Case& c, QProcess& process, QByteArray& output) {
@@ -166,48 +227,18 @@ QString reachView(const Case& c, QProcess& process, QByteArray& output) {
     const QImage main = x.grab(window);
     saveGrab(main, c, "0_main");
     x.click(playerBarTapPoint(window).x(), playerBarTapPoint(window).y());
-    drainFor(process, 1500, output);  // the page slides in
-    const QImage nowPlaying = x.grab(window);
+    QImage nowPlaying;
+    QString why = awaitScreen(x, window, process, output, 8000, nowPlaying,
+                              [&](const QImage& g) { return nowPlayingMissing(c, main, g, window); });
     saveGrab(nowPlaying, c, "1_now_playing");
-    // The page changed, and the track's cover (a big square of colour) is on it now.
-    const QRect page = pageArea(window);
-    const double opened = changedShare(main, nowPlaying, page);
-    if (opened < 0.1)
-        return QStringLiteral("the now-playing view did not open (%1 % of the page changed)").arg(100 * opened, 0, 'f', 0);
-    const double cover = double(colourfulPixels(nowPlaying, page) - colourfulPixels(main, page)) / double(page.width() * page.height());
-    if (cover < 0.05)
-        return QStringLiteral("the now-playing view shows no cover art (%1 % more colour on the page)").arg(100 * cover, 0, 'f', 1);
-    if (c.settings.value(QString::fromLatin1(BackgroundService::kModeKey)).toString() == QLatin1String("blurredArtwork")) {
-        // The artwork blurred behind the view: the page's margins (left of the cover, right of the
-        // controls) are near black on a solid backdrop and tinted with the cover's colours on this one.
-        const QRect margins[] = {QRect(QPoint(70, 100), QPoint(120, window.height() - 100)),
-                                 QRect(QPoint(window.width() - 40, 100), QPoint(window.width() - 10, window.height() - 100))};
-        qint64 tinted = 0, all = 0;
-        for (const QRect& m : margins) {
-            for (int y = m.top(); y <= m.bottom(); ++y)
-                for (int x = m.left(); x <= m.right(); ++x) {
-                    const QRgb p = nowPlaying.pixel(x, y);
-                    if (std::max({qRed(p), qGreen(p), qBlue(p)}) > 40) ++tinted;
-                }
-            all += qint64(m.width()) * m.height();
-        }
-        if (tinted < all / 2)
-            return QStringLiteral("the blurred-artwork backdrop is not on screen: %1 % of the page's margins show any colour")
-                .arg(100.0 * double(tinted) / double(all), 0, 'f', 0);
-    }
-    if (c.view != View::lyrics) return {};
+    if (!why.isEmpty() || c.view != View::lyrics) return why;
     const std::optional<QPoint> toggle = findLyricsToggle(nowPlaying, window);
     if (!toggle) return QStringLiteral("the lyrics toggle was not found on the now-playing view");
     x.click(window.x() + toggle->x(), window.y() + toggle->y());
-    drainFor(process, 2000, output);  // the panel comes in and scrolls to the sounding line
-    const QImage lyrics = x.grab(window);
+    QImage lyrics;
+    why = awaitScreen(x, window, process, output, 8000, lyrics, [&](const QImage& g) { return lyricsMissing(nowPlaying, g, window); });
     saveGrab(lyrics, c, "2_lyrics");
-    // The panel takes the control column's place, right of the artwork.
-    const QRect column(QPoint(window.width() / 2, 64), QPoint(window.width() - 1, window.height() - kPlayerBarHeight - 8));
-    const double shown = changedShare(nowPlaying, lyrics, column);
-    if (shown < 0.04)
-        return QStringLiteral("the lyrics panel did not open (%1 % of the column changed)").arg(100 * shown, 0, 'f', 1);
-    return {};
+    return why;
 }
 
 Figure measureCase(const Case& c, const QString& program, const DesktopSession& session, const Track& track, int seconds) {
