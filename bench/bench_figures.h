@@ -36,7 +36,7 @@ inline double percentile(std::vector<double> values, double p) {
 
 // The times (ms since the program started) of the frames it presented and how long each took to draw,
 // from its render loop's lines ("frame rendered in N ms" for the threaded and the basic loop alike), in
-// `output` from `from` on. The program must run with frameTimingEnvironment()'s settings.
+// `output` from `from` on. The program must run with enableFrameTiming()'s settings.
 inline void frameTimes(const QByteArray& output, qsizetype from, std::vector<double>& times, std::vector<double>& costs) {
     static const QRegularExpression line(
         QStringLiteral("^\\s*(\\d+\\.\\d+) qt\\.scenegraph\\.time\\.renderloop: .*[Ff]rame rendered (?:with '\\w+' renderloop )?in (\\d+) ?ms"),

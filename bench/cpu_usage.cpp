@@ -75,8 +75,7 @@ struct Figure {
     QString note;
 };
 
-// The window's layout the clicks aim at: the player bar's panel along the bottom edge (76 px in the wide
-// layout), the now-playing view's lyrics toggle in its control column.
+// The player bar's panel along the window's bottom edge, in the wide layout.
 constexpr int kPlayerBarHeight = 76;
 
 // A point on the player bar that no control takes (inside its left margin): a tap there opens the
@@ -102,31 +101,26 @@ void saveGrab(const QImage& image, const Case& c, const char* what) {
 std::optional<QPoint> findLyricsToggle(const QImage& view, const QRect& window);
 qint64 colourfulPixels(const QImage& image, const QRect& area);
 
-QString lyricsSeedError;
-
 // The user's own lyrics for the track, stored as the program stores an imported file (the lyrics
-// cache, source "user"): word-timed TTML recorded from a lyrics database, read and parsed by the
-// program's own reader.
-bool seedUserLyrics(const QString& home, const Track& track) {
+// cache, source "user", which no lookup replaces): word-timed TTML recorded from a lyrics database, two
+// voices with lines from 0:06 to 0:36, parsed by the program's own reader. Empty when stored, else why not.
+QString seedUserLyrics(const QString& home, const Track& track) {
     const QByteArray ttml = test::readRealFixture(QStringLiteral("lyrics/amll_1440904757_duet_trimmed.ttml"));
-    if (ttml.isEmpty()) {
-        lyricsSeedError = QStringLiteral("recorded TTML missing (../shared/fixtures/real/lyrics)");
-        return false;
-    }
+    if (ttml.isEmpty()) return QStringLiteral("recorded TTML missing (../shared/fixtures/real/lyrics)");
     ParsedLyrics lyrics;
     try {
         lyrics = UserLyricsParser::parse(QString::fromUtf8(ttml));
     } catch (const std::exception& e) {
-        lyricsSeedError = QStringLiteral("the TTML did not parse: ") + QString::fromUtf8(e.what());
-        return false;
+        return QStringLiteral("the TTML did not parse: ") + QString::fromUtf8(e.what());
     }
     const QString key = LyricsService::buildQueries(track).main.cacheKey();
     const QJsonObject provenance{{QStringLiteral("version"), 2},
                                  {QStringLiteral("source"), QStringLiteral("user")},
                                  {QStringLiteral("savedAt"), QDateTime::currentMSecsSinceEpoch()}};
+    // The cache folder under the home's XDG_CACHE_HOME, as the program chooses it.
     writeFile(home + "/.cache/Sorvane/lyrics_cache/" + LyricsCache::safeFilename(key),
               lyrics.toJsonText(QStringLiteral("cache"), provenance));
-    return true;
+    return {};
 }
 
 QJsonObject settingsFor(const Case& c) {
@@ -245,14 +239,18 @@ Figure measureCase(const Case& c, const QString& program, const DesktopSession& 
     QTemporaryDir home;
     prepareHome(home.path(), settingsFor(c), c.play ? track.toJson() : QJsonObject());
     Figure figure;
-    if (c.view == View::lyrics && !seedUserLyrics(home.path(), track)) {
-        figure.note = lyricsSeedError;
-        return figure;
+    if (c.view == View::lyrics) {
+        figure.note = seedUserLyrics(home.path(), track);
+        if (!figure.note.isEmpty()) return figure;
     }
     QProcess process;
     QByteArray output;
     if (!startToFirstFrame(process, session, home.path(), program, output)) {
-        figure.note = QStringLiteral("no first frame");
+        figure.note = QStringLiteral("no first frame: ") +
+                      (process.error() == QProcess::FailedToStart ? QStringLiteral("it did not start (%1)").arg(process.errorString())
+                       : process.state() == QProcess::NotRunning  ? QStringLiteral("it ended with code %1").arg(process.exitCode())
+                       : output.isEmpty()                          ? QStringLiteral("it printed nothing in 60 s")
+                                                                   : QStringLiteral("its last line: ") + QString::fromUtf8(output.trimmed().split('\n').last()));
     } else {
         // The work after the first frame (sign-in checks, the library scan) settles first.
         drainFor(process, 3000, output);
