@@ -123,27 +123,36 @@ void drainFor(QProcess& process, int ms, QByteArray& output) {
     waitForOutput(process, "\n\n\n", ms, output);
 }
 
-QString playbackStatus(QDBusConnection& bus) {
-    QDBusInterface properties(QStringLiteral("org.mpris.MediaPlayer2.sorvane"), QStringLiteral("/org/mpris/MediaPlayer2"),
-                              QStringLiteral("org.freedesktop.DBus.Properties"), bus);
+QString playbackStatus(QDBusConnection& bus, const QString& service) {
+    QDBusInterface properties(service, QStringLiteral("/org/mpris/MediaPlayer2"), QStringLiteral("org.freedesktop.DBus.Properties"), bus);
     const QDBusReply<QVariant> reply = properties.call(QStringLiteral("Get"), QStringLiteral("org.mpris.MediaPlayer2.Player"),
                                                        QStringLiteral("PlaybackStatus"));
     return reply.isValid() ? reply.value().toString() : QString();
 }
 
-bool startPlayback(QDBusConnection& bus) {
+namespace {
+// Calls `method` on the player until it reports `status`, 10 s at most.
+bool driveTo(QDBusConnection& bus, const QString& service, const QString& method, const QString& status) {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 10000) {
-        QDBusInterface player(QStringLiteral("org.mpris.MediaPlayer2.sorvane"), QStringLiteral("/org/mpris/MediaPlayer2"),
-                              QStringLiteral("org.mpris.MediaPlayer2.Player"), bus);
-        if (player.isValid()) player.call(QStringLiteral("Play"));
+        QDBusInterface player(service, QStringLiteral("/org/mpris/MediaPlayer2"), QStringLiteral("org.mpris.MediaPlayer2.Player"), bus);
+        if (player.isValid()) player.call(method);
         for (int i = 0; i < 10; ++i) {
             QThread::msleep(100);
-            if (playbackStatus(bus) == QLatin1String("Playing")) return true;
+            if (playbackStatus(bus, service) == status) return true;
         }
     }
     return false;
+}
+}  // namespace
+
+bool startPlayback(QDBusConnection& bus, const QString& service) {
+    return driveTo(bus, service, QStringLiteral("Play"), QStringLiteral("Playing"));
+}
+
+bool pausePlayback(QDBusConnection& bus, const QString& service) {
+    return driveTo(bus, service, QStringLiteral("Pause"), QStringLiteral("Paused"));
 }
 
 void stopProgram(QProcess& process, QByteArray& output) {

@@ -47,8 +47,12 @@ bool startToFirstFrame(QProcess& process, const DesktopSession& session, const Q
 bool waitForOutput(QProcess& process, const QByteArray& needle, int timeoutMs, QByteArray& output);
 // Keeps reading the output (so the program never blocks on a full pipe) for this long.
 void drainFor(QProcess& process, int ms, QByteArray& output);
-QString playbackStatus(QDBusConnection& bus);
-bool startPlayback(QDBusConnection& bus);
+// The player's MPRIS name on the bus: the program's by default, another player's for a side-by-side run.
+inline constexpr const char* kProgramMpris = "org.mpris.MediaPlayer2.sorvane";
+QString playbackStatus(QDBusConnection& bus, const QString& service = QString::fromLatin1(kProgramMpris));
+bool startPlayback(QDBusConnection& bus, const QString& service = QString::fromLatin1(kProgramMpris));
+// Pause, as the desktop's media key does; true once the player reports it paused (10 s at most).
+bool pausePlayback(QDBusConnection& bus, const QString& service = QString::fromLatin1(kProgramMpris));
 // SIGTERM, then a kill after 10 s.
 void stopProgram(QProcess& process, QByteArray& output);
 

@@ -8,6 +8,7 @@
 #include "bench_brief.h"
 #include "bench_figures.h"
 #include "desktop_session.h"
+#include "x_display.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,14 +22,13 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <xcb/xcb.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
 using namespace sorvane;
+using sorvane::bench::frameTimes;
 using sorvane::bench::percentile;
 
 namespace {
@@ -51,53 +51,6 @@ struct Figure {
     QString note;
 };
 
-// The times (ms since the program started) of the frames it presented and how long each took to draw,
-// from its render loop's lines ("frame rendered in N ms" for the threaded and the basic loop alike).
-void frameTimes(const QByteArray& output, qsizetype from, std::vector<double>& times, std::vector<double>& costs) {
-    static const QRegularExpression line(
-        QStringLiteral("^\\s*(\\d+\\.\\d+) qt\\.scenegraph\\.time\\.renderloop: .*[Ff]rame rendered (?:with '\\w+' renderloop )?in (\\d+) ?ms"),
-        QRegularExpression::MultilineOption);
-    auto it = line.globalMatch(QString::fromUtf8(output.mid(from)));
-    while (it.hasNext()) {
-        const auto m = it.next();
-        times.push_back(m.captured(1).toDouble() * 1000.0);
-        costs.push_back(m.captured(2).toDouble());
-    }
-}
-
-// Synthetic pointer moves over the window, as a hand on a mouse would make them: the core protocol's
-// warp, which the X server delivers as ordinary motion.
-class Pointer {
-public:
-    Pointer() {
-        m_connection = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(m_connection)) {
-            xcb_disconnect(m_connection);
-            m_connection = nullptr;
-            return;
-        }
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-    }
-    ~Pointer() {
-        if (m_connection) xcb_disconnect(m_connection);
-    }
-    bool ok() const { return m_connection; }
-    void moveTo(int x, int y) {
-        xcb_warp_pointer(m_connection, XCB_NONE, m_root, 0, 0, 0, 0, int16_t(x), int16_t(y));
-        xcb_flush(m_connection);
-    }
-    // Focus to the root window: the player's window loses it, as when the user clicks elsewhere.
-    void unfocus() {
-        moveTo(2, 2);
-        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
-        xcb_flush(m_connection);
-    }
-
-private:
-    xcb_connection_t* m_connection = nullptr;
-    xcb_window_t m_root = 0;
-};
-
 Figure measureCase(const Case& c, const QString& program, const bench::DesktopSession& session, int seconds) {
     QTemporaryDir home;
     QJsonObject settings = c.settings;
@@ -111,7 +64,8 @@ Figure measureCase(const Case& c, const QString& program, const bench::DesktopSe
         bench::stopProgram(process, output);
         return figure;
     }
-    Pointer pointer;
+    // Synthetic pointer moves over the window, as a hand on a mouse would make them.
+    bench::XDisplay pointer;
     bench::drainFor(process, 3000, output);
     if (c.unfocus) {
         if (!pointer.ok()) figure.note = QStringLiteral("no X connection to move the focus");
@@ -194,9 +148,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_effects needs an X server: run it under xvfb-run -a\n");
         return 1;
     }
-    // The render loop's per-frame lines (its timing category alone), stamped with the time since the program started.
-    qputenv("QT_LOGGING_RULES", "qt.scenegraph.time.renderloop=true;qt.qpa.*=false");
-    qputenv("QT_MESSAGE_PATTERN", "%{time process} %{category}: %{message}");
+    bench::enableFrameTiming();
 
     QTemporaryDir work;
     const QString particle = makePicture(work.filePath(QStringLiteral("particle.png")), 48, QColor(120, 220, 255));

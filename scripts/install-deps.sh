@@ -18,6 +18,8 @@ packages=(
   # libraries
   qcoro-qt6-dev libmpv-dev libtag1-dev libquazip1-qt6-dev libyaml-cpp-dev libssl-dev
   qtkeychain-qt6-dev libpulse-dev zlib1g-dev libxcb1-dev libxcb-shm0-dev
+  # the whole-program benchmarks click the window with real X input
+  libxcb-xtest0-dev
   # the GIF writer's tests read its output back with giflib as well as Qt
   libgif-dev
   # the interface font families shipped inside the program

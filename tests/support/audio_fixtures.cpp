@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <taglib/flacfile.h>
+#include <taglib/flacpicture.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 #include <taglib/wavfile.h>
@@ -228,6 +230,19 @@ bool writeTaggedWav(const QString& path, const ToneSpec& spec, const AudioTags& 
 
 bool writeFlac(const QString& path, const ToneSpec& spec, const AudioTags& tags) {
     return writeBytes(path, makeFlac(spec, tags));
+}
+
+bool writeFlacWithCover(const QString& path, const ToneSpec& spec, const AudioTags& tags, const QByteArray& image,
+                        const QString& mimeType) {
+    if (!writeFlac(path, spec, tags)) return false;
+    TagLib::FLAC::File file(QFile::encodeName(path).constData());
+    if (!file.isValid()) return false;
+    auto* picture = new TagLib::FLAC::Picture;  // the file owns it once added
+    picture->setType(TagLib::FLAC::Picture::FrontCover);
+    picture->setMimeType(TagLib::String(mimeType.toStdString(), TagLib::String::UTF8));
+    picture->setData(TagLib::ByteVector(image.constData(), static_cast<unsigned>(image.size())));
+    file.addPicture(picture);
+    return file.save();
 }
 
 }  // namespace sorvane::test

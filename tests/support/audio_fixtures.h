@@ -33,5 +33,8 @@ bool writeBytes(const QString& path, const QByteArray& bytes);
 // A WAV file with the tags written through TagLib (ID3v2 and RIFF INFO).
 bool writeTaggedWav(const QString& path, const ToneSpec& spec, const AudioTags& tags);
 bool writeFlac(const QString& path, const ToneSpec& spec, const AudioTags& tags);
+// The same FLAC with `image` embedded as its front cover (a PICTURE block, as taggers write it).
+bool writeFlacWithCover(const QString& path, const ToneSpec& spec, const AudioTags& tags, const QByteArray& image,
+                        const QString& mimeType);
 
 }  // namespace sorvane::test
