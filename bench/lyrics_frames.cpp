@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
         last = now;
     }, Qt::DirectConnection);
     LyricsPanelController::busyNs() = 0;
+    LyricsPanelController::paintedLines() = 0;
     frameClock.start();
     const double cpu0 = processCpuSeconds();
     pump(seconds * 1000);
@@ -103,14 +104,16 @@ int main(int argc, char** argv) {
     QObject::disconnect(swapped);
     std::lock_guard lock(guard);
     const qint64 busy = LyricsPanelController::busyNs();
+    const qint64 painted = LyricsPanelController::paintedLines();
     const size_t frames = intervals.size() + 1;
     const auto slow = std::count_if(intervals.begin(), intervals.end(), [](double v) { return v > 25.0; });
     std::printf("lyrics panel, word-timed TTML, %d s: %zu frames, interval median %.2f ms, p99 %.2f ms, max %.2f ms, "
                 "over 25 ms: %ld\n",
                 seconds, frames, percentile(intervals, 0.5), percentile(intervals, 0.99),
                 intervals.empty() ? 0.0 : *std::max_element(intervals.begin(), intervals.end()), long(slow));
-    std::printf("UI thread in lyrics code: %.3f ms per frame; the whole process %.1f %% of one core; scene graph %s\n",
-                frames ? busy / 1e6 / double(frames) : 0.0, cpu,
+    std::printf("UI thread in lyrics code: %.3f ms per frame, %.2f lines painted per frame; the whole process %.1f %% of "
+                "one core; scene graph %s\n",
+                frames ? busy / 1e6 / double(frames) : 0.0, frames ? painted / double(frames) : 0.0, cpu,
                 softwareSceneGraph() ? "software" : "OpenGL");
     return 0;
 }
