@@ -1,7 +1,9 @@
 // The full lyrics panel (1280 × 800) while a recorded word-timed TTML plays: the position is reported
 // every 50 ms as a player does, the panel interpolates between reports. Prints the median and 99th
-// percentile of the intervals between presented frames (16.7 ms at 60 Hz), the frames over 25 ms, and
-// the UI thread's time per frame in the lyrics code (the controller's frame and the lines' painting).
+// percentile of the intervals between presented frames (16.7 ms at 60 Hz), the frames over 25 ms, the
+// UI thread's time per frame in the lyrics code (the controller's frame and the lines' painting) and the
+// lines painted per frame. A frame in which no line's picture changed is not drawn at all, so a still
+// moment shows as a longer interval.
 // Usage (under xvfb-run -a): bench_lyrics_frames [seconds]
 #include "bench_brief.h"
 #include "bench_figures.h"

@@ -328,7 +328,7 @@ KaraokeLineItem::TokenLook KaraokeLineItem::lookOf(const Token& t, qint64 pos, b
     const double mix = m_styleMix;
     // In steps of 1/64 (under half a pixel at the panel's sizes): the font engine keeps the glyphs of
     // a few scales only, and a scale new at every frame has every glyph rasterised again each frame.
-    // The lift in 1/64 px: a spring's last wobbles, far below a pixel, need no repaint.
+    // The lift in 1/64 px too: a spring's last wobbles, smaller than that, need no repaint.
     look.scale = qint16(std::lround((1 + (drawnTokenScale(scaleSample) - 1) * mix) * 64));
     look.lift = qint32(std::lround(lift * mix * 64));
     double alpha = t.dot ? 1.0 : (pr <= 0 ? 0.35 : (pr >= 1 ? 0.85 : 1.0));
