@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
@@ -196,6 +197,8 @@ void KaraokeLineItem::shapeTexts() {
     m_shapedReady = true;
 }
 
+double KaraokeLineItem::deviceRatio() const { return window() ? window()->effectiveDevicePixelRatio() : 1.0; }
+
 void KaraokeLineItem::repaintAll() {
     m_shownValid = false;
     update();
@@ -289,6 +292,7 @@ void KaraokeLineItem::layoutTokens() {
     }
     finishRow(int(m_tokens.size()));
     Q_UNUSED(ascent);
+    m_descent = fm.descent();
     setImplicitHeight(std::ceil(y + lineH));
 }
 
@@ -308,7 +312,7 @@ void KaraokeLineItem::refreshState() {
     if (changed) repaintAll();
 }
 
-KaraokeLineItem::TokenLook KaraokeLineItem::lookOf(const Token& t, qint64 pos, bool reduced) const {
+KaraokeLineItem::TokenLook KaraokeLineItem::lookOf(const Token& t, qint64 pos, bool reduced, bool wholeRows) const {
     TokenLook look;
     if (m_styleMix <= 0 || !t.animated) return look;
     look.still = false;
@@ -328,9 +332,15 @@ KaraokeLineItem::TokenLook KaraokeLineItem::lookOf(const Token& t, qint64 pos, b
     const double mix = m_styleMix;
     // In steps of 1/64 (under half a pixel at the panel's sizes): the font engine keeps the glyphs of
     // a few scales only, and a scale new at every frame has every glyph rasterised again each frame.
-    // The lift in 1/64 px too: a spring's last wobbles, smaller than that, need no repaint.
+    // The lift in 1/64 px too. Where the raster engine puts glyphs on whole device rows, a spring's
+    // last sub-pixel wobbles mostly stay on one row and need no repaint.
     look.scale = qint16(std::lround((1 + (drawnTokenScale(scaleSample) - 1) * mix) * 64));
     look.lift = qint32(std::lround(lift * mix * 64));
+    look.row = look.lift;
+    if (wholeRows) {
+        const double baseline = t.box.bottom() + look.lift / 64.0 - look.scale / 64.0 * t.groupScale * m_descent;
+        look.row = qint32(std::floor(baseline * deviceRatio() + 0.5));
+    }
     double alpha = t.dot ? 1.0 : (pr <= 0 ? 0.35 : (pr >= 1 ? 0.85 : 1.0));
     if (t.dot)
         alpha *= reduced ? 0.35 + 0.65 * pr
@@ -365,8 +375,11 @@ KaraokeLineItem::Picture KaraokeLineItem::picture(const LyricLine& l) const {
             pic.lineScale = qint32(std::lround((reduced ? 1.0 : in * out) * 256));
             pic.lineOpacity = qint32(std::lround(fade * out * 256));
         }
+        // Glyphs drawn from the raster engine's glyph cache (under 64 device px, at the largest drawn
+        // scale) land on whole device rows; an interlude's own scale would move those rows.
+        pic.wholeRows = !l.interlude && m_fontSize * deviceRatio() * 1.1 < 63;
         pic.tokens.reserve(m_tokens.size());
-        for (const Token& t : m_tokens) pic.tokens.append(lookOf(t, pos, reduced));
+        for (const Token& t : m_tokens) pic.tokens.append(lookOf(t, pos, reduced, pic.wholeRows));
         return pic;
     }
     if (m_styleMix <= 0) return pic;
@@ -511,6 +524,12 @@ void KaraokeLineItem::paintSpring(QPainter* p, const Picture& pic) {
         p->scale(drawn * t.groupScale, drawn * t.groupScale);
         p->translate(-bottomCentre);
         const QPointF local(bottomCentre.x() - t.advance / 2, b.bottom() - fm.descent());
+        if (pic.wholeRows) {
+            // Put on the row its look names (where the raster engine would round it to), so that one
+            // look always draws the same pixels.
+            const QTransform toDevice = p->deviceTransform();
+            if (toDevice.m22() > 0) p->translate(0, (look.row - toDevice.map(local).y()) / toDevice.m22());
+        }
         if (look.gradient) {
             QLinearGradient g(look.from / 16.0, 0, look.to / 16.0, 0);
             g.setColorAt(0, whiteStep(look.alpha));

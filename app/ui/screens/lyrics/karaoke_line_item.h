@@ -64,11 +64,17 @@ private:
         bool still = true;     // the resting token: white, at its group's scale
         qint16 scale = 64;     // drawn scale × 64 (before the group's scale)
         qint32 lift = 0;       // px × 64
+        // Where the baseline lands: the device row where text is put on whole rows, else the lift.
+        qint32 row = 0;
         quint8 alpha = 255;    // the colour, or the gradient's sung end
         quint8 alphaTo = 255;  // the gradient's unsung end
         bool gradient = false;
         qint32 from = 0, to = 0;  // the gradient's ends, px × 16
-        bool operator==(const TokenLook&) const = default;
+        // The lift itself is left out: on whole rows two lifts that land on one row draw the same.
+        bool operator==(const TokenLook& o) const {
+            return still == o.still && scale == o.scale && row == o.row && alpha == o.alpha && alphaTo == o.alphaTo
+                   && gradient == o.gradient && from == o.from && to == o.to;
+        }
     };
     // The whole line's picture for the position: the tokens' looks, an interlude's scale and opacity,
     // or each visual line's sweep.
@@ -76,6 +82,7 @@ private:
         QList<TokenLook> tokens;
         qint32 lineScale = 256, lineOpacity = 256;  // × 256
         QList<qint32> sweep;                        // per visual line: -1 unsung, -2 sung, else front px × 16
+        bool wholeRows = false;                     // the tokens' baselines are put on whole device rows
         bool operator==(const Picture&) const = default;
     };
     // A text shaped once at layout: painting it each frame then skips the shaper.
@@ -110,13 +117,14 @@ private:
     void paintProgressive(QPainter* p, const Picture& picture);
     void paintSpring(QPainter* p, const Picture& picture);
     Picture picture(const LyricLine& line) const;
-    TokenLook lookOf(const Token& token, qint64 positionMs, bool reduced) const;
+    TokenLook lookOf(const Token& token, qint64 positionMs, bool reduced, bool wholeRows) const;
     // Where a token in a look may draw, its glyphs' overhang included.
     QRectF extent(const Token& token, const TokenLook& look) const;
     // A frame of the sounding line: repaint what changed.
     void positionMoved();
     // The look changed in a way the position does not drive (style, state, layout): paint it all anew.
     void repaintAll();
+    double deviceRatio() const;
 
     QPointer<LyricsPanelController> m_panel;
     int m_index = -1;
@@ -129,6 +137,7 @@ private:
     bool m_spring = false;
     bool m_rtlLine = false;
     QList<Token> m_tokens;
+    double m_descent = 0;
     QStringList m_visualLines;
     QList<double> m_visualWidths;
     QList<Shaped> m_visualShaped;
