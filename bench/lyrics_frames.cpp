@@ -1,7 +1,9 @@
 // The full lyrics panel (1280 × 800) while a recorded word-timed TTML plays: the position is reported
 // every 50 ms as a player does, the panel interpolates between reports. Prints the median and 99th
-// percentile of the intervals between presented frames (16.7 ms at 60 Hz), the frames over 25 ms, and
-// the UI thread's time per frame in the lyrics code (the controller's frame and the lines' painting).
+// percentile of the intervals between presented frames (16.7 ms at 60 Hz), the frames over 25 ms, the
+// UI thread's time per frame in the lyrics code (the controller's frame and the lines' painting) and the
+// lines painted per frame. A frame in which no line's picture changed is not drawn at all, so a still
+// moment shows as a longer interval.
 // Usage (under xvfb-run -a): bench_lyrics_frames [seconds]
 #include "bench_brief.h"
 #include "bench_figures.h"
@@ -96,6 +98,7 @@ int main(int argc, char** argv) {
         last = now;
     }, Qt::DirectConnection);
     LyricsPanelController::busyNs() = 0;
+    LyricsPanelController::paintedLines() = 0;
     frameClock.start();
     const double cpu0 = processCpuSeconds();
     pump(seconds * 1000);
@@ -103,14 +106,16 @@ int main(int argc, char** argv) {
     QObject::disconnect(swapped);
     std::lock_guard lock(guard);
     const qint64 busy = LyricsPanelController::busyNs();
+    const qint64 painted = LyricsPanelController::paintedLines();
     const size_t frames = intervals.size() + 1;
     const auto slow = std::count_if(intervals.begin(), intervals.end(), [](double v) { return v > 25.0; });
     std::printf("lyrics panel, word-timed TTML, %d s: %zu frames, interval median %.2f ms, p99 %.2f ms, max %.2f ms, "
                 "over 25 ms: %ld\n",
                 seconds, frames, percentile(intervals, 0.5), percentile(intervals, 0.99),
                 intervals.empty() ? 0.0 : *std::max_element(intervals.begin(), intervals.end()), long(slow));
-    std::printf("UI thread in lyrics code: %.3f ms per frame; the whole process %.1f %% of one core; scene graph %s\n",
-                frames ? busy / 1e6 / double(frames) : 0.0, cpu,
+    std::printf("UI thread in lyrics code: %.3f ms per frame, %.2f lines painted per frame; the whole process %.1f %% of "
+                "one core; scene graph %s\n",
+                frames ? busy / 1e6 / double(frames) : 0.0, frames ? painted / double(frames) : 0.0, cpu,
                 softwareSceneGraph() ? "software" : "OpenGL");
     return 0;
 }

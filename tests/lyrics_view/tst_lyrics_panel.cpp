@@ -146,6 +146,72 @@ private Q_SLOTS:
         QVERIFY2(rest > half && half > sounding, qPrintable(QStringLiteral("%1 %2 %3").arg(rest).arg(half).arg(sounding)));
     }
 
+    // A sounding word-timed line repaints while a word is sung, not while it rests between words (its
+    // springs settled, the next word not begun); what it repaints in parts (here a long word's letters,
+    // which grow past their boxes) is what a whole repaint draws. Time is the reported position, frames
+    // are rendered by hand.
+    void soundingLineRepaintsOnlyWhatMoves() {
+        test::TempHome home;
+        ShellLanguage::instance().setOverride(QStringLiteral("en"));
+        test::FakeLyricsClock clock;
+        LyricsService lyrics(LyricsService::Providers{}, clock);
+        lyrics.updateTrack(Track(QStringLiteral("sc_1"), QStringLiteral("1"), TrackSource::soundCloud,
+                                 QStringLiteral("Night Drive"), QStringLiteral("Band"), 60000));
+        clock.advanceBy(5000);
+        const QString ttml = QStringLiteral(
+            "<tt xmlns=\"http://www.w3.org/ns/ttml\" xmlns:ttm=\"http://www.w3.org/ns/ttml#metadata\">"
+            "<head><metadata><ttm:agent type=\"person\" xml:id=\"v1\"/></metadata></head><body><div>"
+            "<p begin=\"00:01.000\" end=\"00:08.000\" ttm:agent=\"v1\"><span begin=\"00:01.000\" end=\"00:01.400\">Hold </span>"
+            "<span begin=\"00:01.400\" end=\"00:01.800\">on </span><span begin=\"00:06.000\" end=\"00:07.400\">fjord</span></p>"
+            "<p begin=\"00:09.000\" end=\"00:11.000\" ttm:agent=\"v1\"><span begin=\"00:09.000\" end=\"00:11.000\">Later</span></p>"
+            "</div></body></tt>");
+        QVERIFY(lyrics.importLyricsText(ttml));
+        QVERIFY(lyrics.wordLevel());
+
+        test::AnimationClock animations;
+        QQuickView view;
+        view.setColor(QColor(0x12, 0x16, 0x1c));  // the white lines on the panel's dark
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Sorvane/ui/screens/lyrics/LyricsView.qml")));
+        QVERIFY(view.rootObject());
+        view.resize(900, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* ctl = view.rootObject()->property("controller").value<LyricsPanelController*>();
+        ctl->setServices(&lyrics, nullptr);
+        // Paused reports move the panel to the reported position plus its lead.
+        const auto showAt = [&](qint64 panelMs) {
+            ctl->setPlayback((panelMs - 220) * 1000, false, 1);
+            QCOMPARE(ctl->positionMs(), panelMs);
+            (void)view.grabWindow();
+        };
+        showAt(3000);
+        QCOMPARE(ctl->activeIndex(), 0);
+        animations.advanceBy(400);  // the sounding look eased in
+        (void)view.grabWindow();
+
+        const auto paintsOver = [&](qint64 fromMs, qint64 toMs) {
+            const qint64 before = LyricsPanelController::paintedLines();
+            for (qint64 at = fromMs; at <= toMs; at += 16) showAt(at);
+            return LyricsPanelController::paintedLines() - before;
+        };
+        showAt(3500);  // the last springs of "on" have settled below a drawn step
+        QCOMPARE(paintsOver(3516, 5500), 0);
+        const qint64 sung = paintsOver(6000, 6700);
+        QVERIFY2(sung >= 20, qPrintable(QString::number(sung)));
+
+        const QImage inParts = view.grabWindow();
+        QQuickItem* list = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("lyricsList"));
+        QQuickItem* row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, 0));
+        QVERIFY(row);
+        auto* line = row->findChild<KaraokeLineItem*>(QStringLiteral("karaokeLine"));
+        QVERIFY(line && line->active());
+        line->update();
+        QCOMPARE(view.grabWindow(), inParts);
+    }
+
     // The full AGPL-3.0 text ships with the lyrics rendering's licences, not only its header.
     void agplTextIsWhole() {
         registerSpicyLyricsLicenses();

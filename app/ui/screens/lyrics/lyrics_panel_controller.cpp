@@ -47,6 +47,11 @@ std::atomic<qint64>& LyricsPanelController::busyNs() {
     return ns;
 }
 
+std::atomic<qint64>& LyricsPanelController::paintedLines() {
+    static std::atomic<qint64> count{0};
+    return count;
+}
+
 LyricsPanelController::LyricsPanelController(QQuickItem* parent) : QQuickItem(parent), m_ticker([this] { frame(); }) {
     // The lyrics family ships no font data of its own: it is the interface's default family.
     static const bool substituted = [] {

@@ -111,6 +111,8 @@ public:
     // Time spent in frame() and the rows' painting (for the benchmark); rows paint during the scene
     // graph's sync, which may run on the render thread while the UI thread waits.
     static std::atomic<qint64>& busyNs();
+    // Lines painted (whole or in part), for the benchmark and the tests.
+    static std::atomic<qint64>& paintedLines();
 
 Q_SIGNALS:
     void compactChanged();
