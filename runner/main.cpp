@@ -73,8 +73,10 @@ int main(int argc, char** argv) {
 
     auto identity = createDesktopIdentity();
     identity->applyProcessIdentity();
-    // The embedded sign-in browser shares the window's graphics context, so it is set up first.
-    sorvane::websignin::prepareProcess();
+    // The embedded sign-in browser shares the window's graphics context, so it is set up first; with
+    // the software scene graph there is no such context to share.
+    sorvane::websignin::prepareProcess(
+        !sorvane::softwareSceneBeforeApplication(QProcessEnvironment::systemEnvironment()));
 
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Sorvane"));

@@ -57,9 +57,10 @@ const WebEngineCalls* webEngine() {
 
 }  // namespace
 
-void prepareProcess() {
+void prepareProcess(bool openGLScene) {
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (!openGLScene) return;
     // What WebEngine needs of a process that loads it later on: one OpenGL context shared by every
     // window and the OpenGL scene graph, both chosen before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

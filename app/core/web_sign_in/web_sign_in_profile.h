@@ -10,9 +10,12 @@
 
 namespace sorvane::websignin {
 
-// Before the QGuiApplication exists: the embedded browser shares the window's graphics context. As
-// root Chromium refuses its sandbox, so only then it runs without one.
-void prepareProcess();
+// Before the QGuiApplication exists: with the OpenGL scene graph the embedded browser shares the
+// window's graphics context. With the software one there is none to share, and the context that
+// sharing makes at the application object's start would load the GL driver for nothing (20 MB on
+// llvmpipe): the browser then composites in software. As root Chromium refuses its sandbox, so only
+// then it runs without one.
+void prepareProcess(bool openGLScene = true);
 // The embedded browser's version; none when its view module is not installed.
 std::optional<QString> runtimeVersion();
 void setRuntimeMissingForTesting(bool missing);
