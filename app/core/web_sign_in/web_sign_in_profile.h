@@ -11,10 +11,9 @@
 namespace sorvane::websignin {
 
 // Before the QGuiApplication exists: with the OpenGL scene graph the embedded browser shares the
-// window's graphics context. With the software one there is none to share, and the context that
-// sharing makes at the application object's start would load the GL driver for nothing (20 MB on
-// llvmpipe): the browser then composites in software. As root Chromium refuses its sandbox, so only
-// then it runs without one.
+// window's graphics context. With the software one (`openGLScene` false) the toolkit's OpenGL is left
+// out (QT_XCB_GL_INTEGRATION, unless the user set it) and the browser composites in software. As root
+// Chromium refuses its sandbox, so only then it runs without one.
 void prepareProcess(bool openGLScene = true);
 // The embedded browser's version; none when its view module is not installed.
 std::optional<QString> runtimeVersion();
