@@ -1,8 +1,12 @@
 #include "keychain_warmup.h"
 
+#include "core/platform/secret_store.h"
+
+#include <dbus/dbus.h>
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <type_traits>
@@ -69,6 +73,75 @@ void onBackend(KeychainWarmup::Calls::Object, void* result, void* data) {
     pending->done = true;
 }
 
+enum class Stored { None, Some, Unknown, Stopped };
+
+// Whether the Secret Service holds any entry of this program, asked over the bus library the toolkit
+// has loaded already. With none, every read of the start-up is answered without the keychain library
+// (see SecretStore), and warming it would only load it. Polled in short steps, so that a stop request
+// is seen while a service keeps the call waiting.
+Stored entriesStored(const std::function<bool()>& stopping) {
+    DBusError error;
+    dbus_error_init(&error);
+    DBusConnection* bus = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+    if (!bus) {
+        dbus_error_free(&error);
+        return Stored::Unknown;
+    }
+    dbus_connection_set_exit_on_disconnect(bus, false);
+    Stored result = Stored::Unknown;
+    DBusMessage* search = dbus_message_new_method_call("org.freedesktop.secrets", "/org/freedesktop/secrets",
+                                                       "org.freedesktop.Secret.Service", "SearchItems");
+    DBusPendingCall* call = nullptr;
+    if (search) {
+        DBusMessageIter args;
+        DBusMessageIter map;
+        DBusMessageIter entry;
+        dbus_message_iter_init_append(search, &args);
+        dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{ss}", &map);
+        dbus_message_iter_open_container(&map, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+        const char* attribute = SecretStore::kServiceAttribute;
+        const char* service = SecretStore::kServiceName;
+        dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &attribute);
+        dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &service);
+        dbus_message_iter_close_container(&map, &entry);
+        dbus_message_iter_close_container(&args, &map);
+        if (!dbus_connection_send_with_reply(bus, search, &call, int(SecretStore::kKeychainTimeout.count())))
+            call = nullptr;
+        dbus_message_unref(search);
+    }
+    if (call) {
+        while (!dbus_pending_call_get_completed(call)) {
+            if (stopping()) {
+                result = Stored::Stopped;
+                break;
+            }
+            if (!dbus_connection_read_write_dispatch(bus, 100)) break;
+        }
+        if (DBusMessage* reply = dbus_pending_call_get_completed(call) ? dbus_pending_call_steal_reply(call) : nullptr) {
+            // (ao unlocked, ao locked)
+            DBusMessageIter lists;
+            if (dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN && dbus_message_iter_init(reply, &lists)) {
+                result = Stored::None;
+                do {
+                    DBusMessageIter paths;
+                    if (dbus_message_iter_get_arg_type(&lists) != DBUS_TYPE_ARRAY) {
+                        result = Stored::Unknown;
+                        break;
+                    }
+                    dbus_message_iter_recurse(&lists, &paths);
+                    if (dbus_message_iter_get_arg_type(&paths) != DBUS_TYPE_INVALID) result = Stored::Some;
+                } while (result == Stored::None && dbus_message_iter_next(&lists));
+            }
+            dbus_message_unref(reply);
+        }
+        dbus_pending_call_cancel(call);
+        dbus_pending_call_unref(call);
+    }
+    dbus_connection_close(bus);
+    dbus_connection_unref(bus);
+    return result;
+}
+
 }  // namespace
 
 std::unique_ptr<KeychainWarmup> KeychainWarmup::start() {
@@ -80,6 +153,11 @@ std::unique_ptr<KeychainWarmup> KeychainWarmup::start() {
     warmup->m_state = std::make_unique<State>();
     State* s = warmup->m_state.get();
     s->thread = std::thread([s] {
+        const Stored stored = entriesStored([s] {
+            std::lock_guard lock(s->mutex);
+            return s->stopping;
+        });
+        if (stored == Stored::None || stored == Stored::Stopped) return;
         // Kept loaded: the keychain layer opens the same library later.
         void* library = ::dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
         if (!library || !s->calls.resolve(library)) return;

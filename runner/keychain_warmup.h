@@ -10,7 +10,8 @@ namespace sorvane::runner {
 // sign-ins one after another. Begun on a thread of its own as the program starts, it is over by
 // then: the keychain library keeps that one connection and session for every later call of the
 // process, whichever thread makes it. The library is looked up rather than linked, as the keychain
-// layer does itself; where it or a session bus is missing there is nothing to do.
+// layer does itself; where it or a session bus is missing there is nothing to do. Nor is there when
+// the Secret Service holds no entry of this program: the store then answers without that library.
 class KeychainWarmup {
 public:
     // Starts at once; null when there is nothing to warm.
@@ -20,7 +21,8 @@ public:
     KeychainWarmup(const KeychainWarmup&) = delete;
     KeychainWarmup& operator=(const KeychainWarmup&) = delete;
 
-    // Waits for the warm-up; true when the keychain's session was opened.
+    // Waits for the warm-up; true when the keychain's session was opened (false too when nothing of
+    // this program is stored there).
     bool wait();
 
     struct Calls;

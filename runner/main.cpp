@@ -73,10 +73,16 @@ int main(int argc, char** argv) {
 
     auto identity = createDesktopIdentity();
     identity->applyProcessIdentity();
-    // The embedded sign-in browser shares the window's graphics context, so it is set up first.
-    sorvane::websignin::prepareProcess();
+    // The embedded sign-in browser shares the window's graphics context, so it is set up first; with
+    // the software scene graph there is no such context to share.
+    const bool softwareScene = sorvane::softwareSceneBeforeApplication(QProcessEnvironment::systemEnvironment());
+    const bool glIntegrationNamed = !qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION");
+    sorvane::websignin::prepareProcess(!softwareScene);
 
     QGuiApplication application(argc, argv);
+    // Read once, as the application object started: the programs this one starts (a browser, the
+    // helpers) keep their own OpenGL.
+    if (softwareScene && !glIntegrationNamed) qunsetenv("QT_XCB_GL_INTEGRATION");
     QGuiApplication::setApplicationName(QStringLiteral("Sorvane"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Sorvane"));
     QGuiApplication::setApplicationVersion(QStringLiteral("0.1.0-beta.pre-release"));

@@ -177,6 +177,38 @@ private Q_SLOTS:
         QVERIFY(sorvane::gpuDevicePresent(dri.path()));
     }
 
+    // Known before the application object (so the process skips the GL context sharing the OpenGL
+    // scene graph needs): the user's software backend, or none named on a machine without a GPU.
+    void knowsSoftwareBeforeTheApplication_data() {
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("device");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("no GPU device") << QString() << QString() << false << true;
+        QTest::newRow("GPU device") << QString() << QString() << true << false;
+        QTest::newRow("user's software backend") << "QT_QUICK_BACKEND" << "software" << true << true;
+        QTest::newRow("user's software context") << "QMLSCENE_DEVICE" << "softwarecontext" << true << true;
+        QTest::newRow("user's OpenGL without a GPU") << "QSG_RHI_BACKEND" << "opengl" << false << false;
+        QTest::newRow("user's other backend") << "QT_QUICK_BACKEND" << "rhi" << false << false;
+        QTest::newRow("set but empty is no choice") << "QT_QUICK_BACKEND" << " " << false << true;
+    }
+    void knowsSoftwareBeforeTheApplication() {
+        QFETCH(QString, variable);
+        QFETCH(QString, value);
+        QFETCH(bool, device);
+        QFETCH(bool, expected);
+        if (!device && (QFileInfo::exists(QStringLiteral("/dev/nvidiactl")) || QFileInfo::exists(QStringLiteral("/proc/driver/nvidia"))))
+            QSKIP("this machine has the NVIDIA driver");
+        QTemporaryDir dri;
+        if (device) {
+            QFile node(dri.filePath(QStringLiteral("card0")));
+            QVERIFY(node.open(QIODevice::WriteOnly));
+        }
+        QProcessEnvironment env;
+        if (!variable.isEmpty()) env.insert(variable, value);
+        QCOMPARE(sorvane::softwareSceneBeforeApplication(env, dri.path()), expected);
+    }
+
     void drawsInSoftware() {
         QVERIFY(sorvane::softwareSceneGraph());
     }

@@ -1,6 +1,7 @@
 // The keychain warm-up the program begins as it starts: on a session bus whose Secret Service never
-// answers it lets go as soon as it is told to (the program's end is not held up), and with a real
-// keyring it opens the session that the keychain calls of the process then use.
+// answers it lets go as soon as it is told to (the program's end is not held up); with a real keyring
+// that holds nothing of the program it loads nothing, and with one that does it opens the session that
+// the keychain calls of the process then use.
 #include "keychain_warmup.h"
 
 #include "core/platform/secret_store.h"
@@ -23,6 +24,8 @@
 #include <cstring>
 #include <thread>
 
+#include <dlfcn.h>
+
 using namespace sorvane;
 using sorvane::runner::KeychainWarmup;
 
@@ -30,6 +33,8 @@ namespace {
 
 using test::kSilentServiceArg;
 using test::runSilentService;
+
+constexpr const char* kStoreEntryArg = "--store-entry";
 
 }  // namespace
 
@@ -71,39 +76,91 @@ private Q_SLOTS:
         service.waitForFinished();
     }
 
-    void opensTheSessionTheStoreThenUses() {
-        if (!m_skip.isEmpty()) QSKIP(qPrintable(m_skip));
-        const QString daemon = QStandardPaths::findExecutable("gnome-keyring-daemon");
-        if (daemon.isEmpty()) QSKIP("gnome-keyring-daemon missing");
-        QProcess keyring;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", m_home.path());
-        env.insert("XDG_DATA_HOME", m_home.path() + "/.local/share");
-        keyring.setProcessEnvironment(env);
-        keyring.start(daemon, {"--foreground", "--unlock", "--components=secrets"});
-        QVERIFY(keyring.waitForStarted());
-        keyring.write("\n");  // the empty password of the new login keyring
-        keyring.closeWriteChannel();
-        QTest::qWait(1500);
+    // Nothing of this program in the keychain: neither the warm-up nor the store's reads and removals
+    // load the keychain library, and the reads still answer "none".
+    void leavesTheKeychainLibraryUnloadedWhileNothingIsStored() {
+        if (!startKeyring()) QSKIP(qPrintable(m_skip.isEmpty() ? m_keyringSkip : m_skip));
+        auto warmup = KeychainWarmup::start();
+        QVERIFY(warmup);
+        QVERIFY(!warmup->wait());
+        QVERIFY(!secretLibraryLoaded());
+        test::TempHome home;
+        SecretStore store(home.file("secrets.json"), SecretStore::Backend::Keychain);
+        QCOMPARE(QCoro::waitFor(store.read("sc_oauth_token")), std::optional<QString>());
+        QVERIFY(QCoro::waitFor(store.remove("sc_oauth_token")));
+        QVERIFY(!secretLibraryLoaded());
+        QVERIFY(!store.usingFileFallback());
+    }
 
+    // An entry stored (by another process, as by an earlier run): the warm-up opens the session that
+    // the store's calls, on this thread, then use.
+    void opensTheSessionTheStoreThenUses() {
+        if (!startKeyring()) QSKIP(qPrintable(m_skip.isEmpty() ? m_keyringSkip : m_skip));
+        QCOMPARE(QProcess::execute(QCoreApplication::applicationFilePath(),
+                                   {QString::fromLatin1(kStoreEntryArg), m_home.path() + "/child.json"}),
+                 0);
         auto warmup = KeychainWarmup::start();
         QVERIFY(warmup);
         QVERIFY(warmup->wait());
-        // The store's calls, on this thread, go through the session the warm-up opened on its own.
         test::TempHome home;
         SecretStore store(home.file("secrets.json"), SecretStore::Backend::Keychain);
-        QVERIFY(QCoro::waitFor(store.write("warm_key", "warm-value")));
         QCOMPARE(QCoro::waitFor(store.read("warm_key")), std::optional<QString>("warm-value"));
         QVERIFY(QCoro::waitFor(store.remove("warm_key")));
         QVERIFY(!QCoro::waitFor(store.read("warm_key")).has_value());
         warmup.reset();
-        keyring.kill();
-        keyring.waitForFinished();
+    }
+
+    void cleanupTestCase() {
+        if (m_keyring.state() == QProcess::NotRunning) return;
+        m_keyring.kill();
+        m_keyring.waitForFinished();
+    }
+
+private:
+    QProcess m_keyring;
+    QString m_keyringSkip;
+
+    static bool secretLibraryLoaded() {
+        void* library = ::dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_NOLOAD);
+        if (library) ::dlclose(library);
+        return library != nullptr;
+    }
+
+    // One gnome-keyring for the tests that need it, started at the first.
+    bool startKeyring() {
+        if (!m_skip.isEmpty() || !m_keyringSkip.isEmpty()) return false;
+        if (m_keyring.state() != QProcess::NotRunning) return true;
+        const QString daemon = QStandardPaths::findExecutable("gnome-keyring-daemon");
+        if (daemon.isEmpty()) {
+            m_keyringSkip = QStringLiteral("gnome-keyring-daemon missing");
+            return false;
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", m_home.path());
+        env.insert("XDG_DATA_HOME", m_home.path() + "/.local/share");
+        m_keyring.setProcessEnvironment(env);
+        m_keyring.start(daemon, {"--foreground", "--unlock", "--components=secrets"});
+        if (!m_keyring.waitForStarted()) {
+            m_keyringSkip = QStringLiteral("gnome-keyring-daemon did not start");
+            return false;
+        }
+        m_keyring.write("\n");  // the empty password of the new login keyring
+        m_keyring.closeWriteChannel();
+        QTest::qWait(1500);
+        return true;
     }
 };
 
+// The child that stores the entry: the keychain library is loaded there, not in the test.
+int storeEntry(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    SecretStore store(QString::fromLocal8Bit(argv[2]), SecretStore::Backend::Keychain);
+    return QCoro::waitFor(store.write("warm_key", "warm-value")) ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], kSilentServiceArg) == 0) return runSilentService(argc, argv);
+    if (argc > 2 && std::strcmp(argv[1], kStoreEntryArg) == 0) return storeEntry(argc, argv);
     QCoreApplication app(argc, argv);
     KeychainWarmupTest test;
     return QTest::qExec(&test, argc, argv);

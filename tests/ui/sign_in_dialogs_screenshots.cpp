@@ -17,6 +17,7 @@
 #include "core/platform/settings_store.h"
 #include "core/service_tree/service_tree.h"
 #include "core/web_sign_in/web_sign_in_profile.h"
+#include "ui/shell/scene_backend.h"
 #include "ui/dialogs/sign_in/sign_in_dialogs.h"
 
 #include <QCoroTask>
@@ -36,7 +37,10 @@ using sorvane::test::saveShot;
 using sorvane::test::settle;
 
 int main(int argc, char** argv) {
-    sorvane::websignin::prepareProcess();
+    // As the program does: no shared GL context where the software scene graph is certain
+    // (QT_QUICK_BACKEND=software shows the embedded pages as a machine without a GPU does).
+    sorvane::websignin::prepareProcess(
+        !sorvane::softwareSceneBeforeApplication(QProcessEnvironment::systemEnvironment()));
     QGuiApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(SORVANE_SCREENSHOT_DIR);
     QDir().mkpath(out);

@@ -6,9 +6,15 @@
 #include "settings_store.h"
 
 #include <QCoroSignal>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDebug>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QProcessEnvironment>
 #include <qt6keychain/keychain.h>
 
 #include <memory>
@@ -42,6 +48,25 @@ QCoro::Task<std::optional<QKeychain::Error>> runJob(std::unique_ptr<QKeychain::J
     co_return std::nullopt;
 }
 
+// The keychain library files its entries in the Secret Service through libsecret, except in a KDE
+// session (its own wallet first) or where libsecret is not installed. Only then does the Secret
+// Service's answer stand for the library's.
+bool secretServiceDecides() {
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (env.value(QStringLiteral("XDG_CURRENT_DESKTOP")).contains(QLatin1String("KDE"), Qt::CaseInsensitive) ||
+        env.contains(QStringLiteral("KDE_SESSION_VERSION")) || env.contains(QStringLiteral("KDE_FULL_SESSION")))
+        return false;
+    const QString desktop = env.value(QStringLiteral("DESKTOP_SESSION")).toLower();
+    if (desktop.contains(QLatin1String("kde")) || desktop.contains(QLatin1String("plasma"))) return false;
+    static const bool installed = [] {
+        for (const char* dir : {"/usr/lib/x86_64-linux-gnu", "/lib/x86_64-linux-gnu", "/usr/lib64", "/usr/lib",
+                                "/usr/local/lib", "/usr/lib/aarch64-linux-gnu"})
+            if (QFileInfo::exists(QString::fromLatin1(dir) + QStringLiteral("/libsecret-1.so.0"))) return true;
+        return false;
+    }();
+    return installed;
+}
+
 }  // namespace
 
 SecretStore::SecretStore(QString fallbackFilePath, Backend backend, QObject* parent)
@@ -66,6 +91,17 @@ QCoro::Task<std::optional<QString>> SecretStore::read(const QString& key) {
         if (it != m_fileValues.constEnd()) co_return *it;
     }
     if (!useKeychain()) co_return std::nullopt;
+    switch (co_await presenceInKeychain(key)) {
+    case Presence::Absent:
+        noteKeychainError(QKeychain::EntryNotFound);
+        co_return std::nullopt;
+    case Presence::Unanswered:
+        noteKeychainTimeout();
+        co_return std::nullopt;
+    case Presence::Present:
+    case Presence::Unknown:
+        break;
+    }
     auto* read = new QKeychain::ReadPasswordJob(QString::fromLatin1(kServiceName));
     std::unique_ptr<QKeychain::Job> job(read);
     read->setKey(key);
@@ -115,7 +151,14 @@ QCoro::Task<bool> SecretStore::write(const QString& key, const QString& value) {
 // Both places, whichever served the last write: a sign-out leaves no copy behind.
 QCoro::Task<bool> SecretStore::remove(const QString& key) {
     bool removed = true;
-    if (useKeychain()) {
+    const Presence presence = useKeychain() ? co_await presenceInKeychain(key) : Presence::Unknown;
+    if (presence == Presence::Absent) {
+        noteKeychainError(QKeychain::EntryNotFound);
+    } else if (presence == Presence::Unanswered) {
+        const bool answeredBefore = m_keychainAnswered;
+        noteKeychainTimeout();
+        if (answeredBefore || m_backend == Backend::Keychain) removed = false;
+    } else if (useKeychain()) {
         std::unique_ptr<QKeychain::Job> job(new QKeychain::DeletePasswordJob(QString::fromLatin1(kServiceName)));
         job->setKey(key);
         const bool answeredBefore = m_keychainAnswered;
@@ -132,6 +175,44 @@ QCoro::Task<bool> SecretStore::remove(const QString& key) {
     }
     if (m_backend != Backend::Keychain) removed = removeFromFile(key) && removed;
     co_return removed;
+}
+
+// Asked of the Secret Service over the bus connection the process has anyway: the keychain library
+// loads libsecret and, with it, GLib's object and I/O libraries (3.7 MB resident here). Most starts
+// read keys that were never stored; for those it is not loaded at all. The search needs no session and
+// no unlocking; a locked entry counts as there.
+QCoro::Task<SecretStore::Presence> SecretStore::presenceInKeychain(const QString& key) {
+    if (!secretServiceDecides()) co_return Presence::Unknown;
+    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address.isEmpty()) co_return Presence::Unknown;
+    // Named after its address: a process that moves to another bus (tests) gets a new connection.
+    const QString name = QStringLiteral("sorvane-secret-search ") + QString::fromUtf8(address);
+    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromUtf8(address), name);
+    if (!bus.isConnected()) {
+        QDBusConnection::disconnectFromBus(name);
+        co_return Presence::Unknown;
+    }
+    QDBusMessage search = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
+    static const QMetaType registered = qDBusRegisterMetaType<QMap<QString, QString>>();
+    Q_UNUSED(registered);
+    QMap<QString, QString> attributes;
+    attributes.insert(QString::fromLatin1(kServiceAttribute), QString::fromLatin1(kServiceName));
+    attributes.insert(QString::fromLatin1(kKeyAttribute), key);
+    search << QVariant::fromValue(attributes);
+    QDBusPendingCallWatcher watcher(bus.asyncCall(search, int(kKeychainTimeout.count())));
+    if (!watcher.isFinished()) co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
+    const QDBusPendingReply<QList<QDBusObjectPath>, QList<QDBusObjectPath>> reply = watcher;
+    if (reply.isError()) {
+        const QDBusError::ErrorType type = reply.error().type();
+        // No reply in time: the library's own call would wait as long.
+        if (type == QDBusError::NoReply || type == QDBusError::Timeout || type == QDBusError::TimedOut)
+            co_return Presence::Unanswered;
+        co_return Presence::Unknown;
+    }
+    co_return reply.argumentAt<0>().isEmpty() && reply.argumentAt<1>().isEmpty() ? Presence::Absent
+                                                                                  : Presence::Present;
 }
 
 void SecretStore::noteKeychainError(int code) {

@@ -34,10 +34,16 @@ public:
     QString fallbackFilePath() const { return m_filePath; }
 
     static constexpr const char* kServiceName = "com.sorvane.sorvane";
+    // The attributes the keychain library files an entry under in the Secret Service: this service
+    // name and the key.
+    static constexpr const char* kServiceAttribute = "server";
+    static constexpr const char* kKeyAttribute = "user";
     // How long one keychain call may take before the keychain counts as absent for the run.
     static constexpr std::chrono::milliseconds kKeychainTimeout{5000};
 
 private:
+    enum class Presence { Absent, Present, Unknown, Unanswered };
+    QCoro::Task<Presence> presenceInKeychain(const QString& key);
     bool useKeychain() const;
     void loadFile();
     bool saveFile();

@@ -57,12 +57,20 @@ const WebEngineCalls* webEngine() {
 
 }  // namespace
 
-void prepareProcess() {
+void prepareProcess(bool openGLScene) {
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // What WebEngine needs of a process that loads it later on: one OpenGL context shared by every
-    // window and the OpenGL scene graph, both chosen before the application object exists.
+    // What WebEngine needs of a process that loads it later on: context sharing asked for before the
+    // application object exists, with the OpenGL scene graph chosen then too.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (!openGLScene) {
+        // The software scene graph draws without OpenGL, and the shared context made at the
+        // application object's start would load the GL driver for nothing (58 MB resident on
+        // llvmpipe). Without the toolkit's OpenGL there is no such context, and the browser
+        // composites in software.
+        if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
+        return;
+    }
     const QSGRendererInterface::GraphicsApi api = QQuickWindow::graphicsApi();
     if (api != QSGRendererInterface::OpenGLRhi && api != QSGRendererInterface::VulkanRhi)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGLRhi);

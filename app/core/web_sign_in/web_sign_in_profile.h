@@ -10,9 +10,11 @@
 
 namespace sorvane::websignin {
 
-// Before the QGuiApplication exists: the embedded browser shares the window's graphics context. As
-// root Chromium refuses its sandbox, so only then it runs without one.
-void prepareProcess();
+// Before the QGuiApplication exists: with the OpenGL scene graph the embedded browser shares the
+// window's graphics context. With the software one (`openGLScene` false) the toolkit's OpenGL is left
+// out (QT_XCB_GL_INTEGRATION, unless the user set it) and the browser composites in software. As root
+// Chromium refuses its sandbox, so only then it runs without one.
+void prepareProcess(bool openGLScene = true);
 // The embedded browser's version; none when its view module is not installed.
 std::optional<QString> runtimeVersion();
 void setRuntimeMissingForTesting(bool missing);

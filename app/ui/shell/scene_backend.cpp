@@ -74,6 +74,19 @@ bool gpuDevicePresent(const QString& driFolder) {
            QFileInfo::exists(QStringLiteral("/proc/driver/nvidia"));
 }
 
+bool softwareSceneBeforeApplication(const QProcessEnvironment& environment, const QString& driFolder) {
+    bool named = false;
+    for (const char* name : kUserBackendVariables) {
+        const QString value = environment.value(QLatin1String(name)).trimmed();
+        if (value.isEmpty()) continue;
+        named = true;
+        if (qstrcmp(name, "QSG_RHI_BACKEND") != 0 &&
+            (value == QLatin1String("software") || value == QLatin1String("softwarecontext")))
+            return true;
+    }
+    return !named && !gpuDevicePresent(driFolder);
+}
+
 GlRenderer probeGlRenderer() {
     QOpenGLContext context;
     if (!context.create()) return GlRenderer::Unavailable;

@@ -32,6 +32,11 @@ SceneBackend chooseSceneBackend(const QProcessEnvironment& environment, const st
 // NVIDIA driver's). Without one, OpenGL can only be a software rasteriser, known without loading it.
 bool gpuDevicePresent(const QString& driFolder = QStringLiteral("/dev/dri"));
 
+// True when the software scene graph is certain before the application object exists: the user named
+// it, or named no backend on a machine without a GPU device (where the choice needs no probe).
+bool softwareSceneBeforeApplication(const QProcessEnvironment& environment,
+                                    const QString& driFolder = QStringLiteral("/dev/dri"));
+
 // The renderer of a throw-away offscreen OpenGL context (about 6 ms on llvmpipe, most of it loading the
 // driver). Needs the application object.
 GlRenderer probeGlRenderer();
