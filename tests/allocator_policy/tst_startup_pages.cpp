@@ -76,16 +76,6 @@ private Q_SLOTS:
         const auto block = std::make_unique<char[]>(1 << 16);
         QCOMPARE(sorvane::allocator::releaseStartupPages(block.get()), std::size_t(0));
     }
-
-    // By file name: a library this test runs on (its code comes back as the checks below use it), and
-    // one that is not loaded.
-    void findsALoadedLibraryByName() {
-        QVERIFY(sorvane::allocator::releaseStartupPagesOf("libQt6Test.so.") > 0);
-        QVERIFY(QTest::currentTestFunction() != nullptr);
-        QCOMPARE(sorvane::allocator::releaseStartupPagesOf("libsorvane-not-loaded.so."), std::size_t(0));
-        // A prefix matches from the start of the file name only.
-        QCOMPARE(sorvane::allocator::releaseStartupPagesOf("Qt6Test.so."), std::size_t(0));
-    }
 };
 
 QTEST_GUILESS_MAIN(StartupPagesTest)

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstring>
 #endif
 
 namespace sorvane::allocator {
@@ -19,24 +18,9 @@ namespace {
 
 #if defined(__GLIBC__)
 struct Module {
-    std::uintptr_t address = 0;
-    const char* name = nullptr;  // a file name's start, when found by name
+    std::uintptr_t address;
     std::size_t released = 0;
 };
-
-// Libraries the program links for what no first screen shows (tags for the local library, the
-// subscription and ZIP formats, the romaniser, the listening room's socket): loaded and set up at the
-// start, then idle until their feature is used.
-constexpr const char* kFeatureLibraries[] = {"libtag.so.",    "libyaml-cpp.so.",     "libkakasi.so.",
-                                             "libquazip1-qt6.so.", "libQt6Core5Compat.so.", "libQt6WebSockets.so."};
-
-bool named(const dl_phdr_info* info, const char* prefix) {
-    const char* path = info->dlpi_name;
-    if (!path || !*path) return false;
-    const char* slash = std::strrchr(path, '/');
-    const char* file = slash ? slash + 1 : path;
-    return std::strncmp(file, prefix, std::strlen(prefix)) == 0;
-}
 
 bool contains(const dl_phdr_info* info, std::uintptr_t address) {
     for (int i = 0; i < info->dlpi_phnum; ++i) {
@@ -62,7 +46,7 @@ bool hasTextRelocations(const dl_phdr_info* info) {
 
 int releaseReadOnlySegments(dl_phdr_info* info, std::size_t, void* data) {
     auto* module = static_cast<Module*>(data);
-    if (module->name ? !named(info, module->name) : !contains(info, module->address)) return 0;
+    if (!contains(info, module->address)) return 0;
     if (hasTextRelocations(info)) return 1;
     const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
     for (int i = 0; i < info->dlpi_phnum; ++i) {
@@ -100,30 +84,16 @@ void settle() {
     }
     malloc_trim(0);
     releaseStartupPages();
-    for (const char* library : kFeatureLibraries) releaseStartupPagesOf(library);
 #endif
 }
 
 std::size_t releaseStartupPages(const void* inModule) {
 #if defined(__GLIBC__)
-    Module module;
-    module.address = reinterpret_cast<std::uintptr_t>(inModule ? inModule : reinterpret_cast<const void*>(&settle));
+    Module module{reinterpret_cast<std::uintptr_t>(inModule ? inModule : reinterpret_cast<const void*>(&settle))};
     dl_iterate_phdr(&releaseReadOnlySegments, &module);
     return module.released;
 #else
     (void)inModule;
-    return 0;
-#endif
-}
-
-std::size_t releaseStartupPagesOf(const char* fileNamePrefix) {
-#if defined(__GLIBC__)
-    Module module;
-    module.name = fileNamePrefix;
-    dl_iterate_phdr(&releaseReadOnlySegments, &module);
-    return module.released;
-#else
-    (void)fileNamePrefix;
     return 0;
 #endif
 }

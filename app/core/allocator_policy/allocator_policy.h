@@ -15,7 +15,7 @@ void holdStartupBlocksApart();
 
 // Once settled: fixed higher bounds, so that the steady frames' buffers come from the arenas without a
 // system call each, and what the start-up left free goes back to the system, with the start-up's
-// pages of the program's library and of the libraries it links for features no first screen shows.
+// pages of the program's library (releaseStartupPages).
 void settle();
 
 // The start-up runs through much of the library once: its relocations and symbol tables, every
@@ -25,7 +25,5 @@ void settle();
 // this process; the pages used from here on come back from the page cache as they are touched. The
 // module is the one holding `inModule` (by default this library). Returns the bytes let go.
 std::size_t releaseStartupPages(const void* inModule = nullptr);
-// The same for the loaded library whose file name begins with `fileNamePrefix` ("libtag.so.").
-std::size_t releaseStartupPagesOf(const char* fileNamePrefix);
 
 }  // namespace sorvane::allocator
