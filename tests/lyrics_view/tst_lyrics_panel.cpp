@@ -21,6 +21,24 @@
 
 using namespace sorvane;
 
+namespace {
+
+// The full panel (900 × 600) in `view`, showing `lyrics`; null when it did not load or show.
+LyricsPanelController* showPanel(QQuickView& view, LyricsService& lyrics, AudioPlayerService* player = nullptr) {
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Sorvane/ui/screens/lyrics/LyricsView.qml")));
+    if (!view.rootObject()) return nullptr;
+    view.resize(900, 600);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view)) return nullptr;
+    auto* ctl = view.rootObject()->property("controller").value<LyricsPanelController*>();
+    if (ctl) ctl->setServices(&lyrics, player);
+    return ctl;
+}
+
+}  // namespace
+
 class TestLyricsPanel : public QObject {
     Q_OBJECT
 
@@ -46,15 +64,8 @@ private Q_SLOTS:
         QVERIFY(lyrics.importLyricsText(lrc));
 
         QQuickView view;
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Sorvane/ui/screens/lyrics/LyricsView.qml")));
-        QVERIFY(view.rootObject());
-        view.resize(900, 600);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        auto* ctl = view.rootObject()->property("controller").value<LyricsPanelController*>();
-        ctl->setServices(&lyrics, &player);
+        auto* ctl = showPanel(view, lyrics, &player);
+        QVERIFY(ctl);
 
         // The panel runs ahead of the reported position by its leads (770 ms in the full panel).
         QTRY_VERIFY_WITH_TIMEOUT(ctl->activeIndex() >= 0, 5000);
@@ -90,15 +101,8 @@ private Q_SLOTS:
         QVERIFY(lyrics.importLyricsText(lrc));
 
         QQuickView view;
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Sorvane/ui/screens/lyrics/LyricsView.qml")));
-        QVERIFY(view.rootObject());
-        view.resize(900, 600);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        auto* ctl = view.rootObject()->property("controller").value<LyricsPanelController*>();
-        ctl->setServices(&lyrics, nullptr);
+        auto* ctl = showPanel(view, lyrics);
+        QVERIFY(ctl);
         // Paused at 4 s; with the full panel's lead the third line sounds.
         ctl->setPlayback(4'000'000, false, 1);
         QTRY_COMPARE(ctl->activeIndex(), 2);
@@ -171,15 +175,8 @@ private Q_SLOTS:
         test::AnimationClock animations;
         QQuickView view;
         view.setColor(QColor(0x12, 0x16, 0x1c));  // the white lines on the panel's dark
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Sorvane/ui/screens/lyrics/LyricsView.qml")));
-        QVERIFY(view.rootObject());
-        view.resize(900, 600);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        auto* ctl = view.rootObject()->property("controller").value<LyricsPanelController*>();
-        ctl->setServices(&lyrics, nullptr);
+        auto* ctl = showPanel(view, lyrics);
+        QVERIFY(ctl);
         // Paused reports move the panel to the reported position plus its lead.
         const auto showAt = [&](qint64 panelMs) {
             ctl->setPlayback((panelMs - 220) * 1000, false, 1);
