@@ -3,6 +3,7 @@
 // mode reached through the background service's settings, and the brightness sampling with its
 // generation counter; the playing track's artwork behind the window.
 #include "gif_writer.h"
+#include "loopback_http_server.h"
 #include "player_test_util.h"
 #include "temp_home.h"
 #include "video_fixture.h"
@@ -327,17 +328,26 @@ private Q_SLOTS:
     // The playing track's cover, dimmed and softened, tints the backdrop; a new track's cover replaces
     // it; once a picture has settled the backdrop draws no more frames while the track plays.
     void blurredArtworkShowsTheCover_data() {
-        QTest::addColumn<bool>("asAddress");
-        QTest::newRow("imported cover file") << false;
-        QTest::newRow("artwork address") << true;
+        QTest::addColumn<QString>("cover");
+        QTest::newRow("imported cover file") << "file";
+        QTest::newRow("file address") << "fileUrl";
+        QTest::newRow("remote address") << "http";
     }
     void blurredArtworkShowsTheCover() {
-        QFETCH(bool, asAddress);
+        QFETCH(QString, cover);
+        test::LoopbackHttpServer server;
+        QVERIFY(server.listen());
         auto withCover = [&](const QString& name, const QColor& colour) {
             Track track = test::quietTrack(m_home->file(name + QStringLiteral(".wav")), name, 60);
-            const QString cover = writePicture(m_home->file(name + QStringLiteral(".jpg")), colour, QSize(300, 300));
-            if (asAddress) track.artworkUrl = QUrl::fromLocalFile(cover).toString();
-            else track.extra.insert(QStringLiteral("localArtworkPath"), cover);
+            const QString path = writePicture(m_home->file(name + QStringLiteral(".jpg")), colour, QSize(300, 300));
+            if (cover == QLatin1String("file")) {
+                track.extra.insert(QStringLiteral("localArtworkPath"), path);
+            } else if (cover == QLatin1String("fileUrl")) {
+                track.artworkUrl = QUrl::fromLocalFile(path).toString();
+            } else {
+                server.route("GET", "/" + name + ".jpg", test::FakeResponse::fromFile(path, "image/jpeg"));
+                track.artworkUrl = server.url("/" + name + ".jpg").toString();
+            }
             return track;
         };
         const Track red = withCover(QStringLiteral("red"), QColor(230, 30, 30));
