@@ -1,12 +1,15 @@
 // The backdrop's custom media layers drawn by the software scene graph (picture with and without dim
 // and blur, GIF, the video through libmpv's software renderer, the gradient and the plain base), every
 // mode reached through the background service's settings, and the brightness sampling with its
-// generation counter.
+// generation counter; the playing track's artwork behind the window.
 #include "gif_writer.h"
+#include "loopback_http_server.h"
+#include "player_test_util.h"
 #include "temp_home.h"
 #include "video_fixture.h"
 
 #include "core/appearance/background_service.h"
+#include "ui/widgets/player_bar/player_bar_services.h"
 #include "ui/widgets/backdrop_brightness/backdrop_brightness.h"
 #include "ui/widgets/gif_frame_player/gif_frame_player.h"
 #include "ui/widgets/video_backdrop/video_backdrop_item.h"
@@ -80,6 +83,14 @@ class TestBackdropLayers : public QObject {
         return view;
     }
     QColor centre(QQuickView& view) { return view.grabWindow().pixelColor(100, 60); }
+    // Frames the window draws over `ms`.
+    int framesOver(QQuickView& view, int ms) {
+        int frames = 0;
+        auto counter = connect(&view, &QQuickWindow::afterRendering, this, [&frames] { ++frames; }, Qt::DirectConnection);
+        QTest::qWait(ms);
+        disconnect(counter);
+        return frames;
+    }
 
     void customMedia(const QString& path, double dim, double blur) {
         QCoro::waitFor(bg().setDimOpacity(dim));
@@ -312,6 +323,61 @@ private Q_SLOTS:
         QTRY_VERIFY(!item->playerPaused());
         QTRY_VERIFY(item->framesDrawn() > held + 5);
         QVERIFY(!bg().isBackdropBright());
+    }
+
+    // The playing track's cover, dimmed and softened, tints the backdrop; a new track's cover replaces
+    // it; once a picture has settled the backdrop draws no more frames while the track plays.
+    void blurredArtworkShowsTheCover_data() {
+        QTest::addColumn<QString>("cover");
+        QTest::newRow("imported cover file") << "file";
+        QTest::newRow("file address") << "fileUrl";
+        QTest::newRow("remote address") << "http";
+    }
+    void blurredArtworkShowsTheCover() {
+        QFETCH(QString, cover);
+        test::LoopbackHttpServer server;
+        QVERIFY(server.listen());
+        auto withCover = [&](const QString& name, const QColor& colour) {
+            Track track = test::quietTrack(m_home->file(name + QStringLiteral(".wav")), name, 60);
+            const QString path = writePicture(m_home->file(name + QStringLiteral(".jpg")), colour, QSize(300, 300));
+            if (cover == QLatin1String("file")) {
+                track.extra.insert(QStringLiteral("localArtworkPath"), path);
+            } else if (cover == QLatin1String("fileUrl")) {
+                track.artworkUrl = QUrl::fromLocalFile(path).toString();
+            } else {
+                server.route("GET", "/" + name + ".jpg", test::FakeResponse::fromFile(path, "image/jpeg"));
+                track.artworkUrl = server.url("/" + name + ".jpg").toString();
+            }
+            return track;
+        };
+        const Track red = withCover(QStringLiteral("red"), QColor(230, 30, 30));
+        const Track blue = withCover(QStringLiteral("blue"), QColor(30, 40, 230));
+        AudioPlayerService player(test::nullOutput());
+        PlayerBarServices::instance().setPlayer(&player);
+        auto unset = qScopeGuard([] { PlayerBarServices::instance().setPlayer(nullptr); });
+        QCoro::waitFor(bg().setDimOpacity(0.5));
+        QCoro::waitFor(bg().setBlurSigma(30));
+        QCoro::waitFor(bg().setMode(BackgroundMode::blurredArtwork));
+        auto view = backdrop();
+        QVERIFY(view);
+        PlayOptions options;
+        options.queue = {red, blue};
+        options.index = 0;
+        player.playTrack(red, options);
+        QTRY_VERIFY(player.isPlaying());
+        // Half dimmed: about half the cover's red, none of the magenta behind.
+        QTRY_VERIFY2(near(centre(*view), QColor(115, 15, 15), 14), qPrintable(centre(*view).name()));
+        QTest::qWait(200);
+        const int idle = framesOver(*view, 600);
+        QVERIFY2(idle <= 1, qPrintable(QString::number(idle)));
+        QCoro::waitFor(player.next());
+        QTRY_VERIFY2(near(centre(*view), QColor(15, 20, 115), 14), qPrintable(centre(*view).name()));
+        QTRY_VERIFY(player.currentIndex() == 1 && player.isPlaying());
+        // A stronger dim redraws it darker.
+        QCoro::waitFor(bg().setDimOpacity(0.8));
+        QTRY_VERIFY2(near(centre(*view), QColor(6, 8, 46), 10), qPrintable(centre(*view).name()));
+        player.stop();
+        QTRY_VERIFY(!player.isPlaying());
     }
 };
 

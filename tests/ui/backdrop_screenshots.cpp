@@ -1,16 +1,18 @@
 // Renders the main screen over each backdrop mode to PNG for review: the plain base, the gradient, the
-// user's picture (as stored: dimmed and blurred; and sharp with a light dim), a GIF and a video, each set
+// playing track's cover blurred and dimmed, the user's picture (as stored: dimmed and blurred; and sharp with a light dim), a GIF and a video, each set
 // through the background service as the settings window sets it. The video draws through libmpv's
 // OpenGL renderer when the display has OpenGL, else its first frame stands in.
 //   backdrop_screenshots [output-folder]
-// Run under a display (xvfb-run -a).
+// Run under a display (xvfb-run -a); QT_QUICK_BACKEND=software draws them as the software scene graph does.
 #include "../effects/gif_writer.h"
 #include "../effects/video_fixture.h"
+#include "player_test_util.h"
 #include "screenshot_util.h"
 #include "temp_home.h"
 
 #include "core/appearance/background_service.h"
 #include "core/platform/window_manager.h"
+#include "ui/widgets/player_bar/player_bar_services.h"
 #include "ui/theme/shell_language.h"
 
 #include <QDir>
@@ -65,6 +67,18 @@ int main(int argc, char** argv) {
                             {{0, 20}, {1, 20}, {2, 20}});
     const QString video = sorvane::test::makeTestVideo(home.file(QStringLiteral("backdrop.mkv")), 4.0, QStringLiteral("640x360"));
 
+    // A track plays with the picture as its cover, for the artwork backdrop.
+    AudioPlayerService player(sorvane::test::nullOutput());
+    PlayerBarServices::instance().setPlayer(&player);
+    Track track = sorvane::test::quietTrack(home.file(QStringLiteral("track.wav")), QStringLiteral("Glass Avenue"), 120);
+    track.artist = QStringLiteral("Mira Solen");
+    track.extra.insert(QStringLiteral("localArtworkPath"), picture);
+    PlayOptions options;
+    options.queue = {track};
+    options.index = 0;
+    player.playTrack(track, options);
+    for (int i = 0; i < 200 && !player.isPlaying(); ++i) settle(25);
+
     struct Shot {
         const char* name;
         BackgroundMode mode;
@@ -76,6 +90,8 @@ int main(int argc, char** argv) {
     const Shot shots[] = {
         {"backdrop_solid", BackgroundMode::solid, {}, 0.55, 42, 600},
         {"backdrop_gradient", BackgroundMode::gradient, {}, 0.55, 42, 600},
+        {"backdrop_artwork_dim_blur", BackgroundMode::blurredArtwork, {}, 0.55, 42, 1200},
+        {"backdrop_artwork_light", BackgroundMode::blurredArtwork, {}, 0.2, 12, 1200},
         {"backdrop_picture_dim_blur", BackgroundMode::customImage, picture, 0.55, 42, 1200},
         {"backdrop_picture_sharp", BackgroundMode::customImage, picture, 0.2, 0, 1200},
         {"backdrop_gif", BackgroundMode::customImage, gif, 0.2, 0, 1200},
@@ -112,6 +128,8 @@ int main(int argc, char** argv) {
         if (!saveShot(view, out, shot.name, log)) ++failures;
         WindowManager::instance().attach(nullptr);
     }
+    player.stop();
+    PlayerBarServices::instance().setPlayer(nullptr);
     log.flush();
     return failures == 0 ? 0 : 1;
 }

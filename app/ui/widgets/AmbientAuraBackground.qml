@@ -18,6 +18,8 @@ Item {
     // The track's own artwork: the custom cover replaces it in the artwork views, not behind them.
     readonly property var choice: chrome.hasTrack ? PlayerBarServices.artworkWith(chrome.track, "", false) : ({ kind: "placeholder" })
     readonly property string artSource: (choice.kind === "local" || choice.kind === "url") ? choice.source : ""
+    // A remote cover may need the request headers its service asks for.
+    readonly property var artHeaders: choice.headers !== undefined ? choice.headers : ({})
 
     // Set where the backdrop lies under everything over the whole window (the main screen): the base
     // is not drawn; the window's host paints `windowTint` as the window's own clear colour instead.
@@ -64,7 +66,7 @@ Item {
         mode: root.mode
         localArtworkPath: root.choice.kind === "local" ? root.choice.source : ""
         artworkUrl: root.choice.kind === "url" ? root.choice.source : ""
-        artworkHeaders: root.choice.headers !== undefined ? root.choice.headers : ({})
+        artworkHeaders: root.artHeaders
         customPath: BackgroundService.customImagePath
         dim: VisualizerSettings.backdropDim
     }
