@@ -10,6 +10,16 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// The Hann window over the ring, computed once (a cosine per sample per packet showed in profiles).
+const std::array<float, kRingLength>& hannWindow() {
+    static const std::array<float, kRingLength> window = [] {
+        std::array<float, kRingLength> w{};
+        for (int j = 0; j < kRingLength; ++j) w[j] = static_cast<float>(0.5 * (1.0 - std::cos(2.0 * kPi * j / (kRingLength - 1))));
+        return w;
+    }();
+    return window;
+}
+
 }  // namespace
 
 void transformInPlace(std::span<std::complex<float>> a) {
@@ -105,14 +115,20 @@ void mixToMono(const void* data, int frames, const SampleFormat& format, bool si
 }
 
 Bands SpectrumAnalyzer::process(std::span<const float> samples, float sampleRate) {
+    append(samples);
+    return analyse(sampleRate);
+}
+
+void SpectrumAnalyzer::append(std::span<const float> samples) {
     for (const float sample : samples) {
         m_ring[m_ringIndex] = sample;
         m_ringIndex = (m_ringIndex + 1) % kRingLength;
     }
-    for (int j = 0; j < kRingLength; ++j) {
-        const float window = static_cast<float>(0.5 * (1.0 - std::cos(2.0 * kPi * j / (kRingLength - 1))));
-        m_work[j] = {window * m_ring[(m_ringIndex + j) % kRingLength], 0.0f};
-    }
+}
+
+Bands SpectrumAnalyzer::analyse(float sampleRate) {
+    const auto& window = hannWindow();
+    for (int j = 0; j < kRingLength; ++j) m_work[j] = {window[j] * m_ring[(m_ringIndex + j) % kRingLength], 0.0f};
     transformInPlace(m_work);
 
     Bands levels{};

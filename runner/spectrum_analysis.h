@@ -52,6 +52,9 @@ public:
     // Appends `samples`, then windows the ring (Hann, oldest to newest), transforms it and returns the
     // unsmoothed level of each band.
     Bands process(std::span<const float> samples, float sampleRate);
+    // The two halves of process(): a capture that drains several packets at once transforms once.
+    void append(std::span<const float> samples);
+    Bands analyse(float sampleRate);
     void reset();
 
 private:

@@ -88,28 +88,34 @@ void SpectrumCapture::captureFrom(LoopbackStream& stream) {
             sleepMs(kNoPacketPauseMs);
             continue;
         }
+        // Every waiting packet goes into the ring; the levels are computed once over the newest samples
+        // (a transform per packet cost the capture thread hundreds of transforms a second) and eased in
+        // once per packet, so the levels rise and rest as they did per packet.
+        int appended = 0;
         while (m_running.load()) {
             const std::optional<LoopbackStream::Packet> packet = stream.getPacket();
             if (!packet) return;
             if (packet->frames > 0) {
                 if (m_mono.size() < static_cast<std::size_t>(packet->frames)) m_mono.resize(packet->frames);
                 spectrum::mixToMono(packet->data, packet->frames, format, packet->silent, m_mono.data());
-                processSamples(m_mono.data(), packet->frames, format.sampleRate);
+                m_analyzer.append(std::span<const float>(m_mono.data(), static_cast<std::size_t>(packet->frames)));
+                ++appended;
             }
             stream.releasePacket();
             size = stream.nextPacketSize();
             if (!size) return;
             if (*size == 0) break;
         }
+        if (appended > 0) processSamples(nullptr, 0, format.sampleRate, appended);
         sleepMs(kDrainedPauseMs);
     }
 }
 
-void SpectrumCapture::processSamples(const float* samples, int count, int sampleRate) {
-    const spectrum::Bands levels =
-        m_analyzer.process(std::span<const float>(samples, static_cast<std::size_t>(count)), static_cast<float>(sampleRate));
+void SpectrumCapture::processSamples(const float* samples, int count, int sampleRate, int packets) {
+    if (count > 0) m_analyzer.append(std::span<const float>(samples, static_cast<std::size_t>(count)));
+    const spectrum::Bands levels = m_analyzer.analyse(static_cast<float>(sampleRate));
     std::lock_guard lock(m_mutex);
-    spectrum::smoothBands(m_bands, levels);
+    for (int i = 0; i < packets; ++i) spectrum::smoothBands(m_bands, levels);
 }
 
 void handleSpectrumCall(const MethodCall& call, SpectrumCapture* capture, const MethodReply& reply) {

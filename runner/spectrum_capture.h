@@ -70,7 +70,7 @@ private:
     void captureLoop();
     // One opened stream until it fails, goes idle or is stopped.
     void captureFrom(LoopbackStream& stream);
-    void processSamples(const float* samples, int count, int sampleRate);
+    void processSamples(const float* samples, int count, int sampleRate, int packets = 1);
     bool idle() const;
     void zeroAndEnd();
 

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace sorvane::visualizer;
 
@@ -257,6 +258,33 @@ private Q_SLOTS:
         QCOMPARE(litPixels(render(Mode::wave, {0.9})), 0);
         QVERIFY(litPixels(render(Mode::bars, {0.9})) > 0);
         QCOMPARE(litPixels(render(Mode::bars, {})), 0);
+    }
+
+    // The wave draws its glow through clips of its own: a clip its caller set still holds, and what
+    // follows the glow (the line) is not cut to the glow's last slice.
+    void waveKeepsTheCallersClip() {
+        std::vector<double> levels(32);
+        for (int i = 0; i < 32; ++i) levels[i] = 0.1 + 0.8 * std::abs(std::sin(i * 0.4));
+        const QImage whole = render(Mode::wave, levels, 200, 104);
+        QImage clipped(200, 104, QImage::Format_ARGB32_Premultiplied);
+        clipped.fill(Qt::transparent);
+        {
+            QPainter p(&clipped);
+            p.setClipRect(0, 0, 120, 104);
+            paint(p, QRectF(0, 0, 200, 104), Mode::wave, levels, levels, QColor(0x2E, 0xD9, 0x70), QColor(0x1D, 0xB9, 0x54));
+        }
+        QCOMPARE(clipped.copy(0, 0, 120, 104), whole.copy(0, 0, 120, 104));
+        QCOMPARE(litPixels(clipped.copy(120, 0, 80, 104)), 0);
+        // Painted again into the same painter: the second pass sees no clip left behind.
+        QImage twice(200, 104, QImage::Format_ARGB32_Premultiplied);
+        twice.fill(Qt::transparent);
+        {
+            QPainter p(&twice);
+            paint(p, QRectF(0, 0, 200, 104), Mode::none, levels, levels, Qt::green, Qt::green);
+            paint(p, QRectF(0, 0, 200, 104), Mode::wave, levels, levels, QColor(0x2E, 0xD9, 0x70), QColor(0x1D, 0xB9, 0x54));
+            QVERIFY(!p.hasClipping());
+        }
+        QCOMPARE(twice, whole);
     }
 };
 

@@ -86,12 +86,27 @@ void paintWave(QPainter& p, double w, double h, const std::vector<double>& level
     // The glow: wide faint bands along the curve stand in for a blur of sigma 4; the line is two
     // one-pixel strokes side by side. Wide anti-aliased strokes of a curve cost a software rasterizer
     // several milliseconds a frame; faint bands need no anti-aliasing and thin strokes have a fast path.
+    // A band crosses a row in a few spans; drawn in slices of a few rows, each fill stays under the
+    // span count at which the raster engine hands the blend to its thread pool (waking its threads
+    // each frame costs more than the fill). The slices' pixels are the same.
     const QPolygonF line = curve.toSubpathPolygons().value(0);
     p.setRenderHint(QPainter::Antialiasing, false);
-    for (int k = 3; k >= 1; --k) {
-        p.setBrush(alpha(primary, 0.4 / (k + 1)));
-        p.drawPolygon(ribbon(line, 4.5 + k * 3.0));
+    QPolygonF bands[3];
+    for (int k = 3; k >= 1; --k) bands[k - 1] = ribbon(line, 4.5 + k * 3.0);
+    constexpr int kSliceRows = 16;
+    const QRectF glowBounds = bands[2].boundingRect();
+    const bool hadClip = p.hasClipping();
+    const QPainterPath oldClip = hadClip ? p.clipPath() : QPainterPath();
+    for (double top = std::floor(glowBounds.top()); top < glowBounds.bottom(); top += kSliceRows) {
+        p.setClipRect(QRectF(glowBounds.left() - 1, top, glowBounds.width() + 2, kSliceRows));
+        if (hadClip) p.setClipPath(oldClip, Qt::IntersectClip);
+        for (int k = 3; k >= 1; --k) {
+            p.setBrush(alpha(primary, 0.4 / (k + 1)));
+            p.drawPolygon(bands[k - 1]);
+        }
     }
+    if (hadClip) p.setClipPath(oldClip);
+    else p.setClipping(false);
     p.setRenderHint(QPainter::Antialiasing, true);
     QLinearGradient stroke(0, 0, w, 0);
     stroke.setColorAt(0, primary);

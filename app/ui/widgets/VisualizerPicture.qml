@@ -16,7 +16,8 @@ Item {
         anchors.centerIn: parent
         width: parent.width
         height: parent.height
-        scale: pic.visualizer ? pic.visualizer.pulseScale : 1
+        // Read only while shown: the pulse changes every frame, and a hidden picture need not follow it.
+        scale: pic.visible && pic.visualizer ? pic.visualizer.pulseScale : 1
         Loader {
             anchors.fill: parent
             active: pic.path !== ""
