@@ -37,6 +37,20 @@ LyricsPanelController* showPanel(QQuickView& view, LyricsService& lyrics, AudioP
     return ctl;
 }
 
+// A home, the English texts, and a lyrics service on a fake clock past its lookup for a track that
+// nothing finds lyrics for, so that what the test imports is what the panel shows.
+struct PanelRig {
+    test::TempHome home;
+    test::FakeLyricsClock clock;
+    LyricsService lyrics{LyricsService::Providers{}, clock};
+    PanelRig() {
+        ShellLanguage::instance().setOverride(QStringLiteral("en"));
+        lyrics.updateTrack(Track(QStringLiteral("sc_1"), QStringLiteral("1"), TrackSource::soundCloud,
+                                 QStringLiteral("Night Drive"), QStringLiteral("Band"), 60000));
+        clock.advanceBy(5000);
+    }
+};
+
 }  // namespace
 
 class TestLyricsPanel : public QObject {
@@ -89,13 +103,8 @@ private Q_SLOTS:
     // The line that starts sounding and the one that stops ease between their looks over 240 ms
     // (ease-out cubic) instead of switching at once; halfway the drawing lies between the two looks.
     void textStyleEasesBetweenLooks() {
-        test::TempHome home;
-        ShellLanguage::instance().setOverride(QStringLiteral("en"));
-        test::FakeLyricsClock clock;
-        LyricsService lyrics(LyricsService::Providers{}, clock);
-        lyrics.updateTrack(Track(QStringLiteral("sc_1"), QStringLiteral("1"), TrackSource::soundCloud,
-                                 QStringLiteral("Night Drive"), QStringLiteral("Band"), 60000));
-        clock.advanceBy(5000);
+        PanelRig rig;
+        LyricsService& lyrics = rig.lyrics;
         QString lrc;
         for (int i = 0; i < 14; ++i) lrc += QStringLiteral("[00:%1.00]Line number %2\n").arg(i * 2, 2, 10, QLatin1Char('0')).arg(i);
         QVERIFY(lyrics.importLyricsText(lrc));
@@ -155,13 +164,8 @@ private Q_SLOTS:
     // which grow past their boxes) is what a whole repaint draws. Time is the reported position, frames
     // are rendered by hand.
     void soundingLineRepaintsOnlyWhatMoves() {
-        test::TempHome home;
-        ShellLanguage::instance().setOverride(QStringLiteral("en"));
-        test::FakeLyricsClock clock;
-        LyricsService lyrics(LyricsService::Providers{}, clock);
-        lyrics.updateTrack(Track(QStringLiteral("sc_1"), QStringLiteral("1"), TrackSource::soundCloud,
-                                 QStringLiteral("Night Drive"), QStringLiteral("Band"), 60000));
-        clock.advanceBy(5000);
+        PanelRig rig;
+        LyricsService& lyrics = rig.lyrics;
         const QString ttml = QStringLiteral(
             "<tt xmlns=\"http://www.w3.org/ns/ttml\" xmlns:ttm=\"http://www.w3.org/ns/ttml#metadata\">"
             "<head><metadata><ttm:agent type=\"person\" xml:id=\"v1\"/></metadata></head><body><div>"
