@@ -52,7 +52,7 @@ void routeTerminationSignals(QObject* context) {
 
 // Fontconfig's first use reads its configuration and font caches (about 10 ms here), and the first
 // frame's text waits for it on the GUI thread. Begun at once on a thread of its own, it runs beside
-// the rest of the start-up instead; fontconfig's set-up is safe from any thread. Looked up
+// the application object's set-up instead; fontconfig's set-up is safe from any thread. Looked up
 // rather than linked: the toolkit's GUI library has loaded it already.
 std::thread startFontconfig() {
     using Init = int (*)();
@@ -68,23 +68,23 @@ int main(int argc, char** argv) {
     // Before any thread: the bounds are read without a lock. Settled by the start-up sequence.
     sorvane::allocator::holdStartupBlocksApart();
     sorvane::limitSoftwareRasterThreads();
-
-    auto identity = createDesktopIdentity();
-    identity->applyProcessIdentity();
     // The embedded sign-in browser shares the window's graphics context, so it is set up first; with
     // the software scene graph there is no such context to share.
     const bool softwareScene = sorvane::softwareSceneBeforeApplication(QProcessEnvironment::systemEnvironment());
     const bool glIntegrationNamed = !qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION");
+    // The last variables added before any thread begins: adding one while another thread reads the
+    // environment (libdbus and fontconfig do) can free the array that thread walks.
     sorvane::websignin::prepareProcess(!softwareScene);
+    std::thread fontconfig = startFontconfig();
+    const std::unique_ptr<KeychainWarmup> keychain = KeychainWarmup::start();
+
+    auto identity = createDesktopIdentity();
+    identity->applyProcessIdentity();
 
     QGuiApplication application(argc, argv);
     // Read once, as the application object started: the programs this one starts (a browser, the
-    // helpers) keep their own OpenGL.
+    // helpers) keep their own OpenGL. Removing moves the entries down in place and frees nothing.
     if (softwareScene && !glIntegrationNamed) qunsetenv("QT_XCB_GL_INTEGRATION");
-    // Only now, with the environment final: a change to it while another thread reads it (libdbus
-    // and fontconfig do) can free the array that thread walks.
-    std::thread fontconfig = startFontconfig();
-    const std::unique_ptr<KeychainWarmup> keychain = KeychainWarmup::start();
     QGuiApplication::setApplicationName(QStringLiteral("Sorvane"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Sorvane"));
     QGuiApplication::setApplicationVersion(QStringLiteral("0.1.0-beta.pre-release"));
