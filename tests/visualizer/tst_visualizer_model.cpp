@@ -260,6 +260,60 @@ private Q_SLOTS:
         QCOMPARE(litPixels(render(Mode::bars, {})), 0);
     }
 
+    // Bars and mirrored bars are filled as polygons with their corners cut into chords: the coverage
+    // is a rounded rectangle's, within a pixel's anti-aliasing, at full height, at the 3 px floor and
+    // on a narrow bar whose radius is clamped.
+    void barsCoverRoundedRectangles_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<double>("level");
+        QTest::addColumn<int>("width");
+        QTest::newRow("bar, full") << int(Mode::bars) << 1.0 << 200;
+        QTest::newRow("bar, floor") << int(Mode::bars) << 0.0 << 200;
+        QTest::newRow("bar, narrow") << int(Mode::bars) << 0.6 << 40;
+        QTest::newRow("mirror, half") << int(Mode::mirror) << 0.5 << 200;
+        QTest::newRow("mirror, floor") << int(Mode::mirror) << 0.0 << 200;
+    }
+    void barsCoverRoundedRectangles() {
+        QFETCH(int, mode);
+        QFETCH(double, level);
+        QFETCH(int, width);
+        constexpr int kBars = 8, kHeight = 52;
+        const QColor opaque(Qt::white);
+        QImage drawn(width, kHeight, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter p(&drawn);
+            paint(p, QRectF(0, 0, width, kHeight), Mode(mode), std::vector<double>(kBars, level), {}, opaque, opaque);
+        }
+        QImage expected(width, kHeight, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        {
+            QPainter p(&expected);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(opaque);
+            const double b = barWidth(width, kBars);
+            for (int i = 0; i < kBars; ++i) {
+                const double barH = Mode(mode) == Mode::bars ? std::max(3.0, std::clamp(level, 0.04, 1.0) * kHeight)
+                                                             : 2 * mirrorHalfHeight(kHeight, level);
+                const double top = Mode(mode) == Mode::bars ? kHeight - barH : kHeight / 2.0 - barH / 2;
+                p.drawRoundedRect(QRectF(i * (b + 3), top, b, barH), 3, 3);
+            }
+        }
+        // The bars' own gradient dims their lower half; coverage is compared where the reference is whole.
+        int worst = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < width; ++x) {
+                const bool inDrawn = qAlpha(drawn.pixel(x, y)) > 0, inExpected = qAlpha(expected.pixel(x, y)) > 0;
+                if (qAlpha(expected.pixel(x, y)) == 255 && Mode(mode) == Mode::mirror)
+                    worst = std::max(worst, 255 - qAlpha(drawn.pixel(x, y)));
+                if (inDrawn != inExpected && qAlpha(drawn.pixel(x, y)) + qAlpha(expected.pixel(x, y)) > 96)
+                    QFAIL(qPrintable(QStringLiteral("coverage differs at %1,%2: %3 vs %4").arg(x).arg(y)
+                                         .arg(qAlpha(drawn.pixel(x, y))).arg(qAlpha(expected.pixel(x, y)))));
+            }
+        QVERIFY2(worst < 64, qPrintable(QString::number(worst)));
+    }
+
     // The wave draws its glow through clips of its own: a clip its caller set still holds, and what
     // follows the glow (the line) is not cut to the glow's last slice.
     void waveKeepsTheCallersClip() {

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace sorvane::visualizer {
@@ -22,25 +23,57 @@ QColor lerpColor(const QColor& a, const QColor& b, double t) {
                             float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
+// A rounded rectangle as a polygon, its corners cut into four chords each (under 0.1 px off the arc at
+// the 3 px radius drawn here). A rounded-rect path is split into curves again on every fill, which cost
+// a software rasterizer more than filling the bar; the radius is clamped as drawRoundedRect clamps it.
+QPolygonF roundedBar(const QRectF& r, double radius) {
+    constexpr int kChords = 4;
+    static const std::array<QPointF, kChords + 1> arc = [] {
+        std::array<QPointF, kChords + 1> points;
+        for (int i = 0; i <= kChords; ++i) {
+            const double a = M_PI / 2 * i / kChords;
+            points[i] = QPointF(std::cos(a), std::sin(a));
+        }
+        return points;
+    }();
+    const double rad = std::min({radius, r.width() / 2, r.height() / 2});
+    const QPointF centres[4] = {{r.right() - rad, r.top() + rad},
+                                {r.right() - rad, r.bottom() - rad},
+                                {r.left() + rad, r.bottom() - rad},
+                                {r.left() + rad, r.top() + rad}};
+    QPolygonF polygon;
+    polygon.reserve(4 * (kChords + 1));
+    for (int corner = 0; corner < 4; ++corner) {
+        for (const QPointF& u : arc) {
+            const QPointF d = corner == 0 ? QPointF(u.y(), -u.x())
+                            : corner == 1 ? u
+                            : corner == 2 ? QPointF(-u.y(), u.x())
+                                          : -u;
+            polygon << centres[corner] + d * rad;
+        }
+    }
+    return polygon;
+}
+
 void paintBars(QPainter& p, double w, double h, const std::vector<double>& levels, const std::vector<double>& peaks,
                const QColor& primary, const QColor& secondary) {
     const int n = int(levels.size());
     const double b = barWidth(w, n);
+    const QColor low = alpha(primary, 0.4);
+    const QColor cap = QColor::fromRgbF(1, 1, 1, 0.85f);
+    p.setPen(Qt::NoPen);
     for (int i = 0; i < n; ++i) {
         const double x = i * (b + 3);
         const double barH = std::max(3.0, std::clamp(levels[i], 0.04, 1.0) * h);
         const QRectF bar(x, h - barH, b, barH);
         QLinearGradient g(bar.bottomLeft(), bar.topLeft());
-        g.setColorAt(0, alpha(primary, 0.4));
+        g.setColorAt(0, low);
         g.setColorAt(0.5, primary);
         g.setColorAt(1, secondary);
-        p.setPen(Qt::NoPen);
         p.setBrush(g);
-        p.drawRoundedRect(bar, 3, 3);
-        if (i < int(peaks.size())) {
-            p.setBrush(QColor::fromRgbF(1, 1, 1, 0.85f));
-            p.drawRoundedRect(QRectF(x, capTop(h, peaks[i]), b, 1.8), 1, 1);
-        }
+        p.drawPolygon(roundedBar(bar, 3));
+        // 1.8 px tall: its 1 px rounding is not to be seen, and a plain rectangle fills on the fast path.
+        if (i < int(peaks.size())) p.fillRect(QRectF(x, capTop(h, peaks[i]), b, 1.8), cap);
     }
 }
 
@@ -132,7 +165,7 @@ void paintMirror(QPainter& p, double w, double h, const std::vector<double>& lev
     p.setBrush(g);
     for (int i = 0; i < n; ++i) {
         const double half = mirrorHalfHeight(h, levels[i]);
-        p.drawRoundedRect(QRectF(i * (b + 3), h / 2 - half, b, 2 * half), 3, 3);
+        p.drawPolygon(roundedBar(QRectF(i * (b + 3), h / 2 - half, b, 2 * half), 3));
     }
 }
 

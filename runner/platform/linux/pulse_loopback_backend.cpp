@@ -78,6 +78,9 @@ constexpr int kSetupStepUs = 20000;
 // What the server buffers for us between polls, and how often it hands us a fragment.
 constexpr int kBufferMs = 40;
 constexpr int kFragmentMs = 10;
+// The least time between two reads of the socket: well under the capture's pauses, so each pause
+// ends with one read, and over the microseconds between the checks that begin and end a drain.
+constexpr auto kPumpInterval = std::chrono::milliseconds(2);
 
 class PulseLoopbackStream final : public LoopbackStream {
 public:
@@ -99,8 +102,13 @@ public:
     spectrum::SampleFormat format() const override { return m_format; }
 
     std::optional<int> nextPacketSize() override {
-        if (!pump()) return std::nullopt;
-        const std::size_t bytes = pa().pa_stream_readable_size(m_stream);
+        // What the server already handed over needs no trip to the socket; and the check that ends a
+        // drain, right after the one that began it, would only poll the socket again to find nothing.
+        std::size_t bytes = pa().pa_stream_readable_size(m_stream);
+        if (bytes == 0 && std::chrono::steady_clock::now() - m_lastPump >= kPumpInterval) {
+            if (!pump()) return std::nullopt;
+            bytes = pa().pa_stream_readable_size(m_stream);
+        }
         if (bytes == static_cast<std::size_t>(-1)) return std::nullopt;
         if (bytes == 0) return 0;
         return std::max<int>(1, static_cast<int>(bytes / m_frameBytes));
@@ -125,10 +133,13 @@ public:
     }
 
 private:
-    // Runs whatever the server has sent without waiting; false once the connection or stream broke.
+    // Runs what the server has sent without waiting, until a fragment is readable or nothing more is
+    // waiting; false once the connection or stream broke.
     bool pump() {
+        m_lastPump = std::chrono::steady_clock::now();
         int dispatched = 0;
-        while ((dispatched = pa().pa_mainloop_iterate(m_mainloop, 0, nullptr)) > 0) {
+        while ((dispatched = pa().pa_mainloop_iterate(m_mainloop, 0, nullptr)) > 0 &&
+               pa().pa_stream_readable_size(m_stream) == 0) {
         }
         if (dispatched < 0) return false;
         return PA_CONTEXT_IS_GOOD(pa().pa_context_get_state(m_context)) &&
@@ -155,6 +166,7 @@ private:
     spectrum::SampleFormat m_format;
     std::size_t m_frameBytes = 1;
     bool m_peeked = false;
+    std::chrono::steady_clock::time_point m_lastPump;
 };
 
 struct SinkQuery {
