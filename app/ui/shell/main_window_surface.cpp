@@ -1,5 +1,8 @@
 #include "main_window_surface.h"
 
+#include "scene_backend.h"
+#include "ui/widgets/frame_ticker/frame_pacer.h"
+
 #include <QQuickGraphicsConfiguration>
 #include <QQuickWindow>
 #include <QSurfaceFormat>
@@ -24,6 +27,8 @@ void useMainWindowSurface(QQuickWindow& window) {
     QQuickGraphicsConfiguration graphics = window.graphicsConfiguration();
     graphics.setDepthBufferFor2D(false);
     window.setGraphicsConfiguration(graphics);
+    // The OpenGL render loops already draw once per display refresh; the software one draws per request.
+    if (softwareSceneGraph()) frame_pacing::hold(window);
 }
 
 }  // namespace sorvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame_pacer.h"
+
 #include <QAbstractAnimation>
 
 #include <functional>
@@ -27,7 +29,11 @@ public:
 
 protected:
     void updateCurrentTime(int) override {
+        frame_pacing::ticked();
         if (m_step) m_step();
+    }
+    void updateState(State newState, State oldState) override {
+        if ((newState == Running) != (oldState == Running)) frame_pacing::tickerRunning(newState == Running);
     }
 
 private:
