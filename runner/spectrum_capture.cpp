@@ -73,25 +73,30 @@ void SpectrumCapture::captureLoop() {
 
 void SpectrumCapture::captureFrom(LoopbackStream& stream) {
     const spectrum::SampleFormat format = stream.format();
+    // The levels ease once per 10 ms of audio (an output's usual packet), whatever size the packets
+    // come in, so that they rise and fall at the same pace over any device.
+    const int framesPerStep = std::max(1, format.sampleRate / 100);
+    // While audio comes, the next packet is due within the last one's length: until then a pause that
+    // ends without one is a wait for it, not silence.
+    qint64 dueMs = nowMilliseconds();
+    std::optional<int> size = stream.nextPacketSize();
     while (m_running.load()) {
         if (idle()) {
             zeroAndEnd();
             return;
         }
-        std::optional<int> size = stream.nextPacketSize();
         if (!size) return;
         if (*size == 0) {
-            {
+            size = stream.waitForPacket(kNoPacketPauseMs);
+            if (size && *size == 0 && nowMilliseconds() > dueMs) {
                 std::lock_guard lock(m_mutex);
                 spectrum::decayBands(m_bands);
             }
-            sleepMs(kNoPacketPauseMs);
             continue;
         }
         // Every waiting packet goes into the ring; the levels are computed once over the newest samples
-        // (a transform per packet cost the capture thread hundreds of transforms a second) and eased in
-        // once per packet, so the levels rise and rest as they did per packet.
-        int appended = 0;
+        // (a transform per packet cost the capture thread hundreds of transforms a second).
+        qint64 frames = 0;
         while (m_running.load()) {
             const std::optional<LoopbackStream::Packet> packet = stream.getPacket();
             if (!packet) return;
@@ -99,23 +104,27 @@ void SpectrumCapture::captureFrom(LoopbackStream& stream) {
                 if (m_mono.size() < static_cast<std::size_t>(packet->frames)) m_mono.resize(packet->frames);
                 spectrum::mixToMono(packet->data, packet->frames, format, packet->silent, m_mono.data());
                 m_analyzer.append(std::span<const float>(m_mono.data(), static_cast<std::size_t>(packet->frames)));
-                ++appended;
+                frames += packet->frames;
             }
             stream.releasePacket();
             size = stream.nextPacketSize();
             if (!size) return;
             if (*size == 0) break;
         }
-        if (appended > 0) processSamples(nullptr, 0, format.sampleRate, appended);
-        sleepMs(kDrainedPauseMs);
+        if (frames > 0) {
+            const int steps = std::max<int>(1, static_cast<int>((frames + framesPerStep / 2) / framesPerStep));
+            processSamples(nullptr, 0, format.sampleRate, steps);
+            dueMs = nowMilliseconds() + (format.sampleRate > 0 ? frames * 1000 / format.sampleRate : 0);
+        }
+        size = stream.waitForPacket(kDrainedPauseMs);
     }
 }
 
-void SpectrumCapture::processSamples(const float* samples, int count, int sampleRate, int packets) {
+void SpectrumCapture::processSamples(const float* samples, int count, int sampleRate, int steps) {
     if (count > 0) m_analyzer.append(std::span<const float>(samples, static_cast<std::size_t>(count)));
     const spectrum::Bands levels = m_analyzer.analyse(static_cast<float>(sampleRate));
     std::lock_guard lock(m_mutex);
-    for (int i = 0; i < packets; ++i) spectrum::smoothBands(m_bands, levels);
+    for (int i = 0; i < steps; ++i) spectrum::smoothBands(m_bands, levels);
 }
 
 void handleSpectrumCall(const MethodCall& call, SpectrumCapture* capture, const MethodReply& reply) {

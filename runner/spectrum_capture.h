@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,6 +28,12 @@ public:
     virtual spectrum::SampleFormat format() const = 0;
     // Frames waiting in the next packet (0 when none yet); none when the capture has failed.
     virtual std::optional<int> nextPacketSize() = 0;
+    // The same after a pause of up to `ms`, which a capture that can wait on its device ends as soon as
+    // a packet is waiting.
+    virtual std::optional<int> waitForPacket(int ms) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return nextPacketSize();
+    }
     // The next packet, valid until releasePacket(); none when the capture has failed.
     virtual std::optional<Packet> getPacket() = 0;
     virtual void releasePacket() = 0;
@@ -70,7 +77,7 @@ private:
     void captureLoop();
     // One opened stream until it fails, goes idle or is stopped.
     void captureFrom(LoopbackStream& stream);
-    void processSamples(const float* samples, int count, int sampleRate, int packets = 1);
+    void processSamples(const float* samples, int count, int sampleRate, int steps = 1);
     bool idle() const;
     void zeroAndEnd();
 

@@ -18,13 +18,14 @@ struct FakeOutput {
     std::atomic<int> failOpens{0};
     std::atomic<bool> playing{false};
     std::atomic<bool> breakCapture{false};
+    int packetMs = 10;
 };
 
 class FakeStream final : public LoopbackStream {
 public:
-    explicit FakeStream(FakeOutput& output) : m_output(output) {}
+    explicit FakeStream(FakeOutput& output) : m_output(output), m_frames(48 * output.packetMs) {}
     spectrum::SampleFormat format() const override { return {spectrum::SampleKind::Float, 2, 32, 48000}; }
-    // Packets come at the pace a real output plays them: 10 ms each.
+    // Packets come at the pace a real output plays them: 10 ms each unless the output says otherwise.
     std::optional<int> nextPacketSize() override {
         if (m_output.breakCapture.exchange(false)) return std::nullopt;
         if (!m_output.playing.load()) {
@@ -35,22 +36,23 @@ public:
             m_clock.start();
             m_delivered = 0;
         }
-        return m_clock.elapsed() * 48 - m_delivered >= kFrames ? kFrames : 0;
+        return m_clock.elapsed() * 48 - m_delivered >= m_frames ? m_frames : 0;
     }
     std::optional<Packet> getPacket() override {
-        m_delivered += kFrames;
-        for (int f = 0; f < kFrames; ++f, ++m_phase) {
+        m_delivered += m_frames;
+        for (int f = 0; f < m_frames; ++f, ++m_phase) {
             const float v = float(std::sin(2 * M_PI * 1000.0 * m_phase / 48000.0));
             m_buffer[2 * f] = m_buffer[2 * f + 1] = v;
         }
-        return Packet{m_buffer, kFrames, false};
+        return Packet{m_buffer, m_frames, false};
     }
     void releasePacket() override {}
 
 private:
-    static constexpr int kFrames = 480;
+    static constexpr int kMaxFrames = 48 * 40;
     FakeOutput& m_output;
-    float m_buffer[2 * kFrames];
+    const int m_frames;
+    float m_buffer[2 * kMaxFrames];
     long m_phase = 0;
     QElapsedTimer m_clock;
     qint64 m_delivered = 0;
@@ -117,6 +119,26 @@ private Q_SLOTS:
         const auto down = pollUntil(capture, [](const spectrum::Bands& b) { return loudest(b) == 0.0; });
         QCOMPARE(loudest(down), 0.0);
         QVERIFY(capture.isRunning());
+    }
+
+    // An output that hands over 30 ms at a time: the pauses between its packets are not silence (the
+    // levels of a steady tone do not dip by the decay between them), and the levels still rest at the
+    // tone's level.
+    void longerPacketsAreNotSilence() {
+        FakeOutput output;
+        output.packetMs = 30;
+        output.playing = true;
+        SpectrumCapture capture(std::make_unique<FakeBackend>(output));
+        const auto up = pollUntil(capture, [](const spectrum::Bands& b) { return loudest(b) > 0.99; });
+        QVERIFY2(loudest(up) > 0.99, qPrintable(QString::number(loudest(up))));
+        double lowest = 1.0;
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 400) {
+            lowest = std::min(lowest, loudest(capture.getSpectrum()));
+            QTest::qSleep(3);
+        }
+        QVERIFY2(lowest > 0.95, qPrintable(QString::number(lowest)));
     }
 
     void stopKeepsLevelsAndNextRequestRestarts() {

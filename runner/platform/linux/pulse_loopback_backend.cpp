@@ -75,9 +75,11 @@ const PulseLibrary& pa() {
 // Upper bound on connecting and opening the stream; a hung server counts as a set-up failure.
 constexpr auto kSetupDeadline = std::chrono::milliseconds(2000);
 constexpr int kSetupStepUs = 20000;
-// What the server buffers for us between polls, and how often it hands us a fragment.
+// What the server buffers for us between reads, and how often it hands us a fragment: fifty times a
+// second, each a read of the socket and a transform (the visualiser's bars spring toward the levels
+// every frame, and the levels ease per 10 ms of audio whatever the fragment's size).
 constexpr int kBufferMs = 40;
-constexpr int kFragmentMs = 10;
+constexpr int kFragmentMs = 20;
 // The least time between two reads of the socket: well under the capture's pauses, so each pause
 // ends with one read, and over the microseconds between the checks that begin and end a drain.
 constexpr auto kPumpInterval = std::chrono::milliseconds(2);
@@ -112,6 +114,24 @@ public:
         if (bytes == static_cast<std::size_t>(-1)) return std::nullopt;
         if (bytes == 0) return 0;
         return std::max<int>(1, static_cast<int>(bytes / m_frameBytes));
+    }
+
+    // Waits on the server's socket: the pause ends with the fragment that ends it.
+    std::optional<int> waitForPacket(int ms) override {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            const std::optional<int> size = nextPacketSize();
+            if (!size || *size > 0) return size;
+            const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return 0;
+            if (pa().pa_mainloop_prepare(m_mainloop, static_cast<int>(left.count())) < 0 ||
+                pa().pa_mainloop_poll(m_mainloop) < 0 || pa().pa_mainloop_dispatch(m_mainloop) < 0)
+                return std::nullopt;
+            m_lastPump = std::chrono::steady_clock::now();
+            if (!PA_CONTEXT_IS_GOOD(pa().pa_context_get_state(m_context)) ||
+                pa().pa_stream_get_state(m_stream) != PA_STREAM_READY)
+                return std::nullopt;
+        }
     }
 
     std::optional<Packet> getPacket() override {
