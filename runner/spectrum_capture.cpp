@@ -113,15 +113,14 @@ void SpectrumCapture::captureFrom(LoopbackStream& stream) {
         }
         if (frames > 0) {
             const int steps = std::max<int>(1, static_cast<int>((frames + framesPerStep / 2) / framesPerStep));
-            processSamples(nullptr, 0, format.sampleRate, steps);
+            processSamples(format.sampleRate, steps);
             dueMs = nowMilliseconds() + (format.sampleRate > 0 ? frames * 1000 / format.sampleRate : 0);
         }
         size = stream.waitForPacket(kDrainedPauseMs);
     }
 }
 
-void SpectrumCapture::processSamples(const float* samples, int count, int sampleRate, int steps) {
-    if (count > 0) m_analyzer.append(std::span<const float>(samples, static_cast<std::size_t>(count)));
+void SpectrumCapture::processSamples(int sampleRate, int steps) {
     const spectrum::Bands levels = m_analyzer.analyse(static_cast<float>(sampleRate));
     std::lock_guard lock(m_mutex);
     for (int i = 0; i < steps; ++i) spectrum::smoothBands(m_bands, levels);

@@ -77,7 +77,8 @@ private:
     void captureLoop();
     // One opened stream until it fails, goes idle or is stopped.
     void captureFrom(LoopbackStream& stream);
-    void processSamples(const float* samples, int count, int sampleRate, int steps = 1);
+    // Transforms the samples drained into the analyser's ring and eases the levels `steps` times.
+    void processSamples(int sampleRate, int steps);
     bool idle() const;
     void zeroAndEnd();
 

@@ -128,9 +128,7 @@ public:
                 pa().pa_mainloop_poll(m_mainloop) < 0 || pa().pa_mainloop_dispatch(m_mainloop) < 0)
                 return std::nullopt;
             m_lastPump = std::chrono::steady_clock::now();
-            if (!PA_CONTEXT_IS_GOOD(pa().pa_context_get_state(m_context)) ||
-                pa().pa_stream_get_state(m_stream) != PA_STREAM_READY)
-                return std::nullopt;
+            if (!streaming()) return std::nullopt;
         }
     }
 
@@ -161,7 +159,10 @@ private:
         while ((dispatched = pa().pa_mainloop_iterate(m_mainloop, 0, nullptr)) > 0 &&
                pa().pa_stream_readable_size(m_stream) == 0) {
         }
-        if (dispatched < 0) return false;
+        return dispatched >= 0 && streaming();
+    }
+
+    bool streaming() const {
         return PA_CONTEXT_IS_GOOD(pa().pa_context_get_state(m_context)) &&
                pa().pa_stream_get_state(m_stream) == PA_STREAM_READY;
     }
